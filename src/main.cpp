@@ -1,15 +1,17 @@
 #include <clocale>
-#include <cstdio>
+#include <csignal>
 
 #include <glib-unix.h>
 #include <glib.h>
+
+#include "platform/GLibRunLoop.h"
 
 namespace {
 
 gboolean quit_on_signal(gpointer loop)
 {
-    g_main_loop_quit(static_cast<GMainLoop*>(loop));
-    return G_SOURCE_REMOVE;
+    static_cast<qw::platform::GLibRunLoop*>(loop)->quit();
+    return G_SOURCE_CONTINUE;
 }
 
 } // namespace
@@ -18,10 +20,12 @@ int main()
 {
     std::setlocale(LC_ALL, "C.UTF-8");
 
-    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-    g_unix_signal_add(SIGINT, quit_on_signal, loop);
-    g_unix_signal_add(SIGTERM, quit_on_signal, loop);
-    g_main_loop_run(loop);
-    g_main_loop_unref(loop);
+    qw::platform::GLibRunLoop loop;
+    qw::platform::RunLoop::install_main(&loop);
+    const guint interrupt = g_unix_signal_add(SIGINT, quit_on_signal, &loop);
+    const guint terminate = g_unix_signal_add(SIGTERM, quit_on_signal, &loop);
+    loop.run();
+    g_source_remove(interrupt);
+    g_source_remove(terminate);
     return 0;
 }
