@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/SystemClock.h"
+#include "runtime/Time.h"
 
 namespace qw::platform {
 
@@ -20,7 +21,13 @@ const Clock& Clock::current()
 
 const Clock* Clock::install(const Clock* clock)
 {
-    return g_installed.exchange(clock, std::memory_order_acq_rel);
+    const Clock* previous = g_installed.exchange(clock, std::memory_order_acq_rel);
+    // The runtime's Time::now() reads the installed clock while there is one.
+    if (clock)
+        runtime::Time::set_clock([] { return Clock::current().now().count(); });
+    else
+        runtime::Time::set_clock(nullptr);
+    return previous;
 }
 
 } // namespace qw::platform

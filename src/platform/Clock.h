@@ -15,9 +15,9 @@ public:
 
     // The process's clock: the system clock unless another one was installed.
     static const Clock& current();
-    // Installs `clock` as the process's clock (nullptr restores the system clock) and
-    // answers the one it replaces. Install it before other threads read the time; the
-    // clock must outlive its installation.
+    // Installs `clock` as the process's clock, which runtime::Time::now() then reads too
+    // (nullptr restores the system clock), and answers the one it replaces. Install it
+    // before other threads read the time; the clock must outlive its installation.
     static const Clock* install(const Clock* clock);
 };
 
