@@ -43,7 +43,7 @@ TEST(NumberToPhone, FormatsDigitGroupsByOptions)
         {"1235551234", phone(false, {}, "  ", ""), "123-555-1234"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(numberToPhone(c.number, c.options), c.expected) << c.number;
+        EXPECT_EQ(number_to_phone(c.number, c.options), c.expected) << c.number;
 }
 
 TEST(ByteUnits, MultiplyByPowersOf1024)
@@ -60,10 +60,10 @@ TEST(ByteUnits, MultiplyByPowersOf1024)
 
 TEST(MultipleOf, OnlyZeroIsAMultipleOfZero)
 {
-    EXPECT_TRUE(isMultipleOf(6, 3));
-    EXPECT_FALSE(isMultipleOf(7, 3));
-    EXPECT_TRUE(isMultipleOf(0, 0));
-    EXPECT_FALSE(isMultipleOf(5, 0));
-    EXPECT_TRUE(isMultipleOf(-6, 3));
-    EXPECT_TRUE(isMultipleOf(INT64_MIN, -1));
+    EXPECT_TRUE(multiple_of(6, 3));
+    EXPECT_FALSE(multiple_of(7, 3));
+    EXPECT_TRUE(multiple_of(0, 0));
+    EXPECT_FALSE(multiple_of(5, 0));
+    EXPECT_TRUE(multiple_of(-6, 3));
+    EXPECT_TRUE(multiple_of(INT64_MIN, -1));
 }

@@ -7,18 +7,18 @@ using namespace qw::support;
 
 TEST(TextBlank, WhiteSpaceOnlyIsBlank)
 {
-    EXPECT_TRUE(isBlank(""));
-    EXPECT_TRUE(isBlank(" \t\r\n "));
-    EXPECT_TRUE(isBlank("\u00a0\u2003"));
-    EXPECT_FALSE(isBlank(" a "));
-    EXPECT_FALSE(isBlank("0"));
+    EXPECT_TRUE(blank(""));
+    EXPECT_TRUE(blank(" \t\r\n "));
+    EXPECT_TRUE(blank("\u00a0\u2003"));
+    EXPECT_FALSE(blank(" a "));
+    EXPECT_FALSE(blank("0"));
 }
 
 TEST(PatternText, MultilineOptionIsSeenAmongOthers)
 {
-    EXPECT_TRUE(isMultiline(*compilePattern("^a$", UREGEX_MULTILINE)));
-    EXPECT_TRUE(isMultiline(*compilePattern("^a$", UREGEX_MULTILINE | UREGEX_CASE_INSENSITIVE)));
-    EXPECT_FALSE(isMultiline(*compilePattern("^a$", UREGEX_CASE_INSENSITIVE)));
+    EXPECT_TRUE(multiline(*compilePattern("^a$", UREGEX_MULTILINE)));
+    EXPECT_TRUE(multiline(*compilePattern("^a$", UREGEX_MULTILINE | UREGEX_CASE_INSENSITIVE)));
+    EXPECT_FALSE(multiline(*compilePattern("^a$", UREGEX_CASE_INSENSITIVE)));
     EXPECT_THROW(compilePattern("("), std::invalid_argument);
 }
 

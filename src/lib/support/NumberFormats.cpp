@@ -49,7 +49,7 @@ int64_t checkedTimes(int64_t n, int64_t unit)
 
 } // namespace
 
-std::string numberToPhone(std::string_view numberText, const PhoneOptions& options)
+std::string number_to_phone(std::string_view numberText, const PhoneOptions& options)
 {
     std::string text(stripAscii(numberText));
     const std::string delimiter = options.delimiter.value_or("-");
@@ -61,14 +61,14 @@ std::string numberToPhone(std::string_view numberText, const PhoneOptions& optio
         text = replaceAll(plainPattern(), text, [&](icu::RegexMatcher& m) {
             return groupText(m, 1) + delimiter + groupText(m, 2) + delimiter + groupText(m, 3);
         });
-        if (!isBlank(delimiter) && text.starts_with(delimiter))
+        if (!blank(delimiter) && text.starts_with(delimiter))
             text.erase(0, firstCharacterLength(text));
     }
     std::string result;
-    if (options.countryCode && !isBlank(*options.countryCode))
+    if (options.countryCode && !blank(*options.countryCode))
         result += "+" + *options.countryCode + delimiter;
     result += text;
-    if (options.extension && !isBlank(*options.extension))
+    if (options.extension && !blank(*options.extension))
         result += " x " + *options.extension;
     return result;
 }
@@ -88,7 +88,7 @@ double terabytes(double n) { return n * TERABYTE; }
 double petabytes(double n) { return n * PETABYTE; }
 double exabytes(double n) { return n * static_cast<double>(EXABYTE); }
 
-bool isMultipleOf(int64_t n, int64_t m)
+bool multiple_of(int64_t n, int64_t m)
 {
     if (m != 0)
         return m == -1 || n % m == 0;

@@ -17,7 +17,7 @@ struct PhoneOptions {
 
 // The phone text of a number's text: 1235551234 -> "123-555-1234", with the area code in
 // parentheses, a country code in front and an extension behind when asked for.
-std::string numberToPhone(std::string_view numberText, const PhoneOptions& options = {});
+std::string number_to_phone(std::string_view numberText, const PhoneOptions& options = {});
 
 inline constexpr int64_t KILOBYTE = 1024;
 inline constexpr int64_t MEGABYTE = KILOBYTE * 1024;
@@ -44,6 +44,6 @@ double petabytes(double n);
 double exabytes(double n);
 
 // Whether n is a multiple of m; only 0 is a multiple of 0.
-bool isMultipleOf(int64_t n, int64_t m);
+bool multiple_of(int64_t n, int64_t m);
 
 } // namespace qw::support

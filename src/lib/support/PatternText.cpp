@@ -57,7 +57,7 @@ std::string replaceAll(const icu::RegexPattern& pattern, std::string_view text,
     return toUtf8(out);
 }
 
-bool isMultiline(const icu::RegexPattern& pattern)
+bool multiline(const icu::RegexPattern& pattern)
 {
     return (pattern.flags() & UREGEX_MULTILINE) == UREGEX_MULTILINE;
 }

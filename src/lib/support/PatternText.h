@@ -28,6 +28,6 @@ std::string groupText(icu::RegexMatcher& matcher, int32_t group);
 
 // Whether the pattern was compiled with the multi-line option ("^" and "$" at every
 // line), whatever other options it has.
-bool isMultiline(const icu::RegexPattern& pattern);
+bool multiline(const icu::RegexPattern& pattern);
 
 } // namespace qw::support

@@ -5,7 +5,7 @@
 
 namespace qw::support {
 
-bool isBlank(std::string_view text)
+bool blank(std::string_view text)
 {
     const auto* s = reinterpret_cast<const uint8_t*>(text.data());
     int32_t length = static_cast<int32_t>(text.size());

@@ -6,6 +6,6 @@ namespace qw::support {
 
 // A text is blank when it holds no character outside the Unicode White_Space set (so the
 // empty text and a text of no-break spaces are blank).
-bool isBlank(std::string_view text);
+bool blank(std::string_view text);
 
 } // namespace qw::support
