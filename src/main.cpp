@@ -4,6 +4,7 @@
 #include <glib-unix.h>
 #include <glib.h>
 
+#include "platform/DateSetup.h"
 #include "platform/GLibRunLoop.h"
 
 namespace {
@@ -19,6 +20,7 @@ gboolean quit_on_signal(gpointer loop)
 int main()
 {
     std::setlocale(LC_ALL, "C.UTF-8");
+    qw::platform::setup_dates();
 
     qw::platform::GLibRunLoop loop;
     qw::platform::RunLoop::install_main(&loop);
