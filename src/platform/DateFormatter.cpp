@@ -1,6 +1,9 @@
 #include "platform/DateFormatter.h"
 
+#include <map>
+#include <mutex>
 #include <stdexcept>
+#include <utility>
 #include <string_view>
 
 #include <unicode/dtptngen.h>
@@ -112,6 +115,16 @@ DateFormatter DateFormatter::with_pattern(std::string_view pattern, const Locale
 
 std::string DateFormatter::pattern_for_template(std::string_view skeleton, const Locale& locale)
 {
+    // Making a pattern generator costs about a quarter of a millisecond and the day model
+    // asks for the same few templates all day, so the patterns found are kept.
+    static std::mutex mutex;
+    static std::map<std::pair<std::string, std::string>, std::string> found;
+    std::pair<std::string, std::string> key(locale.identifier(), skeleton);
+    {
+        std::lock_guard lock(mutex);
+        if (auto it = found.find(key); it != found.end())
+            return it->second;
+    }
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::DateTimePatternGenerator> generator(
         icu::DateTimePatternGenerator::createInstance(locale.icu(), status));
@@ -120,7 +133,12 @@ std::string DateFormatter::pattern_for_template(std::string_view skeleton, const
     const icu::UnicodeString pattern = generator->getBestPattern(detail::to_unicode(skeleton), status);
     if (U_FAILURE(status))
         throw std::invalid_argument("invalid date template \"" + std::string(skeleton) + "\": " + u_errorName(status));
-    return detail::to_utf8(pattern);
+    std::string result = detail::to_utf8(pattern);
+    std::lock_guard lock(mutex);
+    if (found.size() >= 512)
+        found.clear();
+    found.emplace(std::move(key), result);
+    return result;
 }
 
 DateFormatter DateFormatter::with_template(std::string_view skeleton, const Locale& locale, const TimeZone& zone)

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <ctime>
 #include <mutex>
 #include <stdexcept>
@@ -118,9 +119,9 @@ std::int64_t round_seconds_to_ns(double seconds)
 }
 
 std::mutex clock_mutex;
-Time::Clock& clock_hook()
+std::shared_ptr<const Time::Clock>& clock_hook()
 {
-    static Time::Clock hook;
+    static std::shared_ptr<const Time::Clock> hook;
     return hook;
 }
 
@@ -144,23 +145,23 @@ struct Time::Fields {
 
 void Time::set_clock(Clock clock)
 {
+    auto hook = clock ? std::make_shared<const Clock>(std::move(clock)) : nullptr;
     std::lock_guard lock(clock_mutex);
-    clock_hook() = std::move(clock);
+    clock_hook() = std::move(hook);
 }
 
 Time Time::now()
 {
-    std::int64_t ns;
+    std::shared_ptr<const Clock> hook;
     {
         std::lock_guard lock(clock_mutex);
-        if (clock_hook()) {
-            ns = clock_hook()();
-        } else {
-            ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                     std::chrono::system_clock::now().time_since_epoch())
-                     .count();
-        }
+        hook = clock_hook();
     }
+    // The hook runs outside the lock, so that it may itself read or replace the clock.
+    const std::int64_t ns = hook ? (*hook)()
+                                 : std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                       std::chrono::system_clock::now().time_since_epoch())
+                                       .count();
     return from_nanoseconds(ns, Kind::Local);
 }
 
