@@ -1,0 +1,186 @@
+#include "lib/support/Regex.h"
+
+#include <stdexcept>
+
+#include <unicode/regex.h>
+#include <unicode/utypes.h>
+
+#include "lib/support/Utf8.h"
+
+namespace qw::support {
+
+namespace {
+
+void check(UErrorCode status, const std::string& source)
+{
+    if (U_FAILURE(status))
+        throw std::runtime_error("regular expression /" + source + "/ failed: " + u_errorName(status));
+}
+
+Regex::Match makeMatch(const icu::RegexMatcher& matcher, const std::string& source)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t count = matcher.groupCount();
+    std::vector<std::optional<std::string>> groups;
+    groups.reserve(static_cast<std::size_t>(count) + 1);
+    for (int32_t i = 0; i <= count; ++i) {
+        if (matcher.start(i, status) < 0) {
+            groups.emplace_back(std::nullopt);
+            continue;
+        }
+        groups.emplace_back(utf8::fromUnicode(matcher.group(i, status)));
+    }
+    check(status, source);
+    return Regex::Match(std::move(groups));
+}
+
+} // namespace
+
+std::string Regex::Match::operator[](std::size_t i) const
+{
+    if (i >= m_groups.size() || !m_groups[i])
+        return {};
+    return *m_groups[i];
+}
+
+Regex::Regex(std::string_view source, unsigned options)
+    : m_source(source)
+    , m_options(options)
+{
+    uint32_t flags = UREGEX_MULTILINE;
+    if (options & ignore_case)
+        flags |= UREGEX_CASE_INSENSITIVE;
+    UParseError parseError {};
+    UErrorCode status = U_ZERO_ERROR;
+    m_pattern.reset(icu::RegexPattern::compile(utf8::toUnicode(source), flags, parseError, status));
+    if (U_FAILURE(status)) {
+        throw std::invalid_argument("invalid regular expression /" + m_source + "/: " + u_errorName(status)
+                                    + " at offset " + std::to_string(parseError.offset));
+    }
+}
+
+Regex::~Regex() = default;
+
+bool Regex::search(std::string_view text) const
+{
+    const auto input = utf8::toUnicode(text);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexMatcher> matcher(m_pattern->matcher(input, status));
+    check(status, m_source);
+    const bool found = matcher->find(status);
+    check(status, m_source);
+    return found;
+}
+
+std::optional<Regex::Match> Regex::match(std::string_view text) const
+{
+    const auto input = utf8::toUnicode(text);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexMatcher> matcher(m_pattern->matcher(input, status));
+    check(status, m_source);
+    if (!matcher->find(status)) {
+        check(status, m_source);
+        return std::nullopt;
+    }
+    return makeMatch(*matcher, m_source);
+}
+
+std::vector<Regex::Match> Regex::scan(std::string_view text) const
+{
+    const auto input = utf8::toUnicode(text);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexMatcher> matcher(m_pattern->matcher(input, status));
+    check(status, m_source);
+    std::vector<Match> matches;
+    while (matcher->find(status))
+        matches.push_back(makeMatch(*matcher, m_source));
+    check(status, m_source);
+    return matches;
+}
+
+std::string Regex::replace(std::string_view text, const Replacer& replacer, bool global, bool* matched) const
+{
+    const auto input = utf8::toUnicode(text);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexMatcher> matcher(m_pattern->matcher(input, status));
+    check(status, m_source);
+    icu::UnicodeString out;
+    int32_t last = 0;
+    bool any = false;
+    // ICU steps past an empty match by itself, so an empty pattern cannot loop forever.
+    while (matcher->find(status)) {
+        any = true;
+        const int32_t start = matcher->start(status);
+        const int32_t end = matcher->end(status);
+        out.append(input, last, start - last);
+        out.append(utf8::toUnicode(replacer(makeMatch(*matcher, m_source))));
+        last = end;
+        if (!global)
+            break;
+    }
+    check(status, m_source);
+    if (matched)
+        *matched = any;
+    if (!any)
+        return std::string(text);
+    out.append(input, last, input.length() - last);
+    return utf8::fromUnicode(out);
+}
+
+std::string Regex::sub(std::string_view text, std::string_view replacement) const
+{
+    return replace(text, [&](const Match& m) { return expand(replacement, m); }, false, nullptr);
+}
+
+std::string Regex::gsub(std::string_view text, std::string_view replacement) const
+{
+    return replace(text, [&](const Match& m) { return expand(replacement, m); }, true, nullptr);
+}
+
+std::string Regex::sub(std::string_view text, const Replacer& replacer) const
+{
+    return replace(text, replacer, false, nullptr);
+}
+
+std::string Regex::gsub(std::string_view text, const Replacer& replacer) const
+{
+    return replace(text, replacer, true, nullptr);
+}
+
+std::optional<std::string> Regex::trySub(std::string_view text, std::string_view replacement) const
+{
+    bool matched = false;
+    auto out = replace(text, [&](const Match& m) { return expand(replacement, m); }, false, &matched);
+    if (!matched)
+        return std::nullopt;
+    return out;
+}
+
+std::string Regex::expand(std::string_view replacement, const Match& match)
+{
+    std::string out;
+    out.reserve(replacement.size());
+    for (std::size_t i = 0; i < replacement.size(); ++i) {
+        const char c = replacement[i];
+        if (c != '\\' || i + 1 == replacement.size()) {
+            out += c;
+            continue;
+        }
+        const char next = replacement[i + 1];
+        if (next >= '0' && next <= '9') {
+            out += match[static_cast<std::size_t>(next - '0')];
+            ++i;
+        } else if (next == '&') {
+            out += match.text();
+            ++i;
+        } else if (next == '\\') {
+            out += '\\';
+            ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace qw::support
