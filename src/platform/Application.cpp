@@ -1,0 +1,162 @@
+#include "platform/Application.h"
+
+#include <algorithm>
+
+#include "platform/ApplicationDelegate.h"
+#include "platform/Window.h"
+#include "platform/WindowHost.h"
+
+namespace qw::platform {
+
+namespace {
+std::shared_ptr<Application>& instance()
+{
+    static std::shared_ptr<Application> app = std::make_shared<Application>();
+    return app;
+}
+} // namespace
+
+Application& Application::shared() { return *instance(); }
+
+void Application::resetShared() { instance() = std::make_shared<Application>(); }
+
+void Application::finishLaunching()
+{
+    if (m_launched)
+        return;
+    m_launched = true;
+    if (auto d = delegate())
+        d->applicationDidFinishLaunching(*this);
+}
+
+void Application::activateIgnoringOtherApps(bool)
+{
+    bool wasHidden = m_hidden;
+    m_hidden = false;
+    if (wasHidden)
+        for (auto& w : orderedWindows())
+            w->invalidateRect({0, 0, w->frame().width(), w->frame().height()});
+    if (m_active)
+        return;
+    m_active = true;
+    if (auto d = delegate())
+        d->applicationDidBecomeActive(*this);
+}
+
+void Application::deactivate()
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    if (auto d = delegate())
+        d->applicationDidResignActive(*this);
+}
+
+void Application::hide()
+{
+    if (m_hidden)
+        return;
+    m_hidden = true;
+    deactivate();
+}
+
+void Application::unhide()
+{
+    if (!m_hidden)
+        return;
+    activateIgnoringOtherApps(true);
+}
+
+void Application::terminate()
+{
+    m_terminated = true;
+    if (m_terminateHandler)
+        m_terminateHandler();
+}
+
+void Application::sendEvent(const Event& event)
+{
+    if (m_hook) {
+        // The hook may replace itself while it runs: keep this one alive for the call.
+        auto hook = m_hook;
+        hook(*this, event);
+    } else {
+        originalSendEvent(event);
+    }
+}
+
+void Application::originalSendEvent(const Event& event)
+{
+    std::shared_ptr<Window> target = event.window();
+    if (event.isKeyEvent())
+        target = keyWindow();
+    if (target)
+        target->sendEvent(event);
+}
+
+void Application::prune() const
+{
+    m_order.erase(std::remove_if(m_order.begin(), m_order.end(), [](auto& w) { return w.expired(); }), m_order.end());
+}
+
+std::vector<std::shared_ptr<Window>> Application::orderedWindows() const
+{
+    prune();
+    std::vector<std::shared_ptr<Window>> out;
+    if (m_hidden)
+        return out;
+    for (auto& w : m_order)
+        if (auto s = w.lock())
+            out.push_back(s);
+    return out;
+}
+
+void Application::windowOrderedFront(Window& window)
+{
+    prune();
+    std::shared_ptr<Window> self = std::static_pointer_cast<Window>(window.weak_from_this().lock());
+    if (!self)
+        return;
+    m_order.erase(std::remove_if(m_order.begin(), m_order.end(), [&](auto& w) { return w.lock() == self; }), m_order.end());
+    // In front of every window of the same or a lower level.
+    auto it = std::find_if(m_order.begin(), m_order.end(), [&](auto& w) {
+        auto s = w.lock();
+        return s && static_cast<int>(s->level()) <= static_cast<int>(window.level());
+    });
+    m_order.insert(it, self);
+}
+
+void Application::windowOrderedOut(Window& window)
+{
+    m_order.erase(std::remove_if(m_order.begin(), m_order.end(), [&](auto& w) { return w.lock().get() == &window; }),
+                  m_order.end());
+    if (keyWindow().get() == &window)
+        setKeyWindow(nullptr);
+}
+
+void Application::windowLevelChanged()
+{
+    prune();
+    std::stable_sort(m_order.begin(), m_order.end(), [](auto& a, auto& b) {
+        auto sa = a.lock(), sb = b.lock();
+        return static_cast<int>(sa->level()) > static_cast<int>(sb->level());
+    });
+}
+
+void Application::setKeyWindow(Window* window)
+{
+    auto old = keyWindow();
+    if (old.get() == window)
+        return;
+    m_keyWindow.reset();
+    if (old)
+        old->resignKeyWindow();
+    if (window) {
+        m_keyWindow = std::static_pointer_cast<Window>(window->weak_from_this().lock());
+        window->becomeKeyWindow();
+        if (window->m_host)
+            window->m_host->becameKey(*window);
+    }
+}
+
+} // namespace qw::platform

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/Responder.h"
+
+namespace qw::platform {
+
+class ApplicationDelegate;
+class Window;
+
+// The one application object: its windows in front-to-back order, the key window,
+// active and hidden states with the delegate's callbacks, and event routing. Every
+// event enters through sendEvent; a hook installed there sees each one first and
+// continues the routing with originalSendEvent.
+class Application : public Responder {
+public:
+    static Application& shared();
+    // Replaces the shared application with a fresh one (each test starts clean).
+    static void resetShared();
+
+    std::shared_ptr<ApplicationDelegate> delegate() const { return m_delegate.lock(); }
+    void setDelegate(const std::shared_ptr<ApplicationDelegate>& d) { m_delegate = d; }
+
+    // Called once the program has set itself up; tells the delegate.
+    void finishLaunching();
+    bool isLaunched() const { return m_launched; }
+
+    bool isActive() const { return m_active; }
+    bool isHidden() const { return m_hidden; }
+    // Makes the application active (and shows it when hidden); the delegate hears
+    // about it when the state changes.
+    void activateIgnoringOtherApps(bool ignoreOthers = true);
+    // Another application took the focus.
+    void deactivate();
+    // Hides every window and gives up being active; unhide shows them again.
+    void hide();
+    void unhide();
+
+    // Ends the program: runs the terminate handler (the program stops its loop there).
+    void terminate();
+    bool isTerminated() const { return m_terminated; }
+    void setTerminateHandler(std::function<void()> handler) { m_terminateHandler = std::move(handler); }
+
+    // Event routing.
+    using SendEventHook = std::function<void(Application&, const Event&)>;
+    void setSendEventHook(SendEventHook hook) { m_hook = std::move(hook); }
+    void sendEvent(const Event& event);
+    // The routing itself: key events to the key window, mouse events to their window.
+    void originalSendEvent(const Event& event);
+
+    std::shared_ptr<Window> keyWindow() const { return m_keyWindow.lock(); }
+    // The windows on screen, front to back (none while hidden).
+    std::vector<std::shared_ptr<Window>> orderedWindows() const;
+
+private:
+    friend class Window;
+
+    void windowOrderedFront(Window& window);
+    void windowOrderedOut(Window& window);
+    void windowLevelChanged();
+    void setKeyWindow(Window* window);
+    void prune() const;
+
+    std::weak_ptr<ApplicationDelegate> m_delegate;
+    bool m_launched = false;
+    bool m_active = false;
+    bool m_hidden = false;
+    bool m_terminated = false;
+    std::function<void()> m_terminateHandler;
+    SendEventHook m_hook;
+    mutable std::vector<std::weak_ptr<Window>> m_order;
+    std::weak_ptr<Window> m_keyWindow;
+};
+
+} // namespace qw::platform

@@ -1,0 +1,16 @@
+#pragma once
+
+namespace qw::platform {
+
+class Application;
+
+// What the application tells its delegate.
+class ApplicationDelegate {
+public:
+    virtual ~ApplicationDelegate() = default;
+    virtual void applicationDidFinishLaunching(Application&) {}
+    virtual void applicationDidBecomeActive(Application&) {}
+    virtual void applicationDidResignActive(Application&) {}
+};
+
+} // namespace qw::platform

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+
+#include "platform/Colour.h"
+
+namespace qw::platform {
+
+class View;
+
+// The visual properties of a layer-backed view: a background fill, rounded corners and
+// a border drawn inside the bounds over the view's content. Each setter asks the view
+// to redraw.
+class Layer {
+public:
+    explicit Layer(View& view) : m_view(view) {}
+
+    std::optional<Colour> backgroundColor() const { return m_background; }
+    void setBackgroundColor(std::optional<Colour> c);
+    double cornerRadius() const { return m_cornerRadius; }
+    void setCornerRadius(double r);
+    double borderWidth() const { return m_borderWidth; }
+    void setBorderWidth(double w);
+    Colour borderColor() const { return m_borderColor; }
+    void setBorderColor(Colour c);
+    // Clips the subviews to the rounded shape as well as to the bounds.
+    bool masksToBounds() const { return m_masksToBounds; }
+    void setMasksToBounds(bool on);
+
+private:
+    void changed();
+
+    View& m_view;
+    std::optional<Colour> m_background;
+    double m_cornerRadius = 0;
+    double m_borderWidth = 0;
+    Colour m_borderColor = Colour::black();
+    bool m_masksToBounds = false;
+};
+
+} // namespace qw::platform

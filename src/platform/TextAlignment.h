@@ -1,0 +1,13 @@
+#pragma once
+
+namespace qw::platform {
+
+enum class TextAlignment {
+    Left,
+    Center,
+    Right,
+    Justified,
+    Natural,
+};
+
+} // namespace qw::platform

@@ -1,0 +1,33 @@
+#include "platform/ViewController.h"
+
+#include "platform/View.h"
+
+namespace qw::platform {
+
+ViewController::~ViewController() = default;
+
+std::shared_ptr<View> ViewController::view()
+{
+    // A loadView that asks for the view while making it gets nothing, not a recursion.
+    if (!m_view && !m_loading) {
+        m_loading = true;
+        struct Reset {
+            bool& flag;
+            ~Reset() { flag = false; }
+        } reset{m_loading};
+        loadView();
+    }
+    return m_view;
+}
+
+void ViewController::setView(std::shared_ptr<View> view) { m_view = std::move(view); }
+
+void ViewController::loadView() { setView(std::make_shared<View>()); }
+
+void ViewController::updateViewConstraints()
+{
+    if (m_view)
+        m_view->setNeedsUpdateConstraints(false);
+}
+
+} // namespace qw::platform
