@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "lib/support/Date.h"
+#include "lib/support/DateAndTimeCalculations.h"
+#include "lib/support/Duration.h"
+#include "lib/support/NumericTime.h"
+#include "lib/support/TimeCalculations.h"
+
+using namespace qw::support;
+using qw::runtime::Time;
+
+namespace {
+
+// The two zones these tests run under change their clocks on opposite dates of 2026.
+struct Zone {
+    std::string name;
+    int standard_offset;
+    int daylight_offset;
+    // The day the clocks go forward (02:00 → 03:00) and the day they go back (03:00 → 02:00).
+    Date spring_forward;
+    Date fall_back;
+};
+
+const Zone berlin{"Europe/Berlin", 3600, 7200, Date(2026, 3, 29), Date(2026, 10, 25)};
+const Zone sydney{"Australia/Sydney", 36000, 39600, Date(2026, 10, 4), Date(2026, 4, 5)};
+
+class LocalTime : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* tz = std::getenv("TZ");
+        ASSERT_NE(tz, nullptr);
+        zone = std::string(tz) == berlin.name ? &berlin : std::string(tz) == sydney.name ? &sydney : nullptr;
+        ASSERT_NE(zone, nullptr) << "TZ must be Europe/Berlin or Australia/Sydney, is " << tz;
+        // The zone is really in force: its winter and summer offsets show.
+        int january = Time::local(2026, 1, 15, 12).utc_offset();
+        int july = Time::local(2026, 7, 15, 12).utc_offset();
+        ASSERT_EQ(zone == &berlin ? january : july, zone->standard_offset);
+        ASSERT_EQ(zone == &berlin ? july : january, zone->daylight_offset);
+    }
+
+    static Time local(const Date& d, int hour, int min = 0)
+    {
+        return Time::local(d.year(), d.month(), d.day(), hour, min);
+    }
+
+    const Zone* zone = nullptr;
+};
+
+} // namespace
+
+TEST_F(LocalTime, ADayDurationKeepsTheWallClockWhilePlainSecondsDoNot)
+{
+    for (const Date& change_day : {zone->spring_forward, zone->fall_back}) {
+        SCOPED_TRACE(change_day.to_s());
+        const bool spring = change_day == zone->spring_forward;
+        Time before_change = local(change_day - 1, 10);
+        Time after_change = local(change_day, 10);
+
+        Time calendar = before_change + days(1);
+        EXPECT_EQ(calendar, local(change_day, 10));
+        EXPECT_DOUBLE_EQ(calendar - before_change, spring ? 23 * 3600 : 25 * 3600);
+        EXPECT_EQ(days(1).since(before_change), calendar);
+        EXPECT_EQ(after_change - days(1), before_change);
+        EXPECT_EQ(days(1).ago(after_change), before_change);
+        EXPECT_EQ(yesterday(after_change), before_change);
+
+        // 1.day.after and 1.days.before are 86,400 seconds: the wall clock moves an hour.
+        Time plain = days(1).after(before_change);
+        EXPECT_DOUBLE_EQ(plain - before_change, 86400);
+        EXPECT_EQ(plain, local(change_day, spring ? 11 : 9));
+        EXPECT_EQ(days(1).before(after_change), local(change_day - 1, spring ? 9 : 11));
+        EXPECT_EQ(before(86400, after_change), days(1).before(after_change));
+        EXPECT_EQ(after(86400, before_change), plain);
+        EXPECT_EQ(before_change + 86400.0, plain);
+    }
+}
+
+TEST_F(LocalTime, MonthsMoveTheCalendarAcrossAChange)
+{
+    EXPECT_EQ(Time::local(2026, 1, 15, 10) + months(1), Time::local(2026, 2, 15, 10));
+    // Berlin moves forward and Sydney back between these two.
+    Time march = Time::local(2026, 3, 15, 10);
+    Time april = march + months(1);
+    EXPECT_EQ(april, Time::local(2026, 4, 15, 10));
+    EXPECT_EQ(april.hour(), 10);
+    EXPECT_NE(april.utc_offset(), march.utc_offset());
+    EXPECT_EQ(april - months(1), march);
+    EXPECT_EQ(advance(Time::local(2026, 9, 20, 10), {.weeks = 2}), Time::local(2026, 10, 4, 10));
+    EXPECT_EQ(advance(Time::local(2026, 10, 20, 10), {.days = 7}), Time::local(2026, 10, 27, 10));
+}
+
+TEST_F(LocalTime, AWallTimeInTheGapMovesForward)
+{
+    Time before = local(zone->spring_forward - 1, 2, 30);
+    Time moved = before + days(1);
+    EXPECT_EQ(moved.hour(), 3);
+    EXPECT_EQ(moved.min(), 30);
+    EXPECT_EQ(moved.day(), zone->spring_forward.day());
+    EXPECT_EQ(moved, local(zone->spring_forward, 3, 30));
+    EXPECT_EQ(change(local(zone->spring_forward, 12), {.hour = 2, .min = 30}), local(zone->spring_forward, 3, 30));
+    EXPECT_EQ(local(zone->spring_forward, 2, 30), local(zone->spring_forward, 3, 30));
+}
+
+TEST_F(LocalTime, AnAmbiguousWallTimeTakesTheEarlierOffset)
+{
+    Time ambiguous = local(zone->fall_back, 2, 30);
+    EXPECT_EQ(ambiguous.utc_offset(), zone->daylight_offset);
+    EXPECT_EQ(local(zone->fall_back - 1, 2, 30) + days(1), ambiguous);
+    // The second 02:30 is an hour of seconds later and reads the same wall clock.
+    Time second = ambiguous + 3600.0;
+    EXPECT_EQ(second.hour(), 2);
+    EXPECT_EQ(second.utc_offset(), zone->standard_offset);
+    // Equality to the second reads wall-clock fields, so the two 02:30s are equal.
+    EXPECT_TRUE(equal_to_second(second, ambiguous));
+    EXPECT_NE(second, ambiguous);
+    EXPECT_EQ(change(second, {.min = 45}), local(zone->fall_back, 2, 45));
+    EXPECT_EQ(change(second, {.min = 45}).utc_offset(), zone->daylight_offset);
+}
+
+TEST_F(LocalTime, DayBoundsOnChangeDays)
+{
+    Time spring_noon = local(zone->spring_forward, 12);
+    EXPECT_EQ(beginning_of_day(spring_noon), local(zone->spring_forward, 0));
+    EXPECT_DOUBLE_EQ(seconds_since_midnight(spring_noon), 11 * 3600);
+    EXPECT_DOUBLE_EQ(end_of_day(spring_noon) - beginning_of_day(spring_noon), 23 * 3600 - 1e-9);
+    Time fall_noon = local(zone->fall_back, 12);
+    EXPECT_DOUBLE_EQ(seconds_since_midnight(fall_noon), 13 * 3600);
+    EXPECT_EQ(end_of_day(fall_noon).hour(), 23);
+    EXPECT_EQ(seconds_until_end_of_day(local(zone->fall_back, 23, 59)), 59);
+    EXPECT_EQ(all_day(fall_noon).first, local(zone->fall_back, 0));
+    EXPECT_EQ(to_date(local(zone->fall_back, 0, 30)), zone->fall_back);
+}
+
+TEST_F(LocalTime, TodayIsTheLocalDay)
+{
+    // Late in the local evening: in Berlin still the same UTC day, in Sydney the UTC day before.
+    Time evening = Time::local(2026, 3, 1, 23, 30);
+    Time::set_clock([evening] { return evening.nanoseconds_since_epoch(); });
+    EXPECT_EQ(Date::today(), Date(2026, 3, 1));
+    EXPECT_TRUE(today(evening));
+    EXPECT_TRUE(today(Date(2026, 3, 1)));
+    EXPECT_EQ(today(evening.utc()), evening.utc().day() == 1);
+    EXPECT_EQ(days(1).ago(), Time::local(2026, 2, 28, 23, 30));
+    EXPECT_EQ(Date::yesterday(), Date(2026, 2, 28));
+    Time::set_clock({});
+}
