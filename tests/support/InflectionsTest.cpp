@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "runtime/ArgumentError.h"
 #include "lib/support/Inflections.h"
 #include "lib/support/Inflector.h"
 
@@ -122,7 +123,7 @@ TEST(Inflections, IrregularPairWithDifferentInitials)
     EXPECT_EQ(sources(store.singulars()), (std::vector<std::string> {
                                               "k(?i)ine$ -> cow", "K(?i)ine$ -> Cow", "c(?i)ow$ -> cow",
                                               "C(?i)ow$ -> Cow" }));
-    EXPECT_THROW(store.irregular("", "kine"), std::invalid_argument);
+    EXPECT_THROW(store.irregular("", "kine"), qw::runtime::ArgumentError);
 }
 
 TEST(Inflections, RulesGoToTheFrontAndTextRulesLeaveTheUncountables)

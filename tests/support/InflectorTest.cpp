@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "runtime/RangeError.h"
 #include "lib/support/Inflector.h"
 
 using namespace qw::support;
@@ -122,6 +123,8 @@ TEST(Inflector, Ordinals)
     EXPECT_EQ(ordinal("-12"), "th");
     EXPECT_EQ(ordinal("May"), "th");
     EXPECT_EQ(ordinalize("102"), "102nd");
+    EXPECT_EQ(ordinalize(2.5), "2.5nd");
+    EXPECT_EQ(ordinalize(-13.0), "-13.0th");
     EXPECT_EQ(ordinal("100000000000000000000001"), "st");
-    EXPECT_THROW(ordinal(std::numeric_limits<double>::infinity()), std::domain_error);
+    EXPECT_THROW(ordinal(std::numeric_limits<double>::infinity()), qw::runtime::RangeError);
 }

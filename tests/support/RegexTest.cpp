@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "runtime/ArgumentError.h"
 #include "lib/support/Regex.h"
 
 using namespace qw::support;
@@ -36,7 +37,7 @@ TEST(Regex, RefusesABrokenPattern)
     try {
         Regex r("(unclosed");
         FAIL();
-    } catch (const std::invalid_argument& e) {
+    } catch (const qw::runtime::ArgumentError& e) {
         EXPECT_EQ(std::string(e.what()).rfind("invalid regular expression /(unclosed/: U_REGEX_MISMATCHED_PAREN", 0), 0u)
             << e.what();
     }

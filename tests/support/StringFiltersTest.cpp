@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "runtime/ArgumentError.h"
 #include "lib/support/StringFilters.h"
 
 using namespace qw::support;
@@ -108,7 +109,7 @@ TEST(StringFilters, Indent)
     try {
         indent("a", -1);
         FAIL();
-    } catch (const std::invalid_argument& e) {
+    } catch (const qw::runtime::ArgumentError& e) {
         EXPECT_STREQ(e.what(), "negative argument");
     }
 }

@@ -1,9 +1,9 @@
 #include "lib/support/Inflections.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "lib/support/Utf8.h"
+#include "runtime/ArgumentError.h"
 
 namespace qw::support {
 
@@ -64,7 +64,7 @@ const Inflections::Rules& Inflections::singular(InflectionRule::Pattern rule, st
 void Inflections::irregular(std::string_view singular, std::string_view plural)
 {
     if (singular.empty() || plural.empty())
-        throw std::invalid_argument("an irregular pair needs two words, got \"" + std::string(singular) + "\" and \""
+        throw runtime::ArgumentError("an irregular pair needs two words, got \"" + std::string(singular) + "\" and \""
                                     + std::string(plural) + "\"");
     removeUncountable(singular);
     removeUncountable(plural);

@@ -42,7 +42,7 @@ public:
     const Rules& plural(InflectionRule::Pattern rule, std::string_view replacement);
     const Rules& singular(InflectionRule::Pattern rule, std::string_view replacement);
     // Adds the plural and singular rules of an irregular pair; both words need at least one
-    // character (std::invalid_argument otherwise).
+    // character (ArgumentError otherwise).
     void irregular(std::string_view singular, std::string_view plural);
     // Appends the words as they are given (no case folding).
     const std::vector<std::string>& uncountable(const std::vector<std::string>& words);

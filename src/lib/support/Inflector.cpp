@@ -1,12 +1,11 @@
 #include "lib/support/Inflector.h"
 
 #include <cmath>
-#include <map>
-#include <mutex>
-#include <stdexcept>
 #include <vector>
 
 #include "lib/support/Utf8.h"
+#include "runtime/RangeError.h"
+#include "runtime/Value.h"
 
 namespace qw::support {
 
@@ -37,14 +36,7 @@ std::string applyInflections(std::string_view word, const Inflections::Rules& ru
 // pattern text.
 const Regex& acronymPattern(const std::string& prefix, const std::string& suffix)
 {
-    static std::mutex mutex;
-    static std::map<std::string, std::shared_ptr<const Regex>> cache;
-    const std::string source = prefix + "(?:" + inflections().acronym_regex().source() + ")" + suffix;
-    std::lock_guard lock(mutex);
-    auto& entry = cache[source];
-    if (!entry)
-        entry = rx(source);
-    return *entry;
+    return *Regex::cached(prefix + "(?:" + inflections().acronym_regex().source() + ")" + suffix);
 }
 
 std::string acronymOr(std::string_view run, std::string (*otherwise)(std::string_view))
@@ -205,9 +197,9 @@ std::string ordinal_of_integer(long long number)
 std::string ordinal(double number)
 {
     if (std::isnan(number))
-        throw std::domain_error("NaN");
+        throw runtime::RangeError("NaN");
     if (std::isinf(number))
-        throw std::domain_error(number < 0 ? "-Infinity" : "Infinity");
+        throw runtime::RangeError(number < 0 ? "-Infinity" : "Infinity");
     return suffixFor(static_cast<unsigned long long>(std::fmod(std::fabs(std::trunc(number)), 100.0)));
 }
 
@@ -236,6 +228,12 @@ std::string ordinal(std::string_view number)
 std::string ordinalize(std::string_view number)
 {
     return std::string(number) + ordinal(number);
+}
+
+std::string ordinalize(double number)
+{
+    const auto suffix = ordinal(number);
+    return runtime::Value::formatFloat(number) + suffix;
 }
 
 std::string const_regexp(std::string_view camel_cased_word)

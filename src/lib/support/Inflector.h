@@ -55,8 +55,10 @@ std::string ordinal(Integer number)
     return ordinal_of_integer(static_cast<long long>(number));
 }
 
-// The number's text followed by its ordinal suffix: 1 to "1st", -11 to "-11th".
+// The number's text followed by its ordinal suffix: 1 to "1st", -11 to "-11th", 2.5 to
+// "2.5nd".
 std::string ordinalize(std::string_view number);
+std::string ordinalize(double number);
 template<std::integral Integer>
 std::string ordinalize(Integer number)
 {

@@ -1,11 +1,14 @@
 #include "lib/support/Regex.h"
 
+#include <map>
+#include <mutex>
 #include <stdexcept>
 
 #include <unicode/regex.h>
 #include <unicode/utypes.h>
 
 #include "lib/support/Utf8.h"
+#include "runtime/ArgumentError.h"
 
 namespace qw::support {
 
@@ -54,12 +57,23 @@ Regex::Regex(std::string_view source, unsigned options)
     UErrorCode status = U_ZERO_ERROR;
     m_pattern.reset(icu::RegexPattern::compile(utf8::toUnicode(source), flags, parseError, status));
     if (U_FAILURE(status)) {
-        throw std::invalid_argument("invalid regular expression /" + m_source + "/: " + u_errorName(status)
+        throw runtime::ArgumentError("invalid regular expression /" + m_source + "/: " + u_errorName(status)
                                     + " at offset " + std::to_string(parseError.offset));
     }
 }
 
 Regex::~Regex() = default;
+
+std::shared_ptr<const Regex> Regex::cached(std::string_view source, unsigned options)
+{
+    static std::mutex mutex;
+    static std::map<std::pair<std::string, unsigned>, std::shared_ptr<const Regex>> patterns;
+    std::lock_guard lock(mutex);
+    auto& entry = patterns[{ std::string(source), options }];
+    if (!entry)
+        entry = std::make_shared<const Regex>(source, options);
+    return entry;
+}
 
 bool Regex::search(std::string_view text) const
 {

@@ -24,8 +24,10 @@ class Regex {
 public:
     enum Options : unsigned { none = 0, ignore_case = 1 };
 
-    // Throws std::invalid_argument naming the pattern when ICU refuses it.
+    // Raises ArgumentError naming the pattern when ICU refuses it.
     explicit Regex(std::string_view source, unsigned options = none);
+    // A pattern built at run time, compiled on its first use and kept for the process.
+    static std::shared_ptr<const Regex> cached(std::string_view source, unsigned options = none);
     ~Regex();
     Regex(const Regex&) = delete;
     Regex& operator=(const Regex&) = delete;

@@ -1,11 +1,11 @@
 #include "lib/support/StringFilters.h"
 
 #include <algorithm>
-#include <stdexcept>
 #include <vector>
 
 #include "lib/support/Regex.h"
 #include "lib/support/Utf8.h"
+#include "runtime/ArgumentError.h"
 
 namespace qw::support {
 
@@ -139,7 +139,7 @@ bool indent_in_place(std::string& text, long long amount, const std::optional<st
                      bool indent_empty_lines)
 {
     if (amount < 0)
-        throw std::invalid_argument("negative argument");
+        throw runtime::ArgumentError("negative argument");
     std::string unit;
     if (indent_string) {
         unit = *indent_string;

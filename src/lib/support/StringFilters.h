@@ -47,7 +47,7 @@ std::string truncate(std::string_view text, long long length, const TruncateOpti
 // Indents every line (every non-empty line unless `indent_empty_lines`) by `amount` times
 // the indent text: the given one, else the blank or tab that starts the first line that
 // starts with one, else a blank. The in-place form answers whether any line was indented.
-// A negative amount throws std::invalid_argument ("negative argument").
+// A negative amount raises ArgumentError "negative argument".
 bool indent_in_place(std::string& text, long long amount, const std::optional<std::string>& indent_string = std::nullopt,
                      bool indent_empty_lines = false);
 std::string indent(std::string_view text, long long amount, const std::optional<std::string>& indent_string = std::nullopt,

@@ -1,0 +1,241 @@
+#include "lib/support/TextRegistration.h"
+
+#include "lib/support/Constantize.h"
+#include "lib/support/Inflector.h"
+#include "lib/support/StringFilters.h"
+#include "lib/support/StringInflections.h"
+#include "lib/support/Utf8.h"
+#include "runtime/Call.h"
+#include "runtime/Runtime.h"
+#include "runtime/TypeError.h"
+
+namespace qw::support {
+
+using runtime::Call;
+using runtime::Value;
+
+namespace {
+
+const std::string& text(const Call& c)
+{
+    return c.self.asText();
+}
+
+Value orNil(const std::optional<std::string>& t)
+{
+    return t ? Value(*t) : Value();
+}
+
+// An optional argument counts as given when it is neither absent nor nil.
+const Value* optionalArg(const Call& c, std::size_t i)
+{
+    return i < c.args.size() && !c.args[i].isNil() ? &c.args[i] : nullptr;
+}
+
+// A text operation without arguments.
+template<std::string (*Op)(std::string_view)>
+void defineUnary(runtime::Class& string, const char* name)
+{
+    string.define(name, [](const Call& c) {
+        c.expectArguments(0);
+        return Value(Op(text(c)));
+    });
+}
+
+std::string titleizeText(std::string_view t)
+{
+    return titleize(t);
+}
+
+Value camelizeBySymbol(const Call& c)
+{
+    c.expectArguments(0, 1);
+    if (c.args.empty())
+        return Value(camelize(text(c), true));
+    const Value& letter = c.args[0];
+    if (letter == Value::symbol("upper"))
+        return Value(camelize(text(c), true));
+    if (letter == Value::symbol("lower"))
+        return Value(camelize(text(c), false));
+    return Value();
+}
+
+// Indexing by an integer, a range of integers (either end may be open) or a text.
+Value index(const Call& c)
+{
+    c.expectArguments(1);
+    const Value& position = c.args[0];
+    if (position.isRange()) {
+        const auto& range = position.asRange();
+        const auto size = static_cast<long long>(utf8::length(text(c)));
+        long long first = range.begin().isNil() ? 0 : range.begin().asInteger();
+        if (first < 0)
+            first += size;
+        if (first < 0 || first > size)
+            return Value();
+        long long last = size - 1;
+        if (!range.end().isNil()) {
+            last = range.end().asInteger();
+            if (last < 0)
+                last += size;
+            if (range.exclusive())
+                last -= 1;
+        }
+        if (last < first)
+            return Value(std::string());
+        return orNil(at(text(c), first, last));
+    }
+    if (position.isText())
+        return text(c).find(position.asText()) == std::string::npos ? Value() : Value(position.asText());
+    return orNil(at(text(c), position.asInteger()));
+}
+
+Value truncateWithOptions(const Call& c)
+{
+    c.expectArguments(1, 2);
+    if (!c.args[0].isNumber())
+        throw runtime::TypeError("no implicit conversion of " + c.args[0].classOf().name() + " into Integer");
+    const auto length = c.args[0].isInteger() ? c.args[0].asInteger() : static_cast<long long>(c.args[0].asFloat());
+    TruncateOptions options;
+    // The caller's options are read, never changed.
+    if (const auto* given = optionalArg(c, 1)) {
+        auto& hash = given->asDictionary();
+        if (const auto* omission = hash.find(Value::symbol("omission")); omission && omission->truthy())
+            options.omission = omission->toText();
+        if (const auto* separator = hash.find(Value::symbol("separator")); separator && separator->truthy())
+            options.separator = separator->toText();
+    }
+    return Value(truncate(text(c), length, options));
+}
+
+struct IndentArgs {
+    long long amount;
+    std::optional<std::string> indent_string;
+    bool indent_empty_lines;
+};
+
+IndentArgs indentArgs(const Call& c)
+{
+    c.expectArguments(1, 3);
+    IndentArgs out { c.args[0].asInteger(), std::nullopt, false };
+    if (c.args.size() > 1 && c.args[1].truthy())
+        out.indent_string = c.args[1].asText();
+    if (c.args.size() > 2)
+        out.indent_empty_lines = c.args[2].truthy();
+    return out;
+}
+
+bool prefixTest(const Call& c, bool prefix)
+{
+    for (const auto& arg : c.args) {
+        const auto& candidate = arg.asText();
+        if (prefix ? text(c).starts_with(candidate) : text(c).ends_with(candidate))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void registerTextOperations()
+{
+    auto& rt = runtime::Runtime::instance();
+    auto& string = rt.classNamed("String");
+
+    string.define("pluralize", [](const Call& c) {
+        c.expectArguments(0, 1);
+        if (!c.args.empty() && c.args[0].isNumber() && c.args[0] == Value(1))
+            return c.self;
+        return Value(pluralize(text(c)));
+    });
+    defineUnary<singularize>(string, "singularize");
+    string.define("camelize", camelizeBySymbol);
+    string.define("camelcase", camelizeBySymbol);
+    defineUnary<titleizeText>(string, "titleize");
+    defineUnary<titleizeText>(string, "titlecase");
+    defineUnary<underscore>(string, "underscore");
+    defineUnary<dasherize>(string, "dasherize");
+    defineUnary<demodulize>(string, "demodulize");
+    defineUnary<deconstantize>(string, "deconstantize");
+    defineUnary<tableize>(string, "tableize");
+    defineUnary<classify>(string, "classify");
+    defineUnary<humanize>(string, "humanize");
+    string.define("foreign_key", [](const Call& c) {
+        c.expectArguments(0, 1);
+        return Value(foreign_key(text(c), c.args.empty() || c.args[0].truthy()));
+    });
+    string.define("constantize", [](const Call& c) {
+        c.expectArguments(0);
+        return constantize(text(c));
+    });
+    string.define("safe_constantize", [](const Call& c) {
+        c.expectArguments(0);
+        return safe_constantize(text(c));
+    });
+
+    string.define("at", index);
+    string.define("from", [](const Call& c) {
+        c.expectArguments(1);
+        return orNil(from(text(c), c.args[0].asInteger()));
+    });
+    string.define("to", [](const Call& c) {
+        c.expectArguments(1);
+        return orNil(to(text(c), c.args[0].asInteger()));
+    });
+    // A limit that covers the whole text answers the receiver itself.
+    string.define("first", [](const Call& c) {
+        c.expectArguments(0, 1);
+        const long long limit = c.args.empty() ? 1 : c.args[0].asInteger();
+        if (limit != 0 && limit >= static_cast<long long>(utf8::length(text(c))))
+            return c.self;
+        return Value(first(text(c), limit));
+    });
+    string.define("last", [](const Call& c) {
+        c.expectArguments(0, 1);
+        const long long limit = c.args.empty() ? 1 : c.args[0].asInteger();
+        if (limit != 0 && limit >= static_cast<long long>(utf8::length(text(c))))
+            return c.self;
+        return orNil(last(text(c), limit));
+    });
+    string.define("exclude?", [](const Call& c) {
+        c.expectArguments(1);
+        return Value(exclude(text(c), c.args[0].asText()));
+    });
+    string.define("acts_like_string?", [](const Call& c) {
+        c.expectArguments(0);
+        return Value(true);
+    });
+    string.define("squish", [](const Call& c) {
+        c.expectArguments(0);
+        return Value(squish(text(c)));
+    });
+    string.define("squish!", [](const Call& c) {
+        c.expectArguments(0);
+        squish_in_place(c.self.mutableText());
+        return c.self;
+    });
+    string.define("truncate", truncateWithOptions);
+    string.define("indent!", [](const Call& c) {
+        const auto a = indentArgs(c);
+        return indent_in_place(c.self.mutableText(), a.amount, a.indent_string, a.indent_empty_lines) ? c.self : Value();
+    });
+    string.define("indent", [](const Call& c) {
+        const auto a = indentArgs(c);
+        return Value(indent(text(c), a.amount, a.indent_string, a.indent_empty_lines));
+    });
+    defineUnary<strip_heredoc>(string, "strip_heredoc");
+    string.define("starts_with?", [](const Call& c) { return Value(prefixTest(c, true)); });
+    string.define("ends_with?", [](const Call& c) { return Value(prefixTest(c, false)); });
+
+    auto& integer = rt.classNamed("Integer");
+    integer.define("ordinalize", [](const Call& c) {
+        c.expectArguments(0);
+        return Value(ordinalize(c.self.asInteger()));
+    });
+    integer.define("ordinal", [](const Call& c) {
+        c.expectArguments(0);
+        return Value(ordinal(c.self.asInteger()));
+    });
+}
+
+} // namespace qw::support
