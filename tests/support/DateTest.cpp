@@ -4,6 +4,7 @@
 
 #include "lib/support/Date.h"
 #include "lib/support/TimeCalculations.h"
+#include "runtime/ArgumentError.h"
 
 using namespace qw::support;
 using qw::runtime::Time;
@@ -34,7 +35,7 @@ TEST(Date, Texts)
     Date d(2014, 3, 5);
     const std::pair<const char*, const char*> cases[] = {
         {"default", "2014-3-5"},       {"db", "2014-03-05"},     {"number", "20140305"},
-        {"short", " 5 Mar"},           {"long", "March  5, 2014"}, {"rfc822", " 5 Mar 2014"},
+        {"long_ordinal", "March 5th, 2014"}, {"short", " 5 Mar"},           {"long", "March  5, 2014"}, {"rfc822", " 5 Mar 2014"},
         {"not_a_format", "2014-3-5"},
     };
     for (auto [name, text] : cases)
@@ -135,7 +136,7 @@ TEST(Date, WeekStartPerThread)
 {
     EXPECT_EQ(Date::beginning_of_week(), Weekday::monday);
     std::thread([] {
-        EXPECT_EQ(Date::set_beginning_of_week(Weekday::sunday), Weekday::sunday);
+        EXPECT_EQ(Date::set_beginning_of_week("sunday"), Weekday::sunday);
         EXPECT_EQ(Date::beginning_of_week(), Weekday::sunday);
     }).join();
     EXPECT_EQ(Date::beginning_of_week(), Weekday::monday);
@@ -143,4 +144,13 @@ TEST(Date, WeekStartPerThread)
     Date::set_beginning_of_week_default(Weekday::saturday);
     EXPECT_EQ(Date::beginning_of_week(), Weekday::saturday);
     Date::set_beginning_of_week_default(std::nullopt);
+
+    try {
+        Date::set_beginning_of_week("funday");
+        FAIL() << "accepted an unknown day";
+    } catch (const qw::runtime::ArgumentError& e) {
+        EXPECT_STREQ(e.what(), "Invalid beginning of week: funday");
+    }
+    EXPECT_EQ(Date::beginning_of_week(), Weekday::monday);
+    EXPECT_EQ(Date::find_beginning_of_week("friday"), Weekday::friday);
 }

@@ -122,6 +122,8 @@ TEST(TimeCalculations, NamedFormats)
         {Time::utc(2026, 3, 1, 9, 5), "time", "09:05"},
         {Time::utc(2026, 3, 1, 9, 5), "short", "01 Mar 09:05"},
         {Time::utc(2026, 3, 1, 9, 5), "long", "March 01, 2026 09:05"},
+        {Time::utc(2026, 3, 22, 9, 5), "long_ordinal", "March 22nd, 2026 09:05"},
+        {Time::utc(2026, 3, 1, 9, 5), "long_ordinal", "March 1st, 2026 09:05"},
         {Time::utc(2026, 3, 1, 9, 5, 7), "rfc822", "Sun, 01 Mar 2026 09:05:07 +0000"},
         {Time::with_offset(-5400, 2026, 3, 1, 9, 5, 7), "rfc822", "Sun, 01 Mar 2026 09:05:07 -0130"},
         {Time::with_offset(19800, 2026, 3, 1, 9, 5, 7), "rfc822", "Sun, 01 Mar 2026 09:05:07 +0530"},

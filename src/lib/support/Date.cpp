@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "lib/support/DateAndTimeCalculations.h"
+#include "lib/support/Inflector.h"
 #include "lib/support/TimeCalculations.h"
+#include "runtime/ArgumentError.h"
 
 namespace qw::support {
 
@@ -66,6 +68,18 @@ Weekday Date::set_beginning_of_week(Weekday day)
     return day;
 }
 
+Weekday Date::set_beginning_of_week(std::string_view day)
+{
+    return set_beginning_of_week(find_beginning_of_week(day));
+}
+
+Weekday Date::find_beginning_of_week(std::string_view day)
+{
+    if (auto d = weekday_from_name(day))
+        return *d;
+    throw runtime::ArgumentError("Invalid beginning of week: " + std::string(day));
+}
+
 std::optional<Weekday> Date::beginning_of_week_default()
 {
     int v = process_week_start.load();
@@ -86,6 +100,7 @@ std::vector<std::pair<std::string, Date::Format>>& Date::date_formats()
         {"long", std::string("%B %e, %Y")},
         {"db", std::string("%Y-%m-%d")},
         {"number", std::string("%Y%m%d")},
+        {"long_ordinal", [](const Date& d) { return d.strftime("%B " + ordinalize(d.day()) + ", %Y"); }},
         {"rfc822", std::string("%e %b %Y")},
     };
     return formats;

@@ -42,6 +42,10 @@ public:
     static Weekday beginning_of_week();
     // Sets the current thread's week start.
     static Weekday set_beginning_of_week(Weekday day);
+    // By name ("sunday"); another name throws ArgumentError "Invalid beginning of week: "
+    // followed by the name, and nothing is stored.
+    static Weekday set_beginning_of_week(std::string_view day);
+    static Weekday find_beginning_of_week(std::string_view day);
     static std::optional<Weekday> beginning_of_week_default();
     static void set_beginning_of_week_default(std::optional<Weekday> day);
 

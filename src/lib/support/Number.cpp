@@ -1,8 +1,8 @@
 #include "lib/support/Number.h"
 
-#include <charconv>
+#include "runtime/Value.h"
+
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <stdexcept>
 
@@ -38,7 +38,7 @@ std::string Number::to_s() const
 {
     if (is_integer())
         return std::to_string(std::get<std::int64_t>(value_));
-    return float_to_s(std::get<double>(value_));
+    return runtime::Value::formatFloat(std::get<double>(value_));
 }
 
 Number Number::operator-() const
@@ -132,60 +132,6 @@ std::partial_ordering operator<=>(const Number& a, const Number& b)
     if (swapped && r != std::partial_ordering::unordered && r != std::partial_ordering::equivalent)
         r = r == std::partial_ordering::less ? std::partial_ordering::greater : std::partial_ordering::less;
     return r;
-}
-
-std::string float_to_s(double value)
-{
-    if (std::isnan(value))
-        return "NaN";
-    if (std::isinf(value))
-        return value < 0 ? "-Infinity" : "Infinity";
-    if (value == 0.0)
-        return std::signbit(value) ? "-0.0" : "0.0";
-
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-    std::string sci(buf, res.ptr);
-    auto epos = sci.find('e');
-    std::string mantissa = sci.substr(0, epos);
-    int exponent = std::atoi(sci.c_str() + epos + 1);
-    bool negative = mantissa.front() == '-';
-    if (negative)
-        mantissa.erase(0, 1);
-    std::string digits;
-    for (char c : mantissa)
-        if (c != '.')
-            digits += c;
-
-    std::string out = negative ? "-" : "";
-    if (exponent >= -4 && exponent < 16) {
-        if (exponent < 0) {
-            out += "0.";
-            out.append(static_cast<std::size_t>(-exponent - 1), '0');
-            out += digits;
-        } else {
-            auto int_len = static_cast<std::size_t>(exponent) + 1;
-            if (digits.size() <= int_len) {
-                out += digits;
-                out.append(int_len - digits.size(), '0');
-                out += ".0";
-            } else {
-                out += digits.substr(0, int_len);
-                out += '.';
-                out += digits.substr(int_len);
-            }
-        }
-        return out;
-    }
-    out += digits.substr(0, 1);
-    out += '.';
-    out += digits.size() > 1 ? digits.substr(1) : "0";
-    out += exponent < 0 ? "e-" : "e+";
-    int ab = exponent < 0 ? -exponent : exponent;
-    if (ab < 10)
-        out += '0';
-    out += std::to_string(ab);
-    return out;
 }
 
 } // namespace qw::support

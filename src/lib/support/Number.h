@@ -53,8 +53,4 @@ private:
     std::variant<std::int64_t, double> value_;
 };
 
-// Ruby-style text of a double: shortest round-trip digits, ".0" for whole numbers,
-// exponent form below 1e-4 and from 1e16 on.
-std::string float_to_s(double value);
-
 } // namespace qw::support

@@ -11,6 +11,7 @@
 
 #include "lib/support/Date.h"
 #include "lib/support/DateAndTimeCalculations.h"
+#include "lib/support/Inflector.h"
 
 namespace qw::support {
 
@@ -41,6 +42,8 @@ const std::vector<std::pair<std::string, TimeFormat>>& time_formats()
         {"time", std::string("%H:%M")},
         {"short", std::string("%d %b %H:%M")},
         {"long", std::string("%B %d, %Y %H:%M")},
+        {"long_ordinal",
+         [](const Time& t) { return t.strftime("%B " + ordinalize(t.day()) + ", %Y %H:%M"); }},
         {"rfc822",
          [](const Time& t) { return t.strftime("%a, %d %b %Y %H:%M:%S ") + offset_text(t.utc_offset()); }},
     };
