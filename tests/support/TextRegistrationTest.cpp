@@ -2,6 +2,7 @@
 
 #include "lib/support/TextRegistration.h"
 #include "runtime/ArgumentError.h"
+#include "runtime/NoMethodError.h"
 #include "runtime/Runtime.h"
 
 using namespace qw::runtime;
@@ -90,4 +91,27 @@ TEST_F(TextByName, TruncateLeavesTheCallersOptionsAlone)
     const Value empty = Value::dictionary({ { Value::symbol("omission"), Value("") } });
     EXPECT_EQ(Value("Plan the day before it starts").send("truncate", { Value(20), empty }),
               Value("Plan the day before "));
+}
+
+TEST_F(TextByName, InflectorModuleFunctionsTakeTextForms)
+{
+    const Value inflector = Runtime::instance().moduleNamed("CoreExt::Inflector").self();
+    EXPECT_EQ(inflector.send("pluralize", { Value::symbol("task") }), Value("tasks"));
+    EXPECT_EQ(inflector.send("camelize", { Value("key_val"), Value(false) }), Value("keyVal"));
+    EXPECT_EQ(inflector.send("humanize", { Value(42) }), Value("42"));
+    EXPECT_EQ(inflector.send("ordinalize", { Value(2.5) }), Value("2.5nd"));
+    EXPECT_EQ(inflector.send("ordinalize", { Value("13") }), Value("13th"));
+    EXPECT_EQ(inflector.send("foreign_key", { Value("Admin::UserSession") }), Value("user_session_id"));
+    try {
+        inflector.send("pluralize", { Value(5) });
+        FAIL();
+    } catch (const NoMethodError& e) {
+        EXPECT_EQ(e.message(), "undefined method `empty?' for 5:Integer");
+    }
+    try {
+        inflector.send("dasherize", { Value::symbol("a_b") });
+        FAIL();
+    } catch (const NoMethodError& e) {
+        EXPECT_EQ(e.message(), "undefined method `tr' for :a_b:Symbol");
+    }
 }

@@ -6,6 +6,7 @@
 #include "lib/support/StringInflections.h"
 #include "lib/support/Utf8.h"
 #include "runtime/Call.h"
+#include "runtime/NoMethodError.h"
 #include "runtime/Runtime.h"
 #include "runtime/TypeError.h"
 
@@ -135,11 +136,119 @@ bool prefixTest(const Call& c, bool prefix)
     return false;
 }
 
+// The text form of an inflector argument: a text unchanged, a symbol's name, a number's
+// decimal form.
+std::string textForm(const Value& v)
+{
+    return v.isText() ? v.asText() : v.toText();
+}
+
+// The operations that use their argument as a text without converting it fail for
+// anything else as a call of a missing operation would.
+const std::string& requireText(const Value& v, const char* operation)
+{
+    if (!v.isText()) {
+        throw runtime::NoMethodError("undefined method `" + std::string(operation) + "' for "
+                                         + runtime::Runtime::instance().describeReceiver(v),
+                                     Value::symbol(operation));
+    }
+    return v.asText();
+}
+
+// An inflector operation on its first argument's text form.
+template<std::string (*Op)(std::string_view)>
+runtime::MethodFunction inflectorFunction()
+{
+    return [](const Call& c) {
+        c.expectArguments(1);
+        return Value(Op(textForm(c.args[0])));
+    };
+}
+
+// pluralize and singularize test their argument itself for emptiness: texts and symbols.
+template<std::string (*Op)(std::string_view)>
+runtime::MethodFunction ruleFunction()
+{
+    return [](const Call& c) {
+        c.expectArguments(1);
+        if (!c.args[0].isText() && !c.args[0].isSymbol())
+            requireText(c.args[0], "empty?");
+        return Value(Op(textForm(c.args[0])));
+    };
+}
+
+std::string ordinalOf(const Value& number)
+{
+    if (number.isInteger())
+        return ordinal(number.asInteger());
+    if (number.isFloat())
+        return ordinal(number.asFloat());
+    if (number.isText())
+        return ordinal(std::string_view(number.asText()));
+    requireText(number, "to_i");
+    return {};
+}
+
+void registerInflectorModule(runtime::Runtime& rt)
+{
+    rt.defineModule("CoreExt");
+    auto& inflector = rt.defineModule("CoreExt::Inflector");
+    // The module extends itself: every operation is a module function and an operation of
+    // whatever includes the module.
+    auto both = [&](const char* name, runtime::MethodFunction fn) {
+        inflector.define(name, fn);
+        inflector.defineClassMethod(name, std::move(fn));
+    };
+    both("pluralize", ruleFunction<pluralize>());
+    both("singularize", ruleFunction<singularize>());
+    both("camelize", [](const Call& c) {
+        c.expectArguments(1, 2);
+        return Value(camelize(textForm(c.args[0]), c.args.size() < 2 || c.args[1].truthy()));
+    });
+    both("underscore", inflectorFunction<underscore>());
+    both("humanize", inflectorFunction<humanize>());
+    both("titleize", inflectorFunction<titleizeText>());
+    both("tableize", inflectorFunction<tableize>());
+    both("classify", inflectorFunction<classify>());
+    both("demodulize", inflectorFunction<demodulize>());
+    both("dasherize", [](const Call& c) {
+        c.expectArguments(1);
+        return Value(dasherize(requireText(c.args[0], "tr")));
+    });
+    both("deconstantize", [](const Call& c) {
+        c.expectArguments(1);
+        return Value(deconstantize(requireText(c.args[0], "rindex")));
+    });
+    both("foreign_key", [](const Call& c) {
+        c.expectArguments(1, 2);
+        return Value(foreign_key(textForm(c.args[0]), c.args.size() < 2 || c.args[1].truthy()));
+    });
+    both("constantize", [](const Call& c) {
+        c.expectArguments(1);
+        return constantize(requireText(c.args[0], "split"));
+    });
+    both("safe_constantize", [](const Call& c) {
+        c.expectArguments(1);
+        return safe_constantize(requireText(c.args[0], "split"));
+    });
+    both("ordinal", [](const Call& c) {
+        c.expectArguments(1);
+        return Value(ordinalOf(c.args[0]));
+    });
+    both("ordinalize", [](const Call& c) {
+        c.expectArguments(1);
+        const Value& number = c.args[0];
+        const std::string suffix = ordinalOf(number);
+        return Value(textForm(number) + suffix);
+    });
+}
+
 } // namespace
 
 void registerTextOperations()
 {
     auto& rt = runtime::Runtime::instance();
+    registerInflectorModule(rt);
     auto& string = rt.classNamed("String");
 
     string.define("pluralize", [](const Call& c) {
