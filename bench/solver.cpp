@@ -4,8 +4,9 @@
 // at the row's end, a strong wish to stay inside the window, whose width is an edit variable.
 //
 // Compares building and solving everything from scratch with the incremental changes a
-// layout pass makes: a new window width suggested, and one constraint replaced by another
-// with a different constant.
+// layout pass makes: a new window width suggested (within one regime, and the worst case
+// where every row changes regime), and one constraint replaced by another with a different
+// constant.
 
 #include <benchmark/benchmark.h>
 
@@ -57,6 +58,8 @@ struct Window {
     }
 };
 
+// The window's width is an edit variable added after the views' constraints, so it starts
+// at 0 and the first suggestion stretches every row.
 void build_and_solve_from_scratch(benchmark::State& state)
 {
     // New variables each time, so that every pass starts from nothing, as a new window does.
@@ -68,7 +71,43 @@ void build_and_solve_from_scratch(benchmark::State& state)
 }
 BENCHMARK(build_and_solve_from_scratch)->Unit(benchmark::kMicrosecond);
 
-void suggest_window_width(benchmark::State& state)
+// The same, with the window's width suggested before the views' constraints arrive.
+void build_with_window_width_first(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Window window;
+        window.solver.add_edit_variable(window.width, strength::strong);
+        window.solver.suggest_value(window.width, 1000);
+        for (const Constraint& constraint : window.constraints)
+            window.solver.add_constraint(constraint);
+        window.solver.update_variables();
+        benchmark::DoNotOptimize(window.widths.back().value());
+    }
+}
+BENCHMARK(build_with_window_width_first)->Unit(benchmark::kMicrosecond);
+
+// A resize that stays within one regime: every row is squeezed below its preferred widths
+// at both sizes, so all 250 widths change but no constraint changes between holding and
+// giving way.
+void suggest_window_width_small_resize(benchmark::State& state)
+{
+    Window window;
+    window.build();
+    window.solver.suggest_value(window.width, 500);
+    bool wide = false;
+    for (auto _ : state) {
+        wide = !wide;
+        window.solver.suggest_value(window.width, wide ? 520 : 500);
+        window.solver.update_variables();
+        benchmark::DoNotOptimize(window.widths.back().value());
+    }
+}
+BENCHMARK(suggest_window_width_small_resize)->Unit(benchmark::kMicrosecond);
+
+// The worst case for one suggestion: every row switches between its preferred widths and
+// being squeezed, so the strong, medium and weak constraints of all 250 views change
+// between holding and giving way.
+void suggest_window_width_every_row_switches(benchmark::State& state)
 {
     Window window;
     window.build();
@@ -80,7 +119,7 @@ void suggest_window_width(benchmark::State& state)
         benchmark::DoNotOptimize(window.widths.back().value());
     }
 }
-BENCHMARK(suggest_window_width)->Unit(benchmark::kMicrosecond);
+BENCHMARK(suggest_window_width_every_row_switches)->Unit(benchmark::kMicrosecond);
 
 void replace_one_constraint(benchmark::State& state)
 {

@@ -32,6 +32,7 @@ void Row::insert(Symbol symbol, double coefficient)
             m_cells.erase(it);
     } else if (!near_zero(coefficient)) {
         m_cells.insert(it, Cell { symbol, coefficient });
+        m_mask |= bit(symbol);
     }
 }
 
@@ -49,20 +50,26 @@ void Row::insert(const Row& other, double coefficient)
     thread_local std::vector<Cell> merged;
     merged.clear();
     merged.reserve(m_cells.size() + other.m_cells.size());
+    m_mask = 0;
     auto a = m_cells.begin();
     auto b = other.m_cells.begin();
     while (a != m_cells.end() || b != other.m_cells.end()) {
         if (b == other.m_cells.end() || (a != m_cells.end() && a->symbol < b->symbol)) {
+            m_mask |= bit(a->symbol);
             merged.push_back(*a++);
         } else if (a == m_cells.end() || b->symbol < a->symbol) {
             double value = b->coefficient * coefficient;
-            if (!near_zero(value))
+            if (!near_zero(value)) {
+                m_mask |= bit(b->symbol);
                 merged.push_back(Cell { b->symbol, value });
+            }
             ++b;
         } else {
             double value = a->coefficient + b->coefficient * coefficient;
-            if (!near_zero(value))
+            if (!near_zero(value)) {
+                m_mask |= bit(a->symbol);
                 merged.push_back(Cell { a->symbol, value });
+            }
             ++a;
             ++b;
         }
@@ -72,6 +79,8 @@ void Row::insert(const Row& other, double coefficient)
 
 void Row::remove(Symbol symbol)
 {
+    if (!may_hold(symbol))
+        return;
     auto it = find(symbol);
     if (it != m_cells.end() && it->symbol == symbol)
         m_cells.erase(it);
@@ -103,12 +112,16 @@ void Row::solve_for(Symbol lhs, Symbol rhs)
 
 double Row::coefficient_for(Symbol symbol) const
 {
+    if (!may_hold(symbol))
+        return 0.0;
     auto it = find(symbol);
     return it != m_cells.end() && it->symbol == symbol ? it->coefficient : 0.0;
 }
 
 bool Row::substitute(Symbol symbol, const Row& row)
 {
+    if (!may_hold(symbol))
+        return false;
     auto it = find(symbol);
     if (it == m_cells.end() || !(it->symbol == symbol))
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/solver/detail/Symbol.h"
@@ -57,11 +58,19 @@ public:
     static bool near_zero(double value) { return value < epsilon && value > -epsilon; }
 
 private:
+    static std::uint64_t bit(Symbol symbol) { return std::uint64_t(1) << (symbol.id() & 63); }
+    // Whether the row may hold the symbol: a false answer is sure, a true one is not.
+    bool may_hold(Symbol symbol) const { return m_mask & bit(symbol); }
+
     std::vector<Cell>::iterator find(Symbol symbol);
     std::vector<Cell>::const_iterator find(Symbol symbol) const;
 
     std::vector<Cell> m_cells;
     double m_constant;
+    // A bit for each symbol id modulo 64 that has been in the row since the cells were last
+    // rebuilt: most rows of a large tableau do not hold a given symbol, and this says so
+    // without a search.
+    std::uint64_t m_mask = 0;
 };
 
 } // namespace qw::solver::detail

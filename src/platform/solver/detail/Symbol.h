@@ -26,27 +26,30 @@ public:
 
     Symbol() = default;
     Symbol(Type type, std::uint64_t id)
-        : m_id(id)
-        , m_type(type)
+        : m_key(id << type_bits | static_cast<std::uint64_t>(type))
     {
     }
 
-    std::uint64_t id() const { return m_id; }
-    Type type() const { return m_type; }
-    bool is_valid() const { return m_type != Type::invalid; }
+    std::uint64_t id() const { return m_key >> type_bits; }
+    Type type() const { return static_cast<Type>(m_key & type_mask); }
+    bool is_valid() const { return type() != Type::invalid; }
     // Slack and error symbols can be pivoted on: they are bounded below by zero.
-    bool is_restricted() const { return m_type == Type::slack || m_type == Type::error; }
+    bool is_restricted() const { return type() == Type::slack || type() == Type::error; }
 
-    friend bool operator==(const Symbol& a, const Symbol& b) { return a.m_id == b.m_id; }
-    friend bool operator<(const Symbol& a, const Symbol& b) { return a.m_id < b.m_id; }
+    // Ids are unique, so comparing keys compares ids.
+    friend bool operator==(const Symbol& a, const Symbol& b) { return a.m_key == b.m_key; }
+    friend bool operator<(const Symbol& a, const Symbol& b) { return a.m_key < b.m_key; }
 
     struct Hash {
-        std::size_t operator()(const Symbol& symbol) const { return std::hash<std::uint64_t>()(symbol.m_id); }
+        std::size_t operator()(const Symbol& symbol) const { return std::hash<std::uint64_t>()(symbol.m_key); }
     };
 
 private:
-    std::uint64_t m_id = 0;
-    Type m_type = Type::invalid;
+    static constexpr unsigned type_bits = 3;
+    static constexpr std::uint64_t type_mask = (1u << type_bits) - 1;
+
+    // The id above the type, in one word: rows are searched by symbol all the time.
+    std::uint64_t m_key = 0;
 };
 
 } // namespace qw::solver::detail
