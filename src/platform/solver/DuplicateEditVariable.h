@@ -9,7 +9,7 @@ namespace qw::solver {
 class DuplicateEditVariable : public SolverError {
 public:
     explicit DuplicateEditVariable(Variable variable)
-        : SolverError("duplicate edit variable: " + variable.name())
+        : SolverError("duplicate edit variable: " + (variable.name().empty() ? std::string("<unnamed>") : variable.name()))
         , m_variable(std::move(variable))
     {
     }

@@ -9,7 +9,7 @@ namespace qw::solver {
 class UnknownEditVariable : public SolverError {
 public:
     explicit UnknownEditVariable(Variable variable)
-        : SolverError("unknown edit variable: " + variable.name())
+        : SolverError("unknown edit variable: " + (variable.name().empty() ? std::string("<unnamed>") : variable.name()))
         , m_variable(std::move(variable))
     {
     }

@@ -122,7 +122,8 @@ void SolverImpl::add_edit_variable(const Variable& variable, Strength strength)
         throw DuplicateEditVariable(variable);
     if (strength.is_required())
         throw BadRequiredStrength();
-    // The edit starts where the variable stands, so adding it moves nothing by itself.
+    // The edit starts at the variable's current value rather than at 0, so that adding it
+    // to a solved layout does not pull the variable away before the first suggestion.
     double start = variable.value();
     Constraint constraint(Expression({ Term(variable) }, -start), Relation::equal, strength);
     try_add_constraint(constraint);
