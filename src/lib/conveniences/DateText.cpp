@@ -42,6 +42,37 @@ std::string quoted(const std::string& text)
     return out + "'";
 }
 
+// One formatter for a whole named format: each field part's en_US pattern, with the text
+// parts quoted between them, writes the same text as the parts formatted one by one.
+// Formatters are kept per thread, as ICU's formatters may be used by one thread at a time.
+const DateFormatter& named_formatter(Symbol format, const TimeZone& zone)
+{
+    struct Entry {
+        Symbol format;
+        TimeZone zone;
+        DateFormatter formatter;
+    };
+    thread_local std::vector<Entry> cache;
+    for (const Entry& e : cache)
+        if (e.format == format && e.zone == zone)
+            return e.formatter;
+
+    const auto& parts = named_format(format);
+    Locale en_us = Locale::en_us();
+    std::string pattern;
+    for (const DateFormatPart& part : parts) {
+        if (const auto* field = std::get_if<Symbol>(&part))
+            pattern += DateFormatter::pattern_for_template(field->name(), en_us);
+        else
+            pattern += quoted(std::get<std::string>(part));
+    }
+    constexpr std::size_t kept = 8;
+    if (cache.size() == kept)
+        cache.erase(cache.begin());
+    cache.push_back({format, zone, DateFormatter::with_pattern(pattern, en_us, zone)});
+    return cache.back().formatter;
+}
+
 } // namespace
 
 const std::vector<std::pair<Symbol, std::vector<DateFormatPart>>>& garnish_formats()
@@ -58,16 +89,7 @@ const std::vector<std::pair<Symbol, std::vector<DateFormatPart>>>& garnish_forma
 
 std::string string_with_format(const Time& date, Symbol format, const DateTextOptions& options)
 {
-    const auto& parts = named_format(format);
-    DateTextOptions en_us{Locale::en_us(), zone_of(options)};
-    std::string out;
-    for (const DateFormatPart& part : parts) {
-        if (const auto* field = std::get_if<Symbol>(&part))
-            out += string_with_format(date, std::string_view(field->name()), en_us);
-        else
-            out += std::get<std::string>(part);
-    }
-    return out;
+    return named_formatter(format, zone_of(options)).format(date);
 }
 
 std::string string_with_format(const Time& date, std::string_view template_text, const DateTextOptions& options)
@@ -83,16 +105,7 @@ std::string string_with_style(const Time& date, DateFormatter::Style date_style,
 
 std::optional<Time> date_with_format(std::string_view text, Symbol format, const DateTextOptions& options)
 {
-    const auto& parts = named_format(format);
-    Locale en_us = Locale::en_us();
-    std::string pattern;
-    for (const DateFormatPart& part : parts) {
-        if (const auto* field = std::get_if<Symbol>(&part))
-            pattern += DateFormatter::pattern_for_template(field->name(), en_us);
-        else
-            pattern += quoted(std::get<std::string>(part));
-    }
-    return DateFormatter::with_pattern(pattern, en_us, zone_of(options)).parse(text);
+    return named_formatter(format, zone_of(options)).parse(text);
 }
 
 std::optional<Time> from_components(const std::vector<std::pair<std::string, std::int64_t>>& components)
