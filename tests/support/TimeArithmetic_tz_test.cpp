@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <tuple>
 
 #include "lib/support/Date.h"
 #include "lib/support/DateAndTimeCalculations.h"
@@ -146,5 +147,24 @@ TEST_F(LocalTime, TodayIsTheLocalDay)
     EXPECT_EQ(today(evening.utc()), evening.utc().day() == 1);
     EXPECT_EQ(days(1).ago(), Time::local(2026, 2, 28, 23, 30));
     EXPECT_EQ(Date::yesterday(), Date(2026, 2, 28));
+    Time::set_clock({});
+}
+
+TEST_F(LocalTime, TodaysDateMovesByCalendarDaysAcrossAChange)
+{
+    // Half an hour after midnight and half an hour before it, on the days around each change.
+    for (const Date& change_day : {zone->spring_forward, zone->fall_back}) {
+        for (auto [day, hour, min] : {std::tuple{change_day - 1, 23, 30}, std::tuple{change_day, 0, 30},
+                                      std::tuple{change_day, 23, 30}, std::tuple{change_day + 1, 0, 30}}) {
+            Time now = local(day, hour, min);
+            SCOPED_TRACE(to_s(now));
+            Time::set_clock([now] { return now.nanoseconds_since_epoch(); });
+            EXPECT_EQ(Date::today(), day);
+            EXPECT_EQ(Date::tomorrow(), day + 1);
+            EXPECT_EQ(Date::yesterday(), day - 1);
+            EXPECT_EQ(Date::today() + 2, day + 2);
+            EXPECT_EQ(Date::today() - 1, day - 1);
+        }
+    }
     Time::set_clock({});
 }

@@ -108,7 +108,12 @@ std::vector<std::pair<std::string, Date::Format>>& Date::date_formats()
 
 Date Date::operator+(const Number& days) const
 {
-    Time t = plus_seconds(value_, days * Number(86400));
+    // Days are counted on the held time's wall clock, so that a date holding a local
+    // instant moves by calendar days even across a daylight-saving change (for a date
+    // made from fields the held time is UTC and this is its own clock).
+    const Time& v = value_;
+    Time wall = Time::utc(v.year(), v.month(), v.day(), v.hour(), v.min(), v.sec(), v.nsec());
+    Time t = plus_seconds(wall, days * Number(86400));
     return Date(t.year(), t.month(), t.day());
 }
 

@@ -58,8 +58,8 @@ public:
     int wday() const { return value_.wday(); }
     std::string strftime(std::string_view format) const { return value_.strftime(format); }
 
-    // n days later (n may be negative or fractional: the held time moves by n × 86400
-    // seconds and the date is the day it lands on). A duration moves by its parts: a
+    // n days later (n may be negative or fractional: the held time's wall clock moves by
+    // n × 86400 seconds and the date is the day it lands on). A duration moves by its parts: a
     // date while they are calendar parts, a time once seconds are among them.
     Date operator+(const Number& days) const;
     DateOrTime operator+(const Duration& duration) const;
