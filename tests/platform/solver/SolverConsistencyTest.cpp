@@ -117,9 +117,15 @@ TEST(SolverConsistency, IncrementalChangesMatchSolvingFromScratch)
 
         for (int step = 0; step < 60; ++step) {
             SCOPED_TRACE("seed " + std::to_string(seed) + ", step " + std::to_string(step));
-            int action = system.roll(10);
-            if (action < 5) {
+            int action = system.roll(12);
+            if (action < 5 || action >= 10) {
+                // Now and then a restatement of a constraint already there: layouts repeat
+                // and imply constraints all the time.
                 Constraint constraint = system.random_constraint();
+                if (action >= 10) {
+                    const Constraint& original = constraints[static_cast<std::size_t>(system.roll(static_cast<int>(constraints.size())))];
+                    constraint = Constraint(original.expression() * 2, original.relation(), original.strength());
+                }
                 if (auto error = solver.try_add_constraint(constraint)) {
                     ASSERT_TRUE(constraint.strength().is_required());
                     // The named constraints alone already exclude the rejected one.

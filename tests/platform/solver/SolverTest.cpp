@@ -354,3 +354,64 @@ TEST(Solver, ResetForgetsEverything)
     solver.update_variables();
     EXPECT_DOUBLE_EQ(x.value(), 10);
 }
+
+TEST(Solver, RedundantConstraintsCanBeAddedAndRemovedInAnyOrder)
+{
+    // Repeated and implied required constraints are common in layouts (a view pinned by
+    // its own constraints and again by its parent's).
+    Variable x("x"), y("y");
+    Solver solver;
+    Constraint first = x == 10;
+    Constraint again = x == 10;
+    Constraint implied = 2 * x == 20;
+    Constraint inequality = x <= 10;
+    Constraint chained = y == x + 1;
+    Constraint implied_chain = y - x == 1;
+    add_all(solver, { first, again, implied, inequality, chained, implied_chain, (x == 0) | strength::weak, (y == 50) | strength::weak });
+    EXPECT_DOUBLE_EQ(x.value(), 10);
+    EXPECT_DOUBLE_EQ(y.value(), 11);
+
+    for (const Constraint& c : { again, implied_chain, first }) {
+        solver.remove_constraint(c);
+        solver.update_variables();
+        EXPECT_DOUBLE_EQ(x.value(), 10);
+        EXPECT_DOUBLE_EQ(y.value(), 11);
+    }
+    solver.remove_constraint(implied);
+    solver.update_variables();
+    EXPECT_DOUBLE_EQ(x.value(), 0); // only x <= 10 is left
+    EXPECT_DOUBLE_EQ(y.value(), 1);
+    solver.remove_constraint(chained);
+    solver.update_variables();
+    EXPECT_DOUBLE_EQ(y.value(), 50);
+}
+
+TEST(Solver, HighlyDegenerateSystemsFinish)
+{
+    // Many views with identical constraints make every pivot a tie; the solver must still
+    // reach the optimum, and a stream of suggestions must keep working.
+    Solver solver;
+    Variable width("width");
+    std::vector<Variable> lefts, rights;
+    for (int i = 0; i < 60; ++i) {
+        lefts.emplace_back("left" + std::to_string(i));
+        rights.emplace_back("right" + std::to_string(i));
+        solver.add_constraint(lefts[i] >= 0);
+        solver.add_constraint(rights[i] <= width);
+        solver.add_constraint(rights[i] - lefts[i] >= 10);
+        solver.add_constraint((rights[i] - lefts[i] == 100) | strength::weak);
+        solver.add_constraint((lefts[i] == 0) | strength::medium);
+        if (i > 0)
+            solver.add_constraint((rights[i] == rights[i - 1]) | strength::strong);
+    }
+    solver.add_edit_variable(width, strength::strong);
+    for (double value : { 50.0, 500.0, 5.0, 80.0, 80.0, 0.0, 300.0 }) {
+        solver.suggest_value(width, value);
+        solver.update_variables();
+        // Below 10 the required minimum width wins over the strong edit.
+        double expected = std::max(value, 10.0);
+        EXPECT_DOUBLE_EQ(width.value(), expected) << value;
+        EXPECT_DOUBLE_EQ(rights[59].value(), std::min(expected, 100.0)) << value;
+        EXPECT_DOUBLE_EQ(lefts[59].value(), 0) << value;
+    }
+}

@@ -76,6 +76,12 @@ bool Objective::ratio_less(Symbol a, double a_divisor, Symbol b, double b_diviso
     return false;
 }
 
+bool Objective::is_zero_for(Symbol symbol) const
+{
+    return std::all_of(m_levels.begin(), m_levels.end(),
+        [symbol](const Level& level) { return level.row.coefficient_for(symbol) == 0.0; });
+}
+
 bool Objective::constant_near_zero() const
 {
     return std::all_of(m_levels.begin(), m_levels.end(),

@@ -37,6 +37,9 @@ public:
     // coefficients(b) / b_divisor, ignoring differences within rounding.
     bool ratio_less(Symbol a, double a_divisor, Symbol b, double b_divisor) const;
 
+    // Whether the symbol has no coefficient at any priority.
+    bool is_zero_for(Symbol symbol) const;
+
     // Whether every level's constant is zero, within rounding.
     bool constant_near_zero() const;
 

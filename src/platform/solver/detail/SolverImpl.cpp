@@ -395,15 +395,38 @@ void SolverImpl::optimize(const Objective& objective)
 
 void SolverImpl::dual_optimize()
 {
-    while (!m_infeasible_rows.empty()) {
-        Symbol leaving_symbol = m_infeasible_rows.back();
-        m_infeasible_rows.pop_back();
-        auto leaving = m_rows.find(leaving_symbol);
-        if (leaving == m_rows.end() || leaving->second.constant() >= 0.0 || Row::near_zero(leaving->second.constant()))
-            continue;
+    // Rows are repaired in the reverse order they went negative. A run of degenerate pivots
+    // (the entering symbol costs nothing, so the objective stays) longer than the tableau
+    // switches for good to the lowest-id negative row, Bland's rule for the dual simplex,
+    // so that it cannot cycle either.
+    const std::size_t degenerate_limit = m_rows.size() + 64;
+    std::size_t degenerate_run = 0;
+    bool lowest_id = false;
+    for (;;) {
+        auto leaving = m_rows.end();
+        lowest_id = lowest_id || degenerate_run > degenerate_limit;
+        if (lowest_id) {
+            m_infeasible_rows.clear();
+            for (auto it = m_rows.begin(); it != m_rows.end(); ++it) {
+                const Row& row = it->second;
+                if (it->first.type() != Symbol::Type::external && row.constant() < 0.0 && !Row::near_zero(row.constant())
+                    && (leaving == m_rows.end() || it->first < leaving->first))
+                    leaving = it;
+            }
+            if (leaving == m_rows.end())
+                return;
+        } else {
+            if (m_infeasible_rows.empty())
+                return;
+            leaving = m_rows.find(m_infeasible_rows.back());
+            m_infeasible_rows.pop_back();
+            if (leaving == m_rows.end() || leaving->second.constant() >= 0.0 || Row::near_zero(leaving->second.constant()))
+                continue;
+        }
         Symbol entering = dual_entering_symbol(leaving->second);
         if (!entering.is_valid())
             throw InternalSolverError("the dual simplex found no entering symbol");
+        degenerate_run = m_objective.is_zero_for(entering) ? degenerate_run + 1 : 0;
         pivot(leaving, entering);
     }
 }
@@ -449,8 +472,12 @@ Symbol SolverImpl::dual_entering_symbol(const Row& row) const
 
 SolverImpl::RowMap::iterator SolverImpl::marker_leaving_row(Symbol marker)
 {
-    // Prefer a restricted row that the marker would drive to zero first, then a
-    // restricted row it would move away from zero least, then any unrestricted row.
+    // A dummy's row comes first: a basic dummy stands for required equations that repeat
+    // others, its row holds nothing but dummies and so stays at zero. Pivoting the marker
+    // out through any other row would carry slacks into such rows, and the repeated
+    // equations would no longer be enforced. Then a restricted row that the marker would
+    // drive to zero first, a restricted row it would move away from zero least, and last
+    // any unrestricted row.
     auto end = m_rows.end();
     auto first = end, second = end, third = end;
     double first_ratio = std::numeric_limits<double>::max();
@@ -459,6 +486,8 @@ SolverImpl::RowMap::iterator SolverImpl::marker_leaving_row(Symbol marker)
         double coefficient = it->second.coefficient_for(marker);
         if (coefficient == 0.0)
             continue;
+        if (it->first.type() == Symbol::Type::dummy)
+            return it;
         if (it->first.type() == Symbol::Type::external) {
             third = it;
         } else if (coefficient < 0.0) {
