@@ -1,0 +1,18 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace qw::model {
+
+// A top-level transaction whose nested work failed was rolled back, even though the
+// outer work caught that failure and went on: nothing of it was committed.
+class TransactionRolledBack : public std::runtime_error {
+public:
+    TransactionRolledBack()
+        : std::runtime_error("the transaction was rolled back after an error in its nested work; nothing was committed")
+    {
+    }
+};
+
+} // namespace qw::model
