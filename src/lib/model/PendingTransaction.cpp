@@ -13,15 +13,17 @@ std::optional<std::vector<Row>> PendingTransaction::query(const std::string& sql
     std::optional<Statement> statement;
     try {
         statement.emplace(db_, sql);
-    } catch (const DatabaseError&) {
+    } catch (const DatabaseError& error) {
+        last_error_ = error.what();
         return std::nullopt;
     }
     std::vector<Row> rows;
     try {
         while (statement->step())
             rows.push_back(statement->row());
-    } catch (const DatabaseError&) {
+    } catch (const DatabaseError& error) {
         // The rows read before the failing step are the answer.
+        last_error_ = error.what();
     }
     return rows;
 }
@@ -35,7 +37,8 @@ std::optional<bool> PendingTransaction::update(const std::string& sql)
         Statement statement(db_, sql);
         while (statement.step()) { }
         return true;
-    } catch (const DatabaseError&) {
+    } catch (const DatabaseError& error) {
+        last_error_ = error.what();
         return false;
     }
 }

@@ -62,6 +62,9 @@ public:
     // it was refused, nothing when the transaction is rolling back.
     std::optional<bool> update(const std::string& sql);
 
+    // SQLite's message for the last statement that could not run.
+    const std::string& last_error() const { return last_error_; }
+
     // Sends the one rollback of this transaction; false when it had not begun.
     bool rollback() noexcept;
 
@@ -83,6 +86,7 @@ private:
     bool pending_ = false;
     bool rolling_back_ = false;
     bool any_writes_ = false;
+    std::string last_error_;
 };
 
 } // namespace qw::model

@@ -1,0 +1,94 @@
+#include "lib/model/Column.h"
+
+#include "lib/support/Inflector.h"
+#include "runtime/Class.h"
+#include "runtime/Dictionary.h"
+#include "runtime/Runtime.h"
+#include "runtime/RuntimeError.h"
+
+namespace qw::model {
+
+using runtime::Symbol;
+using runtime::Value;
+
+namespace {
+
+std::string text_of(const Value& v)
+{
+    return v.isSymbol() ? v.asSymbol().name() : v.toText();
+}
+
+}
+
+Column::Column(runtime::Class* owner, Symbol name, Value type, Value options)
+    : owner_(owner)
+    , name_(name)
+    , type_(std::move(type))
+    , options_(options.isDictionary() ? std::move(options) : Value::dictionary())
+{
+    if (!type_.truthy())
+        throw runtime::RuntimeError("columns need a type declared.");
+    if (auto associated = options_.asDictionary().erase(Value::symbol("class")))
+        associated_ = *associated;
+}
+
+bool Column::is(std::string_view type) const
+{
+    return type_.isSymbol() && type_.asSymbol().name() == type;
+}
+
+Value Column::option(std::string_view name) const
+{
+    const Value* found = options_.asDictionary().find(Value::symbol(name));
+    return found ? *found : Value();
+}
+
+std::string Column::class_name() const
+{
+    Value joined = option("joined_class_name");
+    return joined.truthy() ? text_of(joined) : name_.name();
+}
+
+std::string Column::foreign_name() const
+{
+    Value as = option("as");
+    return as.truthy() ? text_of(as) : name_.name();
+}
+
+Symbol Column::foreign_key() const
+{
+    Value key = option("foreign_key");
+    if (key.truthy())
+        return Symbol(text_of(key));
+    return Symbol(support::singularize(foreign_name()) + "_id");
+}
+
+Symbol Column::foreign_polymorphic_type() const
+{
+    return Symbol(foreign_name() + "_type");
+}
+
+runtime::Class& Column::classify()
+{
+    if (is("belongs_to") && option("polymorphic").truthy())
+        throw runtime::RuntimeError("Column#classify indeterminate for polymorphic associations");
+    if (associated_.isObject())
+        return associated_.as<runtime::Class>();
+    if (associated_.isText()) {
+        runtime::Class& named = runtime::Runtime::instance().classNamed(associated_.asText());
+        associated_ = named.self();
+        return named;
+    }
+    std::string name;
+    if (is("belongs_to") || is("has_one"))
+        name = support::camelize(class_name());
+    else if (is("has_many"))
+        name = support::camelize(support::singularize(class_name()));
+    else
+        throw runtime::RuntimeError(name_.name() + " is not a relation. This isn't supposed to happen.");
+    runtime::Class& found = runtime::Runtime::instance().classNamed(name);
+    associated_ = found.self();
+    return found;
+}
+
+} // namespace qw::model

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "runtime/Symbol.h"
+#include "runtime/Value.h"
+
+namespace qw::runtime {
+class Class;
+}
+
+namespace qw::model {
+
+// One declared column or association of a record class: its name, the class that
+// declared it, its type and its options. The options dictionary is shared: table
+// creation marks NOT NULL and the key flags in it.
+class Column {
+public:
+    // The option names that have readers.
+    static constexpr std::string_view option_names[] = { "as", "conditions", "default", "dependent", "foreign_key",
+        "inverse_of", "joined_class_name", "polymorphic", "symbolize", "through" };
+
+    // Takes the `class` entry out of `options` (that very dictionary) as the associated
+    // class. RuntimeError "columns need a type declared." without a type.
+    Column(runtime::Class* owner, runtime::Symbol name, runtime::Value type, runtime::Value options);
+
+    runtime::Symbol name() const { return name_; }
+    runtime::Class* owner() const { return owner_; }
+    const runtime::Value& type() const { return type_; }
+    // Whether the type is the symbol of that name.
+    bool is(std::string_view type) const;
+    bool is_association() const { return is("belongs_to") || is("has_many") || is("has_one"); }
+    const runtime::Value& options() const { return options_; }
+    // The option of that name, nil when not given.
+    runtime::Value option(std::string_view name) const;
+
+    std::string class_name() const;
+    runtime::Symbol primary_key() const { return runtime::Symbol("id"); }
+    std::string foreign_name() const;
+    runtime::Symbol foreign_key() const;
+    runtime::Symbol foreign_polymorphic_type() const;
+    // The associated record class, looked up by name once and kept. RuntimeError for a
+    // polymorphic belongs_to and for a column that is no association; NameError for a
+    // name that names no class.
+    runtime::Class& classify();
+
+private:
+    runtime::Class* owner_;
+    runtime::Symbol name_;
+    runtime::Value type_;
+    runtime::Value options_;
+    runtime::Value associated_;
+};
+
+} // namespace qw::model

@@ -1,0 +1,96 @@
+#include "lib/model/DBHAdapter.h"
+
+#include "platform/FileLocations.h"
+#include "runtime/Dictionary.h"
+#include "runtime/List.h"
+
+namespace qw::model {
+
+using runtime::Value;
+
+namespace {
+
+Value cell_value(const Cell& cell)
+{
+    if (auto integer = std::get_if<std::int64_t>(&cell))
+        return Value(*integer);
+    if (auto real = std::get_if<double>(&cell))
+        return Value(*real);
+    if (auto text = std::get_if<std::string>(&cell))
+        return Value(*text);
+    if (auto blob = std::get_if<Blob>(&cell))
+        return Value(std::string(blob->begin(), blob->end()));
+    return Value();
+}
+
+}
+
+DBHAdapter::DBHAdapter(std::string name, Value options, std::chrono::milliseconds busy_timeout)
+    : SQLite3Adapter(std::move(options))
+    , name_(std::move(name))
+    , busy_timeout_(busy_timeout)
+    , queue_([this]() -> Database& { return db(); })
+{
+}
+
+std::shared_ptr<DBHAdapter> DBHAdapter::create(std::string name, Value options, std::chrono::milliseconds busy_timeout)
+{
+    std::shared_ptr<DBHAdapter> adapter(new DBHAdapter(std::move(name), std::move(options), busy_timeout));
+    adapter->register_with_store();
+    const Value* reset = adapter->options().asDictionary().find(Value::symbol("reset"));
+    if (reset && reset->truthy()) {
+        std::error_code ignored;
+        std::filesystem::remove(adapter->db_path(), ignored);
+    }
+    adapter->register_with_store();
+    return adapter;
+}
+
+std::filesystem::path DBHAdapter::db_path() const
+{
+    std::string relative = name_;
+    while (!relative.empty() && relative.front() == '/')
+        relative.erase(relative.begin());
+    return platform::FileLocations::application_support() / relative;
+}
+
+Database& DBHAdapter::db()
+{
+    std::lock_guard lock(open_mutex_);
+    if (!db_)
+        db_ = std::make_unique<Database>(db_path(), busy_timeout_);
+    return *db_;
+}
+
+Value DBHAdapter::execute_sql(const SQLContext& context)
+{
+    return transaction([&]() -> Value {
+        PendingTransaction& open = *queue_.pending();
+        if (context.is_select()) {
+            auto rows = open.query(context.sql());
+            if (!rows) {
+                last_error_ = open.last_error();
+                return Value();
+            }
+            Value list = Value::list();
+            for (const Row& row : *rows) {
+                Value entry = Value::dictionary();
+                for (const auto& [column, cell] : row)
+                    entry.asDictionary().set(Value(column), cell_value(cell));
+                list.asList().push(std::move(entry));
+            }
+            return list;
+        }
+        auto done = open.update(context.sql());
+        if (done == false)
+            last_error_ = open.last_error();
+        return done ? Value(*done) : Value();
+    });
+}
+
+std::string DBHAdapter::last_error() const
+{
+    return last_error_;
+}
+
+} // namespace qw::model

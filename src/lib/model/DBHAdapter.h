@@ -1,0 +1,53 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "lib/model/Database.h"
+#include "lib/model/SQLite3Adapter.h"
+#include "lib/model/TransactionQueue.h"
+
+namespace qw::model {
+
+// The database adapter of the program: one connection to one SQLite file under the
+// Application Support folder, opened at the first statement (creating the folder).
+// Every statement runs inside a transaction of its serial queue: a lone statement in one
+// of its own, statements issued inside `transaction` in that one (see TransactionQueue).
+class DBHAdapter : public SQLite3Adapter {
+public:
+    // `name` is joined to the Application Support folder with one separator. The option
+    // `reset` deletes the file first. The adapter registers itself with the Store.
+    static std::shared_ptr<DBHAdapter> create(std::string name = "dbh.db", runtime::Value options = runtime::Value(),
+        std::chrono::milliseconds busy_timeout = Database::default_busy_timeout);
+
+    runtime::Value execute_sql(const SQLContext& context) override;
+    std::string last_error() const override;
+
+    // Runs the work in a transaction (nested in the thread's open one) and answers its
+    // value. See PendingTransaction for errors, rollback and the busy error.
+    template <typename Work>
+    auto transaction(Work&& work) -> decltype(work())
+    {
+        return queue_.run(work);
+    }
+
+    const std::string& name() const { return name_; }
+    std::filesystem::path db_path() const;
+    // The connection, opened on first use; DatabaseOpenError naming the path.
+    Database& db();
+
+private:
+    DBHAdapter(std::string name, runtime::Value options, std::chrono::milliseconds busy_timeout);
+
+    std::string name_;
+    std::chrono::milliseconds busy_timeout_;
+    std::mutex open_mutex_;
+    std::unique_ptr<Database> db_;
+    TransactionQueue queue_;
+    std::string last_error_;  // written inside the queue's transactions
+};
+
+} // namespace qw::model

@@ -1,0 +1,31 @@
+#include "lib/model/SQLite3Adapter.h"
+
+#include "runtime/Dictionary.h"
+#include "runtime/List.h"
+#include "runtime/RuntimeError.h"
+
+namespace qw::model {
+
+using runtime::Value;
+
+std::string SQLite3Adapter::db_column_type(const Value& type) const
+{
+    if (type.isSymbol()) {
+        const std::string& name = type.asSymbol().name();
+        if (name == "integer" || name == "belongs_to_id" || name == "boolean" || name == "date" || name == "datetime")
+            return "integer";
+        if (name == "float")
+            return "real";
+    }
+    return "text collate nocase";
+}
+
+Value SQLite3Adapter::last_insert_row_id()
+{
+    Value rows = build_sql_context("select", "SELECT last_insert_rowid() AS id").execute();
+    if (!rows.isList() || rows.asList().empty())
+        throw runtime::RuntimeError("Empty response from DB");
+    return rows.asList()[0].asDictionary().fetch(Value("id"));
+}
+
+} // namespace qw::model

@@ -1,0 +1,200 @@
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ScopedEnvironment.h"
+#include "TempFolder.h"
+#include "lib/model/Column.h"
+#include "lib/model/DBHAdapter.h"
+#include "lib/model/DatabaseBusyError.h"
+#include "lib/model/DatabaseError.h"
+#include "lib/model/Store.h"
+#include "lib/model/Transaction.h"
+#include "platform/LogCapture.h"
+#include "runtime/Dictionary.h"
+#include "runtime/List.h"
+#include "runtime/RuntimeError.h"
+
+using namespace qw::model;
+using namespace std::chrono_literals;
+using qw::runtime::Symbol;
+using qw::runtime::Value;
+
+namespace {
+
+Value quiet()
+{
+    return Value::dictionary({ { Value::symbol("logger"), false }, { Value::symbol("ns_log"), false } });
+}
+
+std::vector<std::shared_ptr<Column>> key_val_columns()
+{
+    return { std::make_shared<Column>(nullptr, "id", Value::symbol("integer"), Value()),
+        std::make_shared<Column>(nullptr, "key", Value::symbol("string"), Value()),
+        std::make_shared<Column>(nullptr, "val", Value::symbol("string"), Value()) };
+}
+
+std::vector<std::string> texts(const std::vector<SQLContext>& statements)
+{
+    std::vector<std::string> result;
+    for (const auto& statement : statements)
+        result.push_back(statement.sql());
+    return result;
+}
+
+class DBHAdapterTest : public ::testing::Test {
+protected:
+    DBHAdapterTest() : data_home_("XDG_DATA_HOME", folder_.path().string()) { }
+
+    TempFolder folder_;
+    ScopedEnvironment data_home_;
+};
+
+} // namespace
+
+TEST_F(DBHAdapterTest, ThePathIsUnderApplicationSupportAndTheFileOpensAtTheFirstStatement)
+{
+    auto adapter = DBHAdapter::create("/Quindleway/quindle_way.db", quiet());
+    EXPECT_EQ(adapter->db_path(), folder_.path() / "Quindleway/quindle_way.db");
+    EXPECT_EQ(Store::singleton()->db_adapter(), adapter);
+    EXPECT_FALSE(std::filesystem::exists(adapter->db_path()));
+    EXPECT_FALSE(adapter->table_exists("tasks"));
+    EXPECT_TRUE(std::filesystem::exists(adapter->db_path()));
+}
+
+TEST_F(DBHAdapterTest, ResetDeletesTheFileBeforeItIsOpened)
+{
+    {
+        auto adapter = DBHAdapter::create("t.db", quiet());
+        adapter->create_table("key_vals", key_val_columns());
+    }
+    EXPECT_TRUE(DBHAdapter::create("t.db", quiet())->table_exists("key_vals"));
+    Value options = quiet();
+    options.asDictionary().set(Value::symbol("reset"), true);
+    EXPECT_FALSE(DBHAdapter::create("t.db", options)->table_exists("key_vals"));
+}
+
+TEST_F(DBHAdapterTest, TableCreationTexts)
+{
+    auto adapter = DBHAdapter::create("t.db", quiet());
+    EXPECT_EQ(texts(adapter->create_table_sql("key_vals", key_val_columns(), Value::dictionary({ { Value::symbol("drop"), true } }))),
+        (std::vector<std::string> {
+            R"(DROP TABLE IF EXISTS "main"."key_vals";)",
+            R"(CREATE TABLE IF NOT EXISTS "main"."key_vals" ( "id" integer NOT NULL PRIMARY KEY AUTOINCREMENT, "key" text collate nocase , "val" text collate nocase  );)",
+            R"(CREATE UNIQUE INDEX IF NOT EXISTS "key_vals_id_idx" ON "key_vals" ("id");)",
+        }));
+
+    std::vector<std::shared_ptr<Column>> columns = {
+        std::make_shared<Column>(nullptr, "day", Value::symbol("string"),
+            Value::dictionary({ { Value::symbol("not_null"), true }, { Value::symbol("default"), "x" },
+                { Value::symbol("index"), true } })),
+        std::make_shared<Column>(nullptr, "ordr", Value::symbol("integer"),
+            Value::dictionary({ { Value::symbol("index"),
+                Value::dictionary({ { Value::symbol("unique"), true }, { Value::symbol("index_name"), "x" } }) } })),
+        std::make_shared<Column>(nullptr, "owner", Value::symbol("belongs_to"), Value::dictionary({ { Value::symbol("polymorphic"), true } })),
+        std::make_shared<Column>(nullptr, "list", Value::symbol("belongs_to"), Value()),
+        std::make_shared<Column>(nullptr, "done", Value::symbol("boolean"), Value()),
+        std::make_shared<Column>(nullptr, "weight", Value::symbol("float"), Value()),
+    };
+    EXPECT_EQ(texts(adapter->create_table_sql("tasks", columns)),
+        (std::vector<std::string> {
+            R"(CREATE TABLE IF NOT EXISTS "main"."tasks" ( "day" text collate nocase NOT NULL, "ordr" integer , "done" integer , "weight" real  );)",
+            R"(CREATE  INDEX IF NOT EXISTS "tasks_day_idx" ON "tasks" ("day");)",
+            R"(CREATE UNIQUE INDEX IF NOT EXISTS "x" ON "tasks" ("ordr");)",
+            R"(CREATE  INDEX IF NOT EXISTS "tasks_owner_idx" ON "tasks" ("owner_type", "owner_id");)",
+            R"(CREATE  INDEX IF NOT EXISTS "tasks_list_id_idx" ON "tasks" ("list_id");)",
+        }));
+}
+
+TEST_F(DBHAdapterTest, RowsComeBackAsDictionariesAndTextColumnsIgnoreCase)
+{
+    auto adapter = DBHAdapter::create("t.db", quiet());
+    adapter->create_table("key_vals", key_val_columns());
+    EXPECT_TRUE(adapter->table_exists("key_vals"));
+    // A table named like a column of the schema table cannot fool the check.
+    EXPECT_FALSE(adapter->table_exists("name"));
+
+    auto insert = [&](Value key, Value val) {
+        return adapter->transaction([&] {
+            Value done = adapter->build_sql_context("insert",
+                SQLDBAdapter::to_insert_sql("key_vals", Value::dictionary({ { Value::symbol("key"), key }, { Value::symbol("val"), val } })))
+                .execute();
+            return done.truthy() ? adapter->last_insert_row_id() : Value();
+        });
+    };
+    EXPECT_EQ(insert("Monday", "it's \"quoted\""), Value(1));
+    EXPECT_EQ(insert("lamp", Value()), Value(2));
+
+    Value rows = adapter->build_sql_context("select",
+        R"(SELECT "key_vals".* FROM "key_vals" WHERE ("key_vals"."key" = 'monday');)").execute();
+    ASSERT_EQ(rows.asList().size(), 1u);
+    EXPECT_EQ(rows.asList()[0],
+        Value::dictionary({ { "id", 1 }, { "key", "Monday" }, { "val", "it's \"quoted\"" } }));
+
+    Value sorted = adapter->build_sql_context("select", R"(SELECT "key" FROM "key_vals" ORDER BY "key" ASC;)").execute();
+    EXPECT_EQ(sorted, Value::list({ Value::dictionary({ { "key", "lamp" } }), Value::dictionary({ { "key", "Monday" } }) }));
+
+    EXPECT_EQ(adapter->build_sql_context("update",
+                  SQLDBAdapter::to_update_sql(2, "key_vals", Value::dictionary({ { Value::symbol("val"), "day" } })))
+                  .execute(),
+        Value(true));
+    EXPECT_EQ(adapter->build_sql_context("select", R"(SELECT "val" FROM "key_vals" WHERE "id" = 2;)").execute(),
+        Value::list({ Value::dictionary({ { "val", "day" } }) }));
+}
+
+TEST_F(DBHAdapterTest, RefusedStatementsAnswerNothingOrFalseAndAFailedCreateTableRaises)
+{
+    auto adapter = DBHAdapter::create("t.db", quiet());
+    EXPECT_EQ(adapter->build_sql_context("select", "SELECT * FROM missing;").execute(), Value());
+    EXPECT_EQ(adapter->build_sql_context("insert", "INSERT INTO missing VALUES (1);").execute(), Value(false));
+    // An update without an id is refused rather than matching nothing.
+    EXPECT_EQ(adapter->build_sql_context("update",
+                  SQLDBAdapter::to_update_sql(Value(), "missing", Value::dictionary({ { "a", 1 } })))
+                  .execute(),
+        Value(false));
+
+    std::vector<std::shared_ptr<Column>> broken = {
+        std::make_shared<Column>(nullptr, "a\"b", Value::symbol("string"), Value()) };
+    try {
+        adapter->create_table("broken", broken);
+        FAIL() << "created";
+    } catch (const DatabaseError& error) {
+        EXPECT_NE(std::string(error.what()).find("unrecognized token"), std::string::npos) << error.what();
+    }
+}
+
+TEST_F(DBHAdapterTest, ALockedFileRaisesABusyErrorForALoneStatement)
+{
+    auto adapter = DBHAdapter::create("t.db", quiet(), 50ms);
+    adapter->create_table("key_vals", key_val_columns());
+    Database other(adapter->db_path());
+    Transaction lock(other);
+    EXPECT_THROW(adapter->table_exists("key_vals"), DatabaseBusyError);
+    EXPECT_THROW(adapter->build_sql_context("insert", "INSERT INTO key_vals (key) VALUES ('x');").execute(), DatabaseBusyError);
+}
+
+TEST_F(DBHAdapterTest, TheLogLineFollowsTheOptions)
+{
+    qw::platform::LogCapture capture;
+    std::vector<std::string> logged;
+    Value logger = Value::block([&](qw::runtime::Args args) {
+        logged.push_back(args[0].asText() + " => " + args[1].asText());
+        return Value();
+    });
+
+    auto system_log = DBHAdapter::create("t.db", Value::dictionary({ { Value::symbol("log_update"), false } }));
+    system_log->build_sql_context("select", "SELECT 1 AS one;").execute();
+    system_log->build_sql_context("update", "UPDATE nowhere SET a = 1;").execute();
+
+    Value options = Value::dictionary({ { Value::symbol("logger"), logger }, { Value::symbol("ns_log"), false } });
+    auto logging = DBHAdapter::create("t.db", options);
+    EXPECT_FALSE(options.asDictionary().contains(Value::symbol("logger")));
+    logging->build_sql_context("select", "SELECT '100%' AS p;").execute();
+
+    EXPECT_EQ(logged, (std::vector<std::string> { R"(SELECT '100%' AS p; => [{"p" => "100%"}])" }));
+    EXPECT_EQ(capture.entries(), (std::vector<std::string> { "ExecSQL: SELECT 1 AS one;\nExecSQLResult: [{\"one\" => 1}]" }));
+}
