@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/ApplicationDelegate.h"
+#include "platform/PlatformClasses.h"
+#include "runtime/Runtime.h"
 #include "platform/Window.h"
 #include "platform/WindowHost.h"
 
@@ -16,7 +18,39 @@ std::shared_ptr<Application>& instance()
 }
 } // namespace
 
+Application::Application() : Responder(platformClass("NSApplication")) {}
+
 Application& Application::shared() { return *instance(); }
+
+std::shared_ptr<Application> Application::sharedPointer() { return instance(); }
+
+bool Application::sendAction(runtime::Symbol action, const runtime::Value& target, const runtime::Value& sender)
+{
+    auto& rt = runtime::Runtime::instance();
+    const runtime::Value args[] = {sender};
+    if (!target.isNil()) {
+        if (!rt.respondsTo(target, action))
+            return false;
+        rt.send(target, action, args, runtime::Value());
+        return true;
+    }
+    std::vector<std::shared_ptr<runtime::Object>> chain;
+    if (auto key = keyWindow()) {
+        for (Responder* r = key->firstResponder(); r; r = r->nextResponder())
+            chain.push_back(r->shared_from_this());
+        if (std::find(chain.begin(), chain.end(), key) == chain.end())
+            chain.push_back(key);
+    }
+    chain.push_back(shared_from_this());
+    for (auto& object : chain) {
+        runtime::Value receiver(object);
+        if (rt.respondsTo(receiver, action)) {
+            rt.send(receiver, action, args, runtime::Value());
+            return true;
+        }
+    }
+    return false;
+}
 
 void Application::resetShared() { instance() = std::make_shared<Application>(); }
 

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "platform/Responder.h"
+#include "runtime/Symbol.h"
+#include "runtime/Value.h"
 
 namespace qw::platform {
 
@@ -17,7 +19,10 @@ class Window;
 // continues the routing with originalSendEvent.
 class Application : public Responder {
 public:
+    Application();
+
     static Application& shared();
+    static std::shared_ptr<Application> sharedPointer();
     // Replaces the shared application with a fresh one (each test starts clean).
     static void resetShared();
 
@@ -50,6 +55,12 @@ public:
     void sendEvent(const Event& event);
     // The routing itself: key events to the key window, mouse events to their window.
     void originalSendEvent(const Event& event);
+
+    // Sends an action by name with the sender as its one argument: to the target when
+    // there is one (false when it does not answer the action), otherwise to the first
+    // object that answers it along the key window's responder chain (first responder,
+    // its superviews, the window) and then the application. False when nobody answers.
+    bool sendAction(runtime::Symbol action, const runtime::Value& target, const runtime::Value& sender);
 
     std::shared_ptr<Window> keyWindow() const { return m_keyWindow.lock(); }
     // The windows on screen, front to back (none while hidden).

@@ -3,14 +3,16 @@
 #include <memory>
 
 #include "platform/Event.h"
+#include "runtime/Object.h"
 
 namespace qw::platform {
 
 // Something that takes part in event handling: views, windows, the application and view
-// controllers. An event a responder does not handle goes to its next responder.
-class Responder : public std::enable_shared_from_this<Responder> {
+// controllers. An event a responder does not handle goes to its next responder. Every
+// responder is an object of the object model, made with its class (NSView, NSWindow …).
+class Responder : public runtime::Object {
 public:
-    Responder() = default;
+    explicit Responder(runtime::Class& cls) : runtime::Object(cls) {}
     Responder(const Responder&) = delete;
     Responder& operator=(const Responder&) = delete;
     virtual ~Responder() = default;

@@ -5,11 +5,14 @@
 
 #include "platform/Layer.h"
 #include "platform/Painter.h"
+#include "platform/PlatformClasses.h"
 #include "platform/Window.h"
 
 namespace qw::platform {
 
-View::View(Rect frame) : m_frame(frame) {}
+View::View(Rect frame) : View(platformClass("NSView"), frame) {}
+
+View::View(runtime::Class& cls, Rect frame) : Responder(cls), m_frame(frame) {}
 
 View::~View()
 {

@@ -37,6 +37,7 @@ public:
     static constexpr double NoIntrinsicMetric = -1;
 
     explicit View(Rect frame = {});
+    explicit View(runtime::Class& cls, Rect frame = {});
     ~View() override;
 
     // Geometry.

@@ -1,8 +1,11 @@
 #include "platform/ViewController.h"
 
+#include "platform/PlatformClasses.h"
 #include "platform/View.h"
 
 namespace qw::platform {
+
+ViewController::ViewController() : Responder(platformClass("NSViewController")) {}
 
 ViewController::~ViewController() = default;
 

@@ -13,7 +13,8 @@ class View;
 // placed, as the program's controllers do.
 class ViewController : public Responder {
 public:
-    ViewController() = default;
+    ViewController();
+    explicit ViewController(runtime::Class& cls) : Responder(cls) {}
     ~ViewController() override;
 
     // The view, made by loadView on the first call.

@@ -9,6 +9,7 @@
 #include "platform/Application.h"
 #include "platform/Layer.h"
 #include "platform/Painter.h"
+#include "platform/PlatformClasses.h"
 #include "platform/RunLoop.h"
 #include "platform/View.h"
 #include "platform/WindowHost.h"
@@ -29,7 +30,10 @@ double loopSeconds()
 }
 } // namespace
 
-Window::Window(Rect frame, unsigned styleMask) : m_frame(frame.standardized()), m_styleMask(styleMask)
+Window::Window(Rect frame, unsigned styleMask) : Window(platformClass("NSWindow"), frame, styleMask) {}
+
+Window::Window(runtime::Class& cls, Rect frame, unsigned styleMask)
+    : Responder(cls), m_frame(frame.standardized()), m_styleMask(styleMask)
 {
     setContentView(std::make_shared<View>());
 }
@@ -147,7 +151,7 @@ void Window::animateAlphaValue(double target, double seconds)
         m_fade.reset();
     }
     RunLoop* loop = RunLoop::main();
-    std::weak_ptr<Responder> weak = weak_from_this();
+    auto weak = weak_from_this();
     if (!loop || seconds <= 0 || weak.expired()) {
         setAlphaValue(target);
         return;
@@ -192,7 +196,7 @@ bool Window::makeFirstResponder(Responder* responder)
         return true;
     if (!responder->acceptsFirstResponder() || !responder->becomeFirstResponder())
         return false;
-    m_firstResponder = responder->weak_from_this();
+    m_firstResponder = std::static_pointer_cast<Responder>(responder->weak_from_this().lock());
     return true;
 }
 
@@ -277,7 +281,7 @@ void Window::sendEvent(const Event& event)
         if (!isKeyWindow())
             makeKeyWindow();
         if (hit) {
-            m_mouseDownView = hit->weak_from_this();
+            m_mouseDownView = std::static_pointer_cast<Responder>(hit->weak_from_this().lock());
             if (hit->acceptsFirstResponder())
                 makeFirstResponder(hit);
             hit->dispatch(event);
@@ -443,7 +447,7 @@ void Window::invalidateRect(const Rect& rectInWindow)
     if (m_displayScheduled)
         return;
     RunLoop* loop = RunLoop::main();
-    std::weak_ptr<Responder> weak = weak_from_this();
+    auto weak = weak_from_this();
     if (!loop || weak.expired())
         return;
     m_displayScheduled = true;

@@ -39,6 +39,7 @@ public:
     };
 
     explicit Window(Rect frame, unsigned styleMask = Titled | Closable | Resizable);
+    Window(runtime::Class& cls, Rect frame, unsigned styleMask = Titled | Closable | Resizable);
     ~Window() override;
 
     std::shared_ptr<Window> sharedFromThis() { return protectedSelf<Window>(); }
@@ -47,6 +48,7 @@ public:
     Rect frame() const { return m_frame; }
     void setFrame(const Rect& frame, bool display = false);
     unsigned styleMask() const { return m_styleMask; }
+    void setStyleMask(unsigned mask) { m_styleMask = mask; }
     // Converts between the window's base coordinates and global screen coordinates.
     Point convertPointToScreen(Point p) const { return {p.x + m_frame.origin.x, p.y + m_frame.origin.y}; }
     Point convertPointFromScreen(Point p) const { return {p.x - m_frame.origin.x, p.y - m_frame.origin.y}; }

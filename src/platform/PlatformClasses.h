@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/Value.h"
+
+namespace qw::runtime {
+class Class;
+}
+
+namespace qw::platform {
+
+// The object-model class a platform object is made with, by its registered name
+// ("NSView"). Registers the platform's classes first when that has not happened yet.
+runtime::Class& platformClass(std::string_view name);
+
+// Registers the view system's classes and their operations by name (part of the
+// platform's registration).
+void registerViewClasses();
+
+// Every property registered by name on a platform class: its reader, its writer and a
+// value the writer accepts.
+struct PropertyDescriptor {
+    std::string className;
+    std::string getter;
+    std::string setter;
+    runtime::Value sample;
+};
+const std::vector<PropertyDescriptor>& registeredProperties();
+
+} // namespace qw::platform

@@ -1,0 +1,103 @@
+#include "platform/PlatformValues.h"
+
+#include "platform/PlatformClasses.h"
+#include "runtime/List.h"
+#include "runtime/Runtime.h"
+#include "runtime/TypeError.h"
+
+namespace qw::platform {
+
+using runtime::Value;
+
+namespace {
+[[noreturn]] void wrongShape(const char* what, const Value& v)
+{
+    auto& rt = runtime::Runtime::instance();
+    rt.raise(rt.classNamed("TypeError"), std::string("no implicit conversion of ") + rt.classOf(v).name() + " into " + what);
+}
+
+double number(const Value& v, const char* what)
+{
+    if (!v.isNumber())
+        wrongShape(what, v);
+    return v.asFloat();
+}
+} // namespace
+
+Value pointValue(Point p) { return Value::list({p.x, p.y}); }
+Value sizeValue(Size s) { return Value::list({s.width, s.height}); }
+Value rectValue(const Rect& r) { return Value::list({pointValue(r.origin), sizeValue(r.size)}); }
+
+Point pointFrom(const Value& v)
+{
+    if (!v.isList() || v.asList().size() != 2)
+        wrongShape("Point", v);
+    return {number(v.asList().at(0), "Point"), number(v.asList().at(1), "Point")};
+}
+
+Size sizeFrom(const Value& v)
+{
+    if (!v.isList() || v.asList().size() != 2)
+        wrongShape("Size", v);
+    return {number(v.asList().at(0), "Size"), number(v.asList().at(1), "Size")};
+}
+
+Rect rectFrom(const Value& v)
+{
+    if (!v.isList())
+        wrongShape("Rect", v);
+    auto& l = v.asList();
+    if (l.size() == 2)
+        return {pointFrom(l.at(0)), sizeFrom(l.at(1))};
+    if (l.size() == 4)
+        return {number(l.at(0), "Rect"), number(l.at(1), "Rect"), number(l.at(2), "Rect"), number(l.at(3), "Rect")};
+    wrongShape("Rect", v);
+}
+
+ColourObject::ColourObject(Colour c) : runtime::Object(platformClass("NSColor")), colour(c) {}
+
+bool ColourObject::equals(const runtime::Object& other) const
+{
+    auto* o = dynamic_cast<const ColourObject*>(&other);
+    return o && o->colour == colour;
+}
+
+std::string ColourObject::inspect() const
+{
+    return "#<NSColor " + Value::formatFloat(colour.red()) + " " + Value::formatFloat(colour.green()) + " " +
+           Value::formatFloat(colour.blue()) + " " + Value::formatFloat(colour.alpha()) + ">";
+}
+
+Value colourValue(Colour c) { return Value(std::make_shared<ColourObject>(c)); }
+
+std::optional<Colour> colourFrom(const Value& v)
+{
+    if (v.isNil())
+        return std::nullopt;
+    if (auto c = v.pointerAs<ColourObject>())
+        return c->colour;
+    wrongShape("NSColor", v);
+}
+
+FontObject::FontObject(Font f) : runtime::Object(platformClass("NSFont")), font(std::move(f)) {}
+
+bool FontObject::equals(const runtime::Object& other) const
+{
+    auto* o = dynamic_cast<const FontObject*>(&other);
+    return o && o->font == font;
+}
+
+Value fontValue(const Font& f) { return Value(std::make_shared<FontObject>(f)); }
+
+Font fontFrom(const Value& v)
+{
+    if (auto f = v.pointerAs<FontObject>())
+        return f->font;
+    wrongShape("NSFont", v);
+}
+
+EventObject::EventObject(Event e) : runtime::Object(platformClass("NSEvent")), event(std::move(e)) {}
+
+Value eventValue(const Event& e) { return Value(std::make_shared<EventObject>(e)); }
+
+} // namespace qw::platform

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "platform/Colour.h"
+#include "platform/Event.h"
+#include "platform/Font.h"
+#include "platform/Rect.h"
+#include "runtime/Object.h"
+#include "runtime/Value.h"
+
+namespace qw::platform {
+
+// Geometry crosses the object model as lists: a point [x, y], a size [w, h] and a
+// rectangle [[x, y], [w, h]] (a flat [x, y, w, h] is accepted too). A value of another
+// shape raises TypeError.
+runtime::Value pointValue(Point p);
+runtime::Value sizeValue(Size s);
+runtime::Value rectValue(const Rect& r);
+Point pointFrom(const runtime::Value& v);
+Size sizeFrom(const runtime::Value& v);
+Rect rectFrom(const runtime::Value& v);
+
+// A colour as an object of the class NSColor.
+class ColourObject final : public runtime::Object {
+public:
+    explicit ColourObject(Colour c);
+    Colour colour;
+    bool equals(const runtime::Object& other) const override;
+    std::string inspect() const override;
+};
+runtime::Value colourValue(Colour c);
+// Nothing for nil; TypeError for anything but a colour.
+std::optional<Colour> colourFrom(const runtime::Value& v);
+
+// A font as an object of the class NSFont.
+class FontObject final : public runtime::Object {
+public:
+    explicit FontObject(Font f);
+    Font font;
+    bool equals(const runtime::Object& other) const override;
+};
+runtime::Value fontValue(const Font& f);
+Font fontFrom(const runtime::Value& v);
+
+// An input event as an object of the class NSEvent.
+class EventObject final : public runtime::Object {
+public:
+    explicit EventObject(Event e);
+    Event event;
+};
+runtime::Value eventValue(const Event& e);
+
+} // namespace qw::platform

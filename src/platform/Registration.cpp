@@ -1,0 +1,19 @@
+#include "platform/Registration.h"
+
+#include <mutex>
+
+#include "platform/PlatformClasses.h"
+#include "runtime/Runtime.h"
+
+namespace qw::platform {
+
+void registerLibrary()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        runtime::registerLibrary();
+        registerViewClasses();
+    });
+}
+
+} // namespace qw::platform

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include "platform/Application.h"
+#include "platform/PlatformClasses.h"
+#include "platform/PlatformValues.h"
+#include "platform/Registration.h"
+#include "platform/View.h"
+#include "platform/Window.h"
+#include "runtime/Call.h"
+#include "runtime/Class.h"
+#include "runtime/Runtime.h"
+
+using namespace qw::platform;
+using qw::runtime::Call;
+using qw::runtime::Runtime;
+using qw::runtime::Value;
+
+TEST(PlatformClasses, EveryRegisteredPropertyCanBeSetAndReadByName)
+{
+    registerLibrary();
+    auto& rt = Runtime::instance();
+    ASSERT_FALSE(registeredProperties().empty());
+    for (const PropertyDescriptor& p : registeredProperties()) {
+        SCOPED_TRACE(p.className + "#" + p.setter);
+        Value object = rt.classNamed(p.className).newInstance();
+        Value sample = p.sample;
+        // Properties holding an object get a fresh one of the kind they hold.
+        if (sample.isNil())
+            sample = rt.classNamed("NSView").newInstance();
+        ASSERT_TRUE(rt.respondsTo(object, p.setter));
+        ASSERT_TRUE(rt.respondsTo(object, p.getter));
+        rt.send(object, p.setter, std::span<const Value>(&sample, 1), Value());
+        Value back = rt.send(object, p.getter, {}, Value());
+        EXPECT_TRUE(back == sample) << back.inspect() << " != " << sample.inspect();
+    }
+}
+
+TEST(PlatformClasses, ClassChainsAndNamesAreThePlatforms)
+{
+    registerLibrary();
+    auto& rt = Runtime::instance();
+    EXPECT_TRUE(rt.classNamed("NSView").isSubclassOf(rt.classNamed("NSResponder")));
+    EXPECT_TRUE(rt.classNamed("NSWindow").isSubclassOf(rt.classNamed("NSResponder")));
+    EXPECT_TRUE(rt.classNamed("NSResponder").isSubclassOf(rt.classNamed("NSObject")));
+    auto view = std::make_shared<View>(Rect{0, 0, 10, 10});
+    EXPECT_EQ(view->objectClass().name(), "NSView");
+    // Geometry crosses as lists; a wrong shape is a TypeError.
+    Value v(view);
+    Value frame = rt.send(v, "frame", {}, Value());
+    EXPECT_EQ(frame.inspect(), "[[0.0, 0.0], [10.0, 10.0]]");
+    Value bad("wide");
+    EXPECT_ANY_THROW(rt.send(v, "setFrame:", std::span<const Value>(&bad, 1), Value()));
+    // Fonts by face name; unknown names answer nil.
+    Value args[] = {Value("Avenir Next Demi Bold"), Value(18.0)};
+    Value font = rt.send(Value(rt.classNamed("NSFont").shared_from_this()), "fontWithName:size:", args, Value());
+    EXPECT_EQ(fontFrom(font), *Font::named("Avenir Next Demi Bold", 18));
+    Value unknown[] = {Value("Nope"), Value(18.0)};
+    EXPECT_TRUE(rt.send(Value(rt.classNamed("NSFont").shared_from_this()), "fontWithName:size:", unknown, Value()).isNil());
+}
+
+TEST(PlatformClasses, ActionsByNameReachTheFirstResponderThatAnswers)
+{
+    registerLibrary();
+    Application::resetShared();
+    auto& rt = Runtime::instance();
+    // A view class of the program that answers copy: by name.
+    auto& fieldClass = rt.defineClass("ActionTestField", &rt.classNamed("NSView"));
+    std::vector<std::string> received;
+    fieldClass.define("copy:", [&](const Call& c) {
+        received.push_back("copy from " + rt.classOf(c.arg(0)).name());
+        return Value();
+    });
+    auto window = std::make_shared<Window>(Rect{0, 0, 200, 100});
+    window->makeKeyAndOrderFront();
+    auto field = std::make_shared<View>(fieldClass, Rect{0, 0, 50, 20});
+    auto inner = std::make_shared<View>(Rect{0, 0, 10, 10});
+    window->contentView()->addSubview(field);
+    field->addSubview(inner);
+
+    auto& app = Application::shared();
+    Value sender(Application::sharedPointer());
+    // Nothing answers while the window itself is first responder.
+    EXPECT_FALSE(app.sendAction("copy:", Value(), sender));
+    // From a subview the chain goes up through the field.
+    class Focusable : public View {
+    public:
+        using View::View;
+        bool acceptsFirstResponder() const override { return true; }
+    };
+    auto focus = std::make_shared<Focusable>(Rect{0, 0, 5, 5});
+    inner->addSubview(focus);
+    ASSERT_TRUE(window->makeFirstResponder(focus.get()));
+    EXPECT_TRUE(app.sendAction("copy:", Value(), sender));
+    EXPECT_FALSE(app.sendAction("paste:", Value(), sender));
+    // With a target only the target is asked.
+    EXPECT_TRUE(app.sendAction("copy:", Value(field), sender));
+    EXPECT_FALSE(app.sendAction("copy:", Value(inner), sender));
+    EXPECT_EQ(received, (std::vector<std::string>{"copy from NSApplication", "copy from NSApplication"}));
+    // By name through the application object.
+    Value args[] = {Value::symbol("copy:"), Value(), sender};
+    EXPECT_TRUE(rt.send(sender, "sendAction:to:from:", args, Value()).truthy());
+}
