@@ -3,6 +3,7 @@
 #include <regex>
 
 #include "lib/conveniences/Cushion.h"
+#include "lib/conveniences/Registration.h"
 #include "platform/LogCapture.h"
 #include "runtime/Module.h"
 #include "runtime/Runtime.h"
@@ -27,7 +28,6 @@ TEST(Cushion, SettingsAreStoredAsGiven)
 TEST(Cushion, ModuleVersionAndShortName)
 {
     auto& rt = qw::runtime::Runtime::instance();
-    rt.setConstant("Device", Value(1));
     EXPECT_EQ(Cushion::version(), "1.4.2");
     EXPECT_TRUE(rt.constant("CU")->identical(Cushion::moduleObject().self()));
     EXPECT_EQ(rt.constant("Cushion::MIN_TOOLCHAIN_VERSION"), Value("3.2"));
@@ -66,4 +66,14 @@ TEST(Cushion, RetinaIsExactlyTwice)
     EXPECT_FALSE(Cushion::retina(1.0));
     EXPECT_FALSE(Cushion::retina(3.0));
     EXPECT_FALSE(Cushion::retina(std::nullopt));
+}
+
+TEST(ConveniencesRegistration, NamesTheLibraryModules)
+{
+    registerLibrary();
+    auto& rt = qw::runtime::Runtime::instance();
+    EXPECT_TRUE(rt.constant("CU::JSON::ParserError").has_value());
+    EXPECT_EQ(rt.constant("Garnish::Version"), Value("1.5.0"));
+    EXPECT_TRUE(rt.constant("GarnishNotFoundException").has_value());
+    EXPECT_EQ(rt.constant("CU::VERSION"), Value("1.4.2"));
 }
