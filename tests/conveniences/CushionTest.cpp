@@ -32,6 +32,7 @@ TEST(Cushion, ModuleVersionAndShortName)
     EXPECT_TRUE(rt.constant("CU")->identical(Cushion::moduleObject().self()));
     EXPECT_EQ(rt.constant("Cushion::MIN_TOOLCHAIN_VERSION"), Value("3.2"));
     EXPECT_TRUE(rt.constant("Cushion::SETTINGS")->isDictionary());
+    EXPECT_TRUE(rt.constant("Device::Screen").has_value());
 }
 
 TEST(Cushion, ColoursFromComponentsOutOf255)

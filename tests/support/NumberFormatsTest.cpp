@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/support/NumberFormats.h"
+#include "runtime/RangeError.h"
 
 using namespace qw::support;
 
@@ -55,7 +56,7 @@ TEST(ByteUnits, MultiplyByPowersOf1024)
     EXPECT_EQ(exabytes(int64_t{2}), 2305843009213693952);
     EXPECT_EQ(MEGABYTE, 1048576);
     EXPECT_EQ(TERABYTE, 1099511627776);
-    EXPECT_THROW(exabytes(int64_t{8}), std::overflow_error);
+    EXPECT_THROW(exabytes(int64_t{8}), qw::runtime::RangeError);
 }
 
 TEST(MultipleOf, OnlyZeroIsAMultipleOfZero)

@@ -22,6 +22,10 @@ runtime::Module& Cushion::moduleObject()
         m.setConstant("MIN_TOOLCHAIN_VERSION", Value(MIN_TOOLCHAIN_VERSION));
         if (!rt.constant("CU"))
             rt.setConstant("CU", m.self());
+        runtime::Module& device = rt.defineModule("Cushion::Device");
+        rt.defineModule("Cushion::Device::Screen");
+        if (!rt.constant("Device"))
+            rt.setConstant("Device", device.self());
         return m;
     }();
     return module;

@@ -1,6 +1,6 @@
 #include "lib/support/NumberFormats.h"
 
-#include <stdexcept>
+#include "runtime/RangeError.h"
 
 #include "lib/support/PatternText.h"
 #include "lib/support/TextBlank.h"
@@ -43,7 +43,7 @@ int64_t checkedTimes(int64_t n, int64_t unit)
 {
     int64_t out;
     if (__builtin_mul_overflow(n, unit, &out))
-        throw std::overflow_error("byte count out of range");
+        throw runtime::RangeError("byte count " + std::to_string(n) + " times " + std::to_string(unit) + " is out of the 64-bit range");
     return out;
 }
 

@@ -26,8 +26,8 @@ inline constexpr int64_t TERABYTE = GIGABYTE * 1024;
 inline constexpr int64_t PETABYTE = TERABYTE * 1024;
 inline constexpr int64_t EXABYTE = PETABYTE * 1024;
 
-// Byte units. The integer forms throw std::overflow_error when the product leaves the
-// 64-bit range instead of wrapping round.
+// Byte units. The integer forms raise RangeError when the product leaves the 64-bit
+// range instead of wrapping round.
 int64_t bytes(int64_t n);
 int64_t kilobytes(int64_t n);
 int64_t megabytes(int64_t n);
