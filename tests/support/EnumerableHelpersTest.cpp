@@ -74,3 +74,11 @@ TEST(EnumerableHelpers, IndexingCountingAndExclusion)
     EXPECT_TRUE(exclude(list({1, 2}), Value(3)));
     EXPECT_FALSE(exclude(list({1, 2}), Value(2)));
 }
+
+TEST(EnumerableHelpers, ReverseEachOverAnyCollection)
+{
+    std::vector<Value> seen;
+    reverse_each(range(1, 3), [&](const Value& v) { seen.push_back(v); });
+    reverse_each(dict({{sym("k"), 1}}), [&](const Value& v) { seen.push_back(v); });
+    EXPECT_EQ(seen, (std::vector<Value>{3, 2, 1, list({sym("k"), 1})}));
+}

@@ -107,6 +107,13 @@ Value index_by(const Value& collection, const ElementMapper& mapper)
     return Value(result);
 }
 
+void reverse_each(const Value& collection, const std::function<void(const Value&)>& visit)
+{
+    std::vector<Value> elements = elements_of(collection);
+    for (auto it = elements.rbegin(); it != elements.rend(); ++it)
+        visit(*it);
+}
+
 bool many(const Value& collection, const std::function<bool(const Value&)>& predicate)
 {
     int count = 0;

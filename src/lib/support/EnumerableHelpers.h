@@ -29,6 +29,9 @@ Value collect_with_index(const Value& collection, const std::function<Value(cons
 Value sum(const Value& collection, const Value& identity = Value(0), const ElementMapper& mapper = {});
 // A dictionary from the block's answer for each element to the element; later ones win.
 Value index_by(const Value& collection, const ElementMapper& mapper);
+// Walks a collection's elements from the last to the first.
+void reverse_each(const Value& collection, const std::function<void(const Value&)>& visit);
+
 // Whether two or more elements (or two or more for which the predicate holds) exist.
 bool many(const Value& collection, const std::function<bool(const Value&)>& predicate = {});
 
