@@ -24,7 +24,13 @@ namespace qw::solver::detail {
 // constraint's row is found again when it is removed. The tableau keeps each basic symbol
 // as a row over the parametric ones (whose values are zero), so every basic symbol's value
 // is its row's constant, and is kept primal feasible (restricted basic symbols are never
-// negative) and optimal (the objective has no lexicographically negative coefficient).
+// negative) and optimal (the objective has no lexicographically negative coefficient). A
+// dummy is basic only for a required equation that repeats others, and its row then holds
+// nothing but dummies, so it stays at zero.
+//
+// A required constraint that cannot hold is found when the artificial variable of phase one
+// cannot reach zero: the artificial objective then reads as a combination of constraints
+// that proves it positive, and the markers in it name the constraints involved.
 //
 // Adding a constraint substitutes the current rows into it, makes one of its symbols basic
 // and re-optimises with the primal simplex; removing one pivots its marker into the basis
