@@ -22,12 +22,16 @@ RunLoop::~RunLoop()
 {
     RunLoop* self = this;
     g_main.compare_exchange_strong(self, nullptr);
-    // Timers that outlive the loop become invalid and let go of their blocks.
+    // Timers that outlive the loop become invalid and let go of their blocks. All of
+    // them are detached first: what a block holds may cancel other timers as it goes,
+    // and those must no longer reach this half-destroyed loop.
     auto timers = std::move(timers_);
     timers_.clear();
     for (auto& [key, timer] : timers) {
         timer->loop_ = nullptr;
         timer->valid_ = false;
+    }
+    for (auto& [key, timer] : timers) {
         if (!timer->running_)
             timer->release_block();
     }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "EnvironmentVariable.h"
 #include "platform/AtomicFile.h"
 #include "platform/ClockInstallation.h"
 #include "platform/Colour.h"
@@ -24,31 +25,6 @@ namespace fs = std::filesystem;
 using namespace qw::platform;
 
 namespace {
-
-// Sets (or with nullopt unsets) an environment variable for the scope.
-class EnvironmentVariable {
-public:
-    EnvironmentVariable(const char* name, std::optional<std::string> value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        if (value)
-            setenv(name, value->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    ~EnvironmentVariable()
-    {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 fs::path fresh_folder(const std::string& name)
 {

@@ -133,6 +133,38 @@ TEST(ManualRunLoop, HandlesOutliveTheirLoopSafely)
     EXPECT_EQ(RunLoop::main(), nullptr);
     EXPECT_TRUE(watch.expired());
     EXPECT_FALSE(once.is_valid());
+    once.cancel();
+    every.cancel();
+}
+
+TEST(ManualRunLoop, DestroyingTheLoopWhileABlockHoldsACancellingGuard)
+{
+    TimerHandle other;
+    {
+        ManualRunLoop loop;
+        other = loop.schedule_once(2s, [] {});
+        struct CancelsOnDestruction {
+            TimerHandle* handle;
+            ~CancelsOnDestruction() { handle->cancel(); }
+        };
+        auto guard = std::make_shared<CancelsOnDestruction>(&other);
+        loop.schedule_once(1s, [guard] {});
+        guard.reset();
+        EXPECT_TRUE(other.is_valid());
+    }
+    EXPECT_FALSE(other.is_valid());
+}
+
+TEST(ManualRunLoop, HandlesOutliveTheirLoopSafelyAfterFiring)
+{
+    TimerHandle once, every;
+    {
+        ManualRunLoop loop;
+        once = loop.schedule_once(1s, [] {});
+        every = loop.schedule_repeating(1s, [] {});
+        loop.advance(1s);
+    }
+    EXPECT_FALSE(once.is_valid());
     EXPECT_FALSE(every.is_valid());
     once.cancel();
     every.cancel();
