@@ -275,7 +275,7 @@ void registerValueConstructors(Runtime& runtime)
             throw ArgumentError("tried to create Proc object without a block");
         return c.block;
     });
-    for (const char* name : { "NilClass", "TrueClass", "FalseClass", "Integer", "Float", "Symbol" }) {
+    for (const char* name : { "NilClass", "TrueClass", "FalseClass", "Integer", "Float", "Symbol", "Time" }) {
         runtime.classNamed(name).defineClassMethod("new", [](const Call& c) -> Value {
             throw NoMethodError("undefined method `new' for " + c.selfAs<Class>().inspect() + ":Class", Value(Symbol("new")));
         });

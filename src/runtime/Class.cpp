@@ -1,7 +1,7 @@
 #include "runtime/Class.h"
 
 #include <mutex>
-#include <unordered_map>
+#include <array>
 
 #include "runtime/Runtime.h"
 
@@ -9,23 +9,24 @@ namespace qw::runtime {
 
 namespace {
 
-struct CacheKey {
-    const Class* c;
-    std::uint32_t name;
-    bool operator==(const CacheKey&) const = default;
-};
-
-struct CacheKeyHash {
-    std::size_t operator()(const CacheKey& k) const
-    {
-        return std::hash<std::uintptr_t>()(reinterpret_cast<std::uintptr_t>(k.c) ^ (std::uintptr_t(k.name) * 0x9e3779b97f4a7c15ULL));
-    }
-};
-
-// Method lookups of this thread, valid while no class or module has changed.
+// Method lookups of this thread, valid while no class or module has changed: a
+// direct-mapped table, so a warm lookup is one hash and one comparison.
 struct DispatchCache {
+    struct Entry {
+        const Class* c = nullptr;
+        std::uint32_t name = 0;
+        const Method* method = nullptr;
+    };
+    static constexpr std::size_t size = 4096;
+
     std::uint64_t generation = 0;
-    std::unordered_map<CacheKey, const Method*, CacheKeyHash> methods;
+    std::array<Entry, size> entries {};
+
+    static std::size_t slot(const Class* c, std::uint32_t name)
+    {
+        auto h = (reinterpret_cast<std::uintptr_t>(c) >> 4) ^ (std::uintptr_t(name) * 0x9e3779b97f4a7c15ULL);
+        return (h ^ (h >> 29)) & (size - 1);
+    }
 };
 
 thread_local DispatchCache cache;
@@ -43,12 +44,12 @@ const Method* Class::findMethod(Symbol name) const
     auto& runtime = Runtime::current();
     auto generation = runtime.generation();
     if (cache.generation != generation) {
-        cache.methods.clear();
+        cache.entries.fill({});
         cache.generation = generation;
     }
-    CacheKey key { this, name.id() };
-    if (auto it = cache.methods.find(key); it != cache.methods.end())
-        return it->second;
+    auto& entry = cache.entries[DispatchCache::slot(this, name.id())];
+    if (entry.c == this && entry.name == name.id())
+        return entry.method;
     const Method* found = nullptr;
     {
         std::shared_lock lock(runtime.mutex_);
@@ -59,7 +60,7 @@ const Method* Class::findMethod(Symbol name) const
             }
         }
     }
-    cache.methods.emplace(key, found);
+    entry = { this, name.id(), found };
     return found;
 }
 

@@ -125,6 +125,7 @@ void Runtime::bootstrap()
     kindClasses_[int(Value::Kind::List)] = &defineClass("Array");
     kindClasses_[int(Value::Kind::Dictionary)] = &defineClass("Hash");
     kindClasses_[int(Value::Kind::Range)] = &defineClass("Range");
+    kindClasses_[int(Value::Kind::Time)] = &defineClass("Time");
     kindClasses_[int(Value::Kind::Object)] = object_;
     kindClasses_[int(Value::Kind::Block)] = &defineClass("Proc");
 

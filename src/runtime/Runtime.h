@@ -30,7 +30,7 @@ namespace qw::runtime {
 // first used.
 //
 // Classes. The built-in values have the classes NilClass, TrueClass, FalseClass, Integer
-// and Float (under Numeric), String, Symbol, Array, Hash, Range and Proc; objects have
+// and Float (under Numeric), String, Symbol, Array, Hash, Range, Time and Proc; objects have
 // BasicObject > Object and their own; classes are instances of Class, modules of Module.
 // The errors are Exception > StandardError > ArgumentError, NameError > NoMethodError,
 // TypeError, IndexError > KeyError, ZeroDivisionError, RuntimeError, RangeError.
@@ -111,7 +111,7 @@ private:
     Class* object_ = nullptr;
     Class* module_ = nullptr;
     Class* class_ = nullptr;
-    Class* kindClasses_[12] = {};
+    Class* kindClasses_[13] = {};
     std::unordered_map<const Class*, std::function<void(Class&, std::string)>> raisers_;
     std::vector<std::shared_ptr<const Method>> replaced_;  // kept: a running call may still use one
     const Method* baseMethodMissing_ = nullptr;

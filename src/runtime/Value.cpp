@@ -248,7 +248,8 @@ Value::Kind Value::kind() const
     case 6: return Kind::List;
     case 7: return Kind::Dictionary;
     case 8: return Kind::Range;
-    case 9: return Kind::Object;
+    case 9: return Kind::Time;
+    case 10: return Kind::Object;
     default: return Kind::Block;
     }
 }
@@ -329,6 +330,13 @@ const Range& Value::asRange() const
     return *std::get<std::shared_ptr<const Range>>(data_);
 }
 
+const Time& Value::asTime() const
+{
+    if (!isTime())
+        raiseConversion("Time");
+    return std::get<Time>(data_);
+}
+
 Block& Value::asBlock() const
 {
     if (!isBlock())
@@ -396,6 +404,7 @@ bool Value::equals(const Value& other) const
         auto& b = other.asRange();
         return a.exclusive() == b.exclusive() && a.begin() == b.begin() && a.end() == b.end();
     }
+    case Kind::Time: return asTime() == other.asTime();
     case Kind::Object: return asObject().equals(other.asObject());
     case Kind::Block: return &asBlock() == &other.asBlock();
     }
@@ -474,6 +483,7 @@ std::size_t Value::hash() const
         auto& r = asRange();
         return mix(mix(r.begin().hash(), r.end().hash()), r.exclusive());
     }
+    case Kind::Time: return mix(0x71e, asTime().hash());
     case Kind::Object: return asObject().hashCode();
     case Kind::Block: return std::hash<const void*>()(&asBlock());
     }
@@ -505,6 +515,7 @@ std::uintptr_t Value::identity() const
     case Kind::Integer: return static_cast<std::uintptr_t>(asInteger()) * 2 + 1;
     case Kind::Float: return std::bit_cast<std::uintptr_t>(asFloat());
     case Kind::Symbol: return (static_cast<std::uintptr_t>(asSymbol().id()) << 8) | 0x0c;
+    case Kind::Time: return static_cast<std::uintptr_t>(asTime().nanoseconds_since_epoch());
     case Kind::Text: return reinterpret_cast<std::uintptr_t>(&asText());
     case Kind::List: return reinterpret_cast<std::uintptr_t>(&asList());
     case Kind::Dictionary: return reinterpret_cast<std::uintptr_t>(&asDictionary());
@@ -534,6 +545,8 @@ std::optional<int> Value::compare(const Value& other) const
         int c = asSymbol().name().compare(other.asSymbol().name());
         return c < 0 ? -1 : c > 0 ? 1 : 0;
     }
+    if (isTime() && other.isTime())
+        return asTime() < other.asTime() ? -1 : asTime() > other.asTime() ? 1 : 0;
     if (isList() && other.isList()) {
         auto& a = asList();
         auto& b = other.asList();
@@ -732,6 +745,10 @@ std::string Value::toText() const
         auto& r = asRange();
         return r.begin().toText() + (r.exclusive() ? "..." : "..") + r.end().toText();
     }
+    case Kind::Time: {
+        auto& t = asTime();
+        return t.strftime(t.is_utc() ? "%Y-%m-%d %H:%M:%S UTC" : "%Y-%m-%d %H:%M:%S %z");
+    }
     case Kind::Object: {
         Value text = send("to_s");
         return text.isText() ? text.asText() : asObject().Object::toText();
@@ -791,6 +808,16 @@ std::string Value::inspect() const
     case Kind::Object: {
         Value text = send("inspect");
         return text.isText() ? text.asText() : text.toText();
+    }
+    case Kind::Time: {
+        auto& t = asTime();
+        std::string fraction;
+        if (t.nsec() != 0) {
+            fraction = t.strftime(".%9N");
+            while (fraction.back() == '0')
+                fraction.pop_back();
+        }
+        return t.strftime("%Y-%m-%d %H:%M:%S") + fraction + (t.is_utc() ? " UTC" : t.strftime(" %z"));
     }
     case Kind::Block: return "#<Proc:" + hexIdentity(&asBlock()) + ">";
     default: return toText();

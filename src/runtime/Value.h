@@ -15,6 +15,7 @@
 #include <variant>
 
 #include "runtime/Symbol.h"
+#include "runtime/Time.h"
 
 namespace qw::runtime {
 
@@ -32,14 +33,14 @@ using Args = std::span<const Value>;
 // A value of the object model. Nil, true, false, integers, floats and symbols are
 // immediate; texts, lists and dictionaries are shared, mutable objects with identity
 // (copying a Value copies the reference; `dup` copies the object); ranges are immutable;
-// objects (including classes and modules) and blocks are references.
+// times are values; objects (including classes and modules) and blocks are references.
 //
 // Equality (`==`) is the language's: 1 == 1.0, 1 != "1", a symbol is not its text, lists
 // and dictionaries compare by contents, objects by `Object::equals`. Dictionary keys use
 // the stricter `eql` (1 and 1.0 are different keys) with `hash`.
 class Value {
 public:
-    enum class Kind { Nil, True, False, Integer, Float, Text, Symbol, List, Dictionary, Range, Object, Block };
+    enum class Kind { Nil, True, False, Integer, Float, Text, Symbol, List, Dictionary, Range, Time, Object, Block };
 
     Value() = default;
     Value(std::nullptr_t) { }
@@ -56,6 +57,7 @@ public:
     Value(std::shared_ptr<List> list);
     Value(std::shared_ptr<Dictionary> dictionary);
     Value(std::shared_ptr<const Range> range);
+    Value(const Time& time) : data_(time) { }
     Value(std::shared_ptr<Block> block);
     template <std::derived_from<Object> T>
     Value(std::shared_ptr<T> object) : Value(std::shared_ptr<Object>(std::move(object))) { }
@@ -85,6 +87,7 @@ public:
     bool isList() const { return std::holds_alternative<std::shared_ptr<List>>(data_); }
     bool isDictionary() const { return std::holds_alternative<std::shared_ptr<Dictionary>>(data_); }
     bool isRange() const { return std::holds_alternative<std::shared_ptr<const Range>>(data_); }
+    bool isTime() const { return std::holds_alternative<Time>(data_); }
     bool isObject() const { return std::holds_alternative<std::shared_ptr<Object>>(data_); }
     bool isBlock() const { return std::holds_alternative<std::shared_ptr<Block>>(data_); }
     // Only nil and false are false.
@@ -101,6 +104,7 @@ public:
     List& asList() const;
     Dictionary& asDictionary() const;
     const Range& asRange() const;
+    const Time& asTime() const;
     Block& asBlock() const;
     Object& asObject() const;
     std::shared_ptr<Object> objectPointer() const;  // null unless an object
@@ -119,7 +123,7 @@ public:
     // The identity of a reference (its address), or a number derived from an immediate.
     std::uintptr_t identity() const;
 
-    // Ordering of numbers (mixed), texts, symbols and lists; nothing when not comparable.
+    // Ordering of numbers (mixed), texts, symbols, times and lists; nothing when not comparable.
     std::optional<int> compare(const Value& other) const;
     // Arithmetic on integers (overflow raises RangeError) and floats; `+` also joins texts
     // and lists. Integer division floors, as does the sign of `%` (it follows the divisor).
@@ -163,7 +167,7 @@ private:
     [[noreturn]] void raiseObjectConversion(const char* mangledTypeName) const;
 
     std::variant<std::monostate, bool, std::int64_t, double, std::shared_ptr<std::string>, Symbol, std::shared_ptr<List>,
-        std::shared_ptr<Dictionary>, std::shared_ptr<const Range>, std::shared_ptr<Object>, std::shared_ptr<Block>>
+        std::shared_ptr<Dictionary>, std::shared_ptr<const Range>, Time, std::shared_ptr<Object>, std::shared_ptr<Block>>
         data_;
 };
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/Class.h"
 #include "runtime/KeyError.h"
 #include "runtime/NoMethodError.h"
 #include "runtime/RangeError.h"
@@ -334,4 +335,20 @@ TEST(Value, HashAgreesWithEql)
     EXPECT_EQ(Value(0.0).hash(), Value(-0.0).hash());
     EXPECT_FALSE(Value(1).eql(1.0));
     EXPECT_FALSE(Value::symbol("a").eql("a"));
+}
+
+TEST(Value, TimesCompareByInstantAndInspectWithTheirZone)
+{
+    Value utc = Time::utc(2014, 3, 5, 10, 0, 0);
+    Value berlin = Time::with_offset(3600, 2014, 3, 5, 11, 0, 0);
+    EXPECT_EQ(utc, berlin);
+    EXPECT_EQ(utc.hash(), berlin.hash());
+    EXPECT_EQ(utc.compare(Time::utc(2014, 3, 5, 10, 0, 1)), -1);
+    EXPECT_EQ(utc.inspect(), "2014-03-05 10:00:00 UTC");
+    EXPECT_EQ(berlin.toText(), "2014-03-05 11:00:00 +0100");
+    EXPECT_EQ(Value(Time::utc(2014, 3, 5, 10, 0, 0, 500'000'000)).inspect(), "2014-03-05 10:00:00.5 UTC");
+    EXPECT_EQ(utc.classOf().name(), "Time");
+    EXPECT_EQ(utc.asTime().hour(), 10);
+    EXPECT_EQ(messageOf<TypeError>([] { Value(1).asTime(); }), "no implicit conversion of Integer into Time");
+    EXPECT_TRUE(Value::range(utc, Time::utc(2014, 3, 6)).asRange().covers(Time::utc(2014, 3, 5, 12)));
 }
