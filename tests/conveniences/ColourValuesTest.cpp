@@ -2,6 +2,9 @@
 
 #include "lib/conveniences/ColourValues.h"
 #include "lib/conveniences/GarnishNotFoundException.h"
+#include "lib/conveniences/Registration.h"
+#include "platform/PlatformValues.h"
+#include "runtime/Runtime.h"
 #include "runtime/Dictionary.h"
 #include "runtime/List.h"
 #include "runtime/NoMethodError.h"
@@ -82,4 +85,31 @@ TEST(ColourValues, TextsAreHexadecimalAfterTheMark)
     EXPECT_FALSE(colour_of(Value("no_such_image")).has_value());
     EXPECT_EQ(colour_with_opacity(Colour(1, 0, 0)), Colour(1, 0, 0));
     EXPECT_EQ(colour_with_opacity(Colour(1, 0, 0), 0.5).alpha(), 0.5);
+}
+
+TEST(ColourValues, TheFamilyAnswersByName)
+{
+    registerLibrary();
+    auto colour = [](const Value& v) { return *qw::platform::colourFrom(v); };
+    Value list = Value::list({255, 0, 0});
+    EXPECT_EQ(colour(list.send("uicolor")), Colour(1, 0, 0, 1));
+    EXPECT_EQ(colour(list.send("uicolor:", {0.5})).alpha(), 0.5);
+    EXPECT_EQ(colour(list.send("cgcolor")), colour(list.send("skcolor")));
+    EXPECT_EQ(colour(Value(0xFF8000).send("nscolor")), colour_from_integer(0xFF8000));
+    EXPECT_EQ(colour(Value::symbol("lime").send("nscolor", {0.2})), colour_from_integer(0x00FF00, 0.2));
+    EXPECT_EQ(colour(Value("#abc").send("skcolor")), colour_from_integer(0xAABBCC));
+    EXPECT_TRUE(Value("no_image").send("nscolor").isNil());
+    Value red = list.send("uicolor");
+    EXPECT_EQ(colour(red.send("nscolor", {0.25})).alpha(), 0.25);
+    EXPECT_EQ(colour(red.send("nscolor")), Colour(1, 0, 0, 1));
+
+    Value nsColor = qw::runtime::Runtime::instance().classNamed("NSColor").self();
+    EXPECT_EQ(colour(nsColor.send("textColor")), *system_colour("textColor"));
+    EXPECT_EQ(colour(nsColor.send("graphiteControlColor")), *system_colour("graphiteControlColor"));
+    EXPECT_EQ(colour(nsColor.send("whiteColor")), Colour::white());
+
+    Value symbolClass = qw::runtime::Runtime::instance().classNamed("Symbol").self();
+    EXPECT_EQ(symbolClass.send("css_colors").asDictionary().size(), 143u);
+    EXPECT_EQ(symbolClass.send("nscolors").asDictionary().size(), 50u);
+    EXPECT_TRUE(symbolClass.send("css_colors_cache").asDictionary().contains(Value::symbol("lime")));
 }

@@ -67,6 +67,7 @@ TEST(Cushion, RetinaIsExactlyTwice)
     EXPECT_FALSE(Cushion::retina(1.0));
     EXPECT_FALSE(Cushion::retina(3.0));
     EXPECT_FALSE(Cushion::retina(std::nullopt));
+    EXPECT_FALSE(Cushion::retina());
 }
 
 TEST(ConveniencesRegistration, NamesTheLibraryModules)

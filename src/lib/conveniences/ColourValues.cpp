@@ -83,9 +83,10 @@ std::mutex& cacheMutex()
     return mutex;
 }
 
-std::unordered_map<Symbol, Colour>& cache()
+// In order of first use; a handful of entries, so a linear search is enough.
+std::vector<std::pair<Symbol, Colour>>& cache()
 {
-    static std::unordered_map<Symbol, Colour> colours;
+    static std::vector<std::pair<Symbol, Colour>> colours;
     return colours;
 }
 
@@ -126,8 +127,11 @@ Colour colour_from_name(Symbol name, std::optional<double> opacity)
     std::optional<Colour> colour;
     {
         std::lock_guard lock(cacheMutex());
-        if (auto found = cache().find(name); found != cache().end())
-            colour = found->second;
+        for (const auto& [cachedName, cached] : cache())
+            if (cachedName == name) {
+                colour = cached;
+                break;
+            }
     }
     if (!colour) {
         if (const SystemColour* system = findSystemColour(name.name())) {
@@ -136,7 +140,11 @@ Colour colour_from_name(Symbol name, std::optional<double> opacity)
             Value rgb = Garnish::look_in(Value(name), css_colors());
             colour = colour_from_integer(rgb.asInteger());
             std::lock_guard lock(cacheMutex());
-            cache().emplace(name, *colour);
+            bool present = false;
+            for (const auto& entry : cache())
+                present = present || entry.first == name;
+            if (!present)
+                cache().emplace_back(name, *colour);
         }
     }
     return colour_with_opacity(*colour, opacity);
@@ -218,6 +226,12 @@ size_t css_colors_cache_size()
 {
     std::lock_guard lock(cacheMutex());
     return cache().size();
+}
+
+std::vector<std::pair<Symbol, Colour>> css_colors_cache()
+{
+    std::lock_guard lock(cacheMutex());
+    return cache();
 }
 
 } // namespace qw::conveniences

@@ -3,6 +3,8 @@
 #include <initializer_list>
 #include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/Colour.h"
 #include "runtime/Symbol.h"
@@ -49,7 +51,9 @@ std::optional<Colour> system_colour(std::string_view operation);
 // the symbol of the class-level colour operation. Made once.
 Dictionary& css_colors();
 Dictionary& nscolors();
-// How many named colours have been built and cached so far.
+// How many named colours have been built and cached so far, and a copy of them in the
+// order they were first used.
 size_t css_colors_cache_size();
+std::vector<std::pair<runtime::Symbol, Colour>> css_colors_cache();
 
 } // namespace qw::conveniences

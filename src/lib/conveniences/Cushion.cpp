@@ -82,6 +82,11 @@ bool Cushion::retina(std::optional<double> backingScaleFactor)
     return backingScaleFactor == 2.0;
 }
 
+bool Cushion::retina()
+{
+    return retina(std::nullopt);
+}
+
 std::string Cushion::localized_string(std::string_view key, const Value& value)
 {
     if (value.isNil() || (value.isText() && value.asText().empty()))

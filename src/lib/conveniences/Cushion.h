@@ -45,6 +45,9 @@ public:
     // Whether a screen with this backing scale factor is a retina screen: exactly 2.0;
     // a screen without a scale factor is not.
     static bool retina(std::optional<double> backingScaleFactor);
+    // The same for the main screen, taken at the call. The desktop's screens report no
+    // backing scale factor, so none of them is a retina screen.
+    static bool retina();
 
     // The localized text of a key. The program carries no strings tables, so this is the
     // value, or the key itself when the value is nil or empty.
