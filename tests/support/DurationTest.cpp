@@ -126,3 +126,22 @@ TEST(Duration, MovesADate)
     DateOrTime back = weeks(2).ago(Date(2014, 3, 5));
     EXPECT_EQ(std::get<Date>(back), Date(2014, 2, 19));
 }
+
+TEST(Duration, InspectNamesTheAmountsPerUnit)
+{
+    const std::pair<Duration, const char*> cases[] = {
+        {hours(2), "7200 seconds"},
+        {days(1) + hours(1), "1 day and 3600 seconds"},
+        {weeks(1), "7 days"},
+        {years(1) + months(2) + days(3), "1 year, 2 months, and 3 days"},
+        {days(1.5), "1.5 days"},
+        {days(1) - days(1), "0 seconds"},
+        {seconds(0), "0 seconds"},
+        {seconds(1), "1 second"},
+        {days(1) + hours(2) + days(1), "2 days and 7200 seconds"},
+        {Duration(0, {{Unit::days, 1.0}}), "1.0 day"},
+        {months(1) + years(-2), "-2 years and 1 month"},
+    };
+    for (const auto& [d, text] : cases)
+        EXPECT_EQ(d.inspect(), text);
+}

@@ -1,6 +1,9 @@
 #include "lib/support/Duration.h"
 
+#include "lib/support/ArrayHelpers.h"
 #include "lib/support/Date.h"
+#include "lib/support/Inflector.h"
+#include "runtime/List.h"
 #include "lib/support/TimeCalculations.h"
 
 namespace qw::support {
@@ -78,6 +81,30 @@ runtime::Time Duration::after(const runtime::Time& time) const
 runtime::Time Duration::before(const runtime::Time& time) const
 {
     return plus_seconds(time, -value_);
+}
+
+std::string Duration::inspect() const
+{
+    struct Listed {
+        Unit unit;
+        const char* name;
+    };
+    static constexpr Listed order[] = {
+        {Unit::years, "years"}, {Unit::months, "months"}, {Unit::days, "days"}, {Unit::seconds, "seconds"}};
+    runtime::List texts;
+    for (const Listed& listed : order) {
+        Number n;
+        for (const Part& p : parts_)
+            if (p.unit == listed.unit)
+                n = n + p.amount;
+        if (n.is_zero())
+            continue;
+        std::string name = n == Number(1) ? singularize(listed.name) : std::string(listed.name);
+        texts.push(runtime::Value(n.to_s() + " " + name));
+    }
+    if (texts.empty())
+        return "0 seconds";
+    return to_sentence(texts);
 }
 
 DateOrTime Duration::sum(int sign, DateOrTime start) const

@@ -62,6 +62,10 @@ public:
     runtime::Time after(const runtime::Time& time) const;
     runtime::Time before(const runtime::Time& time) const;
 
+    // The amounts per unit in words, years first: "1 year, 2 months, and 3 days",
+    // "1 day and 3600 seconds" (hours and weeks show in their stored units), "0 seconds".
+    std::string inspect() const;
+
     // Whole seconds of the value (what the duration is as JSON).
     std::int64_t as_json() const { return value_.to_i(); }
     std::int64_t to_i() const { return value_.to_i(); }
