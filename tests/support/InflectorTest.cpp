@@ -128,3 +128,17 @@ TEST(Inflector, Ordinals)
     EXPECT_EQ(ordinal("100000000000000000000001"), "st");
     EXPECT_THROW(ordinal(std::numeric_limits<double>::infinity()), qw::runtime::RangeError);
 }
+
+TEST(Inflector, WithoutAcronymsNothingIsKeptUpperCase)
+{
+    auto& store = inflections();
+    const auto saved = store;
+    store.clear(Inflections::Scope::acronyms);
+    EXPECT_EQ(camelize("ui_view"), "UiView");
+    EXPECT_EQ(camelize("UIView", false), "uIView");
+    EXPECT_EQ(underscore("MyUIView"), "my_ui_view");
+    EXPECT_EQ(humanize("ui_element"), "Ui element");
+    EXPECT_EQ(titleize("UIView"), "Ui View");
+    store = saved;
+    EXPECT_EQ(camelize("ui_view"), "UIView");
+}
