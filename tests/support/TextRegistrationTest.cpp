@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "lib/support/TextRegistration.h"
+#include "lib/support/Registration.h"
 #include "runtime/ArgumentError.h"
 #include "runtime/NoMethodError.h"
 #include "runtime/Runtime.h"
@@ -13,8 +13,7 @@ class TextByName : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        registerLibrary();
-        qw::support::registerTextOperations();
+        qw::support::registerLibrary();
     }
 };
 

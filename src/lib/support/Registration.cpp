@@ -4,6 +4,7 @@
 #include "lib/support/HashWithIndifferentAccess.h"
 #include "lib/support/NumberText.h"
 #include "lib/support/RangeHelpers.h"
+#include "lib/support/TextRegistration.h"
 #include "runtime/Call.h"
 #include "runtime/Runtime.h"
 
@@ -81,6 +82,7 @@ void registerLibrary()
         registerTextConversions(rt);
         registerRangeInclusion(rt);
         registerLoadDirective(rt);
+        registerTextOperations();
         return true;
     }();
     (void)registered;
