@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/ArgumentError.h"
+#include "lib/support/EnumerableHelpers.h"
 #include "lib/support/StringFilters.h"
 
 using namespace qw::support;
@@ -56,6 +57,8 @@ TEST(StringFilters, ExcludeAndPrefixes)
 {
     EXPECT_TRUE(exclude("focus time", "break"));
     EXPECT_FALSE(exclude("focus time", "us t"));
+    // Texts pick the text form also where the collection form is declared.
+    EXPECT_TRUE(exclude(std::string("focus"), std::string("x")));
     EXPECT_TRUE(starts_with("work_session", { "task", "work" }));
     EXPECT_FALSE(starts_with("work_session", {}));
     EXPECT_TRUE(ends_with("work_session", { "_session" }));

@@ -86,11 +86,6 @@ std::optional<std::string> last(std::string_view text, long long limit)
     return from(text, -limit);
 }
 
-bool exclude(std::string_view text, std::string_view other)
-{
-    return text.find(other) == std::string_view::npos;
-}
-
 std::string squish(std::string_view text)
 {
     std::string copy(text);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -24,8 +25,13 @@ std::optional<std::string> to(std::string_view text, long long position);
 std::string first(std::string_view text, long long limit = 1);
 std::optional<std::string> last(std::string_view text, long long limit = 1);
 
-// Whether the text does not contain the other.
-bool exclude(std::string_view text, std::string_view other);
+// Whether the text does not contain the other. A template, so that texts match it exactly
+// and never meet the collection form over object-model values as an equal candidate.
+template<std::convertible_to<std::string_view> Text, std::convertible_to<std::string_view> Other>
+bool exclude(const Text& text, const Other& other)
+{
+    return std::string_view(text).find(std::string_view(other)) == std::string_view::npos;
+}
 
 // White space (Unicode, line breaks included) removed at both ends and every inner run
 // made one blank.
