@@ -488,17 +488,19 @@ SolverImpl::RowMap::iterator SolverImpl::marker_leaving_row(Symbol marker)
             continue;
         if (it->first.type() == Symbol::Type::dummy)
             return it;
+        // Ties go to the lowest id, so that the result does not depend on the map's order.
         if (it->first.type() == Symbol::Type::external) {
-            third = it;
+            if (third == end || it->first < third->first)
+                third = it;
         } else if (coefficient < 0.0) {
             double ratio = -it->second.constant() / coefficient;
-            if (ratio < first_ratio) {
+            if (ratio < first_ratio || (ratio == first_ratio && it->first < first->first)) {
                 first_ratio = ratio;
                 first = it;
             }
         } else {
             double ratio = it->second.constant() / coefficient;
-            if (ratio < second_ratio) {
+            if (ratio < second_ratio || (ratio == second_ratio && it->first < second->first)) {
                 second_ratio = ratio;
                 second = it;
             }
