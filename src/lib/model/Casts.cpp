@@ -35,16 +35,20 @@ std::string type_name(const Value& type)
         Value::symbol(method));
 }
 
-bool is_type(const Value& type, std::initializer_list<const char*> names)
+bool is_type(const Value& type, std::initializer_list<Symbol> names)
 {
     if (!type.isSymbol())
         return false;
-    for (const char* name : names) {
-        if (type.asSymbol() == Symbol(name))
+    for (Symbol name : names) {
+        if (type.asSymbol() == name)
             return true;
     }
     return false;
 }
+
+const Symbol string_type("string"), text_type("text"), belongs_to_type("belongs_to_type"), boolean_type("boolean"),
+    bool_type("bool"), int_type("int"), integer_type("integer"), belongs_to_id_type("belongs_to_id"),
+    float_type("float"), double_type("double"), array_type("array");
 
 // The leading number of a text as its integer conversion reads it: white space, a sign,
 // digits (with single underscores between them); 0 when there is none.
@@ -111,18 +115,18 @@ double leading_float(const std::string& text)
 
 Value Casts::cast_to_type(std::string_view field, const Value& type, const Value& value)
 {
-    const bool boolean = is_type(type, { "boolean", "bool" });
+    const bool boolean = is_type(type, { boolean_type, bool_type });
     if (value.isNil() && !boolean)
         return value;
-    if (is_type(type, { "string", "text", "belongs_to_type" }))
+    if (is_type(type, { string_type, text_type, belongs_to_type }))
         return cast_to_string(value);
     if (boolean)
         return cast_to_bool(field, type, value);
-    if (is_type(type, { "int", "integer", "belongs_to_id" }))
+    if (is_type(type, { int_type, integer_type, belongs_to_id_type }))
         return cast_to_integer(value);
-    if (is_type(type, { "float", "double" }))
+    if (is_type(type, { float_type, double_type }))
         return cast_to_float(value);
-    if (is_type(type, { "array" }))
+    if (is_type(type, { array_type }))
         return cast_to_array(value);
     refuse(field, type);
 }

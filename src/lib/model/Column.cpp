@@ -30,6 +30,15 @@ Column::Column(runtime::Class* owner, Symbol name, Value type, Value options)
         throw runtime::RuntimeError("columns need a type declared.");
     if (auto associated = options_.asDictionary().erase(Value::symbol("class")))
         associated_ = *associated;
+    writer_ = Symbol(name_.name() + "=");
+    symbolize_ = option("symbolize").truthy();
+}
+
+Value Column::default_value() const
+{
+    static const Value key = Value::symbol("default");
+    const Value* found = options_.asDictionary().find(key);
+    return found ? *found : Value();
 }
 
 bool Column::is(std::string_view type) const

@@ -34,6 +34,10 @@ public:
     const runtime::Value& options() const { return options_; }
     // The option of that name, nil when not given.
     runtime::Value option(std::string_view name) const;
+    bool symbolize() const { return symbolize_; }
+    runtime::Value default_value() const;
+    // The name of the column's writer ("name=").
+    runtime::Symbol writer() const { return writer_; }
 
     std::string class_name() const;
     runtime::Symbol primary_key() const { return runtime::Symbol("id"); }
@@ -51,6 +55,8 @@ private:
     runtime::Value type_;
     runtime::Value options_;
     runtime::Value associated_;
+    runtime::Symbol writer_ { "=" };
+    bool symbolize_ = false;
 };
 
 } // namespace qw::model

@@ -88,6 +88,17 @@ Value DBHAdapter::execute_sql(const SQLContext& context)
     });
 }
 
+Value DBHAdapter::transaction(const std::function<Value()>& work)
+{
+    return queue_.run(work);
+}
+
+void DBHAdapter::rollback_open_transaction()
+{
+    if (PendingTransaction* open = queue_.pending())
+        open->rollback();
+}
+
 std::string DBHAdapter::last_error() const
 {
     return last_error_;

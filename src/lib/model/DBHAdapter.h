@@ -26,13 +26,9 @@ public:
     runtime::Value execute_sql(const SQLContext& context) override;
     std::string last_error() const override;
 
-    // Runs the work in a transaction (nested in the thread's open one) and answers its
-    // value. See PendingTransaction for errors, rollback and the busy error.
-    template <typename Work>
-    auto transaction(Work&& work) -> decltype(work())
-    {
-        return queue_.run(work);
-    }
+    // See PendingTransaction for errors, rollback and the busy error.
+    runtime::Value transaction(const std::function<runtime::Value()>& work) override;
+    void rollback_open_transaction() override;
 
     const std::string& name() const { return name_; }
     std::filesystem::path db_path() const;

@@ -34,7 +34,44 @@ Database::~Database()
 {
     // Closing never fails for a connection whose statements are all finalized; the
     // statements of this layer are RAII objects that end before the connection.
+    for (auto& [sql, statement] : cache_)
+        sqlite3_finalize(statement);
     sqlite3_close_v2(db_);
+}
+
+sqlite3_stmt* Database::take_prepared(std::string_view sql)
+{
+    {
+        std::lock_guard lock(cache_mutex_);
+        if (auto found = cache_.find(std::string(sql)); found != cache_.end()) {
+            sqlite3_stmt* statement = found->second;
+            cache_.erase(found);
+            return statement;
+        }
+    }
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement,
+        nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        check(rc, sql);
+    }
+    return statement;
+}
+
+void Database::put_back(sqlite3_stmt* statement)
+{
+    if (!statement)
+        return;
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    std::lock_guard lock(cache_mutex_);
+    if (cache_.size() >= kept_statements) {
+        for (auto& [sql, kept] : cache_)
+            sqlite3_finalize(kept);
+        cache_.clear();
+    }
+    cache_.emplace(sqlite3_sql(statement), statement);
 }
 
 void Database::exec(const std::string& sql)

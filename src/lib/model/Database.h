@@ -3,10 +3,13 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace qw::model {
 
@@ -41,10 +44,19 @@ public:
     // Raises the error of `check` for a failure code with a message already taken.
     [[noreturn]] void raise(int rc, std::string message) const;
 
+    // Prepared statements kept for reuse by their text (see Statement): a statement in
+    // use is taken out of the cache and put back, reset, when its use ends.
+    sqlite3_stmt* take_prepared(std::string_view sql);
+    void put_back(sqlite3_stmt* statement);
+
 private:
+    static constexpr std::size_t kept_statements = 64;
+
     std::filesystem::path path_;
     std::chrono::milliseconds busy_timeout_;
     sqlite3* db_ = nullptr;
+    std::mutex cache_mutex_;
+    std::unordered_multimap<std::string, sqlite3_stmt*> cache_;
 };
 
 } // namespace qw::model

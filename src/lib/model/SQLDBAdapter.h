@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,13 @@ public:
     virtual runtime::Value execute_sql(const SQLContext& context) = 0;
     // The message of the last statement the database refused on this thread's work.
     virtual std::string last_error() const = 0;
+
+    // Runs the work inside a transaction (joining the thread's open one) and answers its
+    // value; an error rolls the transaction back and is raised again.
+    virtual runtime::Value transaction(const std::function<runtime::Value()>& work) = 0;
+    // Rolls back the transaction open on this thread, if any: its further statements are
+    // skipped and it ends with TransactionRolledBack instead of committing.
+    virtual void rollback_open_transaction() = 0;
 
     SQLContext build_sql_context(runtime::Symbol type, std::string sql) { return SQLContext(*this, type, std::move(sql)); }
 

@@ -6,19 +6,11 @@
 
 namespace qw::model {
 
-Statement::Statement(Database& db, std::string_view sql) : db_(db)
-{
-    int rc = sqlite3_prepare_v2(db.handle(), sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr);
-    if (rc != SQLITE_OK) {
-        sqlite3_finalize(stmt_);
-        stmt_ = nullptr;
-        db.check(rc, sql);
-    }
-}
+Statement::Statement(Database& db, std::string_view sql) : db_(db), stmt_(db.take_prepared(sql)) { }
 
 Statement::~Statement()
 {
-    sqlite3_finalize(stmt_);
+    db_.put_back(stmt_);
 }
 
 bool Statement::step()

@@ -25,6 +25,7 @@ public:
     bool step();
     // The current row.
     Row row() const;
+    sqlite3_stmt* handle() const { return stmt_; }
 
 private:
     Database& db_;

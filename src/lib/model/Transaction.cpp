@@ -5,12 +5,13 @@
 #include <string>
 
 #include "lib/model/Database.h"
+#include "lib/model/Statement.h"
 
 namespace qw::model {
 
 Transaction::Transaction(Database& db) : db_(db)
 {
-    db_.exec("begin exclusive transaction");
+    Statement(db_, "begin exclusive transaction").step();
     open_ = true;
 }
 
@@ -21,7 +22,13 @@ Transaction::~Transaction()
 
 void Transaction::commit()
 {
-    int rc = sqlite3_exec(db_.handle(), "commit transaction", nullptr, nullptr, nullptr);
+    int rc = SQLITE_OK;
+    {
+        Statement commit(db_, "commit transaction");
+        rc = sqlite3_step(commit.handle());
+        if (rc == SQLITE_DONE)
+            rc = SQLITE_OK;
+    }
     if (rc == SQLITE_OK) {
         open_ = false;
         return;
@@ -40,7 +47,12 @@ bool Transaction::rollback() noexcept
     // to roll back.
     if (sqlite3_get_autocommit(db_.handle()))
         return false;
-    return sqlite3_exec(db_.handle(), "rollback transaction", nullptr, nullptr, nullptr) == SQLITE_OK;
+    try {
+        Statement rollback(db_, "rollback transaction");
+        return !rollback.step();
+    } catch (...) {
+        return false;
+    }
 }
 
 } // namespace qw::model

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lib/model/Column.h"
+#include "lib/model/SQLScope.h"
+#include "runtime/Symbol.h"
+#include "runtime/Value.h"
+
+namespace qw::runtime {
+class Class;
+struct Method;
+}
+
+namespace qw::model {
+
+class SQLDBAdapter;
+
+// The class side of a record type: its columns in declaration order, its table, its
+// validation rules and its notification switch, with the class-level operations of the
+// record mixin, the SQL model adapter and the validation mixin. One per record class,
+// made at its first use; a subclass starts from a copy of its parent's columns (its own
+// table of them: what it declares does not reach the parent) and no rules.
+class ModelClass {
+public:
+    // Defines (or reopens) a record class: includes ModelLayer::Model, then
+    // ModelLayer::DBHModelAdapter, then ModelLayer::Validatable, which gives it the `id`
+    // column and the hook operations.
+    static runtime::Class& define(std::string_view name, runtime::Class* superclass = nullptr);
+    // The class side of a record class.
+    static ModelClass& of(runtime::Class& record_class);
+    static ModelClass& of(const runtime::Value& record_class);
+
+    runtime::Class& record_class() const { return *class_; }
+
+    // Declarations: a dictionary of name to type or to {type:, default:, ...}, or names
+    // of string columns. See the record mixin's `columns`.
+    void columns(runtime::Args args);
+    void columns(std::initializer_list<runtime::Value> args) { columns(runtime::Args(args.begin(), args.size())); }
+    void add_field(runtime::Symbol name, runtime::Value type, runtime::Value options = runtime::Value());
+    std::vector<runtime::Symbol> column_names() const;
+    const std::vector<std::shared_ptr<Column>>& column_list() const { return columns_; }
+    std::shared_ptr<Column> column(runtime::Symbol name) const;
+    runtime::Value default_value(runtime::Symbol name) const;
+    bool relation_column(runtime::Symbol name) const;
+    // Whether the method is a column writer that this class generated.
+    bool is_generated_writer(const runtime::Method* method) const;
+
+    // The change notification switch; bulk_update turns it off for its block and
+    // restores it however the block ends.
+    bool issue_notifications() const { return issue_notifications_; }
+    void set_issue_notifications(bool on) { issue_notifications_ = on; }
+    bool bulk_update(const std::function<void()>& block);
+
+    // Validation rules: field and its dictionary of validation types.
+    void validate(const runtime::Value& field, const runtime::Value& types);
+    const std::vector<std::pair<runtime::Symbol, runtime::Value>>& validations() const { return validations_; }
+
+    // Records.
+    runtime::Value create_record(const runtime::Value& attributes = runtime::Value());
+    runtime::Value read(const runtime::Value& attributes);
+
+    // Persistence.
+    std::string table_name();
+    void set_table_name(std::string name) { table_name_ = std::move(name); }
+    bool table_exists();
+    void create_table(const runtime::Value& options = runtime::Value());
+    std::shared_ptr<SQLDBAdapter> db_adapter() const;
+    runtime::Value transaction(const std::function<runtime::Value()>& work);
+
+    SQLScope unscoped();
+    SQLScope default_scope() { return unscoped(); }
+    SQLScope where(std::initializer_list<runtime::Value> clauses) { return default_scope().where(clauses); }
+    SQLScope order(const runtime::Value& spec) { return default_scope().order(spec); }
+    SQLScope limit(const runtime::Value& count) { return default_scope().limit(count); }
+    runtime::Value all() { return default_scope().all().to_a(); }
+    runtime::Value first() { return default_scope().first(); }
+    runtime::Value last() { return default_scope().last(); }
+    std::int64_t count() { return default_scope().count(); }
+    bool empty() { return count() == 0; }
+    runtime::Value find_by_id(const runtime::Value& id);
+    bool delete_all() { return default_scope().delete_all(); }
+
+    // The rows of a scope's statement as attribute dictionaries (declared columns read
+    // back from their stored form) and as records. RuntimeError "Empty response from DB"
+    // when the statement failed.
+    runtime::Value do_select_attrs(const SQLScope& scope);
+    runtime::Value do_select(const SQLScope& scope);
+
+private:
+    explicit ModelClass(runtime::Class& record_class);
+
+    runtime::Class* class_;
+    std::vector<std::shared_ptr<Column>> columns_;
+    std::vector<const runtime::Method*> generated_writers_;
+    std::vector<std::pair<runtime::Symbol, runtime::Value>> validations_;
+    std::optional<std::string> table_name_;
+    bool issue_notifications_ = true;
+};
+
+} // namespace qw::model

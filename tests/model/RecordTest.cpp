@@ -1,0 +1,354 @@
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "ScopedEnvironment.h"
+#include "TempFolder.h"
+#include "lib/model/DBHAdapter.h"
+#include "lib/model/DatabaseBusyError.h"
+#include "lib/model/ModelClass.h"
+#include "lib/model/Record.h"
+#include "lib/model/Registration.h"
+#include "lib/model/Transaction.h"
+#include "lib/model/TransactionRolledBack.h"
+#include "runtime/ArgumentError.h"
+#include "runtime/Class.h"
+#include "runtime/Dictionary.h"
+#include "runtime/List.h"
+#include "runtime/NoMethodError.h"
+#include "runtime/Runtime.h"
+#include "runtime/RuntimeError.h"
+
+using namespace qw::model;
+using namespace std::chrono_literals;
+using qw::runtime::Symbol;
+using qw::runtime::Value;
+
+namespace {
+
+Value sym(const char* name)
+{
+    return Value::symbol(name);
+}
+
+Value quiet()
+{
+    return Value::dictionary({ { sym("logger"), false }, { sym("ns_log"), false } });
+}
+
+// A task table like the program's: day with a default, order, text and status.
+qw::runtime::Class& task_class(const char* name)
+{
+    auto& runtime = qw::runtime::Runtime::instance();
+    if (auto existing = runtime.constant(name))
+        return existing->as<qw::runtime::Class>();
+    auto& cls = ModelClass::define(name);
+    ModelClass::of(cls).columns({ Value::dictionary({
+        { sym("day"), Value::dictionary({ { sym("type"), sym("string") }, { sym("default"), "0000-00-00" } }) },
+        { sym("ordr"), sym("integer") },
+        { sym("task"), sym("string") },
+        { sym("status"), Value::dictionary({ { sym("type"), sym("string") }, { sym("default"), "not-done" } }) },
+    }) });
+    return cls;
+}
+
+Record& as_record(const Value& v)
+{
+    return v.as<Record>();
+}
+
+class RecordTest : public ::testing::Test {
+protected:
+    RecordTest()
+        : data_home_("XDG_DATA_HOME", folder_.path().string())
+        , adapter_(DBHAdapter::create("records.db", quiet(), 100ms))
+    {
+    }
+
+    // Rows of a table read with a connection of its own.
+    std::vector<std::string> column_of(const std::string& sql)
+    {
+        Database db(adapter_->db_path());
+        std::vector<std::string> values;
+        sqlite3_exec(db.handle(), sql.c_str(),
+            [](void* out, int, char** cells, char**) {
+                static_cast<std::vector<std::string>*>(out)->push_back(cells[0] ? cells[0] : "NULL");
+                return 0;
+            },
+            &values, nullptr);
+        return values;
+    }
+
+    TempFolder folder_;
+    ScopedEnvironment data_home_;
+    std::shared_ptr<DBHAdapter> adapter_;
+};
+
+} // namespace
+
+TEST_F(RecordTest, ColumnsDefaultsAndCastsOnAssignment)
+{
+    auto& model = ModelClass::of(task_class("ColumnsTask"));
+    EXPECT_EQ(model.column_names(), (std::vector<Symbol> { "id", "day", "ordr", "task", "status" }));
+    EXPECT_EQ(model.table_name(), "columns_tasks");
+
+    Value task = model.create_record(Value::dictionary({ { sym("status"), false } }));
+    Record& record = as_record(task);
+    EXPECT_EQ(task.send("day"), Value("0000-00-00"));
+    EXPECT_EQ(task.send("status"), Value("not-done"));
+    EXPECT_FALSE(record.attributes().asDictionary().contains(sym("ordr")));
+    EXPECT_TRUE(record.new_record());
+    EXPECT_TRUE(record.dirty());
+    EXPECT_EQ(task.send("to_i"), Value(0));
+
+    EXPECT_EQ(task.send("ordr=", { "12abc" }), Value(true));
+    EXPECT_EQ(task.send("ordr"), Value(12));
+    EXPECT_EQ(task.send("task=", { 5 }), Value(true));
+    EXPECT_EQ(task.send("task"), Value("5"));
+    EXPECT_EQ(task.send("task=", { "5" }), Value());  // unchanged
+    EXPECT_THROW(task.send("ordr=", { Value::list() }), qw::runtime::NoMethodError);
+    EXPECT_EQ(task.send("ordr"), Value(12));
+
+    // A key that is no column is kept as given and read by name.
+    task.send("attributes=", { Value::dictionary({ { sym("_sql_count"), 3 } }) });
+    EXPECT_EQ(task.send("_sql_count"), Value(3));
+    EXPECT_THROW(task.send("nothing_here"), qw::runtime::NoMethodError);
+
+    Value loaded = model.read(Value::dictionary({ { sym("id"), 3 }, { sym("task"), "op_id" } }));
+    EXPECT_FALSE(as_record(loaded).new_record());
+    EXPECT_FALSE(as_record(loaded).dirty());
+    EXPECT_EQ(as_record(loaded).to_s(), "id: 3\nday: 0000-00-00\nordr: \ntask: op_id\nstatus: not-done\n");
+    EXPECT_EQ(loaded, model.read(Value::dictionary({ { sym("id"), 3 } })));
+    EXPECT_FALSE(task == model.create_record());
+}
+
+TEST_F(RecordTest, DeclarationErrors)
+{
+    auto& model = ModelClass::of(ModelClass::define("DeclarationErrorsKeyVal"));
+    try {
+        model.columns({ 42 });
+        FAIL();
+    } catch (const qw::runtime::ArgumentError& error) {
+        EXPECT_STREQ(error.what(), "arguments to `columns' must be a symbol, a hash, or a hash of hashes -- was 42.");
+    }
+    EXPECT_THROW(model.columns({ Value::dictionary({ { sym("description"), sym("string") } }) }),
+        qw::runtime::ArgumentError);
+    model.columns({ "key", "val" });
+    EXPECT_EQ(model.column_names(), (std::vector<Symbol> { "id", "key", "val" }));
+    EXPECT_EQ(model.table_name(), "declaration_errors_key_vals");
+}
+
+TEST_F(RecordTest, SaveFindUpdateAndDeleteRoundTrip)
+{
+    auto& model = ModelClass::of(task_class("RoundTripTask"));
+    EXPECT_FALSE(model.table_exists());
+    model.create_table();
+    EXPECT_TRUE(model.table_exists());
+
+    Value task = model.create_record(Value::dictionary({ { sym("day"), "2024-05-01" }, { sym("task"), "it's \"done\"" }, { sym("ordr"), 2 } }));
+    Record& record = as_record(task);
+    ASSERT_TRUE(record.save());
+    EXPECT_EQ(record.id(), Value(1));
+    EXPECT_FALSE(record.new_record());
+    EXPECT_FALSE(record.dirty());
+
+    Value found = model.find_by_id(1);
+    ASSERT_FALSE(found.isNil());
+    EXPECT_EQ(found.send("task"), Value("it's \"done\""));
+    EXPECT_EQ(found.send("ordr"), Value(2));
+    EXPECT_FALSE(as_record(found).new_record());
+
+    task.send("status=", { "done" });
+    EXPECT_TRUE(record.save());
+    EXPECT_EQ(column_of("SELECT status FROM round_trip_tasks"), (std::vector<std::string> { "done" }));
+    EXPECT_EQ(model.where({ Value::dictionary({ { sym("task"), "IT'S \"DONE\"" } }) }).count(), 1);
+    EXPECT_TRUE(model.find_by_id(2).isNil());
+
+    EXPECT_EQ(record.delete_record(), Value(true));
+    EXPECT_TRUE(record.deleted());
+    EXPECT_EQ(record.delete_record(), Value());
+    EXPECT_FALSE(record.save());
+    EXPECT_EQ(model.count(), 0);
+}
+
+TEST_F(RecordTest, ScopesReadInOrderAndCountEveryTime)
+{
+    auto& model = ModelClass::of(task_class("ScopeTask"));
+    model.create_table();
+    for (auto [day, ordr, status] : { std::tuple { "2024-05-01", 2, "done" }, std::tuple { "2024-05-01", 1, "not-done" },
+             std::tuple { "2024-05-02", 1, "done" } })
+        ASSERT_TRUE(as_record(model.create_record(Value::dictionary({ { sym("day"), day }, { sym("ordr"), ordr }, { sym("status"), status } })))
+                        .save());
+
+    SQLScope day = model.order(sym("ordr")).where({ Value::dictionary({ { sym("day"), "2024-05-01" } }) });
+    EXPECT_EQ(day.to_sql(),
+        R"(SELECT "scope_tasks".* FROM "scope_tasks" WHERE ("scope_tasks"."day" = '2024-05-01') ORDER BY "scope_tasks"."ordr" ASC;)");
+    std::vector<Value> ordrs;
+    day.each([&](const Value& task) { ordrs.push_back(task.send("ordr")); });
+    EXPECT_EQ(ordrs, (std::vector<Value> { 1, 2 }));
+    EXPECT_TRUE(day.loaded());
+    EXPECT_EQ(day.count(), 2);
+    EXPECT_EQ(day.where({ Value::dictionary({ { sym("status"), "done" } }) }).count(), 1);
+    EXPECT_EQ(day.to_a().asList().size(), 2u);  // the narrowed copy left it unchanged
+
+    EXPECT_EQ(model.first().send("id"), Value(1));
+    EXPECT_EQ(model.order(Value::dictionary({ { sym("id"), sym("desc") } })).first().send("id"), Value(3));
+    EXPECT_EQ(day.order(sym("id")).last().send("id"), Value(2));
+    EXPECT_EQ(model.where({ Value::dictionary({ { sym("day"), "2030-01-01" } }) }).last(), Value());
+
+    // A loaded scope keeps its records until reloaded.
+    as_record(model.create_record(Value::dictionary({ { sym("day"), "2024-05-01" }, { sym("ordr"), 3 } }))).save();
+    EXPECT_EQ(day.to_a().asList().size(), 2u);
+    EXPECT_EQ(day.reload().asList().size(), 3u);
+
+    EXPECT_THROW(model.where({ Value("no_such_column = 1") }).count(), qw::runtime::RuntimeError);
+}
+
+TEST_F(RecordTest, ARefusedSaveRollsBackAndLeavesTheRecordNew)
+{
+    auto& cls = ModelClass::define("RefusedSaveNote");
+    auto& model = ModelClass::of(cls);
+    model.columns({ Value::dictionary({ { sym("text"), Value::dictionary({ { sym("type"), sym("string") }, { sym("not_null"), true } }) } }) });
+    model.create_table();
+
+    Value note = model.create_record();
+    EXPECT_FALSE(as_record(note).save());
+    EXPECT_TRUE(as_record(note).new_record());
+    EXPECT_TRUE(as_record(note).dirty());
+    EXPECT_TRUE(as_record(note).id().isNil());
+
+    note.send("text=", { "fine" });
+    EXPECT_TRUE(as_record(note).save());
+    EXPECT_EQ(model.count(), 1);
+
+    // Inside a larger transaction the refusal rolls everything back and the transaction
+    // does not report success.
+    EXPECT_THROW(model.transaction([&] {
+        as_record(model.create_record(Value::dictionary({ { sym("text"), "second" } }))).save();
+        EXPECT_FALSE(as_record(model.create_record()).save());
+        return Value(true);
+    }),
+        TransactionRolledBack);
+    EXPECT_EQ(column_of("SELECT text FROM refused_save_notes"), (std::vector<std::string> { "fine" }));
+}
+
+TEST_F(RecordTest, ARefusedDeleteKeepsTheRecordAndAMissingRowIsDeletedAlready)
+{
+    auto& model = ModelClass::of(task_class("RefusedDeleteTask"));
+    model.create_table();
+    Value kept = model.create_record(Value::dictionary({ { sym("task"), "kept" } }));
+    ASSERT_TRUE(as_record(kept).save());
+    adapter_->build_sql_context("create_table",
+        "CREATE TRIGGER keep BEFORE DELETE ON refused_delete_tasks BEGIN SELECT RAISE(ABORT, 'kept'); END;").execute();
+    EXPECT_EQ(as_record(kept).delete_record(), Value(false));
+    EXPECT_FALSE(as_record(kept).deleted());
+    EXPECT_EQ(model.count(), 1);
+
+    Value gone = model.read(Value::dictionary({ { sym("id"), 99 } }));
+    EXPECT_EQ(as_record(gone).delete_record(), Value(true));
+    EXPECT_TRUE(as_record(gone).deleted());
+
+    Value unsaved = model.create_record();
+    EXPECT_THROW(as_record(unsaved).delete_record(), qw::runtime::RuntimeError);
+}
+
+TEST_F(RecordTest, AnUnknownOperatorNeverWidensADelete)
+{
+    auto& model = ModelClass::of(task_class("DeleteScopeTask"));
+    model.create_table();
+    for (int i = 0; i < 3; ++i)
+        as_record(model.create_record(Value::dictionary({ { sym("ordr"), i } }))).save();
+    EXPECT_THROW(model.where({ Value::dictionary({ { sym("ordr"), Value::dictionary({ { sym("~"), 1 } }) } }) }).delete_all(),
+        qw::runtime::ArgumentError);
+    EXPECT_EQ(model.count(), 3);
+    EXPECT_TRUE(model.where({ Value::dictionary({ { sym("ordr"), Value::dictionary({ { sym(">="), 1 } }) } }) }).delete_all());
+    EXPECT_EQ(model.count(), 1);
+}
+
+TEST_F(RecordTest, ALockedFileRaisesABusyErrorFromSave)
+{
+    auto& model = ModelClass::of(task_class("LockedTask"));
+    model.create_table();
+    Database other(adapter_->db_path());
+    Transaction lock(other);
+    Value task = model.create_record(Value::dictionary({ { sym("task"), "x" } }));
+    EXPECT_THROW(as_record(task).save(), DatabaseBusyError);
+    EXPECT_TRUE(as_record(task).new_record());
+    EXPECT_THROW(model.count(), DatabaseBusyError);
+}
+
+TEST_F(RecordTest, ValidationsAndHooksGateTheSave)
+{
+    auto& cls = task_class("ValidatedTask");
+    auto& model = ModelClass::of(cls);
+    model.validate(sym("task"), Value::dictionary({ { sym("presence"), true } }));
+    model.create_table();
+
+    Value blank = model.create_record(Value::dictionary({ { sym("task"), "   " } }));
+    EXPECT_FALSE(as_record(blank).save());
+    EXPECT_EQ(blank.send("error_messages_for", { sym("task") }),
+        Value::list({ "incorrect value supplied for task -- should be non-empty." }));
+    EXPECT_EQ(blank.send("task"), Value("   "));
+    EXPECT_TRUE(as_record(blank).new_record());
+    EXPECT_TRUE(as_record(blank).save(Value::dictionary({ { sym("validate"), false } })));
+
+    Value zero = model.create_record(Value::dictionary({ { sym("task"), 0 } }));
+    EXPECT_TRUE(as_record(zero).valid());
+
+    // Hooks: false cancels, nil does not; the first false stops the chain.
+    Value hooked = model.create_record(Value::dictionary({ { sym("task"), "x" } }));
+    std::vector<int> ran;
+    hooked.send("add_hook", { sym("before_save"), Value::block([&](qw::runtime::Args) { ran.push_back(1); return Value(); }) });
+    hooked.send("add_hook", { sym("before_save"), Value::block([&](qw::runtime::Args) { ran.push_back(2); return Value(false); }) });
+    hooked.send("add_hook", { sym("before_save"), Value::block([&](qw::runtime::Args) { ran.push_back(3); return Value(true); }) });
+    EXPECT_FALSE(as_record(hooked).save());
+    EXPECT_EQ(ran, (std::vector<int> { 1, 2 }));
+    EXPECT_TRUE(as_record(hooked).new_record());
+
+    // A before_validation hook that answers false refuses the save.
+    auto& strict = ModelClass::define("StrictValidatedTask");
+    ModelClass::of(strict).columns({ "task" });
+    ModelClass::of(strict).create_table();
+    strict.define("before_validation", [](const qw::runtime::Call&) { return Value(false); });
+    Value refused = ModelClass::of(strict).create_record(Value::dictionary({ { sym("task"), "x" } }));
+    EXPECT_FALSE(as_record(refused).save());
+    EXPECT_EQ(ModelClass::of(strict).count(), 0);
+}
+
+TEST_F(RecordTest, BulkUpdateRestoresTheNotificationSwitchWhenItsBlockFails)
+{
+    auto& model = ModelClass::of(task_class("BulkTask"));
+    EXPECT_THROW(model.bulk_update([] { throw std::runtime_error("failed"); }), std::runtime_error);
+    EXPECT_TRUE(model.issue_notifications());
+    EXPECT_TRUE(model.bulk_update([&] { EXPECT_FALSE(model.issue_notifications()); }));
+    EXPECT_TRUE(model.issue_notifications());
+}
+
+TEST_F(RecordTest, ASubclassDeclaresItsColumnsForItselfOnly)
+{
+    auto& parent = task_class("ParentTask");
+    auto& child = ModelClass::define("ChildTask", &parent);
+    ModelClass::of(child).columns({ "note" });
+    EXPECT_EQ(ModelClass::of(child).column_names(), (std::vector<Symbol> { "id", "day", "ordr", "task", "status", "note" }));
+    EXPECT_EQ(ModelClass::of(parent).column_names(), (std::vector<Symbol> { "id", "day", "ordr", "task", "status" }));
+    EXPECT_TRUE(ModelClass::of(child).validations().empty());
+}
+
+TEST_F(RecordTest, AClassWithoutPersistenceCannotMakeRecords)
+{
+    qw::model::registerLibrary();
+    auto& bare = qw::runtime::Runtime::instance().defineClass("BareRecord");
+    bare.setAllocator([](qw::runtime::Class& c) { return std::make_shared<Record>(c); });
+    bare.include(qw::runtime::Runtime::instance().moduleNamed("ModelLayer::Model"));
+    try {
+        bare.newInstance({ Value::dictionary() });
+        FAIL();
+    } catch (const qw::runtime::Exception& error) {
+        EXPECT_TRUE(error.isA("ModelLayer::AdapterNotFoundError"));
+        EXPECT_STREQ(error.what(), "You must specify a persistence adapter.");
+    }
+}
