@@ -20,6 +20,18 @@ void BaseDBAdapter::register_with_store()
     Store::config(shared_from_this());
 }
 
+bool BaseDBAdapter::logs(runtime::Symbol kind) const
+{
+    const auto& options = options_.asDictionary();
+    const Value* kind_switch = options.find(Value::symbol("log_" + kind.name()));
+    if (kind_switch && kind_switch->isFalse())
+        return false;
+    if (logger_.truthy())
+        return true;
+    const Value* ns_log = options.find(Value::symbol("ns_log"));
+    return !(ns_log && ns_log->isFalse());
+}
+
 Value BaseDBAdapter::log(const std::string& sql, runtime::Symbol kind, const Value& result) const
 {
     const auto& options = options_.asDictionary();

@@ -25,6 +25,8 @@ public:
     // logger called with the text and the result's text, or, unless `ns_log` is false,
     // "ExecSQL: TEXT\nExecSQLResult: RESULT" written to the process log as it stands.
     runtime::Value log(const std::string& sql, runtime::Symbol kind, const runtime::Value& result) const;
+    // Whether `log` writes or hands on anything for statements of that kind.
+    bool logs(runtime::Symbol kind) const;
 
 protected:
     // Takes `logger` out of the caller's options dictionary and keeps the rest (the same

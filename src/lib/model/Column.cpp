@@ -30,7 +30,10 @@ Column::Column(runtime::Class* owner, Symbol name, Value type, Value options)
         throw runtime::RuntimeError("columns need a type declared.");
     if (auto associated = options_.asDictionary().erase(Value::symbol("class")))
         associated_ = *associated;
-    writer_ = Symbol(name_.name() + "=");
+    name_text_ = name_.name();
+    writer_ = Symbol(name_text_ + "=");
+    association_ = is("belongs_to") || is("has_many") || is("has_one");
+    relation_ = association_ || is("belongs_to_id") || is("belongs_to_type");
     symbolize_ = option("symbolize").truthy();
 }
 

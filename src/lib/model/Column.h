@@ -30,7 +30,11 @@ public:
     const runtime::Value& type() const { return type_; }
     // Whether the type is the symbol of that name.
     bool is(std::string_view type) const;
-    bool is_association() const { return is("belongs_to") || is("has_many") || is("has_one"); }
+    bool is_association() const { return association_; }
+    // An association or one of its generated key columns: values are kept as given.
+    bool is_relation() const { return relation_; }
+    // The name as text.
+    const std::string& name_text() const { return name_text_; }
     const runtime::Value& options() const { return options_; }
     // The option of that name, nil when not given.
     runtime::Value option(std::string_view name) const;
@@ -57,6 +61,9 @@ private:
     runtime::Value associated_;
     runtime::Symbol writer_ { "=" };
     bool symbolize_ = false;
+    bool association_ = false;
+    bool relation_ = false;
+    std::string name_text_;
 };
 
 } // namespace qw::model

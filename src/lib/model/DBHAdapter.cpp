@@ -10,19 +10,6 @@ using runtime::Value;
 
 namespace {
 
-Value cell_value(const Cell& cell)
-{
-    if (auto integer = std::get_if<std::int64_t>(&cell))
-        return Value(*integer);
-    if (auto real = std::get_if<double>(&cell))
-        return Value(*real);
-    if (auto text = std::get_if<std::string>(&cell))
-        return Value(*text);
-    if (auto blob = std::get_if<Blob>(&cell))
-        return Value(std::string(blob->begin(), blob->end()));
-    return Value();
-}
-
 }
 
 DBHAdapter::DBHAdapter(std::string name, Value options, std::chrono::milliseconds busy_timeout)
@@ -62,25 +49,23 @@ Database& DBHAdapter::db()
     return *db_;
 }
 
+std::optional<std::vector<Row>> DBHAdapter::select_rows(const SQLContext& context)
+{
+    return queue_.run([&] {
+        PendingTransaction& open = *queue_.pending();
+        auto rows = open.query(context.sql());
+        if (!rows && !open.rolling_back())
+            last_error_ = open.last_error();
+        return rows;
+    });
+}
+
 Value DBHAdapter::execute_sql(const SQLContext& context)
 {
+    if (context.is_select())
+        return rows_value(select_rows(context));
     return transaction([&]() -> Value {
         PendingTransaction& open = *queue_.pending();
-        if (context.is_select()) {
-            auto rows = open.query(context.sql());
-            if (!rows) {
-                last_error_ = open.last_error();
-                return Value();
-            }
-            Value list = Value::list();
-            for (const Row& row : *rows) {
-                Value entry = Value::dictionary();
-                for (const auto& [column, cell] : row)
-                    entry.asDictionary().set(Value(column), cell_value(cell));
-                list.asList().push(std::move(entry));
-            }
-            return list;
-        }
         auto done = open.update(context.sql());
         if (done == false)
             last_error_ = open.last_error();

@@ -24,6 +24,7 @@ public:
         std::chrono::milliseconds busy_timeout = Database::default_busy_timeout);
 
     runtime::Value execute_sql(const SQLContext& context) override;
+    std::optional<std::vector<Row>> select_rows(const SQLContext& context) override;
     std::string last_error() const override;
 
     // See PendingTransaction for errors, rollback and the busy error.

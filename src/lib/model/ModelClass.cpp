@@ -185,9 +185,7 @@ Value ModelClass::default_value(Symbol name) const
 bool ModelClass::relation_column(Symbol name) const
 {
     auto found = column(name);
-    if (!found)
-        return false;
-    return found->is_association() || found->is("belongs_to_id") || found->is("belongs_to_type");
+    return found && found->is_relation();
 }
 
 bool ModelClass::bulk_update(const std::function<void()>& block)
@@ -270,25 +268,24 @@ Value ModelClass::find_by_id(const Value& id)
 
 Value ModelClass::do_select_attrs(const SQLScope& scope)
 {
-    Value rows = scope.execute();
-    if (!rows.isList())
+    auto rows = scope.rows();
+    if (!rows)
         throw runtime::RuntimeError("Empty response from DB");
     auto adapter = db_adapter();
     Value result = Value::list();
-    for (const Value& row : rows.asList()) {
+    for (const Row& row : *rows) {
         Value attributes = Value::dictionary();
-        for (const auto& entry : row.asDictionary()) {
+        for (const auto& [name, cell] : row) {
             std::shared_ptr<Column> declared;
-            if (entry.key.isText()) {
-                for (const auto& candidate : columns_) {
-                    if (candidate->name().name() == entry.key.asText())
-                        declared = candidate;
-                }
+            for (const auto& candidate : columns_) {
+                if (candidate->name_text() == name)
+                    declared = candidate;
             }
+            Value value = SQLDBAdapter::cell_value(cell);
             if (declared)
-                attributes.asDictionary().set(Value(declared->name()), adapter->from_db_type(declared->type(), entry.value));
+                attributes.asDictionary().set(Value(declared->name()), adapter->from_db_type(declared->type(), value));
             else
-                attributes.asDictionary().set(Value(Symbol(text_of(entry.key))), entry.value);
+                attributes.asDictionary().set(Value(Symbol(name)), std::move(value));
         }
         result.asList().push(std::move(attributes));
     }

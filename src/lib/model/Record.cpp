@@ -99,10 +99,15 @@ void Record::initialize(const Value& given)
 
     ModelClass& model_class = model();
     auto& entries = options.asDictionary();
-    for (Symbol name : model_class.column_names()) {
-        if (entries.contains(Value(name)) || entries.contains(Value(name.name())) || model_class.relation_column(name))
+    bool text_keys = false;
+    for (const auto& entry : entries)
+        text_keys = text_keys || entry.key.isText();
+    for (const auto& column : model_class.column_list()) {
+        Symbol name = column->name();
+        if (entries.contains(Value(name)) || (text_keys && entries.contains(Value(name.name())))
+            || model_class.relation_column(name))
             continue;
-        Value fallback = model_class.default_value(name);
+        Value fallback = column->default_value();
         if (!fallback.isNil())
             entries.set(Value(name), fallback);
     }
@@ -134,9 +139,8 @@ Value Record::set_stored(Symbol name, const Value& value)
         data_ = Value::dictionary();
     ModelClass& model_class = model();
     Value cast = value;
-    if (auto column = model_class.column(name);
-        column && !column->is_association() && !column->is("belongs_to_id") && !column->is("belongs_to_type"))
-        cast = Casts::cast_to_type(name.name(), column->type(), value);
+    if (auto column = model_class.column(name); column && !column->is_relation())
+        cast = Casts::cast_to_type(column->name_text(), column->type(), value);
     const Value* held = data_.asDictionary().find(Value(name));
     Value current = held ? *held : Value();
     if (cast == current)

@@ -4,6 +4,14 @@
 
 namespace qw::model {
 
+std::optional<std::vector<Row>> SQLContext::rows() const
+{
+    auto rows = adapter_->select_rows(*this);
+    if (adapter_->logs(type_))
+        adapter_->log(sql_, type_, SQLDBAdapter::rows_value(rows));
+    return rows;
+}
+
 runtime::Value SQLContext::execute() const
 {
     runtime::Value result = adapter_->execute_sql(*this);

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "lib/model/Row.h"
 
 #include "runtime/Symbol.h"
 #include "runtime/Value.h"
@@ -25,6 +29,9 @@ public:
     // could not run it; any other kind true, or false when the database refused it; nil
     // when the thread's transaction is rolling back.
     runtime::Value execute() const;
+    // A select's rows as they come from the database (nothing when it could not run);
+    // writes the log line too.
+    std::optional<std::vector<Row>> rows() const;
 
     // "<SQL: TEXT>"
     std::string to_s() const { return "<SQL: " + sql_ + ">"; }

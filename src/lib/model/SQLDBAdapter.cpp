@@ -135,6 +135,33 @@ std::string SQLDBAdapter::to_update_sql(const Value& id, const std::string& tabl
     return SqlText::update(id.isNil() ? std::string() : id.toText(), table, literals(attributes));
 }
 
+Value SQLDBAdapter::cell_value(const Cell& cell)
+{
+    if (auto integer = std::get_if<std::int64_t>(&cell))
+        return Value(*integer);
+    if (auto real = std::get_if<double>(&cell))
+        return Value(*real);
+    if (auto text = std::get_if<std::string>(&cell))
+        return Value(*text);
+    if (auto blob = std::get_if<Blob>(&cell))
+        return Value(std::string(blob->begin(), blob->end()));
+    return Value();
+}
+
+Value SQLDBAdapter::rows_value(const std::optional<std::vector<Row>>& rows)
+{
+    if (!rows)
+        return Value();
+    Value list = Value::list();
+    for (const Row& row : *rows) {
+        Value entry = Value::dictionary();
+        for (const auto& [column, cell] : row)
+            entry.asDictionary().set(Value(column), cell_value(cell));
+        list.asList().push(std::move(entry));
+    }
+    return list;
+}
+
 Value SQLDBAdapter::to_db_type(const Value&, const Value& value) const
 {
     return value;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lib/model/BaseDBAdapter.h"
+#include "lib/model/Row.h"
 #include "lib/model/SQLContext.h"
 
 namespace qw::model {
@@ -21,6 +22,13 @@ public:
 
     // Runs one statement (see SQLContext::execute for the answers).
     virtual runtime::Value execute_sql(const SQLContext& context) = 0;
+    // Runs a query and answers its rows as they come from the database (nothing when it
+    // could not run), without writing the log line.
+    virtual std::optional<std::vector<Row>> select_rows(const SQLContext& context) = 0;
+    // Rows as the object model holds them: a list of dictionaries keyed by column name;
+    // nil for nothing.
+    static runtime::Value rows_value(const std::optional<std::vector<Row>>& rows);
+    static runtime::Value cell_value(const Cell& cell);
     // The message of the last statement the database refused on this thread's work.
     virtual std::string last_error() const = 0;
 

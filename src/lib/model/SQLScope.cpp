@@ -252,6 +252,13 @@ Value SQLScope::execute() const
     return adapter_->build_sql_context(*type_, to_sql()).execute();
 }
 
+std::optional<std::vector<Row>> SQLScope::rows() const
+{
+    if (is_null_scope())
+        return std::vector<Row>();
+    return adapter_->build_sql_context(*type_, to_sql()).rows();
+}
+
 Value SQLScope::do_select() const
 {
     if (!model_class_)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/model/Row.h"
 #include "lib/model/SQLCondition.h"
 #include "runtime/Symbol.h"
 #include "runtime/Value.h"
@@ -65,6 +66,9 @@ public:
 
     runtime::Value do_select() const;
     runtime::Value execute() const;
+    // The rows of a select scope as they come from the database; nothing when the
+    // statement failed.
+    std::optional<std::vector<Row>> rows() const;
     std::string to_sql() const;
 
     std::string select_str() const;
