@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/TimeZone.h"
+#include "runtime/Time.h"
+
+namespace qw::model {
+
+// Dates written in free text: ISO 8601 dates and date-times ("2015-03-12",
+// "2015-03-12T14:00:00Z") and the common English forms ("12 March 2015 14:00 GMT",
+// "March 12, 2015 2:00 PM", with full or short month names). A date without a zone is a
+// local time; a date without a time is its day's midnight.
+class DateParser {
+public:
+    struct DateMatch {
+        runtime::Time date;
+        std::optional<platform::TimeZone> time_zone;  // when the text names one
+        double duration = 0;  // seconds; a single date has none
+        std::size_t location = 0;  // byte offset of the date in the text
+        std::size_t length = 0;
+    };
+
+    // Every date of the text, in text order.
+    static std::vector<DateMatch> detect(std::string_view text);
+    static std::vector<DateMatch> match(std::string_view text) { return detect(text); }
+
+    // Of the first date of the text. ArgumentError when the text holds no date.
+    static runtime::Time parse_date(std::string_view text);
+    static std::optional<platform::TimeZone> parse_time_zone(std::string_view text);
+    static double parse_duration(std::string_view text);
+};
+
+} // namespace qw::model
