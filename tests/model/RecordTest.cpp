@@ -1,4 +1,5 @@
 #include <memory>
+#include <variant>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -351,4 +352,46 @@ TEST_F(RecordTest, AClassWithoutPersistenceCannotMakeRecords)
         EXPECT_TRUE(error.isA("ModelLayer::AdapterNotFoundError"));
         EXPECT_STREQ(error.what(), "You must specify a persistence adapter.");
     }
+}
+
+TEST_F(RecordTest, ClassLevelOperationsByName)
+{
+    auto& cls = ModelClass::define("PlanningStat");
+    Value klass = cls.self();
+    klass.send("columns", { Value::dictionary({ { sym("day"), sym("string") }, { sym("minutes"), sym("integer") } }) });
+    EXPECT_EQ(klass.send("columns"), Value::list({ sym("id"), sym("day"), sym("minutes") }));
+    EXPECT_EQ(klass.send("table_name"), Value("planning_stats"));
+    EXPECT_EQ(klass.send("column_type", { sym("minutes") }), sym("integer"));
+    EXPECT_EQ(klass.send("column?", { "nothing" }), Value(false));
+    EXPECT_EQ(klass.send("default", { "nothing" }), Value());
+    klass.send("create_table");
+    EXPECT_EQ(klass.send("empty?"), Value(true));
+
+    Value first = klass.send("create", { Value::dictionary({ { sym("day"), "2024-05-01" }, { sym("minutes"), "25" } }) });
+    klass.send("create", { Value::dictionary({ { sym("day"), "2024-05-02" }, { sym("minutes"), 50 } }) });
+    EXPECT_EQ(klass.send("count"), Value(2));
+    EXPECT_EQ(klass.send("find_by_id", { 1 }).send("minutes"), Value(25));
+    EXPECT_EQ(first.send("to_i"), Value(1));
+
+    auto& model = ModelClass::of(cls);
+    EXPECT_TRUE(std::holds_alternative<Value>(model.find(std::vector<Value> { 2.0 })));
+    EXPECT_EQ(std::get<Value>(model.find(std::vector<Value> { 2 })).send("day"), Value("2024-05-02"));
+    EXPECT_TRUE(std::holds_alternative<SQLScope>(model.find(std::vector<Value> { "minutes > 30" })));
+    EXPECT_EQ(std::get<SQLScope>(model.find(std::vector<Value> { "minutes > 30" })).count(), 1);
+
+    std::vector<Value> days;
+    klass.send("each", {}, Value::block([&](qw::runtime::Args args) {
+        days.push_back(args[0].send("day"));
+        return Value();
+    }));
+    EXPECT_EQ(days, (std::vector<Value> { "2024-05-01", "2024-05-02" }));
+    EXPECT_THROW(klass.send("each"), qw::runtime::ArgumentError);
+
+    EXPECT_EQ(ModelClass::foreign_association(cls), Symbol("planning_stat"));
+    EXPECT_EQ(ModelClass::of(ModelClass::define("WorkSession")).table_name(), "work_sessions");
+    EXPECT_EQ(ModelClass::of(ModelClass::define("KeyVal")).table_name(), "key_vals");
+
+    klass.send("destroy_all");
+    EXPECT_EQ(klass.send("count"), Value(0));
+    EXPECT_TRUE(model.issue_notifications());
 }

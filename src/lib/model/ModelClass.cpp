@@ -10,6 +10,7 @@
 #include "lib/model/Store.h"
 #include "lib/support/Inflector.h"
 #include "runtime/ArgumentError.h"
+#include "runtime/Call.h"
 #include "runtime/Class.h"
 #include "runtime/Dictionary.h"
 #include "runtime/List.h"
@@ -51,6 +52,99 @@ void define_hook_methods(runtime::Class& record_class, const std::string& action
 
 ModelClass::ModelClass(runtime::Class& record_class) : class_(&record_class) { }
 
+namespace {
+
+ModelClass& model_of(const runtime::Call& call)
+{
+    return ModelClass::of(call.self);
+}
+
+Value symbol_list(const std::vector<Symbol>& names)
+{
+    Value list = Value::list();
+    for (Symbol name : names)
+        list.asList().push(Value(name));
+    return list;
+}
+
+// The class-level operations that name-based callers reach.
+void define_class_operations(runtime::Class& c)
+{
+    using runtime::Call;
+    c.defineClassMethod("columns", [](const Call& call) {
+        if (call.args.empty())
+            return symbol_list(model_of(call).column_names());
+        model_of(call).columns(call.args);
+        return Value();
+    });
+    c.defineClassMethod("column?", [](const Call& call) {
+        return Value(model_of(call).column(Symbol(text_of(call.arg(0)))) != nullptr);
+    });
+    c.defineClassMethod("column_type", [](const Call& call) {
+        auto column = model_of(call).column(Symbol(text_of(call.arg(0))));
+        if (!column)
+            throw runtime::NoMethodError("undefined method `type' for nil:NilClass", Value::symbol("type"));
+        return column->type();
+    });
+    c.defineClassMethod("default", [](const Call& call) { return model_of(call).default_value(Symbol(text_of(call.arg(0)))); });
+    c.defineClassMethod("table_name", [](const Call& call) { return Value(model_of(call).table_name()); });
+    c.defineClassMethod("table_name=", [](const Call& call) {
+        model_of(call).set_table_name(text_of(call.arg(0)));
+        return call.args[0];
+    });
+    c.defineClassMethod("table_exists?", [](const Call& call) { return Value(model_of(call).table_exists()); });
+    c.defineClassMethod("create_table", [](const Call& call) {
+        model_of(call).create_table(call.args.empty() ? Value() : call.args[0]);
+        return Value(true);
+    });
+    c.defineClassMethod("read", [](const Call& call) { return model_of(call).read(call.arg(0)); });
+    c.defineClassMethod("create", [](const Call& call) { return model_of(call).create(call.args.empty() ? Value() : call.args[0]); });
+    c.defineClassMethod("create!", [](const Call& call) {
+        return model_of(call).create_bang(call.args.empty() ? Value() : call.args[0]);
+    });
+    c.defineClassMethod("first", [](const Call& call) { return model_of(call).first(); });
+    c.defineClassMethod("last", [](const Call& call) { return model_of(call).last(); });
+    c.defineClassMethod("count", [](const Call& call) { return Value(model_of(call).count()); });
+    c.defineClassMethod("length", [](const Call& call) { return Value(model_of(call).count()); });
+    c.defineClassMethod("empty?", [](const Call& call) { return Value(model_of(call).empty()); });
+    c.defineClassMethod("find_by_id", [](const Call& call) { return model_of(call).find_by_id(call.arg(0)); });
+    c.defineClassMethod("delete_all", [](const Call& call) { return Value(model_of(call).delete_all()); });
+    c.defineClassMethod("each", [](const Call& call) {
+        if (call.block.isNil())
+            throw runtime::ArgumentError("each requires a block");
+        Value block = call.block;
+        model_of(call).each([&](const Value& record) { block.call({ record }); });
+        return call.self;
+    });
+    c.defineClassMethod("destroy_all", [](const Call& call) {
+        model_of(call).destroy_all();
+        return Value();
+    });
+    c.defineClassMethod("bulk_update", [](const Call& call) {
+        Value block = call.block;
+        return Value(model_of(call).bulk_update([&] {
+            if (!block.isNil())
+                block.call();
+        }));
+    });
+    c.defineClassMethod("transaction", [](const Call& call) {
+        Value block = call.block;
+        return model_of(call).transaction([&] { return block.isNil() ? Value() : block.call(); });
+    });
+    auto validate = [](const Call& call) {
+        call.expectArguments(1, 2);
+        model_of(call).validate(call.args[0], call.args.size() > 1 ? call.args[1] : Value::dictionary());
+        return Value();
+    };
+    c.defineClassMethod("validate", validate);
+    c.defineClassMethod("validates", validate);
+    c.defineClassMethod("foreign_association", [](const Call& call) {
+        return Value(ModelClass::foreign_association(call.arg(0).as<runtime::Class>()));
+    });
+}
+
+}
+
 runtime::Class& ModelClass::define(std::string_view name, runtime::Class* superclass)
 {
     registerLibrary();
@@ -58,6 +152,7 @@ runtime::Class& ModelClass::define(std::string_view name, runtime::Class* superc
     runtime::Class& record_class = runtime.defineClass(name, superclass);
     record_class.setAllocator([](runtime::Class& c) { return std::make_shared<Record>(c); });
     ModelClass& model_class = of(record_class);
+    define_class_operations(record_class);
 
     // The record mixin.
     record_class.include(runtime.moduleNamed("ModelLayer::Model"));
@@ -264,6 +359,57 @@ SQLScope ModelClass::unscoped()
 Value ModelClass::find_by_id(const Value& id)
 {
     return where({ Value::dictionary({ { Value::symbol("id"), id } }) }).first();
+}
+
+std::variant<Value, SQLScope> ModelClass::find(runtime::Args args)
+{
+    if (args.size() == 1 && args[0].isNumber())
+        return find_by_id(args[0]);
+    return default_scope().where(args);
+}
+
+void ModelClass::each(const std::function<void(const Value&)>& block)
+{
+    if (!block)
+        throw runtime::ArgumentError("each requires a block");
+    Value records = all();
+    for (const Value& record : records.asList())
+        block(record);
+}
+
+Value ModelClass::create(const Value& attributes)
+{
+    Value record = create_record(attributes);
+    record.as<Record>().save();
+    return record;
+}
+
+Value ModelClass::create_bang(const Value& attributes)
+{
+    Value record = create_record(attributes);
+    if (!record.as<Record>().save())
+        ModelErrors::raise_record_not_saved();
+    return record;
+}
+
+void ModelClass::destroy_all()
+{
+    std::vector<Value> ids;
+    Value records = all();
+    for (const Value& record : records.asList())
+        ids.push_back(record.as<Record>().id());
+    bulk_update([&] {
+        for (const Value& id : ids) {
+            Value record = find_by_id(id);
+            if (!record.isNil())
+                record.as<Record>().destroy();
+        }
+    });
+}
+
+Symbol ModelClass::foreign_association(const runtime::Class& record_class)
+{
+    return Symbol(support::underscore(support::demodulize(record_class.name())));
 }
 
 Value ModelClass::do_select_attrs(const SQLScope& scope)

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <variant>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,18 @@ public:
     std::int64_t count() { return default_scope().count(); }
     bool empty() { return count() == 0; }
     runtime::Value find_by_id(const runtime::Value& id);
+    // One number: the record of that id or nil. Anything else: the scope `where` makes.
+    std::variant<runtime::Value, SQLScope> find(runtime::Args args);
+    // Calls the block with each record of the table in row order.
+    void each(const std::function<void(const runtime::Value&)>& block);
+    // A record made with the attributes and saved; answered whether or not it was saved.
+    runtime::Value create(const runtime::Value& attributes = runtime::Value());
+    // The same, raising ModelLayer::RecordNotSaved when the save answered false.
+    runtime::Value create_bang(const runtime::Value& attributes = runtime::Value());
+    // Destroys every record, looked up again by id, without change notifications.
+    void destroy_all();
+    // The name of a record class as an association key: WorkSession gives work_session.
+    static runtime::Symbol foreign_association(const runtime::Class& record_class);
     bool delete_all() { return default_scope().delete_all(); }
 
     // The rows of a scope's statement as attribute dictionaries (declared columns read
