@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "lib/conveniences/JsonParserError.h"
 #include "lib/model/Casts.h"
 #include "runtime/ArgumentError.h"
 #include "runtime/NoMethodError.h"
@@ -48,6 +49,9 @@ TEST(Casts, ValuesTakeTheKindOfTheirColumn)
         { "boolean", "yes", false },
         { "array", Value::dictionary({ { "a", 1 } }), Value::list({ Value::list({ "a", 1 }) }) },
         { "array", 5, Value::list({ 5 }) },
+        { "hash", "[1, 2]", Value::list({ 1, 2 }) },
+        { "hash", "{\"a\": 1}", Value::dictionary({ { "a", 1 } }) },
+        { "hash", 5, 5 },
         { "decimal", Value(), Value() },
     };
     for (const auto& c : cases) {
@@ -74,4 +78,5 @@ TEST(Casts, ValuesThatCannotBeCastRaise)
     EXPECT_THROW(Casts::cast_to_type("day", Value("string"), "x"), qw::runtime::ArgumentError);
     EXPECT_THROW(Casts::cast_to_type("ordr", Value::symbol("integer"), true), qw::runtime::NoMethodError);
     EXPECT_THROW(Casts::cast_to_type("ordr", Value::symbol("float"), Value::list()), qw::runtime::NoMethodError);
+    EXPECT_THROW(Casts::cast_to_type("settings", Value::symbol("hash"), "{oops"), qw::conveniences::JsonParserError);
 }

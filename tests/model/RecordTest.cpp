@@ -395,3 +395,15 @@ TEST_F(RecordTest, ClassLevelOperationsByName)
     EXPECT_EQ(klass.send("count"), Value(0));
     EXPECT_TRUE(model.issue_notifications());
 }
+
+TEST_F(RecordTest, AHashColumnIsStoredAsJsonAndReadBackAsADictionary)
+{
+    auto& model = ModelClass::of(ModelClass::define("JsonSetting"));
+    model.columns({ Value::dictionary({ { sym("settings"), sym("hash") } }) });
+    model.create_table();
+    Value settings = Value::dictionary({ { "minutes", 25 }, { "sites", Value::list({ "a.com", "b'c.org" }) } });
+    ASSERT_TRUE(as_record(model.create_record(Value::dictionary({ { sym("settings"), settings } }))).save());
+    EXPECT_EQ(column_of("SELECT settings FROM json_settings"),
+        (std::vector<std::string> { R"({"minutes":25,"sites":["a.com","b'c.org"]})" }));
+    EXPECT_EQ(model.first().send("settings"), settings);
+}

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "lib/conveniences/Json.h"
 #include "runtime/ArgumentError.h"
 #include "runtime/Dictionary.h"
 #include "runtime/List.h"
@@ -48,7 +49,7 @@ bool is_type(const Value& type, std::initializer_list<Symbol> names)
 
 const Symbol string_type("string"), text_type("text"), belongs_to_type("belongs_to_type"), boolean_type("boolean"),
     bool_type("bool"), int_type("int"), integer_type("integer"), belongs_to_id_type("belongs_to_id"),
-    float_type("float"), double_type("double"), array_type("array");
+    float_type("float"), double_type("double"), array_type("array"), hash_type("hash");
 
 // The leading number of a text as its integer conversion reads it: white space, a sign,
 // digits (with single underscores between them); 0 when there is none.
@@ -128,6 +129,8 @@ Value Casts::cast_to_type(std::string_view field, const Value& type, const Value
         return cast_to_float(value);
     if (is_type(type, { array_type }))
         return cast_to_array(value);
+    if (is_type(type, { hash_type }))
+        return cast_to_hash(value);
     refuse(field, type);
 }
 
@@ -193,6 +196,13 @@ Value Casts::cast_to_float(const Value& value)
     if (value.isText())
         return leading_float(value.asText());
     no_conversion("to_f", value);
+}
+
+Value Casts::cast_to_hash(const Value& value)
+{
+    if (!value.isText())
+        return value;
+    return conveniences::Json::parse(value);
 }
 
 Value Casts::cast_to_array(const Value& value)

@@ -1,5 +1,6 @@
 #include "lib/model/SQLite3Adapter.h"
 
+#include "lib/conveniences/Json.h"
 #include "runtime/Dictionary.h"
 #include "runtime/List.h"
 #include "runtime/RuntimeError.h"
@@ -18,6 +19,14 @@ std::string SQLite3Adapter::db_column_type(const Value& type) const
             return "real";
     }
     return "text collate nocase";
+}
+
+Value SQLite3Adapter::to_db_type(const Value& type, const Value& value) const
+{
+    static const runtime::Symbol hash("hash");
+    if (type.isSymbol() && type.asSymbol() == hash && !value.isNil())
+        return Value(conveniences::Json::generate(value));
+    return value;
 }
 
 Value SQLite3Adapter::last_insert_row_id()

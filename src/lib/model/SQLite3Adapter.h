@@ -10,6 +10,8 @@ namespace qw::model {
 class SQLite3Adapter : public SQLDBAdapter {
 public:
     std::string db_column_type(const runtime::Value& type) const override;
+    // A hash column stores its dictionary as JSON text (read back as that text).
+    runtime::Value to_db_type(const runtime::Value& type, const runtime::Value& value) const override;
     // The id SQLite gave the row last inserted on this adapter's connection; run it in
     // the transaction of the INSERT.
     runtime::Value last_insert_row_id();
