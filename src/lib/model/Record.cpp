@@ -5,10 +5,7 @@
 #include "lib/model/Casts.h"
 #include "lib/model/ModelClass.h"
 #include "lib/model/ModelErrors.h"
-#if __has_include("platform/NotificationCenter.h")
 #include "platform/NotificationCenter.h"
-#define QW_HAS_CENTER 1
-#endif
 #include "runtime/Class.h"
 #include "runtime/Method.h"
 #include "runtime/Dictionary.h"
@@ -256,11 +253,7 @@ void Record::issue_notification(const Value& info)
 {
     if (!model().issue_notifications())
         return;
-#ifdef QW_HAS_CENTER
     platform::NotificationCenter::default_center().post("ModelLayerDataDidChangeNotification", self(), info);
-#else
-    (void)info;
-#endif
 }
 
 std::string Record::object_identifier() const
