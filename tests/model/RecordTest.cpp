@@ -407,3 +407,36 @@ TEST_F(RecordTest, AHashColumnIsStoredAsJsonAndReadBackAsADictionary)
         (std::vector<std::string> { R"({"minutes":25,"sites":["a.com","b'c.org"]})" }));
     EXPECT_EQ(model.first().send("settings"), settings);
 }
+
+TEST_F(RecordTest, ScopesByNameHandUnknownOperationsToTheirRecordClass)
+{
+    auto& cls = task_class("NamedScopeTask");
+    Value klass = cls.self();
+    klass.send("create_table");
+    for (const char* day : { "2024-05-01", "2024-05-01", "2024-05-02" })
+        klass.send("create", { Value::dictionary({ { sym("day"), day }, { sym("task"), "t" } }) });
+
+    Value received;
+    cls.defineClassMethod("of_day", [&](const qw::runtime::Call& call) {
+        received = call.args[0];
+        return call.args[0].send("where", { Value::dictionary({ { sym("day"), call.args[1] } }) });
+    });
+    Value ordered = klass.send("order", { sym("ordr") });
+    Value day = ordered.send("of_day", { "2024-05-01" });
+    EXPECT_EQ(day.send("count"), Value(2));
+    EXPECT_FALSE(received.identical(ordered));  // a copy of the scope
+    EXPECT_EQ(day.send("to_sql"),
+        Value(R"(SELECT "named_scope_tasks".* FROM "named_scope_tasks" WHERE ("named_scope_tasks"."day" = '2024-05-01') ORDER BY "named_scope_tasks"."ordr" ASC;)"));
+    EXPECT_EQ(day.send("map", {}, Value::block([](qw::runtime::Args args) { return args[0].send("day"); })),
+        Value::list({ "2024-05-01", "2024-05-01" }));
+    EXPECT_THROW(day.send("no_such_operation"), qw::runtime::NoMethodError);
+    EXPECT_EQ(klass.send("find", { "day = '2024-05-02'" }).send("count"), Value(1));
+    EXPECT_EQ(klass.send("find", { 3 }).send("day"), Value("2024-05-02"));
+
+    SQLScope none = SQLScope::null_scope();
+    EXPECT_TRUE(none.where({ Value::dictionary({ { sym("day"), "x" } }) }).is_null_scope());
+    EXPECT_EQ(none.count(), 0);
+    EXPECT_TRUE(none.to_a().asList().empty());
+    EXPECT_EQ(none.first(), Value());
+    EXPECT_EQ(none.last(), Value());
+}

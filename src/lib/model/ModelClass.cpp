@@ -7,6 +7,7 @@
 #include "lib/model/Record.h"
 #include "lib/model/Registration.h"
 #include "lib/model/SQLDBAdapter.h"
+#include "lib/model/SQLScopeObject.h"
 #include "lib/model/Store.h"
 #include "lib/support/Inflector.h"
 #include "runtime/ArgumentError.h"
@@ -101,6 +102,26 @@ void define_class_operations(runtime::Class& c)
     c.defineClassMethod("create", [](const Call& call) { return model_of(call).create(call.args.empty() ? Value() : call.args[0]); });
     c.defineClassMethod("create!", [](const Call& call) {
         return model_of(call).create_bang(call.args.empty() ? Value() : call.args[0]);
+    });
+    c.defineClassMethod("unscoped", [](const Call& call) { return SQLScopeObject::wrap(model_of(call).unscoped()); });
+    c.defineClassMethod("default_scope", [](const Call& call) { return SQLScopeObject::wrap(model_of(call).default_scope()); });
+    c.defineClassMethod("scoped", [](const Call& call) { return SQLScopeObject::wrap(model_of(call).default_scope()); });
+    c.defineClassMethod("all", [](const Call& call) { return SQLScopeObject::wrap(model_of(call).default_scope().all()); });
+    c.defineClassMethod("where", [](const Call& call) { return SQLScopeObject::wrap(model_of(call).default_scope().where(call.args)); });
+    c.defineClassMethod("order", [](const Call& call) { return SQLScopeObject::wrap(model_of(call).order(call.arg(0))); });
+    c.defineClassMethod("limit", [](const Call& call) { return SQLScopeObject::wrap(model_of(call).limit(call.arg(0))); });
+    c.defineClassMethod("select", [](const Call& call) { return SQLScopeObject::wrap(model_of(call).default_scope().select(call.args)); });
+    c.defineClassMethod("find", [](const Call& call) {
+        auto found = model_of(call).find(call.args);
+        if (auto* scope = std::get_if<SQLScope>(&found))
+            return SQLScopeObject::wrap(std::move(*scope));
+        return std::get<Value>(found);
+    });
+    c.defineClassMethod("do_select", [](const Call& call) {
+        return model_of(call).do_select(call.arg(0).as<SQLScopeObject>().scope());
+    });
+    c.defineClassMethod("do_select_attrs", [](const Call& call) {
+        return model_of(call).do_select_attrs(call.arg(0).as<SQLScopeObject>().scope());
     });
     c.defineClassMethod("first", [](const Call& call) { return model_of(call).first(); });
     c.defineClassMethod("last", [](const Call& call) { return model_of(call).last(); });

@@ -7,6 +7,7 @@
 #include "lib/model/ModelErrors.h"
 #include "lib/model/Record.h"
 #include "lib/model/SQLDBAdapter.h"
+#include "lib/model/SQLScopeObject.h"
 #include "lib/model/SQLite3Adapter.h"
 #include "lib/model/SqlText.h"
 #include "lib/model/TransactionRolledBack.h"
@@ -411,6 +412,7 @@ void registerLibrary()
         register_model(rt);
         register_sql_model_adapter(rt);
         register_validatable(rt);
+        SQLScopeObject::register_class();
     });
 }
 
