@@ -440,3 +440,24 @@ TEST_F(RecordTest, ScopesByNameHandUnknownOperationsToTheirRecordClass)
     EXPECT_EQ(none.first(), Value());
     EXPECT_EQ(none.last(), Value());
 }
+
+TEST_F(RecordTest, HookListsDestroyMarksAndCandidateValues)
+{
+    auto& model = ModelClass::of(task_class("CandidateTask"));
+    model.validate(sym("task"), Value::dictionary({ { sym("presence"), true } }));
+    Value task = model.create_record();
+    Value hook = Value::block([](qw::runtime::Args) { return Value(); });
+    task.send("add_hook", { sym("after_save"), hook });
+    EXPECT_EQ(task.send("hooks", { sym("after_save") }).asList().size(), 1u);
+    EXPECT_EQ(task.send("call_hook", { sym("before"), sym("save") }), Value(true));
+
+    EXPECT_EQ(task.send("destroy?"), Value(false));
+    task.send("_destroy=", { "1" });
+    EXPECT_EQ(task.send("destroy?"), Value(true));
+
+    Value candidate("  padded  ");
+    EXPECT_EQ(task.send("validate_for", { sym("task"), candidate }), Value(true));
+    EXPECT_EQ(candidate, Value("padded"));  // trimmed in place
+    EXPECT_EQ(task.send("validate_for", { sym("task"), "   " }), Value(false));
+    EXPECT_EQ(task.send("validate_for", { sym("day"), "" }), Value(true));
+}

@@ -244,6 +244,16 @@ Value Record::process_hook(Symbol name)
     return result;
 }
 
+Value Record::hooks(Symbol name) const
+{
+    Value list = Value::list();
+    if (auto found = hooks_.find(name); found != hooks_.end()) {
+        for (const Value& hook : found->second)
+            list.asList().push(hook);
+    }
+    return list;
+}
+
 void Record::add_hook(Symbol name, Value block)
 {
     hooks_[name].push_back(std::move(block));

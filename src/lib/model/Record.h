@@ -55,6 +55,10 @@ public:
     runtime::Value call_hooks(runtime::Symbol action, const std::function<runtime::Value()>& body);
     runtime::Value process_hook(runtime::Symbol name);
     void add_hook(runtime::Symbol name, runtime::Value block);
+    // The hooks registered under a name, in the order added.
+    runtime::Value hooks(runtime::Symbol name) const;
+    // The mark for destruction (`_destroy`), read by `destroy?`.
+    runtime::Value& destroy_mark() { return destroy_mark_; }
     void issue_notification(const runtime::Value& info);
 
     // Validation state.
@@ -79,6 +83,7 @@ private:
     std::unordered_map<runtime::Symbol, std::vector<runtime::Value>> hooks_;
     runtime::Value messages_;
     runtime::Value outcome_;
+    runtime::Value destroy_mark_;
 };
 
 } // namespace qw::model

@@ -124,6 +124,17 @@ void register_model(runtime::Runtime& rt)
         record(call).add_hook(symbol_of(call.args[0]), block);
         return Value(true);
     });
+    model.define("hooks", [](const Call& call) { return record(call).hooks(symbol_of(call.arg(0))); });
+    model.define("call_hook", [](const Call& call) {
+        call.expectArguments(2);
+        return call.self.send(Symbol(symbol_of(call.args[0]).name() + "_" + symbol_of(call.args[1]).name()), { call.self });
+    });
+    model.define("_destroy", [](const Call& call) { return record(call).destroy_mark(); });
+    model.define("_destroy=", [](const Call& call) {
+        record(call).destroy_mark() = call.arg(0);
+        return call.args[0];
+    });
+    model.define("destroy?", [](const Call& call) { return Value(record(call).destroy_mark().truthy()); });
     model.define("process_hook", [](const Call& call) { return record(call).process_hook(symbol_of(call.arg(0))); });
     model.define("call_hooks", [](const Call& call) {
         Value block = call.block;
@@ -319,6 +330,32 @@ void register_validatable(runtime::Runtime& rt)
             return Value(true);
         });
         return r.outcome();
+    });
+    // Checks a candidate value against the rules of one field, without the hooks and
+    // without touching the outcome of valid?; a text candidate is trimmed in place.
+    validatable.define("validate_for", [](const Call& call) {
+        call.expectArguments(2);
+        Record& r = record(call);
+        Symbol field = symbol_of(call.args[0]);
+        Value value = call.args[1];
+        r.messages() = Value::list();
+        bool result = true;
+        for (const auto& [rule_field, types] : r.model().validations()) {
+            if (rule_field != field)
+                continue;
+            for (const auto& [type, setting] : types.asDictionary()) {
+                Symbol method("validate_" + symbol_of(type).name());
+                if (!call.self.respondsTo(method, true))
+                    continue;
+                if (value.isText()) {
+                    static const support::Regex blanks("\\A\\s+|\\s+\\z");
+                    value.mutableText() = blanks.gsub(value.asText(), "");
+                }
+                if (result)
+                    result = call.self.send(method, { Value(field), value, setting }).truthy();
+            }
+        }
+        return Value(result);
     });
     validatable.define("save!", [](const Call& call) {
         if (!call.self.send("valid?").truthy())
