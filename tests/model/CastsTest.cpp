@@ -52,11 +52,15 @@ TEST(Casts, ValuesTakeTheKindOfTheirColumn)
         { "hash", "[1, 2]", Value::list({ 1, 2 }) },
         { "hash", "{\"a\": 1}", Value::dictionary({ { "a", 1 } }) },
         { "hash", 5, 5 },
+        { "date", 86400, Value(qw::runtime::Time::utc(1970, 1, 2)) },
+        { "datetime", 2.5, 2.5 },
+        { "time", "due 2015-03-12", Value(qw::runtime::Time::local(2015, 3, 12)) },
+        { "date", Value(qw::runtime::Time::utc(2020, 1, 1)), Value(qw::runtime::Time::utc(2020, 1, 1)) },
         { "decimal", Value(), Value() },
     };
     for (const auto& c : cases) {
         Value cast = Casts::cast_to_type("field", Value::symbol(c.type), c.value);
-        EXPECT_TRUE(cast.eql(c.expected)) << c.type << " " << c.value.inspect() << " gave " << cast.inspect();
+        EXPECT_TRUE(cast.eql(c.expected) || (cast.isTime() && cast == c.expected)) << c.type << " " << c.value.inspect() << " gave " << cast.inspect();
     }
 }
 

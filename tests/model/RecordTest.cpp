@@ -461,3 +461,27 @@ TEST_F(RecordTest, HookListsDestroyMarksAndCandidateValues)
     EXPECT_EQ(task.send("validate_for", { sym("task"), "   " }), Value(false));
     EXPECT_EQ(task.send("validate_for", { sym("day"), "" }), Value(true));
 }
+
+TEST_F(RecordTest, DateColumnsStoreWholeSecondsAndSavesStampTheirTimes)
+{
+    std::int64_t now = 1'700'000'000LL * qw::runtime::Time::nanoseconds_per_second;
+    qw::runtime::Time::set_clock([&] { return now; });
+    auto& model = ModelClass::of(ModelClass::define("StampedEvent"));
+    model.columns({ Value::dictionary({ { sym("at"), sym("datetime") }, { sym("created_at"), sym("datetime") },
+        { sym("updated_at"), sym("datetime") } }) });
+    model.create_table();
+
+    Value event = model.create_record(Value::dictionary({ { sym("at"), Value(qw::runtime::Time::at(1.9)) } }));
+    ASSERT_TRUE(as_record(event).save());
+    EXPECT_EQ(column_of("SELECT at || ' ' || created_at || ' ' || updated_at FROM stamped_events"),
+        (std::vector<std::string> { "1 1700000000 1700000000" }));
+    Value loaded = model.first();
+    EXPECT_EQ(loaded.send("at").asTime().nanoseconds_since_epoch(), qw::runtime::Time::nanoseconds_per_second);
+
+    now += 60 * qw::runtime::Time::nanoseconds_per_second;
+    ASSERT_TRUE(as_record(loaded).save());
+    EXPECT_EQ(column_of("SELECT created_at || ' ' || updated_at FROM stamped_events"),
+        (std::vector<std::string> { "1700000000 1700000060" }));
+    EXPECT_EQ(model.where({ Value::dictionary({ { sym("updated_at"), Value::dictionary({ { sym(">"), Value(qw::runtime::Time::at(1'700'000'000)) } }) } }) }).count(), 1);
+    qw::runtime::Time::set_clock({});
+}

@@ -62,6 +62,8 @@ TEST(SQLCondition, ConditionTexts)
         { Value::dictionary({ { sym("done"), true }, { sym("hidden"), false } }),
             R"(WHERE ("tasks"."done" = 1) AND ("tasks"."hidden" = 0))" },
         { Value::dictionary({ { sym("status"), sym("done") } }), R"(WHERE ("tasks"."status" = 'done'))" },
+        { Value::dictionary({ { sym("due"), op("<", Value(qw::runtime::Time::utc(1970, 1, 1, 0, 0, 5))) } }),
+            R"(WHERE ("tasks"."due" < 5))" },
         { Value::dictionary({ { sym("task"), "a'b \"c\"" } }), R"(WHERE ("tasks"."task" = 'a''b "c"'))" },
         // A one-entry hash key qualifies the column with another table; only the first
         // operator of a value hash counts.

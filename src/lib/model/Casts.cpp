@@ -6,6 +6,7 @@
 #include <string>
 
 #include "lib/conveniences/Json.h"
+#include "lib/model/DateParser.h"
 #include "runtime/ArgumentError.h"
 #include "runtime/Dictionary.h"
 #include "runtime/List.h"
@@ -49,7 +50,8 @@ bool is_type(const Value& type, std::initializer_list<Symbol> names)
 
 const Symbol string_type("string"), text_type("text"), belongs_to_type("belongs_to_type"), boolean_type("boolean"),
     bool_type("bool"), int_type("int"), integer_type("integer"), belongs_to_id_type("belongs_to_id"),
-    float_type("float"), double_type("double"), array_type("array"), hash_type("hash");
+    float_type("float"), double_type("double"), array_type("array"), hash_type("hash"),
+    date_type("date"), time_type("time"), datetime_type("datetime");
 
 // The leading number of a text as its integer conversion reads it: white space, a sign,
 // digits (with single underscores between them); 0 when there is none.
@@ -131,6 +133,8 @@ Value Casts::cast_to_type(std::string_view field, const Value& type, const Value
         return cast_to_array(value);
     if (is_type(type, { hash_type }))
         return cast_to_hash(value);
+    if (is_type(type, { date_type, time_type, datetime_type }))
+        return cast_to_date(value);
     refuse(field, type);
 }
 
@@ -196,6 +200,16 @@ Value Casts::cast_to_float(const Value& value)
     if (value.isText())
         return leading_float(value.asText());
     no_conversion("to_f", value);
+}
+
+Value Casts::cast_to_date(const Value& value)
+{
+    if (value.isText())
+        return Value(DateParser::parse_date(value.asText()));
+    if (value.isInteger())
+        return Value(runtime::Time::from_nanoseconds(value.asInteger() * runtime::Time::nanoseconds_per_second,
+            runtime::Time::Kind::Utc));
+    return value;
 }
 
 Value Casts::cast_to_hash(const Value& value)

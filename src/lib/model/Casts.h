@@ -20,6 +20,9 @@ public:
     static runtime::Value cast_to_integer(const runtime::Value& value);
     static runtime::Value cast_to_float(const runtime::Value& value);
     static runtime::Value cast_to_array(const runtime::Value& value);
+    // A text read as a date (the first date it names), whole seconds since 1970 as that
+    // instant; a time and any other value unchanged.
+    static runtime::Value cast_to_date(const runtime::Value& value);
     // A text read as JSON (JsonParserError when it is not); any other value unchanged.
     static runtime::Value cast_to_hash(const runtime::Value& value);
 };

@@ -168,6 +168,9 @@ Value Record::save_without_transaction(const Value& options)
     return call_hooks("save", [&]() -> Value {
         std::string action = "add";
         Value result;
+        set_auto_date_field("updated_at");
+        if (new_record_)
+            set_auto_date_field("created_at");
         if (new_record_) {
             result = self().send("do_insert", { options });
         } else {
@@ -226,6 +229,14 @@ Value Record::call_hooks(Symbol action, const std::function<Value()>& body)
     if (result.truthy())
         self().send(Symbol("after_" + action.name()), { self() });
     return result;
+}
+
+Value Record::set_auto_date_field(const std::string& field)
+{
+    Symbol writer(field + "=");
+    if (!respondsTo(writer))
+        return Value();
+    return self().send(writer, { Value(runtime::Time::now()) });
 }
 
 Value Record::process_hook(Symbol name)

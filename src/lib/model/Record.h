@@ -54,6 +54,8 @@ public:
     // Before hook, body, after hook of an action; see the record mixin.
     runtime::Value call_hooks(runtime::Symbol action, const std::function<runtime::Value()>& body);
     runtime::Value process_hook(runtime::Symbol name);
+    // Writes the current time through the writer of that field when the record has one.
+    runtime::Value set_auto_date_field(const std::string& field);
     void add_hook(runtime::Symbol name, runtime::Value block);
     // The hooks registered under a name, in the order added.
     runtime::Value hooks(runtime::Symbol name) const;

@@ -28,6 +28,8 @@ std::string SqlValue::condition_literal(const Value& value)
         return value.isTrue() ? "1" : "0";
     if (value.isNil())
         return "''";
+    if (value.isTime())
+        return std::to_string(value.asTime().to_i());
     return SqlText::text_literal(value.toText());
 }
 
