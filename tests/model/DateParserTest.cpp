@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "lib/model/DateParser.h"
+#include "lib/model/Registration.h"
 #include "runtime/ArgumentError.h"
+#include "runtime/Value.h"
 
 using qw::model::DateParser;
 using qw::runtime::Time;
@@ -48,4 +50,15 @@ TEST(DateParser, ZonesDurationsAndTextWithoutADate)
     } catch (const qw::runtime::ArgumentError& error) {
         EXPECT_STREQ(error.what(), "no date found in the text \"nothing to see\"");
     }
+}
+
+TEST(DateParser, TextsAnswerTheirDatesByName)
+{
+    qw::model::registerLibrary();
+    using qw::runtime::Value;
+    EXPECT_EQ(Value("due 2015-03-12T14:00:00Z").send("to_date"), Value(Time::utc(2015, 3, 12, 14)));
+    EXPECT_TRUE(Value("12 March 2015 14:00 GMT").send("to_timezone").isText());
+    EXPECT_EQ(Value("2015-03-12").send("to_timezone").inspect(), "nil");
+    EXPECT_EQ(Value("2015-03-12").send("to_duration"), Value(0.0));
+    EXPECT_THROW(Value("no date").send("to_date"), qw::runtime::ArgumentError);
 }

@@ -2,7 +2,9 @@
 
 #include <mutex>
 
+#include "lib/conveniences/Registration.h"
 #include "lib/model/Casts.h"
+#include "lib/model/DateParser.h"
 #include "lib/model/ModelClass.h"
 #include "lib/model/ModelErrors.h"
 #include "lib/model/Record.h"
@@ -435,12 +437,26 @@ void register_validatable(runtime::Runtime& rt)
     });
 }
 
+// The text operations that read dates; they replace the conveniences' operations of the
+// same names. A time zone is answered by its identifier.
+void register_text_dates(runtime::Runtime& rt)
+{
+    auto& string = rt.classNamed("String");
+    string.define("to_date", [](const Call& call) { return Value(DateParser::parse_date(call.self.asText())); });
+    string.define("to_timezone", [](const Call& call) {
+        auto zone = DateParser::parse_time_zone(call.self.asText());
+        return zone ? Value(zone->identifier()) : Value();
+    });
+    string.define("to_duration", [](const Call& call) { return Value(DateParser::parse_duration(call.self.asText())); });
+}
+
 }
 
 void registerLibrary()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        conveniences::registerLibrary();
         auto& rt = runtime::Runtime::instance();
         rt.defineModule("ModelLayer");
         for (const char* error : { "ModelLayer::PersistFileError", "ModelLayer::RelationIsNilError",
@@ -450,6 +466,7 @@ void registerLibrary()
         register_sql_model_adapter(rt);
         register_validatable(rt);
         SQLScopeObject::register_class();
+        register_text_dates(rt);
     });
 }
 
