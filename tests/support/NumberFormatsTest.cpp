@@ -41,6 +41,7 @@ TEST(NumberToPhone, FormatsDigitGroupsByOptions)
         {"5551234", phone(true), "5551234"},
         {"12345", {}, "12345"},
         {" 5551234 ", {}, "555-1234"},
+        {"5551234\n1235551234", {}, "555-1234\n123-555-1234"},
         {"1235551234", phone(false, {}, "  ", ""), "123-555-1234"},
     };
     for (const auto& c : cases)

@@ -9,15 +9,16 @@ namespace qw::support {
 
 namespace {
 
+// "$" ends a line, as in the object model's patterns, not only the whole text.
 const icu::RegexPattern& areaCodePattern()
 {
-    static const auto pattern = compilePattern(R"((\d{1,3})(\d{3})(\d{4}$))");
+    static const auto pattern = compilePattern(R"((\d{1,3})(\d{3})(\d{4}$))", UREGEX_MULTILINE);
     return *pattern;
 }
 
 const icu::RegexPattern& plainPattern()
 {
-    static const auto pattern = compilePattern(R"((\d{0,3})(\d{3})(\d{4})$)");
+    static const auto pattern = compilePattern(R"((\d{0,3})(\d{3})(\d{4})$)", UREGEX_MULTILINE);
     return *pattern;
 }
 
