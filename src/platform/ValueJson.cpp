@@ -64,6 +64,7 @@ Json::Value convert(const Value& value, std::vector<const void*>& open)
         return object;
     }
     case Value::Kind::Range:
+    case Value::Kind::Time:
     case Value::Kind::Object:
     case Value::Kind::Block:
         break;

@@ -17,7 +17,7 @@ struct DispatchCache {
         std::uint32_t name = 0;
         const Method* method = nullptr;
     };
-    static constexpr std::size_t size = 4096;
+    static constexpr std::size_t size = 1024;
 
     std::uint64_t generation = 0;
     std::array<Entry, size> entries {};

@@ -38,7 +38,8 @@ public:
     bool hasInstanceVariable(Symbol name) const;
     const std::vector<std::pair<Symbol, Value>>& instanceVariables() const { return ivars_; }
 
-    // Overridable behaviour that Value and the base methods use.
+    // Overridable behaviour that Value and the base methods use. A type that overrides
+    // `equals` overrides `hashCode` to match, so that equal objects find the same key.
     virtual bool equals(const Object& other) const { return this == &other; }
     virtual std::size_t hashCode() const;
     // "#<Foo:0x00005581c2a0b2f0 @a=1, @b=\"x\">" and "#<Foo:0x00005581c2a0b2f0>".

@@ -194,8 +194,10 @@ std::shared_ptr<T> Value::pointerAs() const
 template <typename T>
 T& Value::as() const
 {
-    if (auto p = pointerAs<T>())
-        return *p;
+    if (auto* object = std::get_if<std::shared_ptr<Object>>(&data_)) {
+        if (auto* p = dynamic_cast<T*>(object->get()))
+            return *p;
+    }
     raiseObjectConversion(typeid(T).name());
 }
 
