@@ -54,13 +54,25 @@ bool Application::sendAction(runtime::Symbol action, const runtime::Value& targe
 
 void Application::resetShared() { instance() = std::make_shared<Application>(); }
 
+void Application::tellDelegate(void (ApplicationDelegate::*callback)(Application&), const char* name)
+{
+    if (auto d = delegate())
+        ((*d).*callback)(*this);
+    if (auto object = delegateObject()) {
+        runtime::Value receiver(object);
+        if (object->respondsTo(name)) {
+            const runtime::Value none[] = {runtime::Value()};
+            runtime::Runtime::instance().send(receiver, name, none, runtime::Value());
+        }
+    }
+}
+
 void Application::finishLaunching()
 {
     if (m_launched)
         return;
     m_launched = true;
-    if (auto d = delegate())
-        d->applicationDidFinishLaunching(*this);
+    tellDelegate(&ApplicationDelegate::applicationDidFinishLaunching, "applicationDidFinishLaunching:");
 }
 
 void Application::activateIgnoringOtherApps(bool)
@@ -73,8 +85,7 @@ void Application::activateIgnoringOtherApps(bool)
     if (m_active)
         return;
     m_active = true;
-    if (auto d = delegate())
-        d->applicationDidBecomeActive(*this);
+    tellDelegate(&ApplicationDelegate::applicationDidBecomeActive, "applicationDidBecomeActive:");
 }
 
 void Application::deactivate()
@@ -82,8 +93,7 @@ void Application::deactivate()
     if (!m_active)
         return;
     m_active = false;
-    if (auto d = delegate())
-        d->applicationDidResignActive(*this);
+    tellDelegate(&ApplicationDelegate::applicationDidResignActive, "applicationDidResignActive:");
 }
 
 void Application::hide()

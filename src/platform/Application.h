@@ -28,6 +28,11 @@ public:
 
     std::shared_ptr<ApplicationDelegate> delegate() const { return m_delegate.lock(); }
     void setDelegate(const std::shared_ptr<ApplicationDelegate>& d) { m_delegate = d; }
+    // A delegate of the object model hears the same callbacks by name
+    // (applicationDidFinishLaunching:, applicationDidBecomeActive:,
+    // applicationDidResignActive:), each given nil, when it answers them.
+    std::shared_ptr<runtime::Object> delegateObject() const { return m_delegateObject.lock(); }
+    void setDelegateObject(const std::shared_ptr<runtime::Object>& d) { m_delegateObject = d; }
 
     // Called once the program has set itself up; tells the delegate.
     void finishLaunching();
@@ -75,7 +80,10 @@ private:
     void setKeyWindow(Window* window);
     void prune() const;
 
+    void tellDelegate(void (ApplicationDelegate::*callback)(Application&), const char* name);
+
     std::weak_ptr<ApplicationDelegate> m_delegate;
+    std::weak_ptr<runtime::Object> m_delegateObject;
     bool m_launched = false;
     bool m_active = false;
     bool m_hidden = false;

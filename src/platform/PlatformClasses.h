@@ -19,6 +19,9 @@ runtime::Class& platformClass(std::string_view name);
 // Registers the view system's classes and their operations by name (part of the
 // platform's registration).
 void registerViewClasses();
+// Registers the standard controls: NSControl, NSTextField, NSText, NSTextView, NSButton
+// and NSBox (after the view classes).
+void registerControlClasses();
 
 // Every property registered by name on a platform class: its reader, its writer and a
 // value the writer accepts.
@@ -29,5 +32,6 @@ struct PropertyDescriptor {
     runtime::Value sample;
 };
 const std::vector<PropertyDescriptor>& registeredProperties();
+void addRegisteredProperty(PropertyDescriptor property);
 
 } // namespace qw::platform

@@ -96,6 +96,8 @@ Font fontFrom(const Value& v)
     wrongShape("NSFont", v);
 }
 
+ScreenObject::ScreenObject(Screen s) : runtime::Object(platformClass("NSScreen")), screen(std::move(s)) {}
+
 EventObject::EventObject(Event e) : runtime::Object(platformClass("NSEvent")), event(std::move(e)) {}
 
 Value eventValue(const Event& e) { return Value(std::make_shared<EventObject>(e)); }

@@ -7,6 +7,7 @@
 #include "platform/Event.h"
 #include "platform/Font.h"
 #include "platform/Rect.h"
+#include "platform/Screen.h"
 #include "runtime/Object.h"
 #include "runtime/Value.h"
 
@@ -43,6 +44,13 @@ public:
 };
 runtime::Value fontValue(const Font& f);
 Font fontFrom(const runtime::Value& v);
+
+// A screen as an object of the class NSScreen.
+class ScreenObject final : public runtime::Object {
+public:
+    explicit ScreenObject(Screen s);
+    Screen screen;
+};
 
 // An input event as an object of the class NSEvent.
 class EventObject final : public runtime::Object {

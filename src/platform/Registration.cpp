@@ -13,6 +13,7 @@ void registerLibrary()
     std::call_once(once, [] {
         runtime::registerLibrary();
         registerViewClasses();
+        registerControlClasses();
     });
 }
 

@@ -260,7 +260,12 @@ void registerWindow(Class& cls)
 
 void registerApplication(Class& cls)
 {
+    // There is one application: making one answers it.
+    cls.setAllocator([](Class&) -> std::shared_ptr<runtime::Object> { return Application::sharedPointer(); });
     cls.defineClassMethod("sharedApplication", [](const Call&) { return Value(Application::sharedPointer()); });
+    property<Application>(cls, "delegate", "setDelegate:", Value(),
+                          [](Application& a) { return objectOrNil(a.delegateObject()); },
+                          [](Application& a, const Value& x) { a.setDelegateObject(x.isNil() ? nullptr : x.asObject().shared_from_this()); });
     action<Application>(cls, "finishLaunching", [](Application& a, const Call&) { a.finishLaunching(); return Value(); });
     action<Application>(cls, "isActive", [](Application& a, const Call&) { return Value(a.isActive()); });
     action<Application>(cls, "isHidden", [](Application& a, const Call&) { return Value(a.isHidden()); });
@@ -347,14 +352,19 @@ void registerValues(Class& colour, Class& font, Class& event, Class& screen)
     screen.defineClassMethod("screens", [](const Call&) {
         Value list = Value::list();
         for (auto& s : Screen::screens())
-            list.asList().push(Value::dictionary({{Value("frame"), rectValue(s.frame())}, {Value("visibleFrame"), rectValue(s.visibleFrame())}}));
+            list.asList().push(Value(std::make_shared<ScreenObject>(s)));
         return list;
     });
+    screen.defineClassMethod("mainScreen", [](const Call&) { return Value(std::make_shared<ScreenObject>(Screen::mainScreen())); });
+    screen.define("frame", [](const Call& c) { return rectValue(c.selfAs<ScreenObject>().screen.frame()); });
+    screen.define("visibleFrame", [](const Call& c) { return rectValue(c.selfAs<ScreenObject>().screen.visibleFrame()); });
 }
 
 } // namespace
 
 const std::vector<PropertyDescriptor>& registeredProperties() { return properties(); }
+
+void addRegisteredProperty(PropertyDescriptor property) { properties().push_back(std::move(property)); }
 
 runtime::Class& platformClass(std::string_view name)
 {

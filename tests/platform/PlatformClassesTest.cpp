@@ -4,6 +4,7 @@
 #include "platform/PlatformClasses.h"
 #include "platform/PlatformValues.h"
 #include "platform/Registration.h"
+#include "platform/Screen.h"
 #include "platform/View.h"
 #include "platform/Window.h"
 #include "runtime/Call.h"
@@ -99,4 +100,32 @@ TEST(PlatformClasses, ActionsByNameReachTheFirstResponderThatAnswers)
     // By name through the application object.
     Value args[] = {Value::symbol("copy:"), Value(), sender};
     EXPECT_TRUE(rt.send(sender, "sendAction:to:from:", args, Value()).truthy());
+}
+
+TEST(PlatformClasses, DelegatesAndScreensByName)
+{
+    registerLibrary();
+    Application::resetShared();
+    auto& rt = Runtime::instance();
+    auto& cls = rt.defineClass("DelegateByNameTest", &rt.classNamed("NSObject"));
+    std::vector<std::string> heard;
+    for (const char* name : {"applicationDidFinishLaunching:", "applicationDidBecomeActive:"})
+        cls.define(name, [&heard, name](const Call& c) {
+            heard.push_back(std::string(name) + (c.arg(0).isNil() ? " nil" : " ?"));
+            return Value();
+        });
+    Value delegate = cls.newInstance();
+    Value app = rt.send(Value(rt.classNamed("NSApplication").shared_from_this()), "sharedApplication", {}, Value());
+    rt.send(app, "setDelegate:", std::span<const Value>(&delegate, 1), Value());
+    Application::shared().finishLaunching();
+    Application::shared().activateIgnoringOtherApps(true);
+    Application::shared().deactivate(); // not answered: nothing happens
+    EXPECT_EQ(heard, (std::vector<std::string>{"applicationDidFinishLaunching: nil", "applicationDidBecomeActive: nil"}));
+
+    Screen::setScreens({Screen({0, 0, 2560, 1440}, {0, 0, 2560, 1400}), Screen({2560, 0, 1920, 1080}, {2560, 0, 1920, 1080})});
+    Value screens = rt.send(Value(rt.classNamed("NSScreen").shared_from_this()), "screens", {}, Value());
+    ASSERT_EQ(screens.asList().size(), 2u);
+    EXPECT_EQ(rt.send(screens.asList().at(0), "frame", {}, Value()).inspect(), "[[0.0, 0.0], [2560.0, 1440.0]]");
+    Screen::setScreens({});
+    EXPECT_EQ(Screen::mainScreen().frame(), (Rect{0, 0, 1920, 1080}));
 }

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qw::platform {
+
+class Pasteboard;
+
+// The editing model behind text fields and text views: the text, the selection (byte
+// offsets on UTF-8 character boundaries), the editing operations and their undo and
+// redo. Consecutive typing is one undo step, as users expect.
+class TextEditor {
+public:
+    const std::string& text() const { return m_text; }
+    // Replaces the text from outside (not undoable): the caret goes to the end and the
+    // undo history is dropped.
+    void setText(std::string text);
+
+    size_t selectionStart() const { return m_start; }
+    size_t selectionLength() const { return m_length; }
+    std::string selectedText() const { return m_text.substr(m_start, m_length); }
+    // Clamped to the text and widened to whole characters.
+    void select(size_t start, size_t length);
+    void selectAll() { select(0, m_text.size()); }
+
+    // Each editing operation answers whether it changed the text.
+    bool insertText(std::string_view text);
+    bool deleteBackward();
+    bool deleteForward();
+    bool cut(Pasteboard& board);
+    bool copy(Pasteboard& board) const; // false with nothing selected
+    bool paste(const Pasteboard& board);
+    bool undo();
+    bool redo();
+    bool canUndo() const { return !m_undo.empty(); }
+    bool canRedo() const { return !m_redo.empty(); }
+    void moveLeft();
+    void moveRight();
+
+private:
+    struct State {
+        std::string text;
+        size_t start;
+        size_t length;
+    };
+    void remember(bool typing);
+    bool replaceSelection(std::string_view with, bool typing);
+    size_t previousBoundary(size_t i) const;
+    size_t nextBoundary(size_t i) const;
+
+    std::string m_text;
+    size_t m_start = 0;
+    size_t m_length = 0;
+    std::vector<State> m_undo;
+    std::vector<State> m_redo;
+    bool m_typing = false;
+};
+
+} // namespace qw::platform
