@@ -42,6 +42,8 @@ bool Application::sendAction(runtime::Symbol action, const runtime::Value& targe
             chain.push_back(key);
     }
     chain.push_back(shared_from_this());
+    if (auto d = delegateObject())
+        chain.push_back(d);
     for (auto& object : chain) {
         runtime::Value receiver(object);
         if (rt.respondsTo(receiver, action)) {

@@ -64,7 +64,8 @@ public:
     // Sends an action by name with the sender as its one argument: to the target when
     // there is one (false when it does not answer the action), otherwise to the first
     // object that answers it along the key window's responder chain (first responder,
-    // its superviews, the window) and then the application. False when nobody answers.
+    // its superviews, the window), then the application and its delegate. False when
+    // nobody answers.
     bool sendAction(runtime::Symbol action, const runtime::Value& target, const runtime::Value& sender);
 
     std::shared_ptr<Window> keyWindow() const { return m_keyWindow.lock(); }

@@ -107,7 +107,9 @@ void View::detachFromSuperview(bool notifyWindow)
     auto self = sharedFromThis();
     if (m_window) {
         parent->setNeedsDisplayInRect(m_frame);
-        m_window->viewWillLeaveWindow(*this);
+        // Reordering among the same siblings keeps the focus where it is.
+        if (notifyWindow)
+            m_window->viewWillLeaveWindow(*this);
     }
     auto& list = parent->m_subviews;
     list.erase(std::remove_if(list.begin(), list.end(), [&](auto& v) { return v.get() == this; }), list.end());

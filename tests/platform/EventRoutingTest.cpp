@@ -171,6 +171,11 @@ TEST_F(EventRouting, ClicksGoToTheHitViewAndMoveTheFirstResponder)
     send(Event::mouse(Event::Type::LeftMouseDown, {15, 205}));
     EXPECT_EQ(log, (std::vector<std::string>{"inner down", "field down"}));
     EXPECT_EQ(window->firstResponder(), other.get());
+    // Bringing the focused view to the front keeps its focus; removing it ends it.
+    root.addSubview(other);
+    EXPECT_EQ(window->firstResponder(), other.get());
+    other->removeFromSuperview();
+    EXPECT_EQ(window->firstResponder(), window.get());
 }
 
 TEST_F(EventRouting, TabAndShiftTabWalkTheKeyViewLoopTopToBottom)
