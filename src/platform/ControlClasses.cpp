@@ -61,11 +61,6 @@ void textResponder(Class& cls)
     }
 }
 
-TextAlignment alignmentFrom(const Value& v)
-{
-    auto n = v.asInteger();
-    return n >= 0 && n <= 4 ? static_cast<TextAlignment>(n) : TextAlignment::Natural;
-}
 
 void registerControl(Class& cls)
 {
@@ -81,7 +76,7 @@ void registerControl(Class& cls)
     property<Control>(cls, "font", "setFont:", fontValue(*Font::named("Avenir Next", 19)),
                       [](Control& x) { return fontValue(x.font()); }, [](Control& x, const Value& v) { x.setFont(fontFrom(v)); });
     property<Control>(cls, "alignment", "setAlignment:", Value(std::int64_t(1)),
-                      [](Control& x) { return Value(std::int64_t(x.alignment())); },
+                      [](Control& x) { return alignmentValue(x.alignment()); },
                       [](Control& x, const Value& v) { x.setAlignment(alignmentFrom(v)); });
     property<Control>(cls, "isEnabled", "setEnabled:", Value(false), [](Control& x) { return Value(x.isEnabled()); },
                       [](Control& x, const Value& v) { x.setEnabled(v.truthy()); });
@@ -133,7 +128,7 @@ void registerTextView(Class& cls)
     action<TextView>(cls, "alignLeft:", [](TextView& x, const Call&) { x.alignLeft(); return Value(); });
     action<TextView>(cls, "alignRight:", [](TextView& x, const Call&) { x.alignRight(); return Value(); });
     property<TextView>(cls, "alignment", "setAlignment:", Value(std::int64_t(2)),
-                       [](TextView& x) { return Value(std::int64_t(x.alignment())); },
+                       [](TextView& x) { return alignmentValue(x.alignment()); },
                        [](TextView& x, const Value& v) { x.setAlignment(alignmentFrom(v)); });
     property<TextView>(cls, "isEditable", "setEditable:", Value(false), [](TextView& x) { return Value(x.isEditable()); },
                        [](TextView& x, const Value& v) { x.setEditable(v.truthy()); });
@@ -216,6 +211,15 @@ void registerControlClasses()
     registerTextView(textView);
     registerButton(button);
     registerBox(box);
+    const std::pair<const char*, TextAlignment> alignments[] = {
+        {"NSLeftTextAlignment", TextAlignment::Left},           {"NSRightTextAlignment", TextAlignment::Right},
+        {"NSCenterTextAlignment", TextAlignment::Center},       {"NSJustifiedTextAlignment", TextAlignment::Justified},
+        {"NSNaturalTextAlignment", TextAlignment::Natural},     {"NSTextAlignmentLeft", TextAlignment::Left},
+        {"NSTextAlignmentRight", TextAlignment::Right},         {"NSTextAlignmentCenter", TextAlignment::Center},
+        {"NSTextAlignmentJustified", TextAlignment::Justified}, {"NSTextAlignmentNatural", TextAlignment::Natural},
+    };
+    for (auto& [name, a] : alignments)
+        rt.setConstant(name, alignmentValue(a));
 }
 
 } // namespace qw::platform

@@ -54,6 +54,29 @@ Rect rectFrom(const Value& v)
     wrongShape("Rect", v);
 }
 
+Value alignmentValue(TextAlignment a)
+{
+    switch (a) {
+    case TextAlignment::Left: return Value(std::int64_t(0));
+    case TextAlignment::Right: return Value(std::int64_t(1));
+    case TextAlignment::Center: return Value(std::int64_t(2));
+    case TextAlignment::Justified: return Value(std::int64_t(3));
+    case TextAlignment::Natural: break;
+    }
+    return Value(std::int64_t(4));
+}
+
+TextAlignment alignmentFrom(const Value& v)
+{
+    switch (v.asInteger()) {
+    case 0: return TextAlignment::Left;
+    case 1: return TextAlignment::Right;
+    case 2: return TextAlignment::Center;
+    case 3: return TextAlignment::Justified;
+    default: return TextAlignment::Natural;
+    }
+}
+
 ColourObject::ColourObject(Colour c) : runtime::Object(platformClass("NSColor")), colour(c) {}
 
 bool ColourObject::equals(const runtime::Object& other) const

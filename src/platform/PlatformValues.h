@@ -8,6 +8,7 @@
 #include "platform/Font.h"
 #include "platform/Rect.h"
 #include "platform/Screen.h"
+#include "platform/TextAlignment.h"
 #include "runtime/Object.h"
 #include "runtime/Value.h"
 
@@ -22,6 +23,11 @@ runtime::Value rectValue(const Rect& r);
 Point pointFrom(const runtime::Value& v);
 Size sizeFrom(const runtime::Value& v);
 Rect rectFrom(const runtime::Value& v);
+
+// Text alignment by number, as the platform numbers it: left 0, right 1, centre 2,
+// justified 3, natural 4 (other numbers read as natural).
+runtime::Value alignmentValue(TextAlignment a);
+TextAlignment alignmentFrom(const runtime::Value& v);
 
 // A colour as an object of the class NSColor.
 class ColourObject final : public runtime::Object {

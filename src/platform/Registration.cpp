@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "platform/AttributedStringObjects.h"
 #include "platform/PlatformClasses.h"
 #include "runtime/Runtime.h"
 
@@ -14,6 +15,7 @@ void registerLibrary()
         runtime::registerLibrary();
         registerViewClasses();
         registerControlClasses();
+        registerAttributedStringClasses();
     });
 }
 

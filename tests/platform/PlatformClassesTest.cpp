@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Application.h"
+#include "platform/Button.h"
 #include "platform/PlatformClasses.h"
 #include "platform/PlatformValues.h"
 #include "platform/Registration.h"
@@ -128,4 +129,33 @@ TEST(PlatformClasses, DelegatesAndScreensByName)
     EXPECT_EQ(rt.send(screens.asList().at(0), "frame", {}, Value()).inspect(), "[[0.0, 0.0], [2560.0, 1440.0]]");
     Screen::setScreens({});
     EXPECT_EQ(Screen::mainScreen().frame(), (Rect{0, 0, 1920, 1080}));
+}
+
+TEST(PlatformClasses, AttributedTitlesByName)
+{
+    registerLibrary();
+    auto& rt = Runtime::instance();
+    auto send = [&](const Value& receiver, const char* name, std::initializer_list<Value> args) {
+        return rt.send(receiver, name, std::span<const Value>(args.begin(), args.size()), Value());
+    };
+    Value title = send(rt.classNamed("NSMutableAttributedString").newInstance(), "initWithString:", {Value("Task Complete!")});
+    Value length = send(title, "length", {});
+    EXPECT_EQ(length.asInteger(), 14);
+    Value style = rt.classNamed("NSMutableParagraphStyle").newInstance();
+    send(style, "setAlignment:", {rt.resolveConstant("NSCenterTextAlignment")});
+    Value whole = Value::list({Value(std::int64_t(0)), length});
+    send(title, "addAttribute:value:range:", {rt.resolveConstant("NSForegroundColorAttributeName"), colourValue(Colour::from_bytes(134, 144, 121)), whole});
+    send(title, "addAttribute:value:range:", {Value("NSFont"), fontValue(Font::system(17)), whole});
+    send(title, "addAttribute:value:range:", {Value("NSParagraphStyle"), style, whole});
+    EXPECT_ANY_THROW(send(title, "addAttribute:value:range:", {Value("NSFont"), fontValue(Font::system(17)), Value::list({Value(std::int64_t(-1)), Value(std::int64_t(2))})}));
+
+    Value button = rt.classNamed("NSButton").newInstance();
+    send(button, "setAttributedTitle:", {title});
+    auto& b = button.as<Button>();
+    EXPECT_EQ(b.title(), "Task Complete!");
+    auto attrs = b.attributedTitle()->attributesAt(13);
+    EXPECT_EQ(attrs.font, Font::system(17));
+    EXPECT_EQ(attrs.foregroundColor, Colour::from_bytes(134, 144, 121));
+    EXPECT_EQ(attrs.alignment, TextAlignment::Center);
+    EXPECT_EQ(send(send(button, "attributedTitle", {}), "string", {}).asText(), "Task Complete!");
 }
