@@ -301,10 +301,10 @@ void registerViewController(Class& cls)
     property<ViewController>(cls, "view", "setView:", Value(), [](ViewController& vc) { return objectOrNil(vc.view()); },
                              [](ViewController& vc, const Value& x) { vc.setView(x.pointerAs<View>()); });
     action<ViewController>(cls, "isViewLoaded", [](ViewController& vc, const Call&) { return Value(vc.isViewLoaded()); });
-    action<ViewController>(cls, "loadView", [](ViewController& vc, const Call&) { vc.ViewController::loadView(); return Value(); });
-    action<ViewController>(cls, "viewDidLoad", [](ViewController&, const Call&) { return Value(); });
+    action<ViewController>(cls, "loadView", [](ViewController& vc, const Call&) { vc.loadView(); return Value(); });
+    action<ViewController>(cls, "viewDidLoad", [](ViewController& vc, const Call&) { vc.viewDidLoad(); return Value(); });
     action<ViewController>(cls, "updateViewConstraints", [](ViewController& vc, const Call&) {
-        vc.ViewController::updateViewConstraints();
+        vc.updateViewConstraints();
         return Value();
     });
 }
@@ -388,6 +388,9 @@ void registerViewClasses()
     Class& font = rt.defineClass("NSFont", &object);
     Class& event = rt.defineClass("NSEvent", &object);
     Class& screen = rt.defineClass("NSScreen", &object);
+    // `alloc` makes a default instance that an `init…` operation then configures.
+    object.defineClassMethod("alloc", [](const Call& c) { return c.selfAs<Class>().newInstance(); });
+    object.define("init", [](const Call& c) { return c.self; });
     registerResponder(responder);
     registerView(view);
     registerWindow(window);

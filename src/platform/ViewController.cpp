@@ -18,7 +18,12 @@ std::shared_ptr<View> ViewController::view()
             bool& flag;
             ~Reset() { flag = false; }
         } reset{m_loading};
-        loadView();
+        // By name, so that a class of the program that defines loadView by name is heard;
+        // the platform's own registration runs the C++ loadView.
+        if (weak_from_this().expired())
+            loadView(); // not owned by a shared_ptr: unreachable by name anyway
+        else
+            send("loadView");
     }
     return m_view;
 }

@@ -8,9 +8,9 @@ namespace qw::platform {
 
 class View;
 
-// Owns a view that it makes on first demand. Subclasses build their view in loadView
-// (the default makes a plain view); viewDidLoad is theirs to call once the view is
-// placed, as the program's controllers do.
+// Owns a view that it makes on first demand. Subclasses build their view in loadView,
+// in C++ or by name (the default makes a plain view); viewDidLoad is theirs to call once
+// the view is placed, as the program's controllers do.
 class ViewController : public Responder {
 public:
     ViewController();

@@ -2,8 +2,15 @@
 
 #include "platform/View.h"
 #include "platform/ViewController.h"
+#include "platform/Registration.h"
+#include "runtime/Call.h"
+#include "runtime/Class.h"
+#include "runtime/Runtime.h"
 
 using namespace qw::platform;
+using qw::runtime::Call;
+using qw::runtime::Runtime;
+using qw::runtime::Value;
 
 namespace {
 class Counting : public ViewController {
@@ -34,4 +41,23 @@ TEST(ViewController, MakesItsViewOnceOnFirstAccess)
     plain.view()->setNeedsUpdateConstraints();
     plain.updateViewConstraints();
     EXPECT_FALSE(plain.view()->needsUpdateConstraints());
+}
+
+TEST(ViewController, LoadViewDefinedByNameMakesTheView)
+{
+    registerLibrary();
+    auto& rt = Runtime::instance();
+    auto& cls = rt.defineClass("ByNameScreenController", &rt.classNamed("NSViewController"));
+    cls.define("loadView", [](const Call& c) {
+        Value view = Runtime::instance().classNamed("NSView").newInstance();
+        Value frame = Value::list({Value::list({Value(0.0), Value(0.0)}), Value::list({Value(592.0), Value(392.0)})});
+        Runtime::instance().send(view, "setFrame:", std::span<const Value>(&frame, 1), Value());
+        Runtime::instance().send(c.self, "setView:", std::span<const Value>(&view, 1), Value());
+        return Value();
+    });
+    // `alloc` and `init` as the program writes them.
+    Value controller = rt.send(rt.send(Value(cls.shared_from_this()), "alloc", {}, Value()), "init", {}, Value());
+    auto view = controller.as<ViewController>().view();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->frame(), (Rect{0, 0, 592, 392}));
 }
