@@ -270,10 +270,13 @@ View* Window::mouseDownView() const { return dynamic_cast<View*>(m_mouseDownView
 void Window::sendEvent(const Event& event)
 {
     using T = Event::Type;
+    // A handler may take its own view out of the tree: keep what is being called alive.
     auto keepAlive = weak_from_this().lock();
     View* hit = nullptr;
     if (event.isMouseEvent() && m_contentView && event.type() != T::MouseExited)
         hit = m_contentView->hitTest(event.locationInWindow());
+    auto keepHit = hit ? hit->weak_from_this().lock() : nullptr;
+    auto keepDown = m_mouseDownView.lock();
     switch (event.type()) {
     case T::LeftMouseDown:
     case T::RightMouseDown:
@@ -318,9 +321,12 @@ void Window::sendEvent(const Event& event)
         break;
     case T::KeyDown:
     case T::KeyUp:
-    case T::FlagsChanged:
-        firstResponder()->dispatch(event);
+    case T::FlagsChanged: {
+        Responder* responder = firstResponder();
+        auto keepResponder = responder->weak_from_this().lock();
+        responder->dispatch(event);
         break;
+    }
     }
 }
 

@@ -324,3 +324,30 @@ TEST(WindowFade, AlphaFollowsTheFadeOverVirtualTime)
     window->animateAlphaValue(0.9, 0);
     EXPECT_EQ(window->alphaValue(), 0.9);
 }
+
+TEST_F(EventRouting, AViewMayRemoveItselfWhileHandlingAnEvent)
+{
+    class Vanishing : public View {
+    public:
+        using View::View;
+        bool acceptsFirstResponder() const override { return true; }
+        void mouseDown(const Event&) override { removeFromSuperview(); }
+        void keyDown(const Event&) override { removeFromSuperview(); }
+    };
+    auto view = std::make_shared<Vanishing>(Rect{0, 0, 50, 50});
+    window->contentView()->addSubview(view);
+    std::weak_ptr<View> watch = view;
+    view.reset();
+    send(Event::mouse(Event::Type::LeftMouseDown, {10, 10}));
+    send(Event::mouse(Event::Type::LeftMouseUp, {10, 10}));
+    EXPECT_TRUE(watch.expired());
+
+    auto focused = std::make_shared<Vanishing>(Rect{0, 0, 50, 50});
+    window->contentView()->addSubview(focused);
+    window->makeFirstResponder(focused.get());
+    watch = focused;
+    focused.reset();
+    send(Event::key(Event::Type::KeyDown, "a", "a", 0));
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(window->firstResponder(), window.get());
+}
