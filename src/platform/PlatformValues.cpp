@@ -121,6 +121,10 @@ Font fontFrom(const Value& v)
 
 ScreenObject::ScreenObject(Screen s) : runtime::Object(platformClass("NSScreen")), screen(std::move(s)) {}
 
+NotificationObject::NotificationObject(Notification n) : runtime::Object(platformClass("NSNotification")), notification(std::move(n)) {}
+
+Value notificationValue(const Notification& n) { return Value(std::make_shared<NotificationObject>(n)); }
+
 EventObject::EventObject(Event e) : runtime::Object(platformClass("NSEvent")), event(std::move(e)) {}
 
 Value eventValue(const Event& e) { return Value(std::make_shared<EventObject>(e)); }

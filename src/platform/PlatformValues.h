@@ -6,6 +6,7 @@
 #include "platform/Colour.h"
 #include "platform/Event.h"
 #include "platform/Font.h"
+#include "platform/Notification.h"
 #include "platform/Rect.h"
 #include "platform/Screen.h"
 #include "platform/TextAlignment.h"
@@ -57,6 +58,14 @@ public:
     explicit ScreenObject(Screen s);
     Screen screen;
 };
+
+// A notification as an object of the class NSNotification (name, object, userInfo).
+class NotificationObject final : public runtime::Object {
+public:
+    explicit NotificationObject(Notification n);
+    Notification notification;
+};
+runtime::Value notificationValue(const Notification& n);
 
 // An input event as an object of the class NSEvent.
 class EventObject final : public runtime::Object {

@@ -5,6 +5,7 @@
 #include "platform/PlatformClasses.h"
 #include "platform/TextEditing.h"
 #include "platform/TextMeasurer.h"
+#include "platform/TextResponding.h"
 
 namespace qw::platform {
 
@@ -75,6 +76,7 @@ void TextField::textDidChange()
 {
     invalidateIntrinsicContentSize();
     setNeedsDisplay();
+    announceTextChange(*this, TextDidChangeNotification, "controlTextDidChange:", delegate());
 }
 
 bool TextField::edited(bool changed)

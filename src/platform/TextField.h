@@ -54,8 +54,11 @@ public:
     bool redo() override;
     bool selectAll() override;
 
+    static constexpr const char* TextDidChangeNotification = "NSControlTextDidChangeNotification";
+
 protected:
-    // Called after every change the user makes to the text.
+    // Called after every change the user makes to the text: redraws, posts the change
+    // notification and tells the delegate (controlTextDidChange: by name).
     virtual void textDidChange();
 
 private:

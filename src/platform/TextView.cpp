@@ -19,7 +19,13 @@ TextView::TextView(runtime::Class& cls, Rect frame) : View(cls, frame) {}
 void TextView::setString(std::string text)
 {
     m_editor.setText(std::move(text));
-    textDidChange();
+    setNeedsDisplay();
+}
+
+void TextView::textDidChange()
+{
+    setNeedsDisplay();
+    announceTextChange(*this, TextDidChangeNotification, "textDidChange:", delegate());
 }
 
 void TextView::insertText(std::string_view text)

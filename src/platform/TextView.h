@@ -59,8 +59,13 @@ public:
     bool redo() override;
     bool selectAll() override;
 
+    static constexpr const char* TextDidChangeNotification = "NSTextDidChangeNotification";
+
 protected:
-    virtual void textDidChange() { setNeedsDisplay(); }
+    // Called after every change the user makes to the text (typing, editing actions,
+    // insertText): redraws, posts the change notification and tells the delegate
+    // (textDidChange: by name). Setting the string from code only redraws.
+    virtual void textDidChange();
 
 private:
     bool edited(bool changed);

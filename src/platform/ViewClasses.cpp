@@ -388,6 +388,10 @@ void registerViewClasses()
     Class& font = rt.defineClass("NSFont", &object);
     Class& event = rt.defineClass("NSEvent", &object);
     Class& screen = rt.defineClass("NSScreen", &object);
+    Class& notification = rt.defineClass("NSNotification", &object);
+    notification.define("name", [](const Call& c) { return Value(c.selfAs<NotificationObject>().notification.name); });
+    notification.define("object", [](const Call& c) { return c.selfAs<NotificationObject>().notification.object; });
+    notification.define("userInfo", [](const Call& c) { return c.selfAs<NotificationObject>().notification.user_info; });
     // `alloc` makes a default instance that an `init…` operation then configures.
     object.defineClassMethod("alloc", [](const Call& c) { return c.selfAs<Class>().newInstance(); });
     object.define("init", [](const Call& c) { return c.self; });

@@ -6,6 +6,8 @@
 #include "platform/Box.h"
 #include "platform/Button.h"
 #include "platform/FixedTextMeasurer.h"
+#include "platform/NotificationCenter.h"
+#include "platform/NotificationObserver.h"
 #include "platform/Pasteboard.h"
 #include "platform/PlatformValues.h"
 #include "platform/TextEditor.h"
@@ -248,4 +250,30 @@ TEST_F(ControlsTest, CustomBoxesDrawTheirFillCornersAndLineBorder)
     box->setBorderType(Box::NoBorder);
     window->display();
     EXPECT_EQ(pixelAt(s, 60, 10), 0xff0000u);
+}
+
+TEST_F(ControlsTest, UserEditsAnnounceTheChangeToTheCentreAndTheDelegate)
+{
+    auto& rt = Runtime::instance();
+    auto& cls = rt.defineClass("TextChangeDelegateTest", &rt.classNamed("NSObject"));
+    std::vector<Value> objects;
+    cls.define("controlTextDidChange:", [&](const Call& c) {
+        objects.push_back(Runtime::instance().send(c.arg(0), "object", {}, Value()));
+        return Value();
+    });
+    Value delegate = cls.newInstance();
+    auto field = std::make_shared<TextField>(Rect{10, 200, 200, 30});
+    window->contentView()->addSubview(field);
+    field->setDelegate(delegate.asObject().shared_from_this());
+    int posted = 0;
+    auto token = NotificationCenter::default_center().observe(TextField::TextDidChangeNotification, Value(field),
+                                                             [&](const Notification&) { ++posted; });
+    field->setStringValue("set by code"); // not the user's: no announcement
+    ASSERT_TRUE(window->makeFirstResponder(field.get()));
+    key("!");
+    key("\x7f", KeyCode::Delete);
+    key("\x1b", KeyCode::Escape); // changes nothing
+    EXPECT_EQ(posted, 2);
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_TRUE(objects[0].identical(Value(field)));
 }
