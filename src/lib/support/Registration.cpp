@@ -5,6 +5,7 @@
 #include "lib/support/NumberText.h"
 #include "lib/support/RangeHelpers.h"
 #include "lib/support/TextRegistration.h"
+#include "lib/support/TimeRegistration.h"
 #include "runtime/Call.h"
 #include "runtime/Runtime.h"
 
@@ -83,6 +84,7 @@ void registerLibrary()
         registerRangeInclusion(rt);
         registerLoadDirective(rt);
         registerTextOperations();
+        registerTimeOperations(rt);
         return true;
     }();
     (void)registered;

@@ -12,6 +12,7 @@
 #include "lib/support/Date.h"
 #include "lib/support/DateAndTimeCalculations.h"
 #include "lib/support/Inflector.h"
+#include "runtime/Value.h"
 
 namespace qw::support {
 
@@ -244,9 +245,7 @@ std::string to_formatted_s(const Time& t, std::string_view format)
 
 std::string to_default_s(const Time& t)
 {
-    if (t.is_utc())
-        return t.strftime("%Y-%m-%d %H:%M:%S UTC");
-    return t.strftime("%Y-%m-%d %H:%M:%S ") + offset_text(t.utc_offset());
+    return runtime::Value(t).toText();
 }
 
 } // namespace qw::support
