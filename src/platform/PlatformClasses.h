@@ -22,6 +22,9 @@ void registerViewClasses();
 // Registers the standard controls: NSControl, NSTextField, NSText, NSTextView, NSButton
 // and NSBox (after the view classes).
 void registerControlClasses();
+// Registers NSLayoutConstraint and the views' constraint operations (after the view
+// classes), and gives windows their constraint layout pass.
+void registerConstraintClasses();
 
 // Every property registered by name on a platform class: its reader, its writer and a
 // value the writer accepts.

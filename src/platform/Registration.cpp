@@ -16,6 +16,7 @@ void registerLibrary()
         registerViewClasses();
         registerControlClasses();
         registerAttributedStringClasses();
+        registerConstraintClasses();
     });
 }
 

@@ -4,9 +4,12 @@
 #include <cmath>
 
 #include "platform/Layer.h"
+#include "platform/LayoutConstraint.h"
+#include "platform/LayoutEngine.h"
 #include "platform/Painter.h"
 #include "platform/PlatformClasses.h"
 #include "platform/Window.h"
+#include "runtime/ArgumentError.h"
 
 namespace qw::platform {
 
@@ -18,6 +21,8 @@ View::~View()
 {
     for (auto& child : m_subviews)
         child->m_superview = nullptr;
+    for (auto& constraint : m_constraints)
+        constraint->m_holder = nullptr;
 }
 
 void View::setFrame(const Rect& frame)
@@ -31,7 +36,7 @@ void View::setFrame(const Rect& frame)
     if (old.size != frame.size && m_autoresizesSubviews)
         resizeSubviewsWithOldSize(old.size);
     if (old.size != frame.size)
-        m_needsLayout = true;
+        setNeedsLayout();
     geometryChanged();
     frameDidChange(old);
 }
@@ -105,6 +110,11 @@ void View::detachFromSuperview(bool notifyWindow)
     if (!parent)
         return;
     auto self = sharedFromThis();
+    // Leaving the parent (not just moving among its subviews) ends every constraint that
+    // ties this subtree to the views around it.
+    if (notifyWindow)
+        for (View* ancestor = parent; ancestor; ancestor = ancestor->m_superview)
+            ancestor->removeConstraintsReferringTo(*this);
     if (m_window) {
         parent->setNeedsDisplayInRect(m_frame);
         // Reordering among the same siblings keeps the focus where it is.
@@ -267,13 +277,106 @@ void View::setNeedsUpdateConstraints(bool needs)
 
 void View::layoutSubtreeIfNeeded()
 {
+    if (m_window)
+        m_window->layoutIfNeeded();
+    else
+        LayoutEngine::layoutTree(*this);
+    layoutViewsIfNeeded();
+}
+
+void View::layoutViewsIfNeeded()
+{
     if (m_needsLayout)
         layout();
     m_needsLayout = false;
     // A subview's layout may resize others: take a copy of the list.
     auto children = m_subviews;
     for (auto& c : children)
-        c->layoutSubtreeIfNeeded();
+        c->layoutViewsIfNeeded();
+}
+
+void View::addConstraint(const std::shared_ptr<LayoutConstraint>& constraint)
+{
+    if (!constraint)
+        return;
+    for (const auto& item : {constraint->firstItem(), constraint->secondItem()})
+        if (item && !item->isDescendantOf(*this))
+            throw runtime::ArgumentError("cannot install " + constraint->description() + " on "
+                                         + LayoutConstraint::viewName(*this) + ": it relates "
+                                         + LayoutConstraint::viewName(*item) + ", which is outside that view's subtree");
+    if (constraint->m_holder == this)
+        return;
+    if (constraint->m_holder)
+        constraint->m_holder->removeConstraint(constraint.get());
+    m_constraints.push_back(constraint);
+    constraint->m_holder = this;
+    setNeedsLayout();
+}
+
+void View::addConstraints(const std::vector<std::shared_ptr<LayoutConstraint>>& constraints)
+{
+    for (const auto& c : constraints)
+        addConstraint(c);
+}
+
+void View::removeConstraint(const LayoutConstraint* constraint)
+{
+    auto it = std::find_if(m_constraints.begin(), m_constraints.end(), [&](auto& c) { return c.get() == constraint; });
+    if (it == m_constraints.end())
+        return;
+    (*it)->m_holder = nullptr;
+    m_constraints.erase(it);
+    setNeedsLayout();
+}
+
+void View::removeConstraints(const std::vector<std::shared_ptr<LayoutConstraint>>& constraints)
+{
+    for (const auto& c : constraints)
+        removeConstraint(c.get());
+}
+
+void View::removeConstraintsReferringTo(const View& subtree)
+{
+    auto refers = [&](const std::shared_ptr<LayoutConstraint>& c) {
+        auto first = c->firstItem();
+        auto second = c->secondItem();
+        return (first && first->isDescendantOf(subtree)) || (second && second->isDescendantOf(subtree));
+    };
+    auto end = std::stable_partition(m_constraints.begin(), m_constraints.end(), [&](auto& c) { return !refers(c); });
+    if (end == m_constraints.end())
+        return;
+    for (auto it = end; it != m_constraints.end(); ++it)
+        (*it)->m_holder = nullptr;
+    m_constraints.erase(end, m_constraints.end());
+    setNeedsLayout();
+}
+
+double View::contentHuggingPriority(LayoutOrientation o) const { return m_hugging[o == LayoutOrientation::Vertical]; }
+
+double View::contentCompressionResistancePriority(LayoutOrientation o) const
+{
+    return m_compressionResistance[o == LayoutOrientation::Vertical];
+}
+
+namespace {
+double checkedPriority(double priority)
+{
+    if (!(priority >= 1 && priority <= LayoutPriority::Required))
+        throw runtime::ArgumentError("a layout priority must be between 1 and 1000");
+    return priority;
+}
+} // namespace
+
+void View::setContentHuggingPriority(double priority, LayoutOrientation o)
+{
+    m_hugging[o == LayoutOrientation::Vertical] = checkedPriority(priority);
+    setNeedsLayout();
+}
+
+void View::setContentCompressionResistancePriority(double priority, LayoutOrientation o)
+{
+    m_compressionResistance[o == LayoutOrientation::Vertical] = checkedPriority(priority);
+    setNeedsLayout();
 }
 
 void View::resizeSubviewsWithOldSize(Size oldSize)

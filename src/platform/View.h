@@ -14,8 +14,10 @@
 namespace qw::platform {
 
 class Layer;
+class LayoutConstraint;
 class Painter;
 class Window;
+enum class LayoutOrientation : int;
 
 // A rectangle of a window that draws and takes events. The frame is in the superview's
 // coordinates, the bounds in the view's own; both have their origin at the bottom-left
@@ -105,7 +107,27 @@ public:
     void setNeedsUpdateConstraints(bool needs = true);
     // Lays out the subviews; the window's layout pass calls it on views that need it.
     virtual void layout() { m_needsLayout = false; }
+    // Sets the frames that constraints give (the window's pass, or one over this view's
+    // tree when it is in no window), then lays out the views that need it.
     void layoutSubtreeIfNeeded();
+
+    // Layout constraints held by this view. A constraint is installed on a common ancestor
+    // of its items (or on one of them); adding one that relates a view outside this view's
+    // subtree throws runtime::ArgumentError. Adding a constraint held by another view moves
+    // it. Frames follow at the next layout pass.
+    void addConstraint(const std::shared_ptr<LayoutConstraint>& constraint);
+    void addConstraints(const std::vector<std::shared_ptr<LayoutConstraint>>& constraints);
+    void removeConstraint(const LayoutConstraint* constraint);
+    void removeConstraints(const std::vector<std::shared_ptr<LayoutConstraint>>& constraints);
+    const std::vector<std::shared_ptr<LayoutConstraint>>& constraints() const { return m_constraints; }
+    // How strongly the view keeps to its intrinsic size: against growing (hugging, 250 by
+    // default) and against shrinking (compression resistance, 750 by default).
+    double contentHuggingPriority(LayoutOrientation orientation) const;
+    void setContentHuggingPriority(double priority, LayoutOrientation orientation);
+    double contentCompressionResistancePriority(LayoutOrientation orientation) const;
+    void setContentCompressionResistancePriority(double priority, LayoutOrientation orientation);
+    // Where the baseline attribute lies, above the bottom edge.
+    virtual double baselineOffsetFromBottom() const { return 0; }
 
     // Hit testing: `point` is in the superview's coordinates. Answers the deepest
     // visible view under it, or nothing.
@@ -156,6 +178,9 @@ private:
     void geometryChanged();
     void insertSubview(const std::shared_ptr<View>& view, size_t index);
     void detachFromSuperview(bool notifyWindow);
+    void layoutViewsIfNeeded();
+    // Drops the constraints held here that refer to a view of `subtree`.
+    void removeConstraintsReferringTo(const View& subtree);
     // The affine map from this view's coordinates to its superview's (or the window's
     // base space for a content view): x' = x + tx, y' = sy·y + ty.
     struct Map {
@@ -184,6 +209,9 @@ private:
     bool m_translatesMask = true;
     std::vector<std::shared_ptr<TrackingArea>> m_trackingAreas;
     std::vector<std::pair<Rect, Cursor>> m_cursorRects;
+    std::vector<std::shared_ptr<LayoutConstraint>> m_constraints;
+    double m_hugging[2] = {250, 250};
+    double m_compressionResistance[2] = {750, 750};
 };
 
 } // namespace qw::platform

@@ -8,6 +8,7 @@
 
 #include "platform/Application.h"
 #include "platform/Layer.h"
+#include "platform/LayoutEngine.h"
 #include "platform/Painter.h"
 #include "platform/PlatformClasses.h"
 #include "platform/RunLoop.h"
@@ -49,6 +50,13 @@ Window::~Window()
 }
 
 void Window::setLayoutPass(LayoutPass pass) { layoutPass() = std::move(pass); }
+
+LayoutEngine& Window::layoutEngine()
+{
+    if (!m_layoutEngine)
+        m_layoutEngine = std::make_unique<LayoutEngine>();
+    return *m_layoutEngine;
+}
 
 void Window::setFrame(const Rect& frame, bool display)
 {
@@ -480,7 +488,7 @@ void Window::layoutIfNeeded()
     if (layoutPass())
         layoutPass()(*this);
     if (m_contentView)
-        m_contentView->layoutSubtreeIfNeeded();
+        m_contentView->layoutViewsIfNeeded();
 }
 
 void Window::displayIfNeeded()

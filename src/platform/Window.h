@@ -16,6 +16,7 @@ typedef struct _cairo_surface cairo_surface_t;
 
 namespace qw::platform {
 
+class LayoutEngine;
 class View;
 class WindowHost;
 
@@ -117,6 +118,8 @@ public:
     // The layout pass run before each display, by the layout engine once it is there.
     using LayoutPass = std::function<void(Window&)>;
     static void setLayoutPass(LayoutPass pass);
+    // The constraint solver of this window's views, made on first use.
+    LayoutEngine& layoutEngine();
 
     void setHost(std::shared_ptr<WindowHost> host) { m_host = std::move(host); }
 
@@ -153,6 +156,7 @@ private:
     int m_displayCount = 0;
     cairo_surface_t* m_surface = nullptr;
     std::shared_ptr<WindowHost> m_host;
+    std::unique_ptr<LayoutEngine> m_layoutEngine;
 
     struct Fade {
         double from, to, seconds;
