@@ -175,7 +175,8 @@ bool LayoutEngine::pass(View& root)
         it = m_items.erase(it);
     }
 
-    // Views that take part, parents first.
+    // Views that take part, parents first: their ties and pins now, their preferences
+    // after the constraints (which is much quicker to solve than the other way round).
     for (View* v : m_order)
         if (m_needed.count(v))
             updateItem(itemFor(*v, v == &root), *v);
@@ -201,6 +202,9 @@ bool LayoutEngine::pass(View& root)
                 entry.solved = *translated;
         }
     }
+    for (View* v : m_order)
+        if (m_needed.count(v))
+            updatePreferences(*m_items.at(v), *v);
 
     // Free views stay where they are unless something moves them.
     for (View* v : m_order) {
@@ -304,14 +308,18 @@ void LayoutEngine::updateItem(Item& item, View& view)
         pin(item, values);
     } else {
         unpin(item);
-        if (!item.editing) {
-            m_solver.add_edit_variable(item.x, positionStay);
-            m_solver.add_edit_variable(item.y, positionStay);
-            m_solver.add_edit_variable(item.width, sizeStay);
-            m_solver.add_edit_variable(item.height, sizeStay);
-            item.editing = true;
-            std::fill(std::begin(item.suggested), std::end(item.suggested), NAN);
-        }
+    }
+}
+
+void LayoutEngine::updatePreferences(Item& item, View& view)
+{
+    if (!item.translating() && !item.editing) {
+        m_solver.add_edit_variable(item.x, positionStay);
+        m_solver.add_edit_variable(item.y, positionStay);
+        m_solver.add_edit_variable(item.width, sizeStay);
+        m_solver.add_edit_variable(item.height, sizeStay);
+        item.editing = true;
+        std::fill(std::begin(item.suggested), std::end(item.suggested), NAN);
     }
     updateIntrinsic(item, view);
 }

@@ -58,6 +58,7 @@ private:
     void reset();
     Item& itemFor(View& view, bool isRoot);
     void updateItem(Item& item, View& view);
+    void updatePreferences(Item& item, View& view);
     void dropItem(Item& item);
     void pin(Item& item, const double values[4]);
     void unpin(Item& item);
