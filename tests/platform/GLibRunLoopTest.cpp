@@ -75,16 +75,20 @@ protected:
 
 TEST_F(GLibRunLoopTest, FiresTimersInOrderAndSkipsCancelledOnes)
 {
+    // Delays are far apart: each is measured from its own scheduling call, and a loaded
+    // machine may pause between those calls.
     std::vector<std::string> fired;
-    loop().schedule_once(30ms, [&] { fired.push_back("30"); });
-    loop().schedule_once(10ms, [&] { fired.push_back("10"); });
-    TimerHandle cancelled = loop().schedule_once(20ms, [&] { fired.push_back("cancelled"); });
+    loop().schedule_once(120ms, [&] {
+        fired.push_back("120");
+        loop().schedule_once(30ms, [&] { loop().quit(); });
+    });
+    loop().schedule_once(40ms, [&] { fired.push_back("40"); });
+    TimerHandle cancelled = loop().schedule_once(80ms, [&] { fired.push_back("cancelled"); });
     loop().schedule_once(0ms, [&] { fired.push_back("0"); });
-    loop().schedule_once(50ms, [&] { loop().quit(); });
     cancelled.cancel();
     EXPECT_TRUE(fired.empty());
     ASSERT_TRUE(run());
-    EXPECT_EQ(fired, (std::vector<std::string>{"0", "10", "30"}));
+    EXPECT_EQ(fired, (std::vector<std::string>{"0", "40", "120"}));
 }
 
 TEST_F(GLibRunLoopTest, RepeatingTimerAndSelfReArmingChain)
