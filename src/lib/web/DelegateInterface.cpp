@@ -1,0 +1,11 @@
+#include "lib/web/DelegateInterface.h"
+
+namespace qw::web {
+
+bool DelegateInterface::applicationDidFinishLaunching(const platform::Notification&)
+{
+    on_launch();
+    return true;
+}
+
+} // namespace qw::web

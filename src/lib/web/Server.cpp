@@ -1,0 +1,202 @@
+#include "lib/web/Server.h"
+
+#include <chrono>
+#include <exception>
+
+#include <httplib.h>
+
+#include "lib/web/Request.h"
+#include "platform/Log.h"
+
+namespace qw::web {
+
+namespace {
+
+constexpr const char* kHtml = "text/html; charset=utf-8";
+constexpr const char* kJson = "application/json";
+
+void log(const httplib::Request& raw, std::string_view what)
+{
+    platform::Log::write("web server: " + raw.method + " " + raw.path + " " + std::string(what));
+}
+
+void answer_error(httplib::Response& response)
+{
+    response.status = 500;
+    response.body.clear();
+    response.headers.clear();
+}
+
+} // namespace
+
+struct Server::Listener {
+    httplib::Server server;
+    std::thread thread;
+    std::atomic<bool> done { false };
+
+    void launch()
+    {
+        thread = std::thread([this] {
+            server.listen_after_bind();
+            done = true;
+        });
+    }
+
+    void stop()
+    {
+        if (thread.joinable()) {
+            // stop() only closes a socket that the accept loop has begun to use.
+            while (!server.is_running() && !done)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            server.stop();
+            thread.join();
+        }
+    }
+};
+
+Server::Server(std::string environment) : environment_(std::move(environment)) { }
+
+Server::~Server()
+{
+    stop();
+}
+
+bool Server::start_server()
+{
+    if (environment_ == "test")
+        return true;
+    return start();
+}
+
+bool Server::start()
+{
+    std::lock_guard lock(start_mutex_);
+    if (running_)
+        return false;
+    const int port = this->port();
+
+    auto ipv4 = std::make_unique<Listener>();
+    add_app_handlers(ipv4->server);
+    if (!ipv4->server.bind_to_port("127.0.0.1", port)) {
+        platform::Log::write("web server: cannot listen on 127.0.0.1 port " + std::to_string(port));
+        return false;
+    }
+    ipv4->launch();
+    listeners_.push_back(std::move(ipv4));
+
+    auto ipv6 = std::make_unique<Listener>();
+    add_app_handlers(ipv6->server);
+    if (ipv6->server.bind_to_port("::1", port)) {
+        ipv6->launch();
+        listeners_.push_back(std::move(ipv6));
+    } else {
+        platform::Log::write("web server: no IPv6 loopback listener on port " + std::to_string(port)
+            + "; serving on 127.0.0.1 only");
+    }
+    running_ = true;
+    return true;
+}
+
+void Server::stop()
+{
+    std::lock_guard lock(start_mutex_);
+    for (auto& listener : listeners_)
+        listener->stop();
+    listeners_.clear();
+    running_ = false;
+}
+
+bool Server::listens_on_ipv6() const
+{
+    return listeners_.size() > 1;
+}
+
+void Server::add_app_handlers(httplib::Server& server) const
+{
+    server.set_pre_routing_handler([](const httplib::Request& raw, httplib::Response& response) {
+        if (method_named(raw.method))
+            return httplib::Server::HandlerResponse::Unhandled;
+        response.status = 405;
+        return httplib::Server::HandlerResponse::Handled;
+    });
+    server.set_exception_handler([](const httplib::Request& raw, httplib::Response& response, std::exception_ptr) {
+        log(raw, "failed");
+        answer_error(response);
+    });
+    for (HttpMethod method : kHttpMethods) {
+        auto handler = [this, method](const httplib::Request& raw, httplib::Response& response) {
+            dispatch(method, raw, response);
+        };
+        switch (method) {
+        case HttpMethod::get: server.Get(".*", handler); break;
+        case HttpMethod::post: server.Post(".*", handler); break;
+        case HttpMethod::put: server.Put(".*", handler); break;
+        case HttpMethod::patch: server.Patch(".*", handler); break;
+        case HttpMethod::del: server.Delete(".*", handler); break;
+        }
+    }
+}
+
+void Server::dispatch(HttpMethod method, const httplib::Request& raw, httplib::Response& response) const
+{
+    try {
+        const Request request(raw);
+        const Route* route = routes_.find(method, request.path());
+        if (!route || !route->handler) {
+            response.status = 404;
+            response.set_content(std::string(not_found_page), kHtml);
+            return;
+        }
+        HandlerResult result = route->handler(request);
+        const bool is_json = std::holds_alternative<nlohmann::ordered_json>(result);
+        const ResponseType type = route->response_type.value_or(is_json ? ResponseType::json : ResponseType::html);
+        if (type == ResponseType::html) {
+            const auto* text = std::get_if<std::string>(&result);
+            if (!text) {
+                if (is_json)
+                    log(raw, "answered JSON on an HTML route");
+                answer_error(response);
+                return;
+            }
+            response.set_content(apply_layout(*text, route->layout), kHtml);
+        } else {
+            const auto* json = std::get_if<nlohmann::ordered_json>(&result);
+            if (!json) {
+                log(raw, "answered no JSON value on a JSON route");
+                answer_error(response);
+                return;
+            }
+            // Texts that are not UTF-8 go out with replacement characters rather than
+            // failing the whole reply.
+            response.set_content(json->dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace), kJson);
+        }
+        response.status = 200;
+        response.set_header("Cache-Control", "no-cache");
+    } catch (const std::exception& error) {
+        log(raw, std::string("raised: ") + error.what());
+        answer_error(response);
+    } catch (...) {
+        log(raw, "raised");
+        answer_error(response);
+    }
+}
+
+std::string Server::apply_layout(const std::string& content, const std::optional<std::string>& layout) const
+{
+    const RouteTable::Layout* block = layout ? routes_.find_layout(*layout) : nullptr;
+    if (!block)
+        return content;
+    std::string page = (*block)();
+    // The placeholder is always the main one, whatever the layout's name.
+    const std::string placeholder = RouteTable::content("main");
+    std::string out;
+    std::size_t from = 0;
+    for (std::size_t at; (at = page.find(placeholder, from)) != std::string::npos; from = at + placeholder.size()) {
+        out.append(page, from, at - from);
+        out += content;
+    }
+    out.append(page, from);
+    return out;
+}
+
+} // namespace qw::web

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "lib/web/DelegateInterface.h"
+#include "lib/web/HandlerResult.h"
+#include "lib/web/HttpMethod.h"
+#include "lib/web/RouteTable.h"
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}
+
+namespace qw::web {
+
+// A small web application on a local TCP port. A subclass declares its port, routes and
+// layouts in routes() before it starts; every request is answered from that table on one
+// of the embedded server's threads: a JSON result as JSON, a text as an HTML page, a path
+// without a route as the not-found page with status 404.
+//
+// The server listens on the loopback addresses only: 127.0.0.1, and ::1 where the
+// machine has IPv6. HEAD is answered like GET without a body; a method other than GET,
+// HEAD, POST, PUT, PATCH and DELETE gets 405; a handler that throws is logged and
+// answered 500, and the server carries on.
+//
+// Handlers run on background threads, several at once: whatever they share with the
+// main thread is theirs to protect. The table must not change once the server runs.
+class Server : public DelegateInterface {
+public:
+    // `environment` "test" makes start_server() answer true without listening.
+    explicit Server(std::string environment = "production");
+    ~Server() override;
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    RouteTable& routes() { return routes_; }
+    const RouteTable& routes() const { return routes_; }
+
+    const std::string& environment() const { return environment_; }
+    void set_environment(std::string environment) { environment_ = std::move(environment); }
+
+    // The instance's port when one was set, else the declared one (8080 by default).
+    int port() const { return port_.value_or(routes_.port()); }
+    void set_port(int port) { port_ = port; }
+
+    // Starts listening on port(); true when it listens (or in the test environment),
+    // false when it already runs or the port cannot be taken on 127.0.0.1.
+    bool start_server();
+    bool on_launch() override { return start_server(); }
+
+    // Stops listening and waits for the handlers that run. The program never calls it.
+    void stop();
+    bool is_running() const { return running_; }
+    // Whether the ::1 listener is up as well.
+    bool listens_on_ipv6() const;
+
+    // The content placed into the named layout ("%CONTENT-main%" marks its place), or the
+    // content unchanged when no layout of that name is declared.
+    std::string apply_layout(const std::string& content, const std::optional<std::string>& layout) const;
+
+    // Answers one request from the route table; `method` is the dispatcher's method.
+    void dispatch(HttpMethod method, const httplib::Request& raw, httplib::Response& response) const;
+
+    static constexpr std::string_view not_found_page = "<h1>404 not found</h1>";
+
+private:
+    struct Listener;
+
+    void add_app_handlers(httplib::Server& server) const;
+    bool start();
+
+    RouteTable routes_;
+    std::string environment_;
+    std::optional<int> port_;
+    std::mutex start_mutex_;
+    std::vector<std::unique_ptr<Listener>> listeners_;
+    std::atomic<bool> running_ { false };
+};
+
+} // namespace qw::web
