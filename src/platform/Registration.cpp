@@ -4,6 +4,7 @@
 
 #include "platform/AttributedStringObjects.h"
 #include "platform/PlatformClasses.h"
+#include "platform/TimeZoneObject.h"
 #include "runtime/Runtime.h"
 
 namespace qw::platform {
@@ -17,6 +18,7 @@ void registerLibrary()
         registerControlClasses();
         registerAttributedStringClasses();
         registerConstraintClasses();
+        registerTimeZoneClass();
     });
 }
 

@@ -42,3 +42,21 @@ TEST(Regex, RefusesABrokenPattern)
             << e.what();
     }
 }
+
+TEST(Regex, MatchesKnowTheirByteOffsets)
+{
+    // "é" takes two bytes, "𝄞" four (a surrogate pair in ICU's UTF-16).
+    const std::string text = "é𝄞 ab-cd x";
+    auto matches = Regex("(\\w)(\\w)|(-)").scan(text);
+    ASSERT_EQ(matches.size(), 3u);
+    EXPECT_EQ(matches[0].text(), "ab");
+    EXPECT_EQ(matches[0].begin(), 7u);
+    EXPECT_EQ(matches[0].end(), 9u);
+    EXPECT_EQ(matches[0].begin(2), 8u);
+    EXPECT_EQ(matches[1].begin(), 9u);
+    EXPECT_EQ(matches[1].begin(1), std::string::npos);
+    EXPECT_EQ(matches[1].end(1), std::string::npos);
+    EXPECT_EQ(matches[2].begin(), 10u);
+    EXPECT_EQ(Regex("x").match(text)->begin(), 13u);
+    EXPECT_EQ(Regex::Match({ std::string("a") }).begin(), std::string::npos);
+}

@@ -11,15 +11,18 @@
 namespace qw::model {
 
 // Dates written in free text: ISO 8601 dates and date-times ("2015-03-12",
-// "2015-03-12T14:00:00Z") and the common English forms ("12 March 2015 14:00 GMT",
-// "March 12, 2015 2:00 PM", with full or short month names). A date without a zone is a
-// local time; a date without a time is its day's midnight.
+// "2015-03-12T14:00:00Z"), the common English forms ("12 March 2015 14:00 GMT",
+// "Thursday, March 12, 2015 2:00 PM", with full or short month names) and days and times
+// said relative to now ("tomorrow at 9", "next Tuesday at 5", "in 3 days"). A date
+// without a zone is a local time; a date without a time is its day's midnight. A range
+// ("March 12, 2015 2:00 PM - 4:00 PM", "2015-03-12 to 2015-03-14") is one date whose
+// duration is the time between its ends.
 class DateParser {
 public:
     struct DateMatch {
         runtime::Time date;
         std::optional<platform::TimeZone> time_zone;  // when the text names one
-        double duration = 0;  // seconds; a single date has none
+        double duration = 0;  // seconds; only a range has one
         std::size_t location = 0;  // byte offset of the date in the text
         std::size_t length = 0;
     };

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include <unicode/regex.h>
+#include <unicode/utf16.h>
 #include <unicode/utypes.h>
 
 #include "lib/support/Utf8.h"
@@ -20,21 +21,61 @@ void check(UErrorCode status, const std::string& source)
         throw std::runtime_error("regular expression /" + source + "/ failed: " + u_errorName(status));
 }
 
-Regex::Match makeMatch(const icu::RegexMatcher& matcher, const std::string& source)
+// Turns UTF-16 indexes of one input into byte offsets of its UTF-8 form. Indexes asked
+// in rising order (as matches come) cost only the distance from the last one.
+class ByteOffsets {
+public:
+    explicit ByteOffsets(const icu::UnicodeString& input) : m_input(input) { }
+
+    std::size_t at(int32_t index)
+    {
+        if (index < m_index) {
+            m_index = 0;
+            m_bytes = 0;
+        }
+        while (m_index < index) {
+            const char16_t unit = m_input.charAt(m_index);
+            if (U16_IS_LEAD(unit) && m_index + 1 < m_input.length() && U16_IS_TRAIL(m_input.charAt(m_index + 1))) {
+                m_bytes += 4;
+                m_index += 2;
+                continue;
+            }
+            // An unpaired surrogate is written as U+FFFD, three bytes.
+            m_bytes += unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
+            ++m_index;
+        }
+        return m_bytes;
+    }
+
+private:
+    const icu::UnicodeString& m_input;
+    int32_t m_index = 0;
+    std::size_t m_bytes = 0;
+};
+
+Regex::Match makeMatch(const icu::RegexMatcher& matcher, const std::string& source, ByteOffsets* offsets = nullptr)
 {
     UErrorCode status = U_ZERO_ERROR;
     const int32_t count = matcher.groupCount();
     std::vector<std::optional<std::string>> groups;
+    std::vector<std::size_t> starts;
     groups.reserve(static_cast<std::size_t>(count) + 1);
+    if (offsets)
+        starts.reserve(static_cast<std::size_t>(count) + 1);
     for (int32_t i = 0; i <= count; ++i) {
-        if (matcher.start(i, status) < 0) {
+        const int32_t start = matcher.start(i, status);
+        if (start < 0) {
             groups.emplace_back(std::nullopt);
+            if (offsets)
+                starts.push_back(std::string::npos);
             continue;
         }
         groups.emplace_back(utf8::fromUnicode(matcher.group(i, status)));
+        if (offsets)
+            starts.push_back(offsets->at(start));
     }
     check(status, source);
-    return Regex::Match(std::move(groups));
+    return Regex::Match(std::move(groups), std::move(starts));
 }
 
 } // namespace
@@ -44,6 +85,17 @@ std::string Regex::Match::operator[](std::size_t i) const
     if (i >= m_groups.size() || !m_groups[i])
         return {};
     return *m_groups[i];
+}
+
+std::size_t Regex::Match::begin(std::size_t i) const
+{
+    return i < m_starts.size() && matched(i) ? m_starts[i] : std::string::npos;
+}
+
+std::size_t Regex::Match::end(std::size_t i) const
+{
+    const std::size_t start = begin(i);
+    return start == std::string::npos ? start : start + m_groups[i]->size();
 }
 
 Regex::Regex(std::string_view source, unsigned options)
@@ -96,7 +148,8 @@ std::optional<Regex::Match> Regex::match(std::string_view text) const
         check(status, m_source);
         return std::nullopt;
     }
-    return makeMatch(*matcher, m_source);
+    ByteOffsets offsets(input);
+    return makeMatch(*matcher, m_source, &offsets);
 }
 
 std::vector<Regex::Match> Regex::scan(std::string_view text) const
@@ -106,8 +159,9 @@ std::vector<Regex::Match> Regex::scan(std::string_view text) const
     std::unique_ptr<icu::RegexMatcher> matcher(m_pattern->matcher(input, status));
     check(status, m_source);
     std::vector<Match> matches;
+    ByteOffsets offsets(input);
     while (matcher->find(status))
-        matches.push_back(makeMatch(*matcher, m_source));
+        matches.push_back(makeMatch(*matcher, m_source, &offsets));
     check(status, m_source);
     return matches;
 }

@@ -36,10 +36,12 @@ public:
     bool ignoresCase() const { return m_options & ignore_case; }
 
     // One match: group 0 is the whole match; a group that took no part is nullopt.
+    // Positions are byte offsets into the UTF-8 text that was searched.
     class Match {
     public:
-        explicit Match(std::vector<std::optional<std::string>> groups)
+        explicit Match(std::vector<std::optional<std::string>> groups, std::vector<std::size_t> starts = {})
             : m_groups(std::move(groups))
+            , m_starts(std::move(starts))
         {
         }
         const std::string& text() const { return *m_groups[0]; }
@@ -47,9 +49,14 @@ public:
         std::string operator[](std::size_t i) const;
         bool matched(std::size_t i) const { return i < m_groups.size() && m_groups[i].has_value(); }
         std::size_t groupCount() const { return m_groups.size() - 1; }
+        // Where group i (the whole match by default) starts and ends; npos when the group
+        // took no part or the match was made without positions.
+        std::size_t begin(std::size_t i = 0) const;
+        std::size_t end(std::size_t i = 0) const;
 
     private:
         std::vector<std::optional<std::string>> m_groups;
+        std::vector<std::size_t> m_starts;
     };
 
     using Replacer = std::function<std::string(const Match&)>;
