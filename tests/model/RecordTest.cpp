@@ -396,6 +396,63 @@ TEST_F(RecordTest, ClassLevelOperationsByName)
     EXPECT_TRUE(model.issue_notifications());
 }
 
+TEST_F(RecordTest, ColumnTableQueriesByNameOnClassAndRecord)
+{
+    auto& cls = ModelClass::define("ColumnQueryNote");
+    Value klass = cls.self();
+    klass.send("columns", { Value::dictionary({
+        { sym("day"), Value::dictionary({ { sym("type"), sym("string") }, { sym("default"), "0000-00-00" } }) },
+        { sym("shown_day"), Value::dictionary({ { sym("type"), sym("string") }, { sym("as"), sym("day") } }) },
+    }) });
+
+    Value day = klass.send("column", { "day" });
+    EXPECT_EQ(day.send("name"), sym("day"));
+    EXPECT_EQ(day.send("type"), sym("string"));
+    EXPECT_EQ(day.send("default"), Value("0000-00-00"));
+    EXPECT_EQ(day.send("owner"), klass);
+    EXPECT_EQ(day.send("foreign_key"), sym("day_id"));
+    EXPECT_EQ(klass.send("column", { sym("day") }), day);
+    EXPECT_EQ(klass.send("column", { day }), day);
+    EXPECT_EQ(klass.send("column", { "nothing" }), Value());
+    std::vector<Value> names;
+    const Value table = klass.send("_column_hashes");
+    for (const auto& entry : table.asDictionary()) {
+        names.push_back(entry.key);
+        EXPECT_EQ(entry.value, klass.send("column", { entry.key }));
+    }
+    EXPECT_EQ(names, (std::vector<Value> { sym("id"), sym("day"), sym("shown_day") }));
+    EXPECT_EQ(klass.send("_columns").asList().size(), 3u);
+    EXPECT_EQ(klass.send("column_as", { "day" }), klass.send("column", { "shown_day" }));
+    EXPECT_EQ(klass.send("column_as", { day }).send("name"), sym("shown_day"));
+    EXPECT_EQ(klass.send("column_as", { "shown_day" }), Value());
+
+    // Without associations the association queries answer empty tables and the predicates
+    // false; a name that is no column has no type to ask.
+    for (const char* query : { "association_columns", "has_many_columns", "has_one_columns", "belongs_to_columns" })
+        EXPECT_EQ(klass.send(query), Value::dictionary()) << query;
+    EXPECT_EQ(klass.send("has_relation?", { Value() }), Value(false));
+    for (const char* predicate : { "has_relation?", "relation_column?", "virtual_polymorphic_relation_column?" }) {
+        EXPECT_EQ(klass.send(predicate, { "day" }), Value(false)) << predicate;
+        EXPECT_THROW(klass.send(predicate, { "nothing" }), qw::runtime::NoMethodError) << predicate;
+    }
+    EXPECT_THROW(klass.send("column_as", { "nothing" }), qw::runtime::NoMethodError);
+
+    // Records ask their class.
+    Value record = klass.send("new");
+    EXPECT_EQ(record.send("column", { "day" }), day);
+    EXPECT_EQ(record.send("columns"), klass.send("columns"));
+    EXPECT_EQ(record.send("column_as", { "day" }).send("name"), sym("shown_day"));
+    EXPECT_EQ(record.send("has_relation?", { "day" }), Value(false));
+    EXPECT_EQ(record.send("options", { "day" }).asDictionary().get(sym("default")), Value("0000-00-00"));
+    EXPECT_THROW(record.send("options", { "nothing" }), qw::runtime::NoMethodError);
+
+    EXPECT_EQ(klass.send("_issue_notifications"), Value(true));
+    klass.send("_issue_notifications=", { Value(false) });
+    EXPECT_FALSE(ModelClass::of(cls).issue_notifications());
+    klass.send("_issue_notifications=", { Value(true) });
+    EXPECT_EQ(qw::runtime::Runtime::instance().constant("ModelLayer::VERSION").value_or(Value()), Value("0.3.1"));
+}
+
 TEST_F(RecordTest, AHashColumnIsStoredAsJsonAndReadBackAsADictionary)
 {
     auto& model = ModelClass::of(ModelClass::define("JsonSetting"));

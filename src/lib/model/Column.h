@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,7 @@
 
 namespace qw::runtime {
 class Class;
+class Object;
 }
 
 namespace qw::model {
@@ -53,6 +55,9 @@ public:
     // name that names no class.
     runtime::Class& classify();
 
+    // The descriptor's object in the object model while one exists (see ColumnObject).
+    std::weak_ptr<runtime::Object>& object() { return object_; }
+
 private:
     runtime::Class* owner_;
     runtime::Symbol name_;
@@ -64,6 +69,7 @@ private:
     bool association_ = false;
     bool relation_ = false;
     std::string name_text_;
+    std::weak_ptr<runtime::Object> object_;
 };
 
 } // namespace qw::model

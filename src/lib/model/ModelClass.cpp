@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 
+#include "lib/model/ColumnObject.h"
 #include "lib/model/ModelErrors.h"
 #include "lib/model/Record.h"
 #include "lib/model/Registration.h"
@@ -68,10 +69,95 @@ Value symbol_list(const std::vector<Symbol>& names)
     return list;
 }
 
+// A column given by name or as its descriptor object; null when there is none.
+std::shared_ptr<Column> column_arg(const runtime::Call& call, const Value& given)
+{
+    if (auto object = given.pointerAs<ColumnObject>())
+        return object->column();
+    if (given.isNil())
+        return nullptr;
+    return model_of(call).column(Symbol(text_of(given)));
+}
+
+// A column that must exist: asking a name that is no column for its type fails as asking
+// nil would.
+std::shared_ptr<Column> existing_column(const runtime::Call& call, const Value& given, const char* asked)
+{
+    auto column = column_arg(call, given);
+    if (!column)
+        throw runtime::NoMethodError(std::string("undefined method `") + asked + "' for nil:NilClass", Value::symbol(asked));
+    return column;
+}
+
+Value column_table(const std::vector<std::shared_ptr<Column>>& columns)
+{
+    Value table = Value::dictionary();
+    for (const auto& column : columns)
+        table.asDictionary().set(Value(column->name()), ColumnObject::wrap(column));
+    return table;
+}
+
+// The class-level operations of the record mixin that look at the column table.
+void define_column_operations(runtime::Class& c)
+{
+    using runtime::Call;
+    c.defineClassMethod("column", [](const Call& call) {
+        call.expectArguments(1);
+        if (call.args[0].pointerAs<ColumnObject>())
+            return call.args[0];
+        return ColumnObject::wrap(column_arg(call, call.args[0]));
+    });
+    c.defineClassMethod("_column_hashes", [](const Call& call) { return column_table(model_of(call).column_list()); });
+    c.defineClassMethod("_columns", [](const Call& call) {
+        Value list = Value::list();
+        for (const auto& column : model_of(call).column_list())
+            list.asList().push(ColumnObject::wrap(column));
+        return list;
+    });
+    c.defineClassMethod("association_columns", [](const Call& call) {
+        return column_table(model_of(call).association_columns());
+    });
+    for (const char* kind : { "has_many", "has_one", "belongs_to" }) {
+        std::string name = kind;
+        c.defineClassMethod(name + "_columns", [name](const Call& call) {
+            return column_table(model_of(call).association_columns(name));
+        });
+    }
+    c.defineClassMethod("relation_column?", [](const Call& call) {
+        return Value(existing_column(call, call.arg(0), "type")->is_relation());
+    });
+    c.defineClassMethod("virtual_polymorphic_relation_column?", [](const Call& call) {
+        return Value(existing_column(call, call.arg(0), "type")->is_association());
+    });
+    c.defineClassMethod("has_relation?", [](const Call& call) {
+        if (call.arg(0).isNil())
+            return Value(false);
+        return Value(existing_column(call, call.arg(0), "type")->is_association());
+    });
+    c.defineClassMethod("column_as", [](const Call& call) {
+        auto given = existing_column(call, call.arg(0), "name");
+        return ColumnObject::wrap(model_of(call).column_as(*given));
+    });
+    c.defineClassMethod("_issue_notifications", [](const Call& call) {
+        return Value(model_of(call).issue_notifications());
+    });
+    c.defineClassMethod("_issue_notifications=", [](const Call& call) {
+        model_of(call).set_issue_notifications(call.arg(0).isTrue());
+        return call.arg(0);
+    });
+    c.defineClassMethod("issue_notification", [](const Call& call) {
+        call.expectArguments(2);
+        if (auto record = call.args[0].pointerAs<Record>())
+            record->issue_notification(call.args[1]);
+        return Value();
+    });
+}
+
 // The class-level operations that name-based callers reach.
 void define_class_operations(runtime::Class& c)
 {
     using runtime::Call;
+    define_column_operations(c);
     c.defineClassMethod("columns", [](const Call& call) {
         if (call.args.empty())
             return symbol_list(model_of(call).column_names());
@@ -302,6 +388,26 @@ bool ModelClass::relation_column(Symbol name) const
 {
     auto found = column(name);
     return found && found->is_relation();
+}
+
+std::vector<std::shared_ptr<Column>> ModelClass::association_columns(std::string_view kind) const
+{
+    std::vector<std::shared_ptr<Column>> found;
+    for (const auto& column : columns_) {
+        if (column->is_association() && (kind.empty() || column->is(kind)))
+            found.push_back(column);
+    }
+    return found;
+}
+
+std::shared_ptr<Column> ModelClass::column_as(const Column& given) const
+{
+    const Value name(given.name());
+    for (const auto& column : columns_) {
+        if (column->option("as") == name)
+            return column;
+    }
+    return nullptr;
 }
 
 bool ModelClass::bulk_update(const std::function<void()>& block)

@@ -47,7 +47,13 @@ public:
     const std::vector<std::shared_ptr<Column>>& column_list() const { return columns_; }
     std::shared_ptr<Column> column(runtime::Symbol name) const;
     runtime::Value default_value(runtime::Symbol name) const;
+    // False for a name that is no column.
     bool relation_column(runtime::Symbol name) const;
+    // The columns whose type is one of the association kinds, in column order; with a kind
+    // ("has_many", "has_one", "belongs_to"), only those of that kind.
+    std::vector<std::shared_ptr<Column>> association_columns(std::string_view kind = {}) const;
+    // The first column, in column order, whose `as` option is the given column's name.
+    std::shared_ptr<Column> column_as(const Column& given) const;
     // Whether the method is a column writer that this class generated.
     bool is_generated_writer(const runtime::Method* method) const;
 

@@ -216,6 +216,25 @@ Value Record::model_destroy(const Value& options)
             copy.asDictionary().set(Value::symbol("omit_model_identifiers"), omit);
         }
         omit.asDictionary().set(Value(model_identifier()), self());
+        // The cascade over the associations whose `dependent` option says so; the visited
+        // records in `omit` keep it from reaching one record twice.
+        for (const auto& column : model().association_columns()) {
+            Value value = get_attr(column->name());
+            std::vector<Value> candidates;
+            if (value.isList())
+                candidates.assign(value.asList().begin(), value.asList().end());
+            else if (!value.isNil())
+                candidates.push_back(value);
+            const Value dependent = column->option("dependent");
+            for (const Value& candidate : candidates) {
+                if (omit.asDictionary().contains(candidate.send("model_identifier")))
+                    continue;
+                if (dependent == Value::symbol("destroy"))
+                    candidate.send("destroy", { copy });
+                else if (dependent == Value::symbol("delete"))
+                    candidate.send("delete", { copy });
+            }
+        }
         return delete_record();
     });
     return self();

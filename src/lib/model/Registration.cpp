@@ -4,6 +4,7 @@
 
 #include "lib/conveniences/Registration.h"
 #include "lib/model/Casts.h"
+#include "lib/model/ColumnObject.h"
 #include "lib/model/DateParser.h"
 #include "lib/model/ModelClass.h"
 #include "lib/model/ModelErrors.h"
@@ -14,6 +15,7 @@
 #include "lib/model/SqlText.h"
 #include "lib/model/TransactionRolledBack.h"
 #include "lib/support/Regex.h"
+#include "platform/TimeZoneObject.h"
 #include "runtime/Class.h"
 #include "runtime/Dictionary.h"
 #include "runtime/Exception.h"
@@ -156,6 +158,20 @@ void register_model(runtime::Runtime& rt)
     model.define("object_identifier", [](const Call& call) { return Value(record(call).object_identifier()); });
     model.define("model_identifier", [](const Call& call) { return Value(record(call).model_identifier()); });
     model.define("to_s", [](const Call& call) { return Value(record(call).to_s()); });
+    // The class's column queries, asked through a record.
+    for (const char* name : { "column?", "column", "columns", "column_type", "_column_hashes", "relation_column?",
+             "virtual_polymorphic_relation_column?", "has_relation?", "column_as" }) {
+        Symbol forwarded(name);
+        model.define(forwarded, [forwarded](const Call& call) {
+            return call.self.as<runtime::Object>().objectClass().self().send(forwarded, call.args);
+        });
+    }
+    model.define("options", [](const Call& call) {
+        auto column = record(call).model().column(symbol_of(call.arg(0)));
+        if (!column)
+            throw runtime::NoMethodError("undefined method `options' for nil:NilClass", Value::symbol("options"));
+        return column->options();
+    });
     model.define("inspect", [](const Call& call) { return Value(record(call).object_identifier()); });
     // Stored keys that are not columns (a count's _sql_count) read by name.
     model.define("method_missing", [](const Call& call) {
@@ -438,14 +454,14 @@ void register_validatable(runtime::Runtime& rt)
 }
 
 // The text operations that read dates; they replace the conveniences' operations of the
-// same names. A time zone is answered by its identifier.
+// same names.
 void register_text_dates(runtime::Runtime& rt)
 {
     auto& string = rt.classNamed("String");
     string.define("to_date", [](const Call& call) { return Value(DateParser::parse_date(call.self.asText())); });
     string.define("to_timezone", [](const Call& call) {
         auto zone = DateParser::parse_time_zone(call.self.asText());
-        return zone ? Value(zone->identifier()) : Value();
+        return zone ? platform::timeZoneValue(*zone) : Value();
     });
     string.define("to_duration", [](const Call& call) { return Value(DateParser::parse_duration(call.self.asText())); });
 }
@@ -462,7 +478,9 @@ void registerLibrary()
         for (const char* error : { "ModelLayer::PersistFileError", "ModelLayer::RelationIsNilError",
                  "ModelLayer::AdapterNotFoundError", "ModelLayer::RecordNotSaved" })
             rt.defineClass(error, &runtime::Exception::classObject());
+        rt.setConstant("ModelLayer::VERSION", Value("0.3.1"));
         register_model(rt);
+        ColumnObject::register_class();
         register_sql_model_adapter(rt);
         register_validatable(rt);
         SQLScopeObject::register_class();
