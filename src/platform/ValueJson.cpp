@@ -16,68 +16,110 @@ namespace {
 
 using runtime::Value;
 
-Json::Value convert(const Value& value, std::vector<const void*>& open)
-{
-    auto enter = [&open](const void* container) {
-        if (std::find(open.begin(), open.end(), container) != open.end())
-            throw std::invalid_argument("cannot store a list or dictionary that contains itself");
-        open.push_back(container);
-    };
-    switch (value.kind()) {
-    case Value::Kind::Nil:
-        return nullptr;
-    case Value::Kind::True:
-        return true;
-    case Value::Kind::False:
-        return false;
-    case Value::Kind::Integer:
-        return value.asInteger();
-    case Value::Kind::Float: {
-        const double number = value.asFloat();
-        if (!std::isfinite(number))
-            throw std::invalid_argument("cannot store the float " + value.inspect());
-        return number;
-    }
-    case Value::Kind::Text:
-        return value.asText();
-    case Value::Kind::Symbol:
-        return value.toText();
-    case Value::Kind::List: {
-        const runtime::List& list = value.asList();
-        enter(&list);
-        Json::Value array = Json::Value::array();
-        for (const Value& item : list)
-            array.push_back(convert(item, open));
-        open.pop_back();
-        return array;
-    }
-    case Value::Kind::Dictionary: {
-        const runtime::Dictionary& dictionary = value.asDictionary();
-        enter(&dictionary);
-        Json::Value object = Json::Value::object();
-        for (const auto& entry : dictionary) {
-            if (!entry.key.isText() && !entry.key.isSymbol())
-                throw std::invalid_argument("cannot store the dictionary key " + entry.key.inspect());
-            object[entry.key.toText()] = convert(entry.value, open);
+class Writer {
+public:
+    explicit Writer(const ValueJson::Refuse& refuse) : refuse_(refuse) { }
+
+    Json::Value write(const Value& value)
+    {
+        switch (value.kind()) {
+        case Value::Kind::Nil:
+            return nullptr;
+        case Value::Kind::True:
+            return true;
+        case Value::Kind::False:
+            return false;
+        case Value::Kind::Integer:
+            return value.asInteger();
+        case Value::Kind::Float: {
+            const double number = value.asFloat();
+            if (!std::isfinite(number))
+                refuse(ValueJson::Refusal::not_finite, value);
+            return number;
         }
-        open.pop_back();
-        return object;
+        case Value::Kind::Text:
+            return value.asText();
+        case Value::Kind::Symbol:
+            return value.asSymbol().name();
+        case Value::Kind::List: {
+            Open open(*this, value);
+            Json::Value array = Json::Value::array();
+            for (const Value& item : value.asList())
+                array.push_back(write(item));
+            return array;
+        }
+        case Value::Kind::Dictionary: {
+            Open open(*this, value);
+            Json::Value object = Json::Value::object();
+            for (const auto& entry : value.asDictionary()) {
+                if (!entry.key.isText() && !entry.key.isSymbol())
+                    refuse(ValueJson::Refusal::key_kind, entry.key);
+                object[entry.key.isText() ? entry.key.asText() : entry.key.asSymbol().name()] = write(entry.value);
+            }
+            return object;
+        }
+        case Value::Kind::Range:
+        case Value::Kind::Time:
+        case Value::Kind::Object:
+        case Value::Kind::Block:
+            break;
+        }
+        refuse(ValueJson::Refusal::value_kind, value);
     }
-    case Value::Kind::Range:
-    case Value::Kind::Time:
-    case Value::Kind::Object:
-    case Value::Kind::Block:
-        break;
+
+private:
+    [[noreturn]] void refuse(ValueJson::Refusal why, const Value& what) const
+    {
+        refuse_(why, what);
+        throw std::logic_error("a JSON refusal handler returned");
     }
-    throw std::invalid_argument("cannot store " + value.inspect());
-}
+
+    // A container being written: refused when it is already open further up, or when
+    // too many are open.
+    struct Open {
+        Open(Writer& w, const Value& container) : writer(w)
+        {
+            if (writer.open_.size() >= ValueJson::max_depth)
+                writer.refuse(ValueJson::Refusal::too_deep, container);
+            const void* id = container.isList() ? static_cast<const void*>(&container.asList())
+                                                : static_cast<const void*>(&container.asDictionary());
+            if (std::find(writer.open_.begin(), writer.open_.end(), id) != writer.open_.end())
+                writer.refuse(ValueJson::Refusal::holds_itself, container);
+            writer.open_.push_back(id);
+        }
+        ~Open() { writer.open_.pop_back(); }
+        Writer& writer;
+    };
+
+    const ValueJson::Refuse& refuse_;
+    std::vector<const void*> open_;
+};
 
 } // namespace
 
+Json::Value ValueJson::to_json(const runtime::Value& value, const Refuse& refuse)
+{
+    return Writer(refuse).write(value);
+}
+
 Json::Value ValueJson::to_json(const runtime::Value& value)
 {
-    std::vector<const void*> open;
-    return convert(value, open);
+    return to_json(value, [](Refusal why, const Value& what) {
+        switch (why) {
+        case Refusal::not_finite:
+            throw std::invalid_argument("cannot store the float " + what.inspect());
+        case Refusal::key_kind:
+            throw std::invalid_argument("cannot store the dictionary key " + what.inspect());
+        case Refusal::holds_itself:
+            throw std::invalid_argument("cannot store a list or dictionary that contains itself");
+        case Refusal::too_deep:
+            throw std::invalid_argument("cannot store lists and dictionaries nested more than "
+                + std::to_string(max_depth) + " levels deep");
+        case Refusal::value_kind:
+            break;
+        }
+        throw std::invalid_argument("cannot store " + what.inspect());
+    });
 }
 
 runtime::Value ValueJson::from_json(const Json::Value& json)

@@ -1,3 +1,6 @@
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -88,9 +91,31 @@ TEST(Json, GenerateRefusesWhatJsonCannotHold)
     const double inf = std::numeric_limits<double>::infinity();
     Value cyclic = Value::list();
     cyclic.asList().push(cyclic);
-    for (const Value& v : {Value(1), Value("x"), Value(), Value::list({nan}), Value::list({-inf}),
-                           Value::dictionary({{1, 2}}), Value::list({Value::range(1, 2)}), cyclic}) {
-        EXPECT_THROW(Json::generate(v), qw::runtime::ArgumentError) << v.isList();
+    Value deep = Value::list();
+    for (int i = 0; i < 600; ++i)
+        deep = Value::list({deep});
+    struct Case {
+        Value value;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {Value(1), "Invalid top-level type in JSON write"},
+        {Value("x"), "Invalid top-level type in JSON write"},
+        {Value(), "Invalid top-level type in JSON write"},
+        {Value::list({nan}), "Invalid number value (NaN) in JSON write"},
+        {Value::list({-inf}), "Invalid number value (infinite) in JSON write"},
+        {Value::dictionary({{1, 2}}), "Invalid (non-string) key in JSON dictionary"},
+        {Value::list({Value::range(1, 2)}), "Invalid type in JSON write (Range)"},
+        {cyclic, "Invalid JSON write: a container holds itself"},
+        {deep, "Invalid JSON write: nested more than 512 levels deep"},
+    };
+    for (const auto& c : cases) {
+        try {
+            Json::generate(c.value);
+            ADD_FAILURE() << c.message;
+        } catch (const qw::runtime::ArgumentError& error) {
+            EXPECT_EQ(error.what(), c.message);
+        }
     }
     cyclic.asList().items().clear();
     Value shared = Value::list({1});

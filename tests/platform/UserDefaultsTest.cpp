@@ -201,15 +201,25 @@ TEST_F(UserDefaultsTest, ObjectModelValuesKeepTheirKinds)
 
     const Value looped = Value::list({Value(1)});
     looped.asList().push(looped);
-    const Value refused[] = {
-        Value::range(Value(1), Value(2)),
-        Value::block([](qw::runtime::Args) { return Value(); }),
-        Value(std::nan("")),
-        Value::dictionary({{Value(1), Value("integer key")}}),
-        looped,
+    Value deep = Value::list({});
+    for (int i = 0; i < 600; ++i)
+        deep = Value::list({deep});
+    const std::pair<Value, std::string> refused[] = {
+        {Value::range(Value(1), Value(2)), "cannot store 1..2"},
+        {Value::block([](qw::runtime::Args) { return Value(); }), "cannot store "},
+        {Value(std::nan("")), "cannot store the float NaN"},
+        {Value::dictionary({{Value(1), Value("integer key")}}), "cannot store the dictionary key 1"},
+        {looped, "cannot store a list or dictionary that contains itself"},
+        {deep, "cannot store lists and dictionaries nested more than 512 levels deep"},
     };
-    for (const Value& value : refused)
-        EXPECT_THROW(reread.set_value("bad", value), std::invalid_argument);
+    for (const auto& [value, message] : refused) {
+        try {
+            reread.set_value("bad", value);
+            ADD_FAILURE() << message;
+        } catch (const std::invalid_argument& error) {
+            EXPECT_TRUE(std::string(error.what()).starts_with(message)) << error.what();
+        }
+    }
     EXPECT_FALSE(reread.contains("bad"));
     looped.asList().items().clear();
 }

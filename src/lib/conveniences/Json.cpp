@@ -1,13 +1,13 @@
 #include "lib/conveniences/Json.h"
 
 #include <cmath>
-#include <unordered_set>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "lib/conveniences/JsonParserError.h"
 #include "platform/Json.h"
+#include "platform/ValueJson.h"
 #include "runtime/ArgumentError.h"
 #include "runtime/Class.h"
 #include "runtime/Dictionary.h"
@@ -118,72 +118,26 @@ private:
     std::vector<Frame> stack_;
 };
 
-class Writer {
-public:
-    Ordered write(const Value& value)
-    {
-        switch (value.kind()) {
-        case Value::Kind::Nil:
-            return nullptr;
-        case Value::Kind::True:
-            return true;
-        case Value::Kind::False:
-            return false;
-        case Value::Kind::Integer:
-            return value.asInteger();
-        case Value::Kind::Float: {
-            double d = value.asFloat();
-            if (std::isnan(d))
-                throw runtime::ArgumentError("Invalid number value (NaN) in JSON write");
-            if (std::isinf(d))
-                throw runtime::ArgumentError("Invalid number value (infinite) in JSON write");
-            return d;
-        }
-        case Value::Kind::Text:
-            return value.asText();
-        case Value::Kind::Symbol:
-            return value.asSymbol().name();
-        case Value::Kind::List: {
-            Guard guard(*this, value);
-            Ordered out = Ordered::array();
-            for (const auto& element : std::vector(value.asList().items()))
-                out.push_back(write(element));
-            return out;
-        }
-        case Value::Kind::Dictionary: {
-            Guard guard(*this, value);
-            Ordered out = Ordered::object();
-            for (const auto& [key, element] : std::vector(value.asDictionary().entries())) {
-                if (!key.isText() && !key.isSymbol())
-                    throw runtime::ArgumentError("Invalid (non-string) key in JSON dictionary");
-                out[key.isText() ? key.asText() : key.asSymbol().name()] = write(element);
-            }
-            return out;
-        }
-        default:
-            throw runtime::ArgumentError("Invalid type in JSON write (" + value.classOf().name() + ")");
-        }
+// The library's texts for what JSON cannot hold.
+[[noreturn]] void refuse(platform::ValueJson::Refusal why, const Value& what)
+{
+    using Refusal = platform::ValueJson::Refusal;
+    switch (why) {
+    case Refusal::not_finite:
+        throw runtime::ArgumentError(std::isnan(what.asFloat()) ? "Invalid number value (NaN) in JSON write"
+                                                                : "Invalid number value (infinite) in JSON write");
+    case Refusal::key_kind:
+        throw runtime::ArgumentError("Invalid (non-string) key in JSON dictionary");
+    case Refusal::holds_itself:
+        throw runtime::ArgumentError("Invalid JSON write: a container holds itself");
+    case Refusal::too_deep:
+        throw runtime::ArgumentError("Invalid JSON write: nested more than " + std::to_string(platform::ValueJson::max_depth)
+            + " levels deep");
+    case Refusal::value_kind:
+        break;
     }
-
-private:
-    // Marks a container as being written, to refuse one that holds itself or one nested
-    // too deeply.
-    struct Guard {
-        Guard(Writer& w, const Value& v) : writer(w), id(v.identity())
-        {
-            if (writer.open_.size() >= kMaxDepth)
-                throw runtime::ArgumentError("Invalid JSON write: nested more than " + std::to_string(kMaxDepth) +
-                                             " levels deep");
-            if (!writer.open_.insert(id).second)
-                throw runtime::ArgumentError("Invalid JSON write: a container holds itself");
-        }
-        ~Guard() { writer.open_.erase(id); }
-        Writer& writer;
-        std::uintptr_t id;
-    };
-
-    std::unordered_set<std::uintptr_t> open_;
-};
+    throw runtime::ArgumentError("Invalid type in JSON write (" + what.classOf().name() + ")");
+}
 
 } // namespace
 
@@ -215,7 +169,7 @@ std::string Json::generate(const Value& value)
 {
     if (!value.isList() && !value.isDictionary())
         throw runtime::ArgumentError("Invalid top-level type in JSON write");
-    return platform::Json::write(Writer().write(value));
+    return platform::Json::write(platform::ValueJson::to_json(value, refuse));
 }
 
 } // namespace qw::conveniences
