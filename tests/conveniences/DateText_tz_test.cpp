@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
+#include "common/TwoZoneTest.h"
 #include "lib/conveniences/DateText.h"
 
 using namespace qw::conveniences;
@@ -11,35 +11,7 @@ using qw::runtime::Time;
 
 namespace {
 
-// The two zones these tests run under change their clocks on opposite dates of 2026.
-struct Zone {
-    std::string name;
-    int standard_offset;
-    int daylight_offset;
-    // Clocks go forward 02:00 → 03:00 on the first day and back 03:00 → 02:00 on the second.
-    int spring_month, spring_day;
-    int fall_month, fall_day;
-};
-
-const Zone berlin{"Europe/Berlin", 3600, 7200, 3, 29, 10, 25};
-const Zone sydney{"Australia/Sydney", 36000, 39600, 10, 4, 4, 5};
-
-class LocalDateText : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        const char* tz = std::getenv("TZ");
-        ASSERT_NE(tz, nullptr);
-        zone = std::string(tz) == berlin.name ? &berlin : std::string(tz) == sydney.name ? &sydney : nullptr;
-        ASSERT_NE(zone, nullptr) << "TZ must be Europe/Berlin or Australia/Sydney, is " << tz;
-        int january = Time::local(2026, 1, 15, 12).utc_offset();
-        int july = Time::local(2026, 7, 15, 12).utc_offset();
-        ASSERT_EQ(zone == &berlin ? january : july, zone->standard_offset);
-        ASSERT_EQ(zone == &berlin ? july : january, zone->daylight_offset);
-    }
-
-    const Zone* zone = nullptr;
-};
+using LocalDateText = qw::testing::TwoZoneTest;
 
 std::string two(int v)
 {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <tuple>
 
+#include "common/TwoZoneTest.h"
 #include "lib/support/Date.h"
 #include "lib/support/DateAndTimeCalculations.h"
 #include "lib/support/Duration.h"
@@ -15,32 +15,15 @@ using qw::runtime::Time;
 
 namespace {
 
-// The two zones these tests run under change their clocks on opposite dates of 2026.
-struct Zone {
-    std::string name;
-    int standard_offset;
-    int daylight_offset;
-    // The day the clocks go forward (02:00 → 03:00) and the day they go back (03:00 → 02:00).
-    Date spring_forward;
-    Date fall_back;
-};
-
-const Zone berlin{"Europe/Berlin", 3600, 7200, Date(2026, 3, 29), Date(2026, 10, 25)};
-const Zone sydney{"Australia/Sydney", 36000, 39600, Date(2026, 10, 4), Date(2026, 4, 5)};
-
-class LocalTime : public ::testing::Test {
+class LocalTime : public qw::testing::TwoZoneTest {
 protected:
     void SetUp() override
     {
-        const char* tz = std::getenv("TZ");
-        ASSERT_NE(tz, nullptr);
-        zone = std::string(tz) == berlin.name ? &berlin : std::string(tz) == sydney.name ? &sydney : nullptr;
-        ASSERT_NE(zone, nullptr) << "TZ must be Europe/Berlin or Australia/Sydney, is " << tz;
-        // The zone is really in force: its winter and summer offsets show.
-        int january = Time::local(2026, 1, 15, 12).utc_offset();
-        int july = Time::local(2026, 7, 15, 12).utc_offset();
-        ASSERT_EQ(zone == &berlin ? january : july, zone->standard_offset);
-        ASSERT_EQ(zone == &berlin ? july : january, zone->daylight_offset);
+        TwoZoneTest::SetUp();
+        if (zone) {
+            spring_forward = Date(2026, zone->spring_month, zone->spring_day);
+            fall_back = Date(2026, zone->fall_month, zone->fall_day);
+        }
     }
 
     static Time local(const Date& d, int hour, int min = 0)
@@ -48,16 +31,18 @@ protected:
         return Time::local(d.year(), d.month(), d.day(), hour, min);
     }
 
-    const Zone* zone = nullptr;
+    // The day the clocks go forward and the day they go back.
+    Date spring_forward { 2026, 1, 1 };
+    Date fall_back { 2026, 1, 1 };
 };
 
 } // namespace
 
 TEST_F(LocalTime, ADayDurationKeepsTheWallClockWhilePlainSecondsDoNot)
 {
-    for (const Date& change_day : {zone->spring_forward, zone->fall_back}) {
+    for (const Date& change_day : {spring_forward, fall_back}) {
         SCOPED_TRACE(change_day.to_s());
-        const bool spring = change_day == zone->spring_forward;
+        const bool spring = change_day == spring_forward;
         Time before_change = local(change_day - 1, 10);
         Time after_change = local(change_day, 10);
 
@@ -96,21 +81,21 @@ TEST_F(LocalTime, MonthsMoveTheCalendarAcrossAChange)
 
 TEST_F(LocalTime, AWallTimeInTheGapMovesForward)
 {
-    Time before = local(zone->spring_forward - 1, 2, 30);
+    Time before = local(spring_forward - 1, 2, 30);
     Time moved = before + days(1);
     EXPECT_EQ(moved.hour(), 3);
     EXPECT_EQ(moved.min(), 30);
-    EXPECT_EQ(moved.day(), zone->spring_forward.day());
-    EXPECT_EQ(moved, local(zone->spring_forward, 3, 30));
-    EXPECT_EQ(change(local(zone->spring_forward, 12), {.hour = 2, .min = 30}), local(zone->spring_forward, 3, 30));
-    EXPECT_EQ(local(zone->spring_forward, 2, 30), local(zone->spring_forward, 3, 30));
+    EXPECT_EQ(moved.day(), spring_forward.day());
+    EXPECT_EQ(moved, local(spring_forward, 3, 30));
+    EXPECT_EQ(change(local(spring_forward, 12), {.hour = 2, .min = 30}), local(spring_forward, 3, 30));
+    EXPECT_EQ(local(spring_forward, 2, 30), local(spring_forward, 3, 30));
 }
 
 TEST_F(LocalTime, AnAmbiguousWallTimeTakesTheEarlierOffset)
 {
-    Time ambiguous = local(zone->fall_back, 2, 30);
+    Time ambiguous = local(fall_back, 2, 30);
     EXPECT_EQ(ambiguous.utc_offset(), zone->daylight_offset);
-    EXPECT_EQ(local(zone->fall_back - 1, 2, 30) + days(1), ambiguous);
+    EXPECT_EQ(local(fall_back - 1, 2, 30) + days(1), ambiguous);
     // The second 02:30 is an hour of seconds later and reads the same wall clock.
     Time second = ambiguous + 3600.0;
     EXPECT_EQ(second.hour(), 2);
@@ -118,22 +103,22 @@ TEST_F(LocalTime, AnAmbiguousWallTimeTakesTheEarlierOffset)
     // Equality to the second reads wall-clock fields, so the two 02:30s are equal.
     EXPECT_TRUE(equal_to_second(second, ambiguous));
     EXPECT_NE(second, ambiguous);
-    EXPECT_EQ(change(second, {.min = 45}), local(zone->fall_back, 2, 45));
+    EXPECT_EQ(change(second, {.min = 45}), local(fall_back, 2, 45));
     EXPECT_EQ(change(second, {.min = 45}).utc_offset(), zone->daylight_offset);
 }
 
 TEST_F(LocalTime, DayBoundsOnChangeDays)
 {
-    Time spring_noon = local(zone->spring_forward, 12);
-    EXPECT_EQ(beginning_of_day(spring_noon), local(zone->spring_forward, 0));
+    Time spring_noon = local(spring_forward, 12);
+    EXPECT_EQ(beginning_of_day(spring_noon), local(spring_forward, 0));
     EXPECT_DOUBLE_EQ(seconds_since_midnight(spring_noon), 11 * 3600);
     EXPECT_DOUBLE_EQ(end_of_day(spring_noon) - beginning_of_day(spring_noon), 23 * 3600 - 1e-9);
-    Time fall_noon = local(zone->fall_back, 12);
+    Time fall_noon = local(fall_back, 12);
     EXPECT_DOUBLE_EQ(seconds_since_midnight(fall_noon), 13 * 3600);
     EXPECT_EQ(end_of_day(fall_noon).hour(), 23);
-    EXPECT_EQ(seconds_until_end_of_day(local(zone->fall_back, 23, 59)), 59);
-    EXPECT_EQ(all_day(fall_noon).first, local(zone->fall_back, 0));
-    EXPECT_EQ(to_date(local(zone->fall_back, 0, 30)), zone->fall_back);
+    EXPECT_EQ(seconds_until_end_of_day(local(fall_back, 23, 59)), 59);
+    EXPECT_EQ(all_day(fall_noon).first, local(fall_back, 0));
+    EXPECT_EQ(to_date(local(fall_back, 0, 30)), fall_back);
 }
 
 TEST_F(LocalTime, TodayIsTheLocalDay)
@@ -153,7 +138,7 @@ TEST_F(LocalTime, TodayIsTheLocalDay)
 TEST_F(LocalTime, TodaysDateMovesByCalendarDaysAcrossAChange)
 {
     // Half an hour after midnight and half an hour before it, on the days around each change.
-    for (const Date& change_day : {zone->spring_forward, zone->fall_back}) {
+    for (const Date& change_day : {spring_forward, fall_back}) {
         for (auto [day, hour, min] : {std::tuple{change_day - 1, 23, 30}, std::tuple{change_day, 0, 30},
                                       std::tuple{change_day, 23, 30}, std::tuple{change_day + 1, 0, 30}}) {
             Time now = local(day, hour, min);
