@@ -70,7 +70,7 @@ TEST(StringFilters, Squish)
     EXPECT_EQ(squish(" \t\n \r\n"), "");
     EXPECT_EQ(squish("  plan\nthe \t day\u00a0\u2003now \n"), "plan the day now");
     std::string text = " a  b ";
-    EXPECT_EQ(&squish_in_place(text), &text);
+    EXPECT_EQ(&squish_bang(text), &text);
     EXPECT_EQ(text, "a b");
 }
 
@@ -101,12 +101,12 @@ TEST(StringFilters, Indent)
     EXPECT_EQ(indent("", 2), "");
 
     std::string empty;
-    EXPECT_FALSE(indent_in_place(empty, 2));
+    EXPECT_FALSE(indent_bang(empty, 2));
     std::string text = "a\nb";
-    EXPECT_TRUE(indent_in_place(text, 1));
+    EXPECT_TRUE(indent_bang(text, 1));
     EXPECT_EQ(text, " a\n b");
     std::string unchanged = "a";
-    EXPECT_TRUE(indent_in_place(unchanged, 0));
+    EXPECT_TRUE(indent_bang(unchanged, 0));
     EXPECT_EQ(unchanged, "a");
 
     try {

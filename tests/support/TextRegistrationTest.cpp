@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "lib/support/Inflections.h"
 #include "lib/support/Registration.h"
 #include "runtime/ArgumentError.h"
 #include "runtime/NoMethodError.h"
 #include "runtime/Runtime.h"
+#include "runtime/TypeError.h"
 
 using namespace qw::runtime;
 
@@ -57,6 +59,11 @@ TEST_F(TextByName, AccessAnswersTheReceiverOrNil)
     EXPECT_EQ(hello.send("at", { Value::range(Value(6), Value()) }), Value());
     EXPECT_EQ(hello.send("at", { Value("ll") }), Value("ll"));
     EXPECT_EQ(hello.send("at", { Value("x") }), Value());
+    const Value regexp = Runtime::instance().classNamed("Regexp").self();
+    EXPECT_EQ(hello.send("at", { regexp.send("new", { Value("l+o?") }) }), Value("llo"));
+    EXPECT_EQ(hello.send("at", { regexp.send("new", { Value("H") }) }), Value());
+    EXPECT_EQ(hello.send("at", { regexp.send("new", { Value("H"), Value(true) }) }), Value("h"));
+    EXPECT_EQ(regexp.send("new", { Value("H"), regexp.send("const_get", { Value::symbol("IGNORECASE") }) }).inspect(), "/H/i");
     EXPECT_EQ(hello.send("exclude?", { Value("x") }), Value(true));
     EXPECT_EQ(hello.send("acts_like_string?"), Value(true));
     EXPECT_EQ(hello.send("starts_with?", { Value("x"), Value("he") }), Value(true));
@@ -90,6 +97,33 @@ TEST_F(TextByName, TruncateLeavesTheCallersOptionsAlone)
     const Value empty = Value::dictionary({ { Value::symbol("omission"), Value("") } });
     EXPECT_EQ(Value("Plan the day before it starts").send("truncate", { Value(20), empty }),
               Value("Plan the day before "));
+}
+
+TEST_F(TextByName, TheRuleStoreByName)
+{
+    const Value inflector = Runtime::instance().moduleNamed("CoreExt::Inflector").self();
+    const Value store = inflector.send("inflections");
+    EXPECT_TRUE(store.identical(Runtime::instance().classNamed("CoreExt::Inflector::Inflections").self().send("instance")));
+    EXPECT_TRUE(inflector.send("inflections", {}, Value::block([](Args args) { return args[0]; })).identical(store));
+    EXPECT_EQ(store.send("acronym_regex").inspect(), "/UI/");
+    EXPECT_EQ(store.send("acronyms"), Value::dictionary({ { Value("ui"), Value("UI") } }));
+
+    // Rules added by name reach the inflector; the store is put back afterwards.
+    const qw::support::Inflections saved = qw::support::Inflections::instance();
+    store.send("irregular", { Value("octopus"), Value("octopodes") });
+    EXPECT_EQ(Value("octopus").send("pluralize"), Value("octopodes"));
+    const Value quiz = Runtime::instance().classNamed("Regexp").self().send("new", { Value("(quiz)$"), Value(true) });
+    store.send("plural", { quiz, Value("\\1zes") });
+    EXPECT_EQ(store.send("plurals").asList().at(0), Value::list({ quiz, Value("\\1zes") }));
+    EXPECT_EQ(Value("Quiz").send("pluralize"), Value("Quizzes"));
+    store.send("uncountable", { Value::list({ Value("kudos") }), Value("gear") });
+    EXPECT_EQ(Value("kudos").send("pluralize"), Value("kudos"));
+    EXPECT_THROW(store.send("plural", { Value(3), Value("x") }), TypeError);
+    EXPECT_THROW(store.send("clear", { Value::symbol("acronym_regex") }), ArgumentError);
+    store.send("clear", { Value::symbol("plurals") });
+    EXPECT_EQ(store.send("plurals"), Value::list());
+    qw::support::Inflections::instance() = saved;
+    EXPECT_EQ(Value("task").send("pluralize"), Value("tasks"));
 }
 
 TEST_F(TextByName, InflectorModuleFunctionsTakeTextForms)

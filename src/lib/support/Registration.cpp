@@ -4,6 +4,7 @@
 #include "lib/support/HashWithIndifferentAccess.h"
 #include "lib/support/NumberText.h"
 #include "lib/support/RangeHelpers.h"
+#include "lib/support/RegexpObject.h"
 #include "lib/support/TextRegistration.h"
 #include "lib/support/TimeRegistration.h"
 #include "runtime/Call.h"
@@ -83,6 +84,7 @@ void registerLibrary()
         registerTextConversions(rt);
         registerRangeInclusion(rt);
         registerLoadDirective(rt);
+        RegexpObject::register_class();
         registerTextOperations();
         registerTimeOperations(rt);
         return true;

@@ -89,11 +89,11 @@ std::optional<std::string> last(std::string_view text, long long limit)
 std::string squish(std::string_view text)
 {
     std::string copy(text);
-    squish_in_place(copy);
+    squish_bang(copy);
     return copy;
 }
 
-std::string& squish_in_place(std::string& text)
+std::string& squish_bang(std::string& text)
 {
     static const Regex leading(R"(\A[[:space:]]+)");
     static const Regex trailing(R"([[:space:]]+\z)");
@@ -130,7 +130,7 @@ std::string truncate(std::string_view text, long long length, const TruncateOpti
     return out + omission;
 }
 
-bool indent_in_place(std::string& text, long long amount, const std::optional<std::string>& indent_string,
+bool indent_bang(std::string& text, long long amount, const std::optional<std::string>& indent_string,
                      bool indent_empty_lines)
 {
     if (amount < 0)
@@ -165,7 +165,7 @@ std::string indent(std::string_view text, long long amount, const std::optional<
                    bool indent_empty_lines)
 {
     std::string copy(text);
-    indent_in_place(copy, amount, indent_string, indent_empty_lines);
+    indent_bang(copy, amount, indent_string, indent_empty_lines);
     return copy;
 }
 

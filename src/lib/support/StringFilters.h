@@ -36,7 +36,7 @@ bool exclude(const Text& text, const Other& other)
 // White space (Unicode, line breaks included) removed at both ends and every inner run
 // made one blank.
 std::string squish(std::string_view text);
-std::string& squish_in_place(std::string& text);
+std::string& squish_bang(std::string& text);
 
 struct TruncateOptions {
     // The mark that ends a shortened text; "..." when not given.
@@ -54,7 +54,7 @@ std::string truncate(std::string_view text, long long length, const TruncateOpti
 // the indent text: the given one, else the blank or tab that starts the first line that
 // starts with one, else a blank. The in-place form answers whether any line was indented.
 // A negative amount raises ArgumentError "negative argument".
-bool indent_in_place(std::string& text, long long amount, const std::optional<std::string>& indent_string = std::nullopt,
+bool indent_bang(std::string& text, long long amount, const std::optional<std::string>& indent_string = std::nullopt,
                      bool indent_empty_lines = false);
 std::string indent(std::string_view text, long long amount, const std::optional<std::string>& indent_string = std::nullopt,
                    bool indent_empty_lines = false);

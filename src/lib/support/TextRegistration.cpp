@@ -1,7 +1,9 @@
 #include "lib/support/TextRegistration.h"
 
 #include "lib/support/Constantize.h"
+#include "lib/support/InflectionsObject.h"
 #include "lib/support/Inflector.h"
+#include "lib/support/RegexpObject.h"
 #include "lib/support/StringFilters.h"
 #include "lib/support/StringInflections.h"
 #include "lib/support/Utf8.h"
@@ -61,7 +63,8 @@ Value camelizeBySymbol(const Call& c)
     return Value();
 }
 
-// Indexing by an integer, a range of integers (either end may be open) or a text.
+// Indexing by an integer, a range of integers (either end may be open), a text or a
+// pattern (the text of its first match).
 Value index(const Call& c)
 {
     c.expectArguments(1);
@@ -88,6 +91,10 @@ Value index(const Call& c)
     }
     if (position.isText())
         return text(c).find(position.asText()) == std::string::npos ? Value() : Value(position.asText());
+    if (auto pattern = regexpFrom(position)) {
+        auto match = pattern->match(text(c));
+        return match ? Value(match->text()) : Value();
+    }
     return orNil(at(text(c), position.asInteger()));
 }
 
@@ -193,12 +200,19 @@ void registerInflectorModule(runtime::Runtime& rt)
 {
     rt.defineModule("CoreExt");
     auto& inflector = rt.defineModule("CoreExt::Inflector");
+    InflectionsObject::register_class();
     // The module extends itself: every operation is a module function and an operation of
     // whatever includes the module.
     auto both = [&](const char* name, runtime::MethodFunction fn) {
         inflector.define(name, fn);
         inflector.defineClassMethod(name, std::move(fn));
     };
+    // The rule store; with a block, the block's answer for it.
+    both("inflections", [](const Call& c) {
+        c.expectArguments(0);
+        Value store = InflectionsObject::instance();
+        return c.block.isNil() ? store : c.block.call({ store });
+    });
     both("pluralize", ruleFunction<pluralize>());
     both("singularize", ruleFunction<singularize>());
     both("camelize", [](const Call& c) {
@@ -320,13 +334,13 @@ void registerTextOperations()
     });
     string.define("squish!", [](const Call& c) {
         c.expectArguments(0);
-        squish_in_place(c.self.mutableText());
+        squish_bang(c.self.mutableText());
         return c.self;
     });
     string.define("truncate", truncateWithOptions);
     string.define("indent!", [](const Call& c) {
         const auto a = indentArgs(c);
-        return indent_in_place(c.self.mutableText(), a.amount, a.indent_string, a.indent_empty_lines) ? c.self : Value();
+        return indent_bang(c.self.mutableText(), a.amount, a.indent_string, a.indent_empty_lines) ? c.self : Value();
     });
     string.define("indent", [](const Call& c) {
         const auto a = indentArgs(c);
