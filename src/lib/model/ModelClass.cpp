@@ -546,19 +546,32 @@ Value ModelClass::do_select_attrs(const SQLScope& scope)
         throw runtime::RuntimeError("Empty response from DB");
     auto adapter = db_adapter();
     Value result = Value::list();
+    // Every row of one statement has the same columns: look their declarations up once.
+    std::vector<std::shared_ptr<Column>> declared;
+    std::vector<Value> keys;
     for (const Row& row : *rows) {
-        Value attributes = Value::dictionary();
-        for (const auto& [name, cell] : row) {
-            std::shared_ptr<Column> declared;
-            for (const auto& candidate : columns_) {
-                if (candidate->name_text() == name)
-                    declared = candidate;
+        if (declared.size() != row.size()) {
+            declared.clear();
+            keys.clear();
+            for (const auto& [name, cell] : row) {
+                std::shared_ptr<Column> found;
+                for (const auto& candidate : columns_) {
+                    if (candidate->name_text() == name)
+                        found = candidate;
+                }
+                keys.emplace_back(found ? found->name() : Symbol(name));
+                declared.push_back(std::move(found));
             }
+        }
+        Value attributes = Value::dictionary();
+        std::size_t i = 0;
+        for (const auto& [name, cell] : row) {
             Value value = SQLDBAdapter::cell_value(cell);
-            if (declared)
-                attributes.asDictionary().set(Value(declared->name()), adapter->from_db_type(declared->type(), value));
+            if (declared[i])
+                attributes.asDictionary().set(keys[i], adapter->from_db_type(declared[i]->type(), value));
             else
-                attributes.asDictionary().set(Value(Symbol(name)), std::move(value));
+                attributes.asDictionary().set(keys[i], std::move(value));
+            ++i;
         }
         result.asList().push(std::move(attributes));
     }

@@ -109,6 +109,7 @@ void Record::initialize(const Value& given)
             entries.set(Value(name), fallback);
     }
     std::vector<std::pair<Value, Value>> initial;
+    initial.reserve(entries.size());
     for (const auto& entry : entries)
         initial.emplace_back(entry.key, entry.value);
     for (const auto& [key, value] : initial) {

@@ -20,6 +20,7 @@ public:
     using Entry = std::pair<std::string, Cell>;
 
     void add(std::string name, Cell cell) { entries_.emplace_back(std::move(name), std::move(cell)); }
+    void reserve(std::size_t columns) { entries_.reserve(columns); }
 
     // The cell of that column, or nullptr when the row has no such column.
     const Cell* find(std::string_view name) const;

@@ -32,6 +32,7 @@ Row Statement::row() const
 {
     Row row;
     int count = sqlite3_column_count(stmt_);
+    row.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         Cell cell;
         switch (sqlite3_column_type(stmt_, i)) {
