@@ -123,6 +123,7 @@ TEST(DateParser, RelativeDaysAndTimesCountFromNow)
     for (const auto& c : cases)
         EXPECT_EQ(DateParser::parse_date(c.text).nanoseconds_since_epoch(), c.expected.nanoseconds_since_epoch()) << c.text;
     EXPECT_EQ(DateParser::parse_duration("tomorrow at 9 until 11:30"), 9000);
+    EXPECT_TRUE(DateParser::detect("in 99999999999 days").empty());
     EXPECT_FALSE(DateParser::parse_time_zone("tomorrow at 9").has_value());
 }
 

@@ -216,6 +216,9 @@ void find_relative(std::string_view text, std::vector<Found>& found)
             count = std::stoll(amount.substr(0, 9));
         else if (amount != "a" && amount != "an")
             count = std::find(std::begin(counts), std::end(counts), amount) - std::begin(counts);
+        // Far beyond any plan: not read as a date.
+        if (count > 100000)
+            continue;
         std::string unit = lower(m[2]);
         if (unit == "minute" || unit == "hour") {
             add(found, m, now + static_cast<double>(count) * (unit == "hour" ? 3600 : 60), std::nullopt, true);
