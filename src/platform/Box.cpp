@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/Layer.h"
 #include "platform/Painter.h"
 #include "platform/PlatformClasses.h"
 
@@ -70,16 +71,9 @@ void Box::drawRect(Painter& painter, const Rect&)
                          m_borderColor);
         return;
     }
-    if (m_fill.alpha() > 0)
-        painter.fillPath(Path::roundedRect(b, m_cornerRadius, m_cornerRadius), m_fill);
-    if (m_borderType != NoBorder && m_borderWidth > 0) {
-        // The border lies inside the bounds, its radius following the fill's.
-        double inset = m_borderWidth / 2;
-        double r = std::max(0.0, m_cornerRadius - inset);
-        Path border = Path::roundedRect(b.insetBy(inset, inset), r, r);
-        border.setLineWidth(m_borderWidth);
-        painter.strokePath(border, m_borderColor);
-    }
+    Layer::fillShape(painter, b, m_fill, m_cornerRadius);
+    if (m_borderType != NoBorder)
+        Layer::strokeShape(painter, b, m_borderColor, m_borderWidth, m_cornerRadius);
     if (m_boxType == Primary && !m_title.empty()) {
         Rect titleRect = painter.isFlipped() ? Rect{b.minX() + 6, b.minY() + 2, b.width() - 12, 16}
                                              : Rect{b.minX() + 6, b.maxY() - 18, b.width() - 12, 16};

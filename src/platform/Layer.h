@@ -6,7 +6,9 @@
 
 namespace qw::platform {
 
+class Painter;
 class View;
+struct Rect;
 
 // The visual properties of a layer-backed view: a background fill, rounded corners and
 // a border drawn inside the bounds over the view's content. Each setter asks the view
@@ -26,6 +28,16 @@ public:
     // Clips the subviews to the rounded shape as well as to the bounds.
     bool masksToBounds() const { return m_masksToBounds; }
     void setMasksToBounds(bool on);
+
+    // Draws the background under the view's content and the border over it.
+    void drawBackground(Painter& painter, const Rect& bounds) const;
+    void drawBorder(Painter& painter, const Rect& bounds) const;
+
+    // The shapes themselves, for views that draw a rounded fill and border of their own:
+    // the fill covers the rectangle; the border lies inside it, its radius following
+    // the fill's.
+    static void fillShape(Painter& painter, const Rect& rect, Colour colour, double cornerRadius);
+    static void strokeShape(Painter& painter, const Rect& rect, Colour colour, double width, double cornerRadius);
 
 private:
     void changed();

@@ -24,6 +24,12 @@ double number(const Value& v, const char* what)
 }
 } // namespace
 
+Value objectValue(const std::shared_ptr<runtime::Object>& object) { return object ? Value(object) : Value(); }
+
+std::shared_ptr<runtime::Object> objectFrom(const Value& v) { return v.isNil() ? nullptr : v.asObject().shared_from_this(); }
+
+std::string textFrom(const Value& v) { return v.isNil() ? std::string() : v.isSymbol() ? v.asSymbol().name() : v.asText(); }
+
 Value pointValue(Point p) { return Value::list({p.x, p.y}); }
 Value sizeValue(Size s) { return Value::list({s.width, s.height}); }
 Value rectValue(const Rect& r) { return Value::list({pointValue(r.origin), sizeValue(r.size)}); }

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/Colour.h"
 #include "platform/Event.h"
@@ -24,6 +25,12 @@ runtime::Value rectValue(const Rect& r);
 Point pointFrom(const runtime::Value& v);
 Size sizeFrom(const runtime::Value& v);
 Rect rectFrom(const runtime::Value& v);
+
+// Objects, views and texts as properties hold them: nil stands for no object; a text
+// property takes a symbol's name and reads nil as "".
+runtime::Value objectValue(const std::shared_ptr<runtime::Object>& object);
+std::shared_ptr<runtime::Object> objectFrom(const runtime::Value& v);
+std::string textFrom(const runtime::Value& v);
 
 // Text alignment by number, as the platform numbers it: left 0, right 1, centre 2,
 // justified 3, natural 4 (other numbers read as natural).

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
 #include "platform/Pasteboard.h"
 
 namespace qw::platform {
@@ -35,6 +38,7 @@ void TextEditor::setText(std::string text)
     m_text = std::move(text);
     m_start = m_text.size();
     m_length = 0;
+    m_anchor = m_start;
     m_undo.clear();
     m_redo.clear();
     m_typing = false;
@@ -50,7 +54,18 @@ void TextEditor::select(size_t start, size_t length)
         ++end;
     m_start = start;
     m_length = end - start;
+    m_anchor = start;
     m_typing = false;
+}
+
+void TextEditor::moveTo(size_t index, bool extend)
+{
+    size_t anchor = extend ? m_anchor : index;
+    select(std::min(anchor, index), anchor > index ? anchor - index : index - anchor);
+    // select() leaves the anchor at the start: put it back where it belongs.
+    m_anchor = std::min(anchor, m_text.size());
+    if (m_anchor > m_start && m_anchor < m_start + m_length)
+        m_anchor = m_start;
 }
 
 void TextEditor::remember(bool typing)
@@ -70,6 +85,7 @@ bool TextEditor::replaceSelection(std::string_view with, bool typing)
     m_text.replace(m_start, m_length, with);
     m_start += with.size();
     m_length = 0;
+    m_anchor = m_start;
     return true;
 }
 
@@ -130,6 +146,7 @@ bool TextEditor::undo()
     m_text = std::move(s.text);
     m_start = s.start;
     m_length = s.length;
+    m_anchor = s.start;
     m_typing = false;
     return true;
 }
@@ -144,20 +161,71 @@ bool TextEditor::redo()
     m_text = std::move(s.text);
     m_start = s.start;
     m_length = s.length;
+    m_anchor = s.start;
     m_typing = false;
     return true;
 }
 
-void TextEditor::moveLeft()
+void TextEditor::moveLeft(bool extend)
 {
-    size_t to = m_length ? m_start : previousBoundary(m_start);
-    select(to, 0);
+    if (extend)
+        moveTo(previousBoundary(caret()), true);
+    else
+        moveTo(m_length ? m_start : previousBoundary(m_start), false);
 }
 
-void TextEditor::moveRight()
+void TextEditor::moveRight(bool extend)
 {
-    size_t to = m_length ? m_start + m_length : nextBoundary(m_start);
-    select(to, 0);
+    if (extend)
+        moveTo(nextBoundary(caret()), true);
+    else
+        moveTo(m_length ? m_start + m_length : nextBoundary(m_start), false);
+}
+
+bool TextEditor::isWordAt(size_t i) const
+{
+    if (i >= m_text.size())
+        return false;
+    UChar32 c;
+    int32_t at = static_cast<int32_t>(i);
+    U8_NEXT(reinterpret_cast<const uint8_t*>(m_text.data()), at, static_cast<int32_t>(m_text.size()), c);
+    return c >= 0 && (u_isalnum(c) || c == '\'' || c == 0x2019);
+}
+
+void TextEditor::moveWordLeft(bool extend)
+{
+    size_t i = extend || !m_length ? caret() : m_start;
+    while (i > 0 && !isWordAt(previousBoundary(i)))
+        i = previousBoundary(i);
+    while (i > 0 && isWordAt(previousBoundary(i)))
+        i = previousBoundary(i);
+    moveTo(i, extend);
+}
+
+void TextEditor::moveWordRight(bool extend)
+{
+    size_t i = extend || !m_length ? caret() : m_start + m_length;
+    while (i < m_text.size() && !isWordAt(i))
+        i = nextBoundary(i);
+    while (i < m_text.size() && isWordAt(i))
+        i = nextBoundary(i);
+    moveTo(i, extend);
+}
+
+std::pair<size_t, size_t> TextEditor::wordRangeAt(size_t index) const
+{
+    index = std::min(index, m_text.size());
+    // At the end of a word the caret belongs to that word.
+    if (!isWordAt(index) && index > 0 && isWordAt(previousBoundary(index)))
+        index = previousBoundary(index);
+    if (!isWordAt(index))
+        return {index, nextBoundary(index)};
+    size_t from = index, to = index;
+    while (from > 0 && isWordAt(previousBoundary(from)))
+        from = previousBoundary(from);
+    while (to < m_text.size() && isWordAt(to))
+        to = nextBoundary(to);
+    return {from, to};
 }
 
 } // namespace qw::platform

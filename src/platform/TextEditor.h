@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qw::platform {
@@ -22,9 +23,16 @@ public:
     size_t selectionStart() const { return m_start; }
     size_t selectionLength() const { return m_length; }
     std::string selectedText() const { return m_text.substr(m_start, m_length); }
-    // Clamped to the text and widened to whole characters.
+    // Clamped to the text and widened to whole characters. The caret is at the end; the
+    // start is the anchor that extending keeps.
     void select(size_t start, size_t length);
     void selectAll() { select(0, m_text.size()); }
+    // The end of the selection that moves when it is extended.
+    size_t caret() const { return m_anchor == m_start ? m_start + m_length : m_start; }
+    size_t anchor() const { return m_anchor; }
+    // Moves the caret to `index`; with `extend` the selection reaches from the anchor to
+    // it, otherwise it collapses there.
+    void moveTo(size_t index, bool extend);
 
     // Each editing operation answers whether it changed the text.
     bool insertText(std::string_view text);
@@ -37,8 +45,17 @@ public:
     bool redo();
     bool canUndo() const { return !m_undo.empty(); }
     bool canRedo() const { return !m_redo.empty(); }
-    void moveLeft();
-    void moveRight();
+    // Without `extend` a selection collapses to its left or right end; with it the caret
+    // moves and the anchor stays.
+    void moveLeft(bool extend = false);
+    void moveRight(bool extend = false);
+    void moveWordLeft(bool extend = false);
+    void moveWordRight(bool extend = false);
+    // The word (letters and digits) around a position, or the one character there when it
+    // is not part of a word.
+    std::pair<size_t, size_t> wordRangeAt(size_t index) const;
+    size_t previousBoundary(size_t i) const;
+    size_t nextBoundary(size_t i) const;
 
 private:
     struct State {
@@ -48,12 +65,12 @@ private:
     };
     void remember(bool typing);
     bool replaceSelection(std::string_view with, bool typing);
-    size_t previousBoundary(size_t i) const;
-    size_t nextBoundary(size_t i) const;
+    bool isWordAt(size_t i) const;
 
     std::string m_text;
     size_t m_start = 0;
     size_t m_length = 0;
+    size_t m_anchor = 0;
     std::vector<State> m_undo;
     std::vector<State> m_redo;
     bool m_typing = false;

@@ -1,11 +1,10 @@
 #include "platform/TextField.h"
 
+#include <algorithm>
+
 #include "platform/Painter.h"
-#include "platform/Pasteboard.h"
 #include "platform/PlatformClasses.h"
-#include "platform/TextEditing.h"
 #include "platform/TextMeasurer.h"
-#include "platform/TextResponding.h"
 
 namespace qw::platform {
 
@@ -17,20 +16,12 @@ constexpr double framedVerticalInset = 3;
 
 TextField::TextField(Rect frame) : TextField(platformClass("NSTextField"), frame) {}
 
-TextField::TextField(runtime::Class& cls, Rect frame) : Control(cls, frame) {}
+TextField::TextField(runtime::Class& cls, Rect frame) : Control(cls, frame), EditableText(static_cast<View&>(*this)) {}
 
 void TextField::setStringValue(std::string value)
 {
     m_editor.setText(std::move(value));
     invalidateIntrinsicContentSize();
-    setNeedsDisplay();
-}
-
-void TextField::setEditable(bool on)
-{
-    m_editable = on;
-    if (on)
-        m_selectable = true;
     setNeedsDisplay();
 }
 
@@ -79,39 +70,38 @@ void TextField::textDidChange()
     announceTextChange(*this, TextDidChangeNotification, "controlTextDidChange:", delegate());
 }
 
-bool TextField::edited(bool changed)
+bool TextField::becomeFirstResponder()
 {
-    if (changed)
-        textDidChange();
-    return changed;
+    editingFocusChanged(true);
+    return true;
+}
+
+bool TextField::resignFirstResponder()
+{
+    editingFocusChanged(false);
+    return true;
 }
 
 void TextField::keyDown(const Event& event)
 {
-    if (event.keyCode() == KeyCode::Return || event.keyCode() == 76) {
+    if (event.keyCode() == KeyCode::Return || event.keyCode() == KeyCode::KeypadEnter) {
         sendAction();
         return;
     }
-    switch (TextEditing::handleKey(m_editor, event, m_editable, false, false)) {
-    case TextEditing::Result::Changed: textDidChange(); return;
-    case TextEditing::Result::Used: return;
-    case TextEditing::Result::Unused: Control::keyDown(event); return;
-    }
+    if (!handleEditingKey(event, {}))
+        Control::keyDown(event);
 }
 
-bool TextField::cut() { return m_editable && edited(m_editor.cut(Pasteboard::general())); }
-bool TextField::copy() { return m_editor.copy(Pasteboard::general()); }
-bool TextField::paste() { return m_editable && edited(m_editor.paste(Pasteboard::general())); }
-bool TextField::undo() { return m_editable && edited(m_editor.undo()); }
-bool TextField::redo() { return m_editable && edited(m_editor.redo()); }
-
-bool TextField::selectAll()
+void TextField::mouseDown(const Event& event)
 {
-    if (!m_selectable)
-        return false;
-    m_editor.selectAll();
-    setNeedsDisplay();
-    return true;
+    if (!handleEditingMouseDown(event))
+        Control::mouseDown(event);
+}
+
+void TextField::mouseDragged(const Event& event)
+{
+    if (!handleEditingMouseDragged(event))
+        Control::mouseDragged(event);
 }
 
 Size TextField::intrinsicContentSize() const
@@ -122,6 +112,20 @@ Size TextField::intrinsicContentSize() const
     return {text.width + 2 * horizontalInset + (m_bordered || m_bezeled ? 2 : 0), text.height + vertical};
 }
 
+Rect TextField::textRect() const
+{
+    bool framed = m_bordered || m_bezeled;
+    return bounds().insetBy(horizontalInset + (framed ? 1 : 0), framed ? framedVerticalInset : 0);
+}
+
+Rect TextField::textBox() const
+{
+    Rect r = textRect();
+    return {r.minX() - m_scrollX, r.minY(), r.width() + m_scrollX, r.height()};
+}
+
+TextLayout TextField::textLayout() const { return TextLayout(m_editor.text(), font(), textRect().width(), 0, alignment()); }
+
 void TextField::drawRect(Painter& painter, const Rect&)
 {
     Rect b = bounds();
@@ -129,14 +133,35 @@ void TextField::drawRect(Painter& painter, const Rect&)
         painter.fillRect(b, m_background);
     if (m_bordered || m_bezeled)
         painter.strokeRect(b, Colour(0.75, 0.75, 0.75), 1);
-    double inset = (m_bordered || m_bezeled) ? framedVerticalInset : 0;
-    Rect textRect = b.insetBy(horizontalInset + (m_bordered || m_bezeled ? 1 : 0), inset);
-    bool placeholder = m_editor.text().empty();
-    const std::string& shown = placeholder ? m_placeholder : m_editor.text();
-    Colour colour = placeholder ? Colour(0.6, 0.6, 0.6) : m_textColor;
-    if (!isEnabled())
-        colour = colour.with_alpha(colour.alpha() * 0.5);
-    painter.drawText(shown, textRect, font(), colour, alignment());
+    Rect inner = textRect();
+    if (m_editor.text().empty()) {
+        m_scrollX = 0;
+        if (!m_placeholder.empty()) {
+            Colour colour = Colour(0.6, 0.6, 0.6);
+            painter.drawText(m_placeholder, inner, font(), isEnabled() ? colour : colour.with_alpha(0.5), alignment());
+        }
+        TextLayout layout = textLayout();
+        drawCaret(painter, layout, m_textColor);
+        return;
+    }
+    TextLayout layout = textLayout();
+    // Scroll sideways just enough to show the caret; text that fits does not scroll.
+    if (layout.width() <= inner.width()) {
+        m_scrollX = 0;
+    } else {
+        double caretX = layout.caretRect(m_editor.caret()).minX();
+        if (caretX - m_scrollX > inner.width() - 1)
+            m_scrollX = caretX - inner.width() + 1;
+        else if (caretX < m_scrollX)
+            m_scrollX = caretX;
+        m_scrollX = std::clamp(m_scrollX, 0.0, layout.width() - inner.width() + 1);
+    }
+    Painter::StateSaver saver(painter);
+    painter.clipRect(inner.insetBy(0, -framedVerticalInset).intersection(b));
+    drawSelection(painter, layout);
+    Colour colour = isEnabled() ? m_textColor : m_textColor.with_alpha(m_textColor.alpha() * 0.5);
+    drawLines(painter, layout, font(), colour);
+    drawCaret(painter, layout, m_textColor);
 }
 
 } // namespace qw::platform

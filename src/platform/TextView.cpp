@@ -1,9 +1,9 @@
 #include "platform/TextView.h"
 
+#include <algorithm>
+
 #include "platform/Painter.h"
-#include "platform/Pasteboard.h"
 #include "platform/PlatformClasses.h"
-#include "platform/TextEditing.h"
 
 namespace qw::platform {
 
@@ -14,7 +14,7 @@ constexpr double linePadding = 5;
 
 TextView::TextView(Rect frame) : TextView(platformClass("NSTextView"), frame) {}
 
-TextView::TextView(runtime::Class& cls, Rect frame) : View(cls, frame) {}
+TextView::TextView(runtime::Class& cls, Rect frame) : View(cls, frame), EditableText(static_cast<View&>(*this)) {}
 
 void TextView::setString(std::string text)
 {
@@ -30,28 +30,16 @@ void TextView::textDidChange()
 
 void TextView::insertText(std::string_view text)
 {
-    if (m_editable && m_editor.insertText(text))
+    if (isEditable() && m_editor.insertText(text)) {
+        selectionMoved();
         textDidChange();
+    }
 }
 
 void TextView::setAlignment(TextAlignment a)
 {
     m_alignment = a;
     setNeedsDisplay();
-}
-
-void TextView::setEditable(bool on)
-{
-    m_editable = on;
-    if (on)
-        m_selectable = true;
-}
-
-void TextView::setSelectable(bool on)
-{
-    m_selectable = on;
-    if (!on)
-        m_editable = false;
 }
 
 void TextView::setFont(Font font)
@@ -78,44 +66,56 @@ void TextView::setDrawsBackground(bool on)
     setNeedsDisplay();
 }
 
-bool TextView::edited(bool changed)
+bool TextView::becomeFirstResponder()
 {
-    if (changed)
-        textDidChange();
-    return changed;
+    editingFocusChanged(true);
+    return true;
+}
+
+bool TextView::resignFirstResponder()
+{
+    editingFocusChanged(false);
+    return true;
 }
 
 void TextView::keyDown(const Event& event)
 {
-    switch (TextEditing::handleKey(m_editor, event, m_editable, true, true)) {
-    case TextEditing::Result::Changed: textDidChange(); return;
-    case TextEditing::Result::Used: return;
-    case TextEditing::Result::Unused: View::keyDown(event); return;
-    }
+    if (!handleEditingKey(event, {.editable = true, .returnInsertsNewline = true, .tabInsertsTab = true}))
+        View::keyDown(event);
 }
 
-bool TextView::cut() { return m_editable && edited(m_editor.cut(Pasteboard::general())); }
-bool TextView::copy() { return m_editor.copy(Pasteboard::general()); }
-bool TextView::paste() { return m_editable && edited(m_editor.paste(Pasteboard::general())); }
-bool TextView::undo() { return m_editable && edited(m_editor.undo()); }
-bool TextView::redo() { return m_editable && edited(m_editor.redo()); }
-
-bool TextView::selectAll()
+void TextView::mouseDown(const Event& event)
 {
-    if (!m_selectable)
-        return false;
-    m_editor.selectAll();
-    setNeedsDisplay();
-    return true;
+    if (!handleEditingMouseDown(event))
+        View::mouseDown(event);
+}
+
+void TextView::mouseDragged(const Event& event)
+{
+    if (!handleEditingMouseDragged(event))
+        View::mouseDragged(event);
+}
+
+Rect TextView::textBox() const
+{
+    Rect b = bounds();
+    return {b.minX() + linePadding, b.minY(), std::max(0.0, b.width() - 2 * linePadding), b.height()};
+}
+
+TextLayout TextView::textLayout() const
+{
+    double width = textBox().width();
+    return TextLayout(m_editor.text(), m_font, width, width, m_alignment);
 }
 
 void TextView::drawRect(Painter& painter, const Rect&)
 {
-    Rect b = bounds();
     if (m_drawsBackground)
-        painter.fillRect(b, m_background);
-    painter.drawText(m_editor.text(), {b.minX() + linePadding, b.minY(), b.width() - 2 * linePadding, b.height()}, m_font,
-                     m_textColor, m_alignment);
+        painter.fillRect(bounds(), m_background);
+    TextLayout layout = textLayout();
+    drawSelection(painter, layout);
+    drawLines(painter, layout, m_font, m_textColor);
+    drawCaret(painter, layout, m_textColor);
 }
 
 } // namespace qw::platform

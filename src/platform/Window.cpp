@@ -593,12 +593,8 @@ void drawView(View& view, cairo_t* cr, const Map& parent, const Rect& dirtyDevic
 
     Painter painter(cr, m.sy > 0);
     Layer* layer = view.wantsLayer() ? &view.layer() : nullptr;
-    if (layer && layer->backgroundColor()) {
-        if (layer->cornerRadius() > 0)
-            painter.fillPath(Path::roundedRect(b, layer->cornerRadius(), layer->cornerRadius()), *layer->backgroundColor());
-        else
-            painter.fillRect(b, *layer->backgroundColor());
-    }
+    if (layer)
+        layer->drawBackground(painter, b);
     // The dirty area in the view's own coordinates.
     double ly0 = (dirty.minY() - m.ty) * m.sy, ly1 = (dirty.maxY() - m.ty) * m.sy;
     Rect dirtyLocal = Rect::fromEdges(dirty.minX() - m.tx, std::min(ly0, ly1), dirty.maxX() - m.tx, std::max(ly0, ly1));
@@ -614,16 +610,8 @@ void drawView(View& view, cairo_t* cr, const Map& parent, const Rect& dirtyDevic
         for (auto& child : children)
             drawView(*child, cr, m, dirtyDevice);
     }
-    if (layer && layer->borderWidth() > 0) {
-        double bw = layer->borderWidth();
-        Rect inner = b.insetBy(bw / 2, bw / 2);
-        Path border = layer->cornerRadius() > 0
-                          ? Path::roundedRect(inner, std::max(0.0, layer->cornerRadius() - bw / 2),
-                                              std::max(0.0, layer->cornerRadius() - bw / 2))
-                          : Path::rect(inner);
-        border.setLineWidth(bw);
-        painter.strokePath(border, layer->borderColor());
-    }
+    if (layer)
+        layer->drawBorder(painter, b);
     if (group) {
         cairo_pop_group_to_source(cr);
         cairo_paint_with_alpha(cr, view.alphaValue());

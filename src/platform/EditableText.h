@@ -1,0 +1,100 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/Colour.h"
+#include "platform/Event.h"
+#include "platform/Rect.h"
+#include "platform/TextEditing.h"
+#include "platform/TextEditor.h"
+#include "platform/TextLayout.h"
+#include "platform/TextResponding.h"
+#include "platform/TimerHandle.h"
+
+namespace qw::platform {
+
+class Painter;
+class View;
+
+// What text fields and text views share: the editor with its editable and selectable
+// flags and delegate, the editing actions, keys and mouse selection, and the drawing of
+// the selection and of the caret, which blinks on the main run loop's timers while the
+// view is the first responder of the key window.
+//
+// The view lays its text out in a box (textBox(), in the view's coordinates) whose
+// top-left corner is the layout's origin; layout coordinates run downwards.
+class EditableText : public TextResponding {
+public:
+    const TextEditor& editor() const { return m_editor; }
+
+    bool isEditable() const { return m_editable; }
+    // Editable text is selectable too.
+    void setEditable(bool on);
+    bool isSelectable() const { return m_selectable; }
+    // Text that cannot be selected cannot be edited either.
+    void setSelectable(bool on);
+    std::shared_ptr<runtime::Object> delegate() const { return m_delegate.lock(); }
+    void setDelegate(const std::shared_ptr<runtime::Object>& d) { m_delegate = d; }
+
+    // Selects from code (byte offsets, widened to whole characters) and redraws.
+    void setSelectedRange(size_t start, size_t length);
+    // Whether the view is the first responder of the key window.
+    bool hasEditingFocus() const;
+    // Whether the caret is drawn now: focused, editable, no selection, blink phase on.
+    bool isCaretShown() const;
+
+    bool cut() override;
+    bool copy() override;
+    bool paste() override;
+    bool undo() override;
+    bool redo() override;
+    bool selectAll() override;
+
+    static constexpr double blinkInterval = 0.5; // seconds
+
+protected:
+    explicit EditableText(View& view) : m_view(view) {}
+    ~EditableText() override;
+
+    // Called after every change the user makes to the text.
+    virtual void textDidChange() = 0;
+    // Where the text lies, in the view's coordinates.
+    virtual Rect textBox() const = 0;
+    virtual TextLayout textLayout() const = 0;
+
+    // The editing keys: false when the key was not used and goes on along the chain.
+    bool handleEditingKey(const Event& event, TextEditing::Options options);
+    // Mouse selection: a click places the caret (Shift extends), a double click selects
+    // a word, a triple click everything; dragging extends from where the press began.
+    // False when the text is not selectable.
+    bool handleEditingMouseDown(const Event& event);
+    bool handleEditingMouseDragged(const Event& event);
+    // Starts or stops the caret blinking; the owner calls them from becoming and
+    // resigning first responder.
+    void editingFocusChanged(bool focused);
+    // Draws the selection highlight (while focused) under the text, and the lines of text.
+    void drawSelection(Painter& painter, const TextLayout& layout) const;
+    void drawLines(Painter& painter, const TextLayout& layout, const Font& font, Colour colour) const;
+    void drawCaret(Painter& painter, const TextLayout& layout, Colour colour) const;
+    // Shows the caret at once and restarts the blink, after a change or a move.
+    void selectionMoved();
+
+    Point toLayout(Point inView) const;
+    Rect fromLayout(const Rect& inLayout) const;
+
+    TextEditor m_editor;
+
+private:
+    bool edited(bool changed);
+    void blink();
+    void restartBlink();
+
+    View& m_view;
+    bool m_editable = true;
+    bool m_selectable = true;
+    std::weak_ptr<runtime::Object> m_delegate;
+    bool m_caretOn = true;
+    TimerHandle m_blink;
+};
+
+} // namespace qw::platform
