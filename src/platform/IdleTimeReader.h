@@ -1,0 +1,35 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+namespace qw::platform {
+
+// How long the user has not touched the keyboard or the pointer. Readers answer from
+// any thread, several at once: the main loop and the local endpoint's handlers read the
+// same reader.
+class IdleTimeReader {
+public:
+    virtual ~IdleTimeReader() = default;
+
+    // Nanoseconds since the last input event.
+    virtual std::uint64_t idle_nanoseconds() = 0;
+
+    // The reader the program installed at start, else one that counts from the start of
+    // the process (without a display there is no input, so it is all idle time).
+    static std::shared_ptr<IdleTimeReader> system();
+    static void install(std::shared_ptr<IdleTimeReader> reader);
+};
+
+// Counts every moment since its creation as idle: the reader of a session with no display.
+class SinceStartIdleTimeReader final : public IdleTimeReader {
+public:
+    SinceStartIdleTimeReader() : start_(std::chrono::steady_clock::now()) { }
+    std::uint64_t idle_nanoseconds() override;
+
+private:
+    std::chrono::steady_clock::time_point start_;
+};
+
+} // namespace qw::platform

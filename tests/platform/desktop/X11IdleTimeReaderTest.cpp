@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/desktop/X11IdleTimeReader.h"
+
+extern char** environ;
+
+using qw::platform::desktop::X11IdleTimeReader;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A virtual X server of the test's own, on the first display number nobody uses.
+class OwnXServer {
+public:
+    OwnXServer()
+    {
+        for (int number = 90; number < 190 && pid_ < 0; ++number) {
+            if (std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock")
+                || std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)))
+                continue;
+            name_ = ":" + std::to_string(number);
+            if (!spawn({ "Xvfb", name_.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp" }, pid_))
+                return;
+            // Ready once it accepts connections; a number taken meanwhile makes it exit.
+            for (int wait = 0; wait < 500; ++wait) {
+                if (auto reader = X11IdleTimeReader::open(name_)) {
+                    ready_ = true;
+                    return;
+                }
+                int status = 0;
+                if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                    pid_ = -1;
+                    break;
+                }
+                std::this_thread::sleep_for(10ms);
+            }
+        }
+    }
+    ~OwnXServer()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    bool ready() const { return ready_; }
+    const std::string& name() const { return name_; }
+
+    // Runs a program with DISPLAY set to this server; answers its exit status.
+    int run(std::initializer_list<const char*> arguments) const
+    {
+        const std::string display = "DISPLAY=" + name_;
+        std::vector<std::string> env { display };
+        for (char** e = environ; *e; ++e)
+            if (std::string(*e).rfind("DISPLAY=", 0) != 0)
+                env.emplace_back(*e);
+        std::vector<char*> envp;
+        for (auto& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        pid_t child = -1;
+        if (!spawn(arguments, child, envp.data()))
+            return -1;
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    static bool spawn(std::initializer_list<const char*> arguments, pid_t& pid, char** env = environ)
+    {
+        std::vector<char*> argv;
+        for (const char* a : arguments)
+            argv.push_back(const_cast<char*>(a));
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), env);
+        posix_spawn_file_actions_destroy(&actions);
+        return rc == 0;
+    }
+
+    std::string name_;
+    pid_t pid_ = -1;
+    bool ready_ = false;
+};
+
+} // namespace
+
+TEST(X11IdleTimeReaderTest, GrowsWhileIdleAndFallsBackAfterAKeyPress)
+{
+    OwnXServer server;
+    ASSERT_TRUE(server.ready()) << "Xvfb did not start";
+    auto reader = X11IdleTimeReader::open(server.name());
+    ASSERT_TRUE(reader);
+
+    // Let some idle time gather, then see it grow.
+    std::this_thread::sleep_for(300ms);
+    const std::uint64_t first = reader->idle_nanoseconds();
+    std::this_thread::sleep_for(250ms);
+    const std::uint64_t second = reader->idle_nanoseconds();
+    EXPECT_GE(first, 200'000'000u);
+    EXPECT_GE(second, first + 150'000'000u);
+
+    ASSERT_EQ(server.run({ "xdotool", "key", "shift" }), 0);
+    const std::uint64_t after_key = reader->idle_nanoseconds();
+    EXPECT_LT(after_key, second);
+    EXPECT_LT(after_key, 200'000'000u);
+}
+
+TEST(X11IdleTimeReaderTest, NoReaderWithoutADisplay)
+{
+    for (int number = 189; number > 150; --number) {
+        const auto n = std::to_string(number);
+        if (std::filesystem::exists("/tmp/.X" + n + "-lock") || std::filesystem::exists("/tmp/.X11-unix/X" + n))
+            continue;
+        EXPECT_FALSE(X11IdleTimeReader::open(":" + n));
+        return;
+    }
+}
