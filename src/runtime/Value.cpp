@@ -365,9 +365,10 @@ bool Value::equals(const Value& other) const
     if (data_.index() != other.data_.index())
         return false;
     switch (kind()) {
-    case Kind::Nil:
+    case Kind::Nil: return true;
+    // true and false share one alternative of the variant.
     case Kind::True:
-    case Kind::False: return true;
+    case Kind::False: return kind() == other.kind();
     case Kind::Integer: return asInteger() == other.asInteger();
     case Kind::Float: return asFloat() == other.asFloat();
     case Kind::Text: return asText() == other.asText();

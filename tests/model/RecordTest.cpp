@@ -1,3 +1,4 @@
+#include <functional>
 #include <memory>
 #include <variant>
 #include <stdexcept>
@@ -16,6 +17,9 @@
 #include "lib/model/Registration.h"
 #include "lib/model/Transaction.h"
 #include "lib/model/TransactionRolledBack.h"
+#include "lib/support/InflectionRule.h"
+#include "lib/support/RegexpObject.h"
+#include "lib/support/Registration.h"
 #include "runtime/ArgumentError.h"
 #include "runtime/Class.h"
 #include "runtime/Dictionary.h"
@@ -541,4 +545,126 @@ TEST_F(RecordTest, DateColumnsStoreWholeSecondsAndSavesStampTheirTimes)
         (std::vector<std::string> { "1700000000 1700000060" }));
     EXPECT_EQ(model.where({ Value::dictionary({ { sym("updated_at"), Value::dictionary({ { sym(">"), Value(qw::runtime::Time::at(1'700'000'000)) } }) } }) }).count(), 1);
     qw::runtime::Time::set_clock({});
+}
+
+namespace {
+
+// A record class of one text column `task` with the given rules.
+ModelClass& ruled_class(const std::string& name, const std::vector<Value>& rules)
+{
+    auto& model = ModelClass::of(ModelClass::define(name));
+    model.columns({ "task" });
+    for (const Value& types : rules)
+        model.validate(sym("task"), types);
+    return model;
+}
+
+// The message of a runtime exception raised by the work, with its class checked.
+std::string raised(const char* class_name, const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const qw::runtime::Exception& error) {
+        EXPECT_TRUE(error.isA(class_name)) << error.what();
+        return error.what();
+    }
+    return "<nothing raised>";
+}
+
+} // namespace
+
+TEST_F(RecordTest, ValidationTypesAndTheirMessages)
+{
+    qw::support::registerLibrary();
+    const std::string length_message = "incorrect value supplied for task -- should be between 2 and 4 characters long.";
+    const std::string email_message = "task does not appear to be an email address.";
+    const std::string format_message = "task does not appear to be in the proper format.";
+    struct Case {
+        std::vector<Value> rules;
+        Value value;
+        bool valid;
+        std::vector<std::string> messages;
+    };
+    const Value length = Value::dictionary({ { sym("length"), Value::range(2, 4) } });
+    const Value email = Value::dictionary({ { sym("email"), true } });
+    const Value digits = Value::dictionary({ { sym("format"),
+        qw::support::regexpValue(qw::support::rx("\\A\\d+\\z")) } });
+    const Value presence = Value::dictionary({ { sym("presence"), true } });
+    const std::vector<Case> cases = {
+        { { length }, "ab", true, {} },
+        { { length }, "abcd", true, {} },
+        { { length }, "\u00e9t\u00e9", true, {} },  // characters, not bytes
+        { { length }, "a", false, { length_message } },
+        { { length }, "abcde", false, { length_message } },
+        { { length }, Value(), false, { length_message } },
+        { { Value::dictionary({ { sym("length"), Value::list({ 2, 4 }) } }) }, "abcde", false, { length_message } },
+        { { email }, "Jo.Doe@Mail.Example.COM", true, {} },
+        { { email }, "jo@localhost", false, { email_message } },
+        { { email }, "jo@example.c", false, { email_message } },
+        { { email }, "jo doe@example.com", false, { email_message } },
+        { { email }, Value(), false, { email_message } },
+        { { digits }, "2024", true, {} },
+        { { digits }, "20x4", false, { format_message } },
+        { { Value::dictionary({ { sym("format"), "^x" } }) }, "xyz", true, {} },
+        { { Value::dictionary({ { sym("format"), "^x" } }) }, "yz", false, { format_message } },
+        { { Value::dictionary({ { sym("presence"), false } }) }, "", true, {} },
+        { { Value::dictionary({ { sym("presence"), false } }) }, "x", false,
+            { "incorrect value supplied for task -- should be empty." } },
+        { { presence }, 0, true, {} },
+        // One rule stops at its first failing type; two rules both run.
+        { { Value::dictionary({ { sym("presence"), true }, { sym("length"), Value::range(2, 4) } }) }, " ", false,
+            { "incorrect value supplied for task -- should be non-empty." } },
+        { { presence, length }, " ", false,
+            { "incorrect value supplied for task -- should be non-empty.", length_message } },
+        { {}, Value(), true, {} },
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        auto& model = ruled_class("RuledTask" + std::to_string(n++), c.rules);
+        Value task = model.create_record(Value::dictionary({ { sym("task"), c.value } }));
+        EXPECT_EQ(task.send("valid?"), Value(c.valid)) << c.value.inspect();
+        std::vector<std::string> messages;
+        const Value texts = task.send("error_messages_for", { sym("task") });
+        for (const Value& text : texts.asList())
+            messages.push_back(text.asText());
+        EXPECT_EQ(messages, c.messages) << c.value.inspect();
+    }
+
+    // Numbers (a text column casts them, so the validators are asked directly): too short
+    // for no length, always an e-mail address, always present.
+    Value task = ruled_class("NumberRuledTask", {}).create_record();
+    EXPECT_EQ(task.send("validate_length", { sym("task"), 12, Value::range(2, 4) }), Value(false));
+    EXPECT_EQ(task.send("validate_email", { sym("task"), 5, true }), Value(true));
+    EXPECT_EQ(task.send("validate_presence", { sym("task"), 0, true }), Value(true));
+    EXPECT_EQ(task.send("error_messages").asList().size(), 0u);
+}
+
+TEST_F(RecordTest, MalformedRulesAndSaveBang)
+{
+    auto& model = ruled_class("BangTask", { Value::dictionary({ { sym("presence"), true } }) });
+    EXPECT_EQ(raised("ModelLayer::Validatable::ValidationSpecificationError",
+                  [&] { model.validate(Value(), Value::dictionary({ { sym("presence"), true } })); }),
+        "field not present in validation call");
+    EXPECT_EQ(raised("ModelLayer::Validatable::ValidationSpecificationError",
+                  [&] { model.validate(sym("task"), Value::dictionary()); }),
+        "validation type not present or not a hash");
+    auto& unknown = ruled_class("UniqueTask", { Value::dictionary({ { sym("uniqueness"), true } }) });
+    EXPECT_EQ(raised("ModelLayer::Validatable::ValidationSpecificationError",
+                  [&] { unknown.create_record().send("valid?"); }),
+        "unknown validation type :uniqueness");
+
+    model.create_table();
+    Value blank = model.create_record();
+    EXPECT_EQ(raised("ModelLayer::Validatable::RecordInvalid", [&] { blank.send("save!"); }), "failed validation");
+    EXPECT_EQ(model.count(), 0);
+
+    // save! checks once itself and twice inside the insert.
+    Value task = model.create_record(Value::dictionary({ { sym("task"), "plan" } }));
+    int before = 0, after = 0;
+    task.send("add_hook", { sym("before_validation"), Value::block([&](qw::runtime::Args) { ++before; return Value(); }) });
+    task.send("add_hook", { sym("after_validation"), Value::block([&](qw::runtime::Args) { ++after; return Value(); }) });
+    EXPECT_EQ(task.send("save!"), Value(true));
+    EXPECT_EQ(before, 3);
+    EXPECT_EQ(after, 3);
+    EXPECT_EQ(model.count(), 1);
 }

@@ -15,6 +15,7 @@
 #include "lib/model/SqlText.h"
 #include "lib/model/TransactionRolledBack.h"
 #include "lib/support/Regex.h"
+#include "lib/support/RegexpObject.h"
 #include "platform/TimeZoneObject.h"
 #include "runtime/Class.h"
 #include "runtime/Dictionary.h"
@@ -446,8 +447,14 @@ void register_validatable(runtime::Runtime& rt)
         const Value& value = call.args[1];
         if (!value.isNil() && !value.isText())
             throw runtime::NoMethodError("undefined method `match' for " + runtime::Runtime::instance().describeReceiver(value), Value::symbol("match"));
-        if (value.isText() && support::Regex(call.args[2].toText()).search(value.asText()))
-            return Value(true);
+        if (value.isText()) {
+            // A pattern setting is used as it is; a text setting is compiled as a pattern.
+            auto pattern = support::regexpFrom(call.args[2]);
+            if (!pattern)
+                pattern = std::make_shared<const support::Regex>(call.args[2].toText());
+            if (pattern->search(value.asText()))
+                return Value(true);
+        }
         add_message(record(call), field, field.name() + " does not appear to be in the proper format.");
         return Value(false);
     });
