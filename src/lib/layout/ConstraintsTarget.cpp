@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "lib/layout/LayoutError.h"
 #include "platform/View.h"
 #include "runtime/Exception.h"
 #include "runtime/Runtime.h"
@@ -10,18 +11,6 @@ namespace qw::layout {
 
 using platform::View;
 
-namespace {
-
-[[noreturn]] void raiseNoCommonAncestor(const View& first, const View& second)
-{
-    auto& rt = runtime::Runtime::instance();
-    rt.defineModule("Trellis");
-    runtime::Class& error = rt.defineClass("Trellis::NoCommonAncestorError", &runtime::Exception::classObject());
-    runtime::Exception::raise(error, "No common ancestors between " + first.self().toText() + " and "
-                                         + second.self().toText());
-}
-
-} // namespace
 
 runtime::Class& ConstraintsTarget::classObject()
 {
@@ -61,7 +50,8 @@ View& ConstraintsTarget::holderFor(const platform::LayoutConstraint& constraint)
     for (View* view = second.get(); view; view = view->superview())
         if (ancestors.contains(view))
             return *view;
-    raiseNoCommonAncestor(*first, *second);
+    raiseLayoutError(LayoutError::NoCommonAncestor,
+                     "No common ancestors between " + first->self().toText() + " and " + second->self().toText());
 }
 
 Constraint::PlatformConstraints ConstraintsTarget::apply_all_constraints(const runtime::Value& layout,

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "platform/Rect.h"
+#include "runtime/Object.h"
+
+namespace qw::layout {
+
+// A read-only, nil-safe look at the element that encloses the one being styled. The
+// readers read the element's frame at the moment of the call; an element that is nil or
+// has no frame gives nothing from every reader. The centre is the middle of the
+// element's own area (half its width and height), not the middle of its frame.
+class Parent : public runtime::Object {
+public:
+    static std::shared_ptr<Parent> make(runtime::Value element);
+    Parent(runtime::Class& cls, runtime::Value element);
+    static runtime::Class& classObject();
+
+    // `initialize` of `new` by name.
+    void initialize(runtime::Value element) { m_element = std::move(element); }
+    const runtime::Value& element() const { return m_element; }
+    std::optional<platform::Rect> frame() const;
+    std::optional<platform::Point> origin() const;
+    std::optional<platform::Size> size() const;
+    std::optional<double> x() const;
+    std::optional<double> y() const;
+    std::optional<double> width() const;
+    std::optional<double> height() const;
+    std::optional<double> centerX() const;
+    std::optional<double> centerY() const;
+    std::optional<platform::Point> center() const;
+
+private:
+    runtime::Value m_element;
+};
+
+} // namespace qw::layout

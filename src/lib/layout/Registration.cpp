@@ -1,0 +1,418 @@
+#include "lib/layout/Registration.h"
+
+#include "lib/conveniences/Registration.h"
+#include "lib/layout/BaseLayout.h"
+#include "lib/layout/ConstraintBuilderRegistration.h"
+#include "lib/layout/ConstraintLanguage.h"
+#include "lib/layout/ConstraintsHelpers.h"
+#include "lib/layout/ConstraintsTarget.h"
+#include "lib/layout/ElementMetadata.h"
+#include "lib/layout/LayoutError.h"
+#include "lib/layout/NSViewHelpers.h"
+#include "lib/layout/Parent.h"
+#include "lib/layout/PointConstraint.h"
+#include "lib/layout/SizeConstraint.h"
+#include "lib/layout/StyleNames.h"
+#include "lib/layout/ViewTree.h"
+#include "platform/PlatformClasses.h"
+#include "platform/PlatformValues.h"
+#include "platform/View.h"
+#include "runtime/Call.h"
+#include "runtime/Runtime.h"
+
+namespace qw::layout {
+
+using runtime::Call;
+using runtime::Class;
+using runtime::Symbol;
+
+namespace {
+
+Arguments arguments(const Call& call, std::size_t from = 0)
+{
+    return from >= call.args.size() ? Arguments() : Arguments(call.args.begin() + static_cast<std::ptrdiff_t>(from), call.args.end());
+}
+
+Value arg(const Call& call, std::size_t i) { return i < call.args.size() ? call.args[i] : Value(); }
+
+BaseLayout& layoutOf(const Call& call) { return call.selfAs<BaseLayout>(); }
+TreeLayout& treeOf(const Call& call) { return call.selfAs<TreeLayout>(); }
+
+Class& classArgument(const Value& value) { return value.as<Class>(); }
+
+Value listOf(const std::vector<Value>& items)
+{
+    Value list = Value::list();
+    for (const Value& item : items)
+        list.asList().push(item);
+    return list;
+}
+
+Value formValue(const std::optional<std::string>& name, const Arguments& args)
+{
+    if (!name)
+        return Value::list({Value(), Value()});
+    return Value::list({Value(*name), listOf(args)});
+}
+
+template <typename T>
+void allocate(Class& cls)
+{
+    cls.setAllocator([](Class& c) -> std::shared_ptr<runtime::Object> { return std::make_shared<T>(c); });
+}
+
+void defineGuarded(Class& cls, const std::string& name)
+{
+    cls.define(name, [name](const Call& call) { return layoutOf(call).guardedCall(name, arguments(call), call.block); });
+}
+
+void registerBaseLayout()
+{
+    Class& cls = BaseLayout::classObject();
+    allocate<BaseLayout>(cls);
+    cls.define("initialize", [](const Call& call) {
+        call.expectArguments(0, 1);
+        layoutOf(call).initializeOptions(arg(call, 0));
+        return Value();
+    });
+    cls.define("set_parent_layout", [](const Call& call) {
+        call.expectArguments(1);
+        layoutOf(call).setParentLayout(call.arg(0).pointerAs<BaseLayout>());
+        return call.arg(0);
+    });
+    cls.define("parent_layout", [](const Call& call) { return layoutOf(call).parentLayout()->self(); });
+    cls.define("is_parent_layout?", [](const Call& call) { return Value(layoutOf(call).isParentLayout()); });
+    cls.define("has_context?", [](const Call& call) { return Value(layoutOf(call).hasContext()); });
+    cls.define("target", [](const Call& call) { return layoutOf(call).target(); });
+    cls.define("v", [](const Call& call) { return layoutOf(call).target(); });
+    cls.define("parent", [](const Call& call) { return layoutOf(call).parent(); });
+    cls.define("context", [](const Call& call) {
+        call.expectArguments(1);
+        return layoutOf(call).context(call.arg(0), call.block);
+    });
+    cls.define("deferred", [](const Call& call) {
+        call.expectArguments(0, 1);
+        return layoutOf(call).deferred(arg(call, 0), call.block)->self();
+    });
+    cls.define("add_deferred_block", [](const Call& call) {
+        call.expectArguments(0, 1);
+        return layoutOf(call).addDeferredBlock(arg(call, 0), call.block).self();
+    });
+    cls.define("deferred_blocks", [](const Call& call) {
+        Value list = Value::list();
+        for (const auto& [element, block] : layoutOf(call).deferredBlocks())
+            list.asList().push(Value::list({element, block}));
+        return list;
+    });
+    cls.define("run_deferred", [](const Call& call) {
+        call.expectArguments(0, 1);
+        layoutOf(call).runDeferred(arg(call, 0));
+        return Value();
+    });
+    cls.define("method_missing", [](const Call& call) {
+        call.expectAtLeast(1);
+        return layoutOf(call).apply(call.arg(0).toText(), arguments(call, 1), call.block);
+    });
+    cls.define("apply", [](const Call& call) {
+        call.expectAtLeast(1);
+        return layoutOf(call).apply(call.arg(0).toText(), arguments(call, 1), call.block);
+    });
+    cls.define("apply_with_context", [](const Call& call) {
+        call.expectAtLeast(1);
+        return layoutOf(call).applyWithContext(call.arg(0).toText(), arguments(call, 1), call.block);
+    });
+    cls.define("apply_with_target", [](const Call& call) {
+        call.expectAtLeast(1);
+        return layoutOf(call).applyWithTarget(call.arg(0).toText(), arguments(call, 1), call.block);
+    });
+    cls.define("selector_version", [](const Call& call) {
+        call.expectArguments(2);
+        auto [name, args] = BaseLayout::selectorVersion(call.arg(0).toText(), call.arg(1).asList().items());
+        return formValue(name, args);
+    });
+    cls.define("plain_version", [](const Call& call) {
+        call.expectArguments(2);
+        auto [name, args] = BaseLayout::plainVersion(call.arg(0).toText(), call.arg(1).asList().items());
+        return formValue(name, args);
+    });
+    for (const std::string& name : BaseLayout::guardedNames())
+        defineGuarded(cls, name);
+
+    cls.defineClassMethod("targets", [](const Call& call) {
+        call.expectArguments(0, 1);
+        Class& layoutClass = call.selfAs<Class>();
+        if (call.args.empty()) {
+            Class* element = BaseLayout::targetsOf(layoutClass);
+            return element ? element->self() : Value();
+        }
+        BaseLayout::registerTargets(layoutClass, classArgument(call.arg(0)));
+        return Value();
+    });
+    cls.defineClassMethod("memoize", [](const Call& call) {
+        call.expectArguments(1);
+        Class* found = BaseLayout::memoize(classArgument(call.arg(0)));
+        return found ? found->self() : Value();
+    });
+    cls.defineClassMethod("layout_for", [](const Call& call) {
+        call.expectArguments(1);
+        return BaseLayout::layoutFor(classArgument(call.arg(0)));
+    });
+    cls.defineClassMethod("delegate_method_fix", [](const Call& call) {
+        call.expectArguments(1);
+        defineGuarded(BaseLayout::classObject(), call.arg(0).toText());
+        return Value();
+    });
+}
+
+void registerTreeLayout()
+{
+    Class& cls = TreeLayout::classObject();
+    allocate<TreeLayout>(cls);
+    cls.define("view", [](const Call& call) { return treeOf(call).view(); });
+    cls.define("build", [](const Call& call) { return treeOf(call).build().self(); });
+    for (const char* name : {"built?", "build?"})
+        cls.define(name, [](const Call& call) { return Value(treeOf(call).isBuilt()); });
+    cls.define("layout", [](const Call& call) {
+        treeOf(call).layout();
+        return Value();
+    }, runtime::Visibility::Protected);
+    cls.define("create_default_root_context", [](const Call& call) { return treeOf(call).createDefaultRootContext(); });
+    using Maker = Value (TreeLayout::*)(Value, Value, Value);
+    const std::pair<const char*, Maker> makers[] = {
+        {"root", &TreeLayout::root}, {"add", &TreeLayout::add}, {"create", &TreeLayout::create}};
+    for (auto [name, maker] : makers)
+        cls.define(name, [maker](const Call& call) {
+            call.expectArguments(1, 2);
+            return (treeOf(call).*maker)(call.arg(0), arg(call, 1), call.block);
+        });
+    cls.define("initialize_element", [](const Call& call) {
+        call.expectArguments(2);
+        return treeOf(call).initializeElement(call.arg(0), call.arg(1));
+    }, runtime::Visibility::Protected);
+    cls.define("name_element", [](const Call& call) {
+        call.expectArguments(2);
+        return treeOf(call).nameElement(call.arg(0), call.arg(1));
+    });
+    cls.define("style_and_context", [](const Call& call) {
+        call.expectArguments(2);
+        return treeOf(call).styleAndContext(call.arg(0), call.arg(1), call.block);
+    }, runtime::Visibility::Protected);
+    using Lookup = Value (TreeLayout::*)(const Value&);
+    const std::pair<const char*, Lookup> lookups[] = {
+        {"get", &TreeLayout::get},           {"first", &TreeLayout::get},         {"last", &TreeLayout::last},
+        {"all", &TreeLayout::all},           {"get_view", &TreeLayout::getView},  {"last_view", &TreeLayout::lastView},
+        {"all_views", &TreeLayout::allViews}, {"remove", &TreeLayout::remove},    {"forget", &TreeLayout::forget},
+    };
+    for (auto [name, lookup] : lookups)
+        cls.define(name, [lookup](const Call& call) {
+            call.expectArguments(1);
+            return (treeOf(call).*lookup)(call.arg(0));
+        });
+    cls.define("nth", [](const Call& call) {
+        call.expectArguments(2);
+        return treeOf(call).nth(call.arg(0), call.arg(1).asInteger());
+    });
+    cls.define("nth_view", [](const Call& call) {
+        call.expectArguments(2);
+        return treeOf(call).nthView(call.arg(0), call.arg(1).asInteger());
+    });
+    cls.define("child_layouts", [](const Call& call) {
+        Value list = Value::list();
+        for (const auto& child : treeOf(call).childLayouts())
+            list.asList().push(Value(child));
+        return list;
+    });
+    using Search = Value (TreeLayout::*)(const Value&, Value);
+    const std::pair<const char*, Search> searches[] = {
+        {"next", &TreeLayout::next}, {"prev", &TreeLayout::prev}, {"nearest", &TreeLayout::nearest}};
+    for (auto [name, search] : searches) {
+        // `next(:id)` from the current target, `next(:id, from: element)` or next:from:.
+        cls.define(name, [search](const Call& call) {
+            call.expectArguments(1, 2);
+            TreeLayout& layout = treeOf(call);
+            Value from = arg(call, 1);
+            if (from.isDictionary())
+                from = from.asDictionary().get(Value::symbol("from"));
+            return (layout.*search)(call.arg(0), call.args.size() == 1 ? layout.target() : from);
+        });
+        cls.define(std::string(name) + ":from:", [search](const Call& call) {
+            call.expectArguments(2);
+            return (treeOf(call).*search)(call.arg(0), call.arg(1));
+        });
+    }
+    cls.define("reapply!", [](const Call& call) { return treeOf(call).reapplyAll().self(); });
+    cls.define("reapply", [](const Call& call) { return treeOf(call).reapply(call.block).self(); });
+    cls.define("initial", [](const Call& call) { return treeOf(call).initial(call.block).self(); });
+    cls.define("reapply?", [](const Call& call) { return Value(treeOf(call).isReapplying()); });
+    cls.define("initial?", [](const Call& call) { return Value(treeOf(call).isInitial()); });
+}
+
+void registerLayout()
+{
+    Class& cls = Layout::classObject();
+    allocate<Layout>(cls);
+    cls.define("default_root", [](const Call& call) { return call.selfAs<Layout>().defaultRoot(); });
+    cls.define("add_child", [](const Call& call) {
+        call.expectArguments(1);
+        return call.selfAs<Layout>().addChild(call.arg(0));
+    });
+    cls.define("remove_child", [](const Call& call) {
+        call.expectArguments(1);
+        return call.selfAs<Layout>().removeChild(call.arg(0));
+    });
+    cls.define("constraints", [](const Call& call) {
+        call.expectArguments(0, 1);
+        return call.selfAs<Layout>().constraints(arg(call, 0), call.block);
+    });
+
+    Class& helpers = NSViewHelpers::classObject();
+    allocate<NSViewHelpers>(helpers);
+    helpers.define("constraints", [](const Call& call) {
+        call.expectArguments(0, 1);
+        return call.selfAs<NSViewHelpers>().constraints(arg(call, 0), call.block);
+    });
+    BaseLayout::registerTargets(helpers, platform::platformClass("NSView"));
+}
+
+void registerConstraintsHelpers()
+{
+    Class& cls = ConstraintsHelpers::classObject();
+    allocate<ConstraintsHelpers>(cls);
+    for (const ConstraintLanguage::Operation& operation : ConstraintLanguage::operations()) {
+        const ConstraintLanguage::Operation* op = &operation;
+        cls.define(operation.name, [op](const Call& call) {
+            return Value(ConstraintLanguage::perform(call.selfAs<ConstraintsHelpers>().constraintTarget(), *op, call.args));
+        });
+    }
+    cls.define("constraint_target", [](const Call& call) { return layoutOf(call).target(); });
+    cls.define("target_constraint", [](const Call& call) {
+        call.expectArguments(2, 4);
+        ConstraintLanguage::Kind kind = ConstraintLanguage::Kind::Single;
+        Value constraintClass = arg(call, 3);
+        if (constraintClass.truthy()) {
+            Class& cls = classArgument(constraintClass);
+            if (cls.isSubclassOf(SizeConstraint::classObject()))
+                kind = ConstraintLanguage::Kind::Size;
+            else if (cls.isSubclassOf(PointConstraint::classObject()))
+                kind = ConstraintLanguage::Kind::Point;
+        }
+        return Value(ConstraintLanguage::target_constraint(call.selfAs<ConstraintsHelpers>().constraintTarget(), kind,
+                                                           call.arg(0), call.arg(1), arg(call, 2)));
+    }, runtime::Visibility::Private);
+    BaseLayout::registerTargets(cls, ConstraintsTarget::classObject());
+}
+
+Value optionalNumber(const std::optional<double>& value) { return value ? Value(*value) : Value(); }
+
+void registerParent()
+{
+    Class& cls = Parent::classObject();
+    cls.setAllocator([](Class& c) -> std::shared_ptr<runtime::Object> { return std::make_shared<Parent>(c, Value()); });
+    cls.define("initialize", [](const Call& call) {
+        call.expectArguments(1);
+        call.selfAs<Parent>().initialize(call.arg(0));
+        return Value();
+    });
+    cls.define("element", [](const Call& call) { return call.selfAs<Parent>().element(); });
+    cls.define("origin", [](const Call& call) {
+        auto origin = call.selfAs<Parent>().origin();
+        return origin ? platform::pointValue(*origin) : Value();
+    });
+    cls.define("size", [](const Call& call) {
+        auto size = call.selfAs<Parent>().size();
+        return size ? platform::sizeValue(*size) : Value();
+    });
+    cls.define("center", [](const Call& call) {
+        auto center = call.selfAs<Parent>().center();
+        return center ? platform::pointValue(*center) : Value();
+    });
+    using Reader = std::optional<double> (Parent::*)() const;
+    const std::pair<const char*, Reader> readers[] = {
+        {"x", &Parent::x},         {"y", &Parent::y},
+        {"width", &Parent::width}, {"height", &Parent::height},
+        {"center_x", &Parent::centerX}, {"center_y", &Parent::centerY},
+    };
+    for (auto [name, reader] : readers)
+        cls.define(name, [reader](const Call& call) { return optionalNumber((call.selfAs<Parent>().*reader)()); });
+}
+
+void registerMetadata()
+{
+    Class& object = runtime::Runtime::instance().objectClass();
+    object.define("trellis_meta", [](const Call& call) { return ElementMetadata::of(call.self); });
+    object.define("trellis_id=", [](const Call& call) {
+        call.expectArguments(1);
+        ElementMetadata::appendId(call.self, call.arg(0));
+        return call.arg(0);
+    });
+    object.define("trellis_id", [](const Call& call) { return ElementMetadata::idOf(call.self); });
+}
+
+void registerModuleFunctions(runtime::Module& trellis)
+{
+    auto function = [&](const char* name, runtime::MethodFunction fn) { trellis.defineClassMethod(name, std::move(fn)); };
+    function("setter", [](const Call& call) {
+        call.expectArguments(1);
+        return Value(setterName(call.arg(0).toText()));
+    });
+    function("platform_method_name", [](const Call& call) {
+        call.expectArguments(1);
+        return Value(platformMethodName(call.arg(0).toText()));
+    });
+    function("camel_case", [](const Call& call) {
+        call.expectArguments(1);
+        return Value(camelCase(call.arg(0).toText()));
+    });
+    function("appearance_class", [](const Call&) { return appearanceClass().self(); });
+    function("base_view_class", [](const Call&) { return platform::platformClass("NSView").self(); });
+    function("default_view_class", [](const Call&) { return platform::platformClass("NSView").self(); });
+    function("color_class", [](const Call&) { return platform::platformClass("NSColor").self(); });
+    function("no_intrinsic_metric", [](const Call&) { return Value(platform::View::NoIntrinsicMetric); });
+    function("siblings", [](const Call& call) {
+        call.expectArguments(1);
+        return listOf(siblingsOf(call.arg(0)));
+    });
+    function("children", [](const Call& call) {
+        call.expectArguments(1);
+        return listOf(childrenOf(call.arg(0)));
+    });
+    function("parent", [](const Call& call) {
+        call.expectArguments(1);
+        return parentOf(call.arg(0));
+    });
+    function("nearest", [](const Call& call) {
+        call.expectArguments(1, 2);
+        Value test = call.block;
+        return nearestTo(call.arg(0), [&test](const Value& element) { return test.call({element}).truthy(); });
+    });
+}
+
+} // namespace
+
+void registerLibrary()
+{
+    static const bool registered = [] {
+        conveniences::registerLibrary();
+        registerConstraintBuilder();
+        auto& rt = runtime::Runtime::instance();
+        runtime::Module& trellis = rt.defineModule("Trellis");
+        if (!rt.constant("TL"))
+            rt.setConstant("TL", trellis.self());
+        trellis.setConstant("VERSION", Value("0.9.0"));
+        for (LayoutError error : {LayoutError::NoContext, LayoutError::ContextConflict, LayoutError::InvalidRoot,
+                                  LayoutError::InvalidDeferred, LayoutError::Apply, LayoutError::NoSuperview,
+                                  LayoutError::NoCommonAncestor})
+            layoutErrorClass(error);
+        registerModuleFunctions(trellis);
+        registerMetadata();
+        registerParent();
+        registerBaseLayout();
+        registerTreeLayout();
+        registerLayout();
+        registerConstraintsHelpers();
+        return true;
+    }();
+    (void)registered;
+}
+
+} // namespace qw::layout

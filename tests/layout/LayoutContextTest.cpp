@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include "LayoutTestSupport.h"
+#include "lib/layout/ElementMetadata.h"
+#include "lib/layout/NSViewHelpers.h"
+#include "lib/layout/Parent.h"
+#include "platform/LogCapture.h"
+#include "platform/PlatformClasses.h"
+#include "runtime/ArgumentError.h"
+#include "runtime/Exception.h"
+#include "runtime/RuntimeError.h"
+
+using namespace qw;
+using namespace qw::layout;
+using namespace qw::layout::test;
+using platform::Rect;
+using platform::View;
+
+namespace {
+
+// A built layout whose root holds two subviews, a and b, for contexts opened afterwards.
+struct Built {
+    std::shared_ptr<Layout> layout;
+    Value root, a, b;
+
+    Built()
+    {
+        static TestLayoutClass cls = [] {
+            TestLayoutClass c;
+            c.layout([](Layout& l) {
+                l.root(sym("root"), sym("root"), block([&l] {
+                    l.add(platform::platformClass("NSView").self(), sym("a"));
+                    l.add(platform::platformClass("NSView").self(), sym("b"));
+                }));
+            });
+            return c;
+        }();
+        layout = cls.make();
+        root = layout->view();
+        a = layout->get(sym("a"));
+        b = layout->get(sym("b"));
+    }
+};
+
+
+TEST(LayoutContext, WithoutABlockAnswersItsArgumentUnchanged)
+{
+    Built t;
+    EXPECT_TRUE(t.layout->context(sym("a"), Value()) == sym("a"));
+    EXPECT_FALSE(t.layout->hasContext());
+}
+
+TEST(LayoutContext, NestedContextsChangeTheTargetAndWrapTheEnclosingElement)
+{
+    Built t;
+    std::vector<std::string> seen;
+    t.layout->context(t.a, block([&] {
+        EXPECT_TRUE(t.layout->target().identical(t.a));
+        EXPECT_TRUE(t.layout->parent().as<Parent>().element().isNil());
+        t.layout->context(sym("b"), block([&] {
+            EXPECT_TRUE(t.layout->target().identical(t.b));
+            EXPECT_TRUE(t.layout->parent().as<Parent>().element().identical(t.a));
+            // The view's delegate works for this layout and sees its target.
+            auto delegate = t.layout->layoutDelegate().pointerAs<NSViewHelpers>();
+            ASSERT_TRUE(delegate);
+            EXPECT_TRUE(delegate->target().identical(t.b));
+            seen.push_back("inner");
+        }));
+        EXPECT_TRUE(t.layout->target().identical(t.a));
+        seen.push_back("outer");
+    }));
+    EXPECT_EQ(seen, (std::vector<std::string> {"inner", "outer"}));
+    EXPECT_FALSE(t.layout->hasContext());
+    // Each element keeps the one delegate it got.
+    Value delegate = ElementMetadata::of(t.a).asDictionary().get(sym("delegate"));
+    t.layout->context(t.a, block([&] { EXPECT_TRUE(t.layout->layoutDelegate().identical(delegate)); }));
+}
+
+TEST(LayoutContext, TheOutermostContextRunsTheDeferredBlocksAfterRestoringItsTarget)
+{
+    Built t;
+    std::vector<std::string> log;
+    t.layout->context(t.a, block([&] {
+        t.layout->deferred(Value(), block([&] {
+            EXPECT_TRUE(t.layout->target().identical(t.a));
+            log.push_back("deferred on a");
+        }));
+        t.layout->context(t.b, block([&] { log.push_back("inner context"); }));
+        log.push_back("outer block ends");
+    }));
+    EXPECT_EQ(log, (std::vector<std::string> {"inner context", "outer block ends", "deferred on a"}));
+}
+
+TEST(LayoutContext, BlocksDeferredWhileTheQueueRunsWaitForTheNextPass)
+{
+    Built t;
+    std::vector<std::string> log;
+    t.layout->context(t.root, block([&] {
+        t.layout->deferred(t.a, block([&] {
+            log.push_back("a");
+            t.layout->deferred(t.b, block([&] {
+                log.push_back("b");
+                t.layout->deferred(Value(), block([&] {
+                    EXPECT_TRUE(t.layout->target().identical(t.b));
+                    log.push_back("b again");
+                }));
+            }));
+        }));
+        t.layout->deferred(t.b, block([&] { log.push_back("b first pass"); }));
+    }));
+    EXPECT_EQ(log, (std::vector<std::string> {"a", "b first pass", "b", "b again"}));
+}
+
+TEST(LayoutContext, DeferredNeedsAContextAndABlock)
+{
+    Built t;
+    EXPECT_EQ(messageOf([&] { t.layout->deferred(Value(), block([] {})); }, "Trellis::InvalidDeferredError"),
+              "deferred must be run inside of a context");
+    // The context test comes first; inside one, a missing block is the error.
+    EXPECT_EQ(messageOf([&] { t.layout->deferred(Value(), Value()); }, "Trellis::InvalidDeferredError"),
+              "deferred must be run inside of a context");
+    t.layout->context(t.a, block([&] {
+        EXPECT_EQ(messageOf([&] { t.layout->deferred(Value(), Value()); }, "ArgumentError"), "Block required");
+    }));
+    EXPECT_EQ(messageOf([&] { t.layout->target(); }, "Trellis::NoContextError"),
+              "No top level view specified (missing outer 'create' method?)");
+}
+
+// An error inside a context block, a deferred block or a guarded call reaches the
+// caller, and leaves the layout as it was before the context opened: the next context
+// is outermost again and runs its own deferred blocks.
+TEST(LayoutContext, AnErrorInsideABlockRestoresTheLayoutForLaterContexts)
+{
+    Built t;
+    EXPECT_THROW(t.layout->context(t.a, block([&] {
+        t.layout->context(t.b, block([&] { throw runtime::RuntimeError("inner failure"); }));
+    })),
+                 runtime::RuntimeError);
+    EXPECT_FALSE(t.layout->hasContext());
+    EXPECT_TRUE(t.layout->layoutDelegate().isNil());
+    EXPECT_TRUE(t.layout->parent().isNil());
+
+    // A failing deferred block: the error leaves the run; the blocks after it are dropped.
+    bool dropped = false;
+    EXPECT_THROW(t.layout->context(t.a, block([&] {
+        t.layout->deferred(Value(), block([&] { throw runtime::RuntimeError("deferred failure"); }));
+        t.layout->deferred(Value(), block([&] { dropped = true; }));
+    })),
+                 runtime::RuntimeError);
+    EXPECT_FALSE(dropped);
+    EXPECT_FALSE(t.layout->hasContext());
+
+    // A guarded call whose resolution fails clears its mark on the element.
+    t.layout->context(t.a, block([&] {
+        EXPECT_THROW(t.layout->s("shadow", 1), runtime::Exception);
+    }));
+    EXPECT_EQ(ElementMetadata::of(t.a).asDictionary().get(Value("trellis_is_calling_shadow")), Value(false));
+
+    bool ran = false;
+    t.layout->context(t.b, block([&] { t.layout->deferred(Value(), block([&] { ran = true; })); }));
+    EXPECT_TRUE(ran);
+}
+
+TEST(LayoutContext, AGuardedCallMarksItsElementWhileItRuns)
+{
+    Built t;
+    runtime::Class& cls = runtime::Runtime::instance().anonymousClass(&platform::platformClass("NSView"));
+    Value seenMark;
+    cls.define("setShadow:", [&](const runtime::Call& call) {
+        seenMark = ElementMetadata::of(call.self).asDictionary().get(Value("trellis_is_calling_shadow"));
+        return Value();
+    });
+    Value shadowed = cls.newInstance();
+    t.layout->context(shadowed, block([&] { t.layout->s("shadow", 3); }));
+    EXPECT_EQ(seenMark, Value(true));
+    EXPECT_EQ(ElementMetadata::of(shadowed).asDictionary().get(Value("trellis_is_calling_shadow")), Value(false));
+}
+
+TEST(LayoutContext, TheRegistryWarnsOfASecondLayoutClassForAnElementClassAndTakesIt)
+{
+    registerLibrary();
+    auto& rt = runtime::Runtime::instance();
+    runtime::Class& gadget = rt.defineClass("RegistryGadget");
+    runtime::Class& smallGadget = rt.defineClass("RegistrySmallGadget", &gadget);
+    runtime::Class& first = rt.defineClass("RegistryFirstHelpers", &BaseLayout::classObject());
+    runtime::Class& second = rt.defineClass("RegistrySecondHelpers", &BaseLayout::classObject());
+    runtime::Class& below = rt.defineClass("RegistryBelowHelpers", &second);
+    platform::LogCapture log;
+    BaseLayout::registerTargets(first, gadget);
+    BaseLayout::registerTargets(first, gadget);
+    EXPECT_TRUE(log.entries().empty());
+    BaseLayout::registerTargets(second, gadget);
+    EXPECT_EQ(log.entries(),
+              (std::vector<std::string> {
+                  "WARNING!  The class \u201cRegistryGadget\u201d was registered with the layout class "
+                  "\u201cRegistryFirstHelpers\u201d"}));
+    EXPECT_EQ(BaseLayout::memoize(smallGadget), &second);
+    EXPECT_EQ(BaseLayout::targetsOf(below), &gadget);
+    EXPECT_EQ(BaseLayout::targetsOf(Layout::classObject()), nullptr);
+    Value one = BaseLayout::layoutFor(smallGadget);
+    Value two = BaseLayout::layoutFor(smallGadget);
+    EXPECT_TRUE(&one.classOf() == &second);
+    EXPECT_FALSE(one.identical(two));
+    EXPECT_EQ(BaseLayout::memoize(rt.defineClass("RegistryUnrelated")), nullptr);
+}
+
+TEST(LayoutContext, ADelegateWhoseLayoutIsGoneReportsIt)
+{
+    Built t;
+    auto delegate = BaseLayout::layoutFor(platform::platformClass("NSView")).pointerAs<BaseLayout>();
+    {
+        TestLayoutClass cls;
+        auto shortLived = cls.make();
+        delegate->setParentLayout(shortLived);
+    }
+    EXPECT_THROW(delegate->target(), runtime::RuntimeError);
+}
+
+TEST(LayoutMetadata, IdsAccumulateAndTheLastIsTheElementsId)
+{
+    registerLibrary();
+    Value view = platform::platformClass("NSView").newInstance();
+    EXPECT_TRUE(view.send(runtime::Symbol("trellis_id")).isNil());
+    EXPECT_FALSE(view.send(runtime::Symbol("trellis_meta")).asDictionary().contains(sym("trellis_ids")));
+    view.send(runtime::Symbol("trellis_id="), {sym("a")});
+    view.send(runtime::Symbol("trellis_id="), {sym("b")});
+    EXPECT_EQ(view.send(runtime::Symbol("trellis_id")), sym("b"));
+    Value meta = view.send(runtime::Symbol("trellis_meta"));
+    EXPECT_TRUE(meta.identical(view.send(runtime::Symbol("trellis_meta"))));
+    EXPECT_EQ(meta.asDictionary().get(sym("trellis_ids")), Value::list({sym("a"), sym("b")}));
+}
+
+TEST(LayoutMetadata, LayoutErrorsAreNotStandardErrors)
+{
+    registerLibrary();
+    auto& rt = runtime::Runtime::instance();
+    const char* names[] = {"NoContextError",   "ContextConflictError", "InvalidRootError",     "InvalidDeferredError",
+                           "ApplyError",       "NoSuperviewError",     "NoCommonAncestorError"};
+    for (const char* name : names) {
+        runtime::Class& cls = rt.classNamed(std::string("Trellis::") + name);
+        EXPECT_EQ(cls.superclass(), &runtime::Exception::classObject()) << name;
+    }
+    EXPECT_EQ(rt.resolveConstant("Trellis::VERSION"), Value("0.9.0"));
+    EXPECT_TRUE(rt.resolveConstant("TL").identical(rt.resolveConstant("Trellis")));
+}
+
+} // namespace
