@@ -24,16 +24,11 @@ Application& Application::shared() { return *instance(); }
 
 std::shared_ptr<Application> Application::sharedPointer() { return instance(); }
 
-bool Application::sendAction(runtime::Symbol action, const runtime::Value& target, const runtime::Value& sender)
+runtime::Value Application::targetForAction(runtime::Symbol action, const runtime::Value& target) const
 {
     auto& rt = runtime::Runtime::instance();
-    const runtime::Value args[] = {sender};
-    if (!target.isNil()) {
-        if (!rt.respondsTo(target, action))
-            return false;
-        rt.send(target, action, args, runtime::Value());
-        return true;
-    }
+    if (!target.isNil())
+        return rt.respondsTo(target, action) ? target : runtime::Value();
     std::vector<std::shared_ptr<runtime::Object>> chain;
     if (auto key = keyWindow()) {
         for (Responder* r = key->firstResponder(); r; r = r->nextResponder())
@@ -41,17 +36,25 @@ bool Application::sendAction(runtime::Symbol action, const runtime::Value& targe
         if (std::find(chain.begin(), chain.end(), key) == chain.end())
             chain.push_back(key);
     }
-    chain.push_back(shared_from_this());
+    chain.push_back(std::const_pointer_cast<runtime::Object>(shared_from_this()));
     if (auto d = delegateObject())
         chain.push_back(d);
     for (auto& object : chain) {
         runtime::Value receiver(object);
-        if (rt.respondsTo(receiver, action)) {
-            rt.send(receiver, action, args, runtime::Value());
-            return true;
-        }
+        if (rt.respondsTo(receiver, action))
+            return receiver;
     }
-    return false;
+    return runtime::Value();
+}
+
+bool Application::sendAction(runtime::Symbol action, const runtime::Value& target, const runtime::Value& sender)
+{
+    runtime::Value receiver = targetForAction(action, target);
+    if (receiver.isNil())
+        return false;
+    const runtime::Value args[] = {sender};
+    runtime::Runtime::instance().send(receiver, action, args, runtime::Value());
+    return true;
 }
 
 void Application::resetShared() { instance() = std::make_shared<Application>(); }

@@ -67,6 +67,8 @@ public:
     // its superviews, the window), then the application and its delegate. False when
     // nobody answers.
     bool sendAction(runtime::Symbol action, const runtime::Value& target, const runtime::Value& sender);
+    // The object that sendAction would send the action to, or nil.
+    runtime::Value targetForAction(runtime::Symbol action, const runtime::Value& target) const;
 
     std::shared_ptr<Window> keyWindow() const { return m_keyWindow.lock(); }
     // The windows on screen, front to back (none while hidden).

@@ -22,6 +22,10 @@ void registerViewClasses();
 // Registers the standard controls: NSControl, NSTextField, NSText, NSTextView, NSButton
 // and NSBox (after the view classes).
 void registerControlClasses();
+// Registers menus, the status bar and its items, alerts, cursors and images: NSMenu,
+// NSMenuItem, NSStatusBar, NSStatusItem, NSAlert, NSCursor and NSImage (after the view
+// classes).
+void registerMenuClasses();
 // Registers NSLayoutConstraint and the views' constraint operations (after the view
 // classes), and gives windows their constraint layout pass.
 void registerConstraintClasses();

@@ -135,4 +135,40 @@ EventObject::EventObject(Event e) : runtime::Object(platformClass("NSEvent")), e
 
 Value eventValue(const Event& e) { return Value(std::make_shared<EventObject>(e)); }
 
+CursorObject::CursorObject(Cursor c) : runtime::Object(platformClass("NSCursor")), cursor(c) {}
+
+bool CursorObject::equals(const runtime::Object& other) const
+{
+    auto* o = dynamic_cast<const CursorObject*>(&other);
+    return o && o->cursor == cursor;
+}
+
+Value cursorValue(Cursor c) { return Value(std::make_shared<CursorObject>(c)); }
+
+Cursor cursorFrom(const Value& v)
+{
+    if (auto c = v.pointerAs<CursorObject>())
+        return c->cursor;
+    wrongShape("NSCursor", v);
+}
+
+ImageObject::ImageObject(std::shared_ptr<Image> i) : runtime::Object(platformClass("NSImage")), image(std::move(i)) {}
+
+bool ImageObject::equals(const runtime::Object& other) const
+{
+    auto* o = dynamic_cast<const ImageObject*>(&other);
+    return o && (o == this || (image && o->image == image));
+}
+
+Value imageValue(const std::shared_ptr<Image>& image) { return image ? Value(std::make_shared<ImageObject>(image)) : Value(); }
+
+std::shared_ptr<Image> imageFrom(const Value& v)
+{
+    if (v.isNil())
+        return nullptr;
+    if (auto i = v.pointerAs<ImageObject>())
+        return i->image;
+    wrongShape("NSImage", v);
+}
+
 } // namespace qw::platform

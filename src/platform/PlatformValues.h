@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/Colour.h"
+#include "platform/Cursor.h"
 #include "platform/Event.h"
 #include "platform/Font.h"
 #include "platform/Notification.h"
@@ -15,6 +16,8 @@
 #include "runtime/Value.h"
 
 namespace qw::platform {
+
+class Image;
 
 // Geometry crosses the object model as lists: a point [x, y], a size [w, h] and a
 // rectangle [[x, y], [w, h]] (a flat [x, y, w, h] is accepted too). A value of another
@@ -81,5 +84,25 @@ public:
     Event event;
 };
 runtime::Value eventValue(const Event& e);
+
+// A pointer shape as an object of the class NSCursor.
+class CursorObject final : public runtime::Object {
+public:
+    explicit CursorObject(Cursor c);
+    Cursor cursor;
+    bool equals(const runtime::Object& other) const override;
+};
+runtime::Value cursorValue(Cursor c);
+Cursor cursorFrom(const runtime::Value& v);
+
+// A picture as an object of the class NSImage (nil stands for no image).
+class ImageObject final : public runtime::Object {
+public:
+    explicit ImageObject(std::shared_ptr<Image> i);
+    std::shared_ptr<Image> image;
+    bool equals(const runtime::Object& other) const override;
+};
+runtime::Value imageValue(const std::shared_ptr<Image>& image);
+std::shared_ptr<Image> imageFrom(const runtime::Value& v);
 
 } // namespace qw::platform

@@ -16,6 +16,7 @@ void registerLibrary()
         runtime::registerLibrary();
         registerViewClasses();
         registerControlClasses();
+        registerMenuClasses();
         registerAttributedStringClasses();
         registerConstraintClasses();
         registerTimeZoneClass();

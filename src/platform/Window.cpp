@@ -421,8 +421,9 @@ void Window::updateCursor()
     if (!m_cursorRectsValid && m_contentView) {
         std::function<void(View&)> reset = [&](View& v) {
             v.discardCursorRects();
+            // By name, so that a view class of the program that defines it is heard.
             if (!v.isHidden())
-                v.resetCursorRects();
+                v.send("resetCursorRects");
             for (auto& c : v.subviews())
                 reset(*c);
         };

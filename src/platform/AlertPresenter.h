@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qw::platform {
+
+class Alert;
+
+// Shows an alert to the user: the desktop host's native dialog, or the scripted one
+// below. Alert::runModal calls present() on the main thread with the main run loop
+// already in its modal state (timers wait; posted work still runs), so a presenter may
+// run a nested loop of its own while it waits for the user.
+//
+// present() reads alert.messageText(), alert.informativeText(), alert.buttonTitles()
+// (first button first; it is the default button, and a button titled "Cancel" answers
+// Escape) and alert.alertStyle(), and answers the index of the chosen button, or
+// nothing when the dialog was closed without one. It must not throw.
+class AlertPresenter {
+public:
+    virtual ~AlertPresenter() = default;
+    virtual std::optional<std::size_t> present(const Alert& alert) = 0;
+};
+
+// The headless presenter: answers the scripted button indexes in order and, once they
+// run out, the first button. Keeps what it was shown. `whilePresented` runs inside each
+// presentation, while the loop is modal (tests advance time there).
+class ScriptedAlertPresenter : public AlertPresenter {
+public:
+    struct Shown {
+        std::string messageText;
+        std::string informativeText;
+        std::vector<std::string> buttonTitles;
+    };
+
+    void answer(std::optional<std::size_t> buttonIndex) { m_script.push_back(buttonIndex); }
+    std::function<void(const Alert&)> whilePresented;
+    const std::vector<Shown>& shown() const { return m_shown; }
+
+    std::optional<std::size_t> present(const Alert& alert) override;
+
+private:
+    std::deque<std::optional<std::size_t>> m_script;
+    std::vector<Shown> m_shown;
+};
+
+} // namespace qw::platform
