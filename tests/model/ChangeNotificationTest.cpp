@@ -41,6 +41,13 @@ TEST(ChangeNotification, AddUpdateAndDeleteArePostedOnlyForWhatHappened)
     ASSERT_TRUE(note.as<Record>().save());
     EXPECT_FALSE(model.create_record().as<Record>().save());  // refused: nothing posted
     model.bulk_update([&] { model.create_record(Value::dictionary({ { Value::symbol("text"), "quiet" } })).as<Record>().save(); });
+    Value kept = model.create_record(Value::dictionary({ { Value::symbol("text"), "kept" } }));
+    ASSERT_TRUE(kept.as<Record>().save());
+    actions.pop_back();
+    objects.pop_back();
+    adapter->build_sql_context("create_table",
+        "CREATE TRIGGER keep BEFORE DELETE ON notified_notes WHEN old.text = 'kept' BEGIN SELECT RAISE(ABORT, 'kept'); END;").execute();
+    EXPECT_EQ(kept.as<Record>().delete_record(), Value(false));  // refused: nothing posted
     EXPECT_EQ(note.as<Record>().delete_record(), Value(true));
 
     EXPECT_EQ(actions, (std::vector<std::string> { "add", "update", "delete" }));

@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include "ScopedEnvironment.h"
+#include "SqliteTrace.h"
 #include "TempFolder.h"
 #include "lib/model/DBHAdapter.h"
 #include "lib/model/DatabaseBusyError.h"
@@ -667,4 +668,99 @@ TEST_F(RecordTest, MalformedRulesAndSaveBang)
     EXPECT_EQ(before, 3);
     EXPECT_EQ(after, 3);
     EXPECT_EQ(model.count(), 1);
+}
+
+TEST_F(RecordTest, ScopeStatementTexts)
+{
+    auto& model = ModelClass::of(task_class("Chore"));
+    model.create_table();
+    const SQLScope all = model.unscoped();
+    struct Case {
+        SQLScope scope;
+        std::string sql;
+    };
+    const std::vector<Case> cases = {
+        { all, R"(SELECT "chores".* FROM "chores";)" },
+        { all.order(sym("day")).order(Value::dictionary({ { sym("status"), sym("desc") } })).all(),
+            R"(SELECT "chores".* FROM "chores" ORDER BY "chores"."day" ASC, "chores"."status" DESC;)" },
+        // A text key is written as it is; only the symbol desc sorts downwards.
+        { all.order(Value::dictionary({ { "ordr DESC", sym("asc") }, { sym("day"), "desc" } })),
+            R"(SELECT "chores".* FROM "chores" ORDER BY ordr DESC, "chores"."day" ASC;)" },
+        { all.order(Value::list({ sym("day"), sym("ordr"), sym("day") })),
+            R"(SELECT "chores".* FROM "chores" ORDER BY "chores"."day" ASC, "chores"."ordr" ASC;)" },
+        { all.order(Value::list()), R"(SELECT "chores".* FROM "chores";)" },
+        { all.limit(5).limit(2), R"(SELECT "chores".* FROM "chores" LIMIT 2;)" },
+        { all.where({ Value::dictionary({ { sym("day"), "D" } }), Value("ordr > 1") }).where({ Value::dictionary({ { sym("status"), "done" } }) })
+                .group(sym("day")).order(sym("ordr")).limit(3),
+            R"(SELECT "chores".* FROM "chores" WHERE ("chores"."day" = 'D') AND (ordr > 1) AND ("chores"."status" = 'done') GROUP BY "chores"."day" ORDER BY "chores"."ordr" ASC LIMIT 3;)" },
+        // Only the first positional field counts; `add` keeps the table's columns in front.
+        { all.select({ sym("day"), sym("ordr") }), R"(SELECT "chores"."day" FROM "chores";)" },
+        { all.select({ Value::dictionary({ { sym("add"), Value::list({ sym("day"), sym("ordr") }) } }) }),
+            R"(SELECT "chores".*, "chores"."day", "chores"."ordr" FROM "chores";)" },
+        { all.select({ Value("COUNT(*) AS n") }), R"(SELECT COUNT(*) AS n FROM "chores";)" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.scope.to_sql(), c.sql);
+
+    // A building operation leaves its receiver as it was.
+    SQLScope ordered = all.order(sym("ordr"));
+    ordered.where({ Value::dictionary({ { sym("day"), "D" } }) });
+    EXPECT_EQ(ordered.to_sql(), R"(SELECT "chores".* FROM "chores" ORDER BY "chores"."ordr" ASC;)");
+
+    // The statements that count, first and last run.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(as_record(model.create_record(Value::dictionary({ { sym("day"), "D" }, { sym("ordr"), 3 - i } }))).save());
+    SqliteTrace trace(adapter_->db());
+    SQLScope day = ordered.where({ Value::dictionary({ { sym("day"), "D" } }) }).limit(2);
+    EXPECT_EQ(day.count(), 3);
+    EXPECT_EQ(day.first().send("ordr"), Value(1));
+    EXPECT_EQ(day.last().send("id"), Value(3));
+    std::vector<std::string> selects;
+    for (const auto& statement : trace.statements()) {
+        if (statement.rfind("SELECT", 0) == 0)
+            selects.push_back(statement);
+    }
+    ASSERT_GE(selects.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(selects.begin(), selects.begin() + 3), (std::vector<std::string> {
+        R"(SELECT COUNT(*) AS _sql_count FROM "chores" WHERE ("chores"."day" = 'D') ORDER BY "chores"."ordr" ASC LIMIT 2;)",
+        R"(SELECT "chores".* FROM "chores" WHERE ("chores"."day" = 'D') ORDER BY "chores"."ordr" ASC LIMIT 1;)",
+        R"(SELECT MAX("chores"."id") AS id FROM "chores" WHERE ("chores"."day" = 'D') ORDER BY "chores"."ordr" ASC LIMIT 2;)",
+    }));
+    ASSERT_EQ(selects.size(), 4u);
+    EXPECT_EQ(selects.back().rfind(R"(SELECT "chores".* FROM "chores" WHERE ("chores"."day" = 'D') AND ("chores"."id" = 3) ORDER BY)", 0), 0u);
+}
+
+TEST_F(RecordTest, InsertAndUpdateTextsOfASave)
+{
+    auto& model = ModelClass::of(task_class("Errand"));
+    model.create_table();
+    SqliteTrace trace(adapter_->db());
+    auto writes = [&] {
+        std::vector<std::string> texts;
+        for (const auto& statement : trace.statements()) {
+            if (statement.rfind("INSERT", 0) == 0 || statement.rfind("UPDATE", 0) == 0)
+                texts.push_back(statement);
+        }
+        trace.clear();
+        return texts;
+    };
+
+    Value errand = model.create_record(Value::dictionary({ { sym("day"), "D" }, { sym("task"), "it's" } }));
+    Value options = Value::dictionary();
+    ASSERT_TRUE(as_record(errand).save(options));
+    EXPECT_TRUE(options.asDictionary().empty());  // the save works on a copy
+    // Every column but id, also for an unchanged stored record.
+    ASSERT_TRUE(as_record(errand).save());
+    EXPECT_EQ(writes(), (std::vector<std::string> {
+        R"(INSERT INTO "errands" ("day", "ordr", "task", "status") VALUES ('D', NULL, 'it''s', 'not-done');)",
+        R"(UPDATE "errands" SET "day" = 'D', "ordr" = NULL, "task" = 'it''s', "status" = 'not-done' WHERE ("errands"."id" = 1);)",
+    }));
+
+    // An id given before the first save is written and kept.
+    Value preset = model.create_record(Value::dictionary({ { sym("id"), 40 }, { sym("ordr"), 2 } }));
+    ASSERT_TRUE(as_record(preset).save());
+    EXPECT_EQ(writes(), (std::vector<std::string> {
+        R"(INSERT INTO "errands" ("id", "day", "ordr", "task", "status") VALUES (40, '0000-00-00', 2, NULL, 'not-done');)",
+    }));
+    EXPECT_EQ(as_record(preset).id(), Value(40));
 }
