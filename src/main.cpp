@@ -1,11 +1,18 @@
 #include <clocale>
 #include <csignal>
+#include <memory>
 
 #include <glib-unix.h>
 #include <glib.h>
 
+#include "app/AppDelegate.h"
+#include "lib/conveniences/Registration.h"
+#include "lib/model/Registration.h"
+#include "lib/support/Registration.h"
+#include "platform/Application.h"
 #include "platform/DateSetup.h"
 #include "platform/GLibRunLoop.h"
+#include "platform/Registration.h"
 
 namespace {
 
@@ -21,13 +28,28 @@ int main()
 {
     std::setlocale(LC_ALL, "C.UTF-8");
     qw::platform::setup_dates();
+    qw::platform::registerLibrary();
+    qw::support::registerLibrary();
+    qw::conveniences::registerLibrary();
+    qw::model::registerLibrary();
 
     qw::platform::GLibRunLoop loop;
     qw::platform::RunLoop::install_main(&loop);
     const guint interrupt = g_unix_signal_add(SIGINT, quit_on_signal, &loop);
     const guint terminate = g_unix_signal_add(SIGTERM, quit_on_signal, &loop);
-    loop.run();
+
+    auto delegate = std::make_shared<qw::app::AppDelegate>();
+    auto& application = qw::platform::Application::shared();
+    application.setDelegate(delegate);
+    application.setTerminateHandler([&loop] { loop.quit(); });
+    application.finishLaunching();
+
+    int status = 1;
+    if (!delegate->launchFailed()) {
+        loop.run();
+        status = 0;
+    }
     g_source_remove(interrupt);
     g_source_remove(terminate);
-    return 0;
+    return status;
 }

@@ -11,6 +11,7 @@
 #include "ScopedEnvironment.h"
 #include "SqliteTrace.h"
 #include "TempFolder.h"
+#include "common/SqlColumn.h"
 #include "lib/model/DBHAdapter.h"
 #include "lib/model/DatabaseBusyError.h"
 #include "lib/model/ModelClass.h"
@@ -76,18 +77,7 @@ protected:
     }
 
     // Rows of a table read with a connection of its own.
-    std::vector<std::string> column_of(const std::string& sql)
-    {
-        Database db(adapter_->db_path());
-        std::vector<std::string> values;
-        sqlite3_exec(db.handle(), sql.c_str(),
-            [](void* out, int, char** cells, char**) {
-                static_cast<std::vector<std::string>*>(out)->push_back(cells[0] ? cells[0] : "NULL");
-                return 0;
-            },
-            &values, nullptr);
-        return values;
-    }
+    std::vector<std::string> column_of(const std::string& sql) { return qw::testing::first_column(adapter_->db_path(), sql); }
 
     TempFolder folder_;
     ScopedEnvironment data_home_;

@@ -1,0 +1,141 @@
+#include "app/AppDelegate.h"
+
+#include <algorithm>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "app/Globals.h"
+#include "app/libs/ProcessOperations.h"
+#include "app/models/KeyVal.h"
+#include "app/models/Op.h"
+#include "app/models/PlanningStat.h"
+#include "app/models/Task.h"
+#include "app/models/WorkSession.h"
+#include "lib/model/DBHAdapter.h"
+#include "lib/model/Database.h"
+#include "lib/model/SQLDBAdapter.h"
+#include "lib/model/Statement.h"
+#include "lib/model/Transaction.h"
+#include "platform/FileLocations.h"
+#include "platform/Log.h"
+
+namespace qw::app {
+
+using runtime::Value;
+
+namespace {
+
+constexpr const char* data_folder = "/Quindleway";
+constexpr const char* database_name = "/Quindleway/quindle_way.db";
+
+std::string text_cell(const model::Cell& cell)
+{
+    if (const auto* text = std::get_if<std::string>(&cell))
+        return *text;
+    if (const auto* number = std::get_if<std::int64_t>(&cell))
+        return std::to_string(*number);
+    return {};
+}
+
+std::vector<std::string> task_columns(model::Database& db)
+{
+    std::vector<std::string> names;
+    model::Statement info(db, "PRAGMA table_info(tasks);");
+    while (info.step())
+        names.push_back(text_cell(info.row().at("name")));
+    return names;
+}
+
+// Numbers the tasks of each day 0, 1, 2, ... with the open tasks first ("not-done"
+// sorts after "done", so descending status puts them first).
+void number_tasks_per_day(model::Database& db)
+{
+    struct Row {
+        std::int64_t id;
+        std::string day;
+    };
+    std::vector<Row> rows;
+    {
+        model::Statement tasks(db, "SELECT id, day FROM tasks ORDER BY day ASC, status DESC, id ASC;");
+        while (tasks.step()) {
+            const model::Row row = tasks.row();
+            rows.push_back({ std::get<std::int64_t>(row.at("id")), text_cell(row.at("day")) });
+        }
+    }
+    std::string day;
+    std::int64_t counter = 0;
+    for (const Row& row : rows) {
+        if (row.day != day)
+            counter = 0;
+        day = row.day;
+        db.exec("UPDATE tasks SET ordr = " + std::to_string(counter) + " WHERE id = " + std::to_string(row.id) + ";");
+        ++counter;
+    }
+}
+
+} // namespace
+
+void AppDelegate::applicationDidFinishLaunching(platform::Application&)
+{
+    if (!launch())
+        failed_ = true;
+}
+
+bool AppDelegate::launch()
+{
+    if (!initDatabase())
+        return false;
+    initOP();
+    track("Launched");
+    return true;
+}
+
+bool AppDelegate::initDatabase()
+{
+    const auto folder = platform::FileLocations::application_support().string() + data_folder;
+    std::error_code error;
+    if (!platform::FileLocations::create_folder(folder, error))
+        platform::Log::write("Could not create the data folder " + folder + ": " + error.message());
+    model::DBHAdapter::create(database_name,
+        Value::dictionary({ { Value::symbol("logger"), false }, { Value::symbol("ns_log"), false } }));
+    return tableChecks();
+}
+
+bool AppDelegate::tableChecks()
+{
+    for (model::ModelClass* records : { &Task::model(), &KeyVal::model(), &WorkSession::model(), &PlanningStat::model() }) {
+        try {
+            if (!records->table_exists())
+                records->create_table();
+        } catch (const std::exception& failure) {
+            platform::Log::write("Could not create the table " + records->table_name() + ": " + failure.what());
+            return false;
+        }
+    }
+    try {
+        auto db = dbh();
+        model::Transaction transaction(*db);
+        const std::vector<std::string> columns = task_columns(*db);
+        auto has = [&](const char* name) { return std::find(columns.begin(), columns.end(), name) != columns.end(); };
+        if (!has("ordr")) {
+            db->exec("ALTER TABLE tasks ADD COLUMN ordr integer(128)");
+            if (!has("last_ordr"))
+                db->exec("ALTER TABLE tasks ADD COLUMN last_ordr integer(128)");
+            number_tasks_per_day(*db);
+        }
+        db->exec(model::SQLDBAdapter::create_index_sql("tasks", Value("day"), Value()));
+        transaction.commit();
+    } catch (const std::exception& failure) {
+        platform::Log::write(std::string("Could not check the tasks table: ") + failure.what());
+        return false;
+    }
+    return true;
+}
+
+void AppDelegate::initOP()
+{
+    Globals::set_op(Op::restore(defaults_));
+}
+
+} // namespace qw::app

@@ -1,0 +1,146 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "lib/model/SQLScope.h"
+#include "runtime/Value.h"
+
+namespace qw::platform {
+class UserDefaults;
+}
+
+namespace qw::app {
+
+class AnalyticsUploader;
+
+// The program's settings-and-operations object: the user's settings with their pop-up
+// tables and their archive in the user defaults, the key/value rows, the day queries,
+// the day end, the do-not-show time, the statistics text and the analytics queue.
+//
+// One lives in the process for its whole run (Globals::op). Everything runs on the main
+// thread, except `dontShowUntil`/`dontShowFor` (an atomic number) and
+// `settings_snapshot` (an immutable copy), which the local endpoint's threads use.
+class Op {
+public:
+    // A pop-up setting: its key, the values that can be stored and their labels, by position.
+    struct Choice {
+        std::string key;
+        std::vector<runtime::Value> values;
+        std::vector<std::string> labels;
+    };
+    // In the order idle, auto, distracted_appear, startup, canTrack, dayend_hour,
+    // dayend_minute, dayend_ampm.
+    static const std::vector<Choice>& choices();
+    // The choice of a key; ArgumentError "no pop-up for the setting KEY" for another key.
+    static const Choice& choice(std::string_view key);
+
+    // The default list of `distracting_sites`.
+    static constexpr std::string_view default_distracting_sites
+        = "facebook.com,twitter.com,instagram.com,reddit.com,youtube.com,news.ycombinator.com,cnn.com,linkedin.com,amazon.com";
+
+    // A new object with the default settings, an empty queue and no do-not-show time;
+    // creates the `distracting_sites` row when there is none. Archives go to `defaults`
+    // (the standard user defaults unless given), which must outlive the object.
+    explicit Op(platform::UserDefaults* defaults = nullptr);
+    ~Op();
+    Op(const Op&) = delete;
+    Op& operator=(const Op&) = delete;
+
+    // The object stored under "op" in the user defaults, or a new one when there is none.
+    // An archive that cannot be read is logged and replaced by a new object.
+    static std::shared_ptr<Op> restore(platform::UserDefaults* defaults = nullptr);
+    // An object from an archive as `encodeWithCoder` writes it: its settings replace the
+    // defaults as they stand (a key missing from the archive reads as absent); when
+    // `startup` is true the login item is switched on. Nothing for an archive that is not
+    // one (it is logged).
+    static std::shared_ptr<Op> initWithCoder(const runtime::Value& archive, platform::UserDefaults* defaults = nullptr);
+    // {"class" => "Op", "settings" => the settings}.
+    runtime::Value encodeWithCoder() const;
+    // Writes the archive under "op"; answers whether it was written.
+    bool save();
+
+    // Settings (text keys). The dictionary is the object's own: change it only through
+    // saveSetting.
+    const runtime::Value& settings() const { return settings_; }
+    runtime::Value setting(std::string_view key) const;
+    // A copy of the settings made at the last change, for other threads.
+    std::shared_ptr<const runtime::Value> settings_snapshot() const;
+    // Stores one setting (any key) and writes the archive; "startup" also switches the
+    // login item first.
+    void saveSetting(std::string_view key, const runtime::Value& value);
+    // saveSetting with the value at that position of the key's pop-up. ArgumentError,
+    // with nothing stored, for a position outside the pop-up or a key without one.
+    void saveSettingFromDropDown(std::string_view key, std::int64_t position);
+    // The last position of the pop-up whose value equals the stored one; 0 when none does.
+    std::int64_t settingForDropDown(std::string_view key) const;
+    // Switches starting at login on for any value but nil or false.
+    static void setLoginLaunch(const runtime::Value& flag);
+    // Whether the walkthrough page reached lies before the last of `number_of_sections`.
+    bool hasntSeenWalkthrough(std::int64_t number_of_sections) const;
+
+    // Key/value rows.
+    // The `val` of the first row of the key, nil when there is none.
+    runtime::Value getVal(std::string_view key) const;
+    // Updates the first row of the key or creates one; answers the row.
+    runtime::Value setVal(std::string_view key, const runtime::Value& value);
+    // The installation identifier: eight lower-case letters, made and stored once.
+    std::string id();
+    void initDistractingSites();
+
+    // Day queries (day texts "yyyy-MM-dd", local time).
+    // Tasks of a day (today when none) ascending by order, with that status when given.
+    model::SQLScope getTasksForDay(std::optional<std::string> day = std::nullopt,
+        std::optional<std::string> status = std::nullopt) const;
+    // Tasks of the next calendar day.
+    model::SQLScope getTasksForTomorrow() const;
+    // Today's day end, seconds since 1970, and its day text.
+    double getDayEnd() const;
+    std::string getDayEndText() const;
+    bool isAtEndOfDay() const;
+    double dontShowUntilTomorrow();
+    double dontShowFor(double seconds);
+    double dontShowUntil() const { return dont_show_until_.load(std::memory_order_acquire); }
+    void setDontShowUntil(double seconds) { dont_show_until_.store(seconds, std::memory_order_release); }
+    bool trackAnotherSecondPlanning(const std::string& day);
+    std::string dailyStatsString() const;
+
+    // Today's and tomorrow's day texts.
+    static std::string today();
+    static std::string tomorrow();
+    // The statistics' duration text: "2 minutes", "1 minute", "60 seconds", "1 second", "0 seconds".
+    static std::string durationText(std::int64_t seconds);
+
+    // Analytics.
+    // Queues an event; `properties` (a dictionary, or nil) gains `user_id`. Answers the queue.
+    const runtime::Value& track(const std::string& name, runtime::Value properties = runtime::Value());
+    // Empties the queue and hands it to the uploader as one batch; does not wait.
+    void flushEvents();
+    const runtime::Value& events() const { return events_; }
+    // The JSON text of a batch of events.
+    static std::string batchBody(const runtime::Value& events);
+    // The uploader of the batches; the program's default address unless replaced.
+    void setUploader(std::shared_ptr<AnalyticsUploader> uploader);
+    const std::shared_ptr<AnalyticsUploader>& uploader() const { return uploader_; }
+
+private:
+    void publish_snapshot();
+
+    platform::UserDefaults* defaults_;
+    runtime::Value settings_;
+    runtime::Value events_;
+    std::optional<std::string> ident_;
+    std::atomic<double> dont_show_until_ { 0 };
+    mutable std::mutex snapshot_mutex_;
+    std::shared_ptr<const runtime::Value> snapshot_;
+    std::shared_ptr<AnalyticsUploader> uploader_;
+};
+
+} // namespace qw::app
