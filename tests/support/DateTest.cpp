@@ -141,8 +141,9 @@ TEST(Date, WeekStartPerThread)
     }).join();
     EXPECT_EQ(Date::beginning_of_week(), Weekday::monday);
 
+    // The process default shows in a thread that has chosen nothing itself.
     Date::set_beginning_of_week_default(Weekday::saturday);
-    EXPECT_EQ(Date::beginning_of_week(), Weekday::saturday);
+    std::thread([] { EXPECT_EQ(Date::beginning_of_week(), Weekday::saturday); }).join();
     Date::set_beginning_of_week_default(std::nullopt);
 
     try {
