@@ -216,6 +216,30 @@ TEST(LayoutContext, ADelegateWhoseLayoutIsGoneReportsIt)
     EXPECT_THROW(delegate->target(), runtime::RuntimeError);
 }
 
+TEST(LayoutParent, ReadersFollowTheWrappedElementsFrame)
+{
+    registerLibrary();
+    auto view = std::make_shared<View>(Rect {10, 20, 600, 400});
+    Value parent = Parent::classObject().newInstance({Value(view)});
+    auto read = [&](const char* name) { return parent.send(runtime::Symbol(name)); };
+    EXPECT_EQ(read("x"), Value(10.0));
+    EXPECT_EQ(read("y"), Value(20.0));
+    EXPECT_EQ(read("width"), Value(600.0));
+    EXPECT_EQ(read("height"), Value(400.0));
+    EXPECT_EQ(read("center_x"), Value(300.0));
+    EXPECT_EQ(read("center_y"), Value(200.0));
+    EXPECT_EQ(read("center"), Value::list({300.0, 200.0}));
+    EXPECT_EQ(read("origin"), Value::list({10.0, 20.0}));
+    EXPECT_EQ(read("size"), Value::list({600.0, 400.0}));
+    view->setFrame({0, 0, 50, 50});
+    EXPECT_EQ(read("width"), Value(50.0));
+    for (Value element : {Value(), runtime::Runtime::instance().objectClass().newInstance()}) {
+        Value empty = Parent::classObject().newInstance({element});
+        for (const char* name : {"x", "y", "width", "height", "center_x", "center_y", "center", "origin", "size"})
+            EXPECT_TRUE(empty.send(runtime::Symbol(name)).isNil()) << name;
+    }
+}
+
 TEST(LayoutMetadata, IdsAccumulateAndTheLastIsTheElementsId)
 {
     registerLibrary();

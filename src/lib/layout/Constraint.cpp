@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "lib/layout/Calculator.h"
 #include "lib/layout/InvalidAttributeError.h"
 #include "lib/layout/InvalidPriorityError.h"
 #include "lib/layout/InvalidRelationshipError.h"
@@ -140,9 +141,9 @@ Constraint& Constraint::setValue(const Value& value, const Value& secondAttribut
     if (isConstant(value)) {
         setConstant(value);
     } else if (calculate(value)) {
-        Value amount = runtime::Runtime::instance().resolveConstant("Trellis::Calculator").send("scan", {value});
-        setMultiplier(amount.send("factor"));
-        Value constant = amount.send("constant");
+        auto amount = Calculator::scan(value.asText());
+        setMultiplier(amount->factor());
+        Value constant = amount->constant();
         setConstant(constant.truthy() ? constant : Value(0));
     } else {
         m_relativeTo = value;

@@ -1,12 +1,22 @@
 #include "lib/layout/NSViewHelpers.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "lib/layout/ConstraintsTarget.h"
+#include "lib/layout/ViewCalculator.h"
+#include "lib/layout/ViewTree.h"
+#include "platform/PlatformClasses.h"
+#include "platform/PlatformValues.h"
 #include "platform/View.h"
 #include "runtime/ArgumentError.h"
+#include "runtime/TypeError.h"
 #include "runtime/Runtime.h"
 
 namespace qw::layout {
 
+using platform::Rect;
+using platform::Size;
 using platform::View;
 using runtime::Symbol;
 
@@ -47,6 +57,234 @@ Value NSViewHelpers::constraints(const Value& viewOrId, const Value& block)
         0);
     deferred(Value(constraintsTarget), work);
     return Value();
+}
+
+namespace {
+
+const Symbol kWidth("width");
+const Symbol kHeight("height");
+
+double number(const Value& value, const char* what)
+{
+    if (!value.isNumber())
+        throw runtime::TypeError(std::string("The ") + what + " amount resolved to " + value.inspect() + ", not a number");
+    return value.asFloat();
+}
+
+// The platform's rectangle functions, which read a rectangle with a negative size as the
+// same rectangle with a positive one.
+double minX(const Rect& r) { return std::min(r.origin.x, r.origin.x + r.size.width); }
+double maxX(const Rect& r) { return std::max(r.origin.x, r.origin.x + r.size.width); }
+double minY(const Rect& r) { return std::min(r.origin.y, r.origin.y + r.size.height); }
+double maxY(const Rect& r) { return std::max(r.origin.y, r.origin.y + r.size.height); }
+double midX(const Rect& r) { return (minX(r) + maxX(r)) / 2.0; }
+double midY(const Rect& r) { return (minY(r) + maxY(r)) / 2.0; }
+
+bool is(const Value& code, const char* name) { return code.isSymbol() && code.asSymbol() == Symbol(name); }
+
+} // namespace
+
+Rect NSViewHelpers::targetFrame() { return ViewCalculator::frameOf(target()); }
+
+void NSViewHelpers::assignFrame(const Rect& frame) { target().send(Symbol("setFrame:"), {platform::rectValue(frame)}); }
+
+Value NSViewHelpers::isFlipped()
+{
+    Value superview = parentOf(target());
+    if (superview.isNil())
+        return Value();
+    return Value(!superview.send(Symbol("isFlipped")).truthy());
+}
+
+Value NSViewHelpers::fixFrameValue(const Value& amount)
+{
+    if (!amount.isDictionary() || !amount.asDictionary().get(Value::symbol("relative")).truthy())
+        return amount;
+    Value fixed = amount.dup();
+    fixed.asDictionary().set(Value::symbol("flipped"), isFlipped());
+    return fixed;
+}
+
+double NSViewHelpers::resolveAxis(Symbol dimension, const Value& amount)
+{
+    return number(ViewCalculator::calculate(target(), dimension, fixFrameValue(amount)), dimension.name().c_str());
+}
+
+Rect NSViewHelpers::changeFrame(Symbol dimension, const Value& amount, const std::function<void(Rect&, double)>& change)
+{
+    double v = resolveAxis(dimension, amount);
+    Rect f = targetFrame();
+    change(f, v);
+    assignFrame(f);
+    return f;
+}
+
+Value NSViewHelpers::x(const Value& amount)
+{
+    return Value(minX(changeFrame(kWidth, amount, [](Rect& f, double v) { f.origin.x = v; })));
+}
+
+Value NSViewHelpers::right(const Value& amount)
+{
+    return Value(maxX(changeFrame(kWidth, amount, [](Rect& f, double v) { f.origin.x = v - f.size.width; })));
+}
+
+Value NSViewHelpers::centerX(const Value& amount)
+{
+    changeFrame(kWidth, amount, [](Rect& f, double v) { f.origin.x = v - f.size.width / 2; });
+    return Value(midX(targetFrame()));
+}
+
+Value NSViewHelpers::y(const Value& amount)
+{
+    return Value(minY(changeFrame(kHeight, amount, [](Rect& f, double v) { f.origin.y = v; })));
+}
+
+Value NSViewHelpers::bottom(const Value& amount)
+{
+    bool up = isFlipped().isTrue();
+    changeFrame(kHeight, amount, [up](Rect& f, double v) { f.origin.y = up ? v : v - f.size.height; });
+    Rect now = targetFrame();
+    return Value(isFlipped().isTrue() ? minY(now) : maxY(now));
+}
+
+Value NSViewHelpers::top(const Value& amount)
+{
+    bool up = isFlipped().isTrue();
+    Rect assigned = changeFrame(kHeight, amount, [up](Rect& f, double v) { f.origin.y = up ? v - f.size.height : v; });
+    return Value(isFlipped().isTrue() ? maxY(assigned) : minY(assigned));
+}
+
+Value NSViewHelpers::centerY(const Value& amount)
+{
+    changeFrame(kHeight, amount, [](Rect& f, double v) { f.origin.y = v - f.size.height / 2; });
+    return Value(midY(targetFrame()));
+}
+
+Value NSViewHelpers::width(const Value& amount)
+{
+    return Value(std::fabs(changeFrame(kWidth, amount, [](Rect& f, double v) { f.size.width = v; }).size.width));
+}
+
+Value NSViewHelpers::height(const Value& amount)
+{
+    return Value(std::fabs(changeFrame(kHeight, amount, [](Rect& f, double v) { f.size.height = v; }).size.height));
+}
+
+Value NSViewHelpers::origin(const Value& amount)
+{
+    Value v = ViewCalculator::calculate(target(), Symbol("origin"), fixFrameValue(amount));
+    Rect f = targetFrame();
+    f.origin = platform::pointFrom(v);
+    assignFrame(f);
+    return platform::pointValue(targetFrame().origin);
+}
+
+Value NSViewHelpers::center(const Value& amount)
+{
+    Value v = ViewCalculator::calculate(target(), Symbol("center"), fixFrameValue(amount));
+    Rect f = targetFrame();
+    platform::Point c = platform::pointFrom(v);
+    f.origin = platform::Point {c.x - f.size.width / 2, c.y - f.size.height / 2};
+    assignFrame(f);
+    return v;
+}
+
+Value NSViewHelpers::size(const Value& amount)
+{
+    Value v = ViewCalculator::calculate(target(), Symbol("size"), fixFrameValue(amount));
+    Rect f = targetFrame();
+    f.size = platform::sizeFrom(v);
+    assignFrame(f);
+    return platform::sizeValue(targetFrame().size);
+}
+
+Value NSViewHelpers::frame(const Value& amount)
+{
+    Value v = ViewCalculator::calculate(target(), Symbol("frame"), fixFrameValue(amount));
+    assignFrame(platform::rectFrom(v));
+    return platform::rectValue(targetFrame());
+}
+
+Value NSViewHelpers::calculateFrameRelative(const Value& frameValue, Value reference, const Value& xCode,
+                                           const Value& yCode)
+{
+    if (reference.isSymbol()) {
+        Value found = getView(reference);
+        if (found.isNil())
+            throw runtime::ArgumentError("No element with the id " + reference.inspect() + " to place against");
+        reference = found;
+    }
+    if (reference.isNil())
+        throw runtime::ArgumentError("No view to place " + target().toText() + " against");
+    Value t = target();
+    Size area = ViewCalculator::frameOf(reference).size;
+    Value superview = parentOf(t);
+    platform::Point o = platform::pointFrom(
+        reference.send(Symbol("convertPoint:toView:"), {platform::pointValue({0, 0}), superview}));
+    Value working = t;
+    if (is(xCode, "reset") || is(yCode, "reset")) {
+        Size own = targetFrame().size;
+        working = platform::platformClass("NSView").self().send(Symbol("alloc")).send(
+            Symbol("initWithFrame:"), {platform::rectValue({0, 0, own.width, own.height})});
+    }
+    Value flipped = isFlipped();
+    Value value = frameValue;
+    if (value.isDictionary()) {
+        value = value.dup();
+        value.asDictionary().set(Value::symbol("relative"), true);
+        value.asDictionary().set(Value::symbol("flipped"), flipped);
+    }
+    Rect f = platform::rectFrom(ViewCalculator::calculate(working, Symbol("frame"), value, reference));
+    f.origin.x += o.x;
+    f.origin.y += o.y;
+    double w = f.size.width, h = f.size.height;
+    if (is(xCode, "mid"))
+        f.origin.x += (area.width - w) / 2.0;
+    else if (is(xCode, "max"))
+        f.origin.x += area.width - w;
+    else if (is(xCode, "before"))
+        f.origin.x -= w;
+    else if (is(xCode, "after"))
+        f.origin.x += area.width;
+    else if (xCode.isNumber())
+        f.origin.x += xCode.asFloat();
+    bool up = flipped.isTrue();
+    if (is(yCode, "min"))
+        f.origin.y += up ? 0 : area.height - h;
+    else if (is(yCode, "mid"))
+        f.origin.y += (area.height - h) / 2.0;
+    else if (is(yCode, "max"))
+        f.origin.y += up ? area.height - h : 0;
+    else if (is(yCode, "above"))
+        f.origin.y += up ? area.height : -(area.height + h);
+    else if (is(yCode, "below"))
+        f.origin.y += up ? -h : 0;
+    else if (yCode.isNumber())
+        f.origin.y += yCode.asFloat();
+    return platform::rectValue(f);
+}
+
+Value NSViewHelpers::fromCorner(const Arguments& args, const char* xCode, const char* yCode)
+{
+    Value reference = args.size() > 0 ? args[0] : Value();
+    Value frameValue = args.size() > 1 ? args[1] : Value();
+    if (reference.isDictionary()) {
+        frameValue = reference;
+        reference = Value();
+    }
+    if (!frameValue.truthy())
+        frameValue = Value::dictionary();
+    if (!reference.truthy())
+        reference = parentOf(target());
+    return calculateFrameRelative(frameValue, reference, Value::symbol(xCode), Value::symbol(yCode));
+}
+
+Value NSViewHelpers::beside(const Arguments& args, const char* xCode, const char* yCode)
+{
+    Value reference = args.size() > 0 ? args[0] : Value();
+    Value frameValue = args.size() > 1 ? args[1] : Value::dictionary();
+    return calculateFrameRelative(frameValue, reference, Value::symbol(xCode), Value::symbol(yCode));
 }
 
 } // namespace qw::layout

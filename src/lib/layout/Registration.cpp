@@ -2,6 +2,7 @@
 
 #include "lib/conveniences/Registration.h"
 #include "lib/layout/BaseLayout.h"
+#include "lib/layout/Calculator.h"
 #include "lib/layout/ConstraintBuilderRegistration.h"
 #include "lib/layout/ConstraintLanguage.h"
 #include "lib/layout/ConstraintsHelpers.h"
@@ -13,6 +14,7 @@
 #include "lib/layout/PointConstraint.h"
 #include "lib/layout/SizeConstraint.h"
 #include "lib/layout/StyleNames.h"
+#include "lib/layout/ViewCalculator.h"
 #include "lib/layout/ViewTree.h"
 #include "platform/PlatformClasses.h"
 #include "platform/PlatformValues.h"
@@ -247,6 +249,117 @@ void registerTreeLayout()
     cls.define("initial?", [](const Call& call) { return Value(treeOf(call).isInitial()); });
 }
 
+void registerFrameHelpers(Class& cls)
+{
+    using Setter = Value (NSViewHelpers::*)(const Value&);
+    const std::pair<std::vector<const char*>, Setter> setters[] = {
+        {{"x", "left"}, &NSViewHelpers::x},
+        {{"right"}, &NSViewHelpers::right},
+        {{"center_x", "middle_x"}, &NSViewHelpers::centerX},
+        {{"y"}, &NSViewHelpers::y},
+        {{"bottom"}, &NSViewHelpers::bottom},
+        {{"top"}, &NSViewHelpers::top},
+        {{"center_y", "middle_y"}, &NSViewHelpers::centerY},
+        {{"width", "w"}, &NSViewHelpers::width},
+        {{"height", "h"}, &NSViewHelpers::height},
+        {{"origin"}, &NSViewHelpers::origin},
+        {{"center", "middle"}, &NSViewHelpers::center},
+        {{"size"}, &NSViewHelpers::size},
+        {{"frame"}, &NSViewHelpers::frame},
+        {{"_fix_frame_value"}, &NSViewHelpers::fixFrameValue},
+    };
+    for (const auto& [names, setter] : setters)
+        for (const char* name : names)
+            cls.define(name, [setter](const Call& call) {
+                call.expectArguments(1);
+                return (call.selfAs<NSViewHelpers>().*setter)(call.arg(0));
+            });
+    cls.define("flipped?", [](const Call& call) { return call.selfAs<NSViewHelpers>().isFlipped(); });
+    cls.define("_calculate_frame:from:relative_to:", [](const Call& call) {
+        call.expectArguments(3);
+        Value point = call.arg(2);
+        runtime::Dictionary& codes = point.asDictionary();
+        return call.selfAs<NSViewHelpers>().calculateFrameRelative(call.arg(0), call.arg(1), codes.get(Value::symbol("x")),
+                                                                  codes.get(Value::symbol("y")));
+    });
+    struct Placement {
+        std::vector<const char*> names;
+        const char* x;
+        const char* y;
+        bool corner;
+    };
+    const Placement placements[] = {
+        {{"from_top_left"}, "min", "max", true},      {{"from_top"}, "mid", "max", true},
+        {{"from_top_right"}, "max", "max", true},     {{"from_left"}, "min", "mid", true},
+        {{"from_center"}, "mid", "mid", true},        {{"from_right"}, "max", "mid", true},
+        {{"from_bottom_left"}, "min", "min", true},   {{"from_bottom"}, "mid", "min", true},
+        {{"from_bottom_right"}, "max", "min", true},  {{"above"}, "reset", "above", false},
+        {{"below"}, "reset", "below", false},         {{"before", "left_of"}, "before", "reset", false},
+        {{"after", "right_of"}, "after", "reset", false},
+    };
+    for (const Placement& placement : placements)
+        for (const char* name : placement.names) {
+            const char* x = placement.x;
+            const char* y = placement.y;
+            if (placement.corner)
+                cls.define(name, [x, y](const Call& call) {
+                    call.expectArguments(0, 2);
+                    return call.selfAs<NSViewHelpers>().fromCorner(arguments(call), x, y);
+                });
+            else
+                cls.define(name, [x, y](const Call& call) {
+                    call.expectArguments(1, 2);
+                    return call.selfAs<NSViewHelpers>().beside(arguments(call), x, y);
+                });
+        }
+    cls.define("relative_to", [](const Call& call) {
+        call.expectArguments(2);
+        return call.selfAs<NSViewHelpers>().calculateFrameRelative(call.arg(1), call.arg(0), Value::symbol("reset"),
+                                                                  Value::symbol("reset"));
+    });
+}
+
+void registerCalculators(runtime::Module& trellis)
+{
+    auto calculate = [](const Call& call) {
+        call.expectArguments(3, 4);
+        return ViewCalculator::calculate(call.arg(0), call.arg(1).asSymbol(), call.arg(2), arg(call, 3));
+    };
+    trellis.defineClassMethod("calculate", calculate);
+    Class& view = runtime::Runtime::instance().defineClass("Trellis::ViewCalculator");
+    view.defineClassMethod("calculate", calculate);
+    view.defineClassMethod("intrinsic_size", [](const Call& call) {
+        call.expectArguments(1);
+        return platform::sizeValue(ViewCalculator::intrinsicSize(call.arg(0)));
+    });
+    Class& cls = Calculator::classObject();
+    cls.setAllocator([](Class& c) -> std::shared_ptr<runtime::Object> { return std::make_shared<Calculator>(c, ""); });
+    cls.define("initialize", [](const Call& call) {
+        call.expectArguments(1);
+        Calculator parsed(Calculator::classObject(), call.arg(0).asText());
+        call.selfAs<Calculator>().setFactor(parsed.factor());
+        call.selfAs<Calculator>().setConstant(parsed.constant());
+        return Value();
+    });
+    cls.defineClassMethod("scan", [](const Call& call) {
+        call.expectArguments(1);
+        return Value(Calculator::scan(call.arg(0).asText()));
+    });
+    cls.defineClassMethod("memo", [](const Call&) { return Calculator::memo(); });
+    cls.define("factor", [](const Call& call) { return call.selfAs<Calculator>().factor(); });
+    cls.define("constant", [](const Call& call) { return call.selfAs<Calculator>().constant(); });
+    cls.define("factor=", [](const Call& call) {
+        call.expectArguments(1);
+        call.selfAs<Calculator>().setFactor(call.arg(0));
+        return call.arg(0);
+    });
+    cls.define("constant=", [](const Call& call) {
+        call.expectArguments(1);
+        call.selfAs<Calculator>().setConstant(call.arg(0));
+        return call.arg(0);
+    });
+}
+
 void registerLayout()
 {
     Class& cls = Layout::classObject();
@@ -271,6 +384,7 @@ void registerLayout()
         call.expectArguments(0, 1);
         return call.selfAs<NSViewHelpers>().constraints(arg(call, 0), call.block);
     });
+    registerFrameHelpers(helpers);
     BaseLayout::registerTargets(helpers, platform::platformClass("NSView"));
 }
 
@@ -404,6 +518,7 @@ void registerLibrary()
                                   LayoutError::NoCommonAncestor})
             layoutErrorClass(error);
         registerModuleFunctions(trellis);
+        registerCalculators(trellis);
         registerMetadata();
         registerParent();
         registerBaseLayout();
