@@ -2,54 +2,71 @@
 
 #include "platform/Painter.h"
 #include "platform/PlatformClasses.h"
-#include "platform/TextMeasurer.h"
 
 namespace qw::platform {
 
 Button::Button(Rect frame) : Button(platformClass("NSButton"), frame) {}
 
-Button::Button(runtime::Class& cls, Rect frame) : Control(cls, frame) {}
-
-void Button::setTitle(std::string title)
+Button::Button(runtime::Class& cls, Rect frame) : Control(cls, frame), m_cell(std::make_shared<ButtonCell>())
 {
-    m_title = std::move(title);
-    m_attributedTitle.reset();
+    m_cell->setControlView(this);
+    m_cell->setFont(font());
+}
+
+void Button::setCell(std::shared_ptr<ButtonCell> cell)
+{
+    if (!cell)
+        return;
+    m_cell->setControlView(nullptr);
+    m_cell = std::move(cell);
+    m_cell->setControlView(this);
     invalidateIntrinsicContentSize();
     setNeedsDisplay();
 }
 
-void Button::setAttributedTitle(AttributedString title)
+void Button::setFont(Font font)
 {
-    m_title = title.string();
-    m_attributedTitle = std::move(title);
-    invalidateIntrinsicContentSize();
-    setNeedsDisplay();
+    m_cell->setFont(font);
+    Control::setFont(std::move(font));
 }
 
-void Button::setBordered(bool on)
+void Button::setEnabled(bool enabled)
 {
-    m_bordered = on;
-    setNeedsDisplay();
-}
-
-void Button::setBackgroundColor(std::optional<Colour> c)
-{
-    m_background = c;
-    setNeedsDisplay();
+    m_cell->setEnabled(enabled);
+    Control::setEnabled(enabled);
 }
 
 void Button::setHighlighted(bool on)
 {
-    if (on == m_highlighted)
+    if (on == m_pressed)
         return;
-    m_highlighted = on;
-    setNeedsDisplay();
+    m_pressed = on;
+    m_cell->highlight(on, bounds(), *this);
 }
+
+void Button::sizeToFit() { setFrameSize(m_cell->cellSize()); }
 
 void Button::performClick()
 {
-    if (isEnabled())
-        sendAction();
+    if (!isEnabled())
+        return;
+    m_cell->advanceState();
+    sendAction();
+}
+
+bool Button::performKeyEquivalent(const Event& event)
+{
+    if (m_keyEquivalent.empty() || !isEnabled() || isHiddenOrHasHiddenAncestor())
+        return false;
+    constexpr std::uint32_t relevant = Event::Shift | Event::Control | Event::Option | Event::Command;
+    if ((event.modifierFlags() & relevant) != (m_keyModifiers & relevant))
+        return false;
+    bool returnKey = m_keyEquivalent == "\r" && event.keyCode() == KeyCode::Return;
+    bool escapeKey = m_keyEquivalent == "\x1b" && event.keyCode() == KeyCode::Escape;
+    if (!returnKey && !escapeKey && event.charactersIgnoringModifiers() != m_keyEquivalent)
+        return false;
+    performClick();
+    return true;
 }
 
 bool Button::inside(const Event& event) const
@@ -71,7 +88,7 @@ void Button::mouseDragged(const Event& event)
 
 void Button::mouseUp(const Event& event)
 {
-    bool click = m_highlighted && inside(event);
+    bool click = isHighlighted() && inside(event);
     setHighlighted(false);
     if (click)
         performClick();
@@ -86,32 +103,8 @@ void Button::keyDown(const Event& event)
     Control::keyDown(event);
 }
 
-Size Button::intrinsicContentSize() const
-{
-    Font f = m_attributedTitle && m_attributedTitle->attributesAt(0).font ? *m_attributedTitle->attributesAt(0).font : font();
-    Size text = TextMeasurer::current().measure(m_title, f);
-    return m_bordered ? Size{text.width + 24, std::max(21.0, text.height + 4)} : text;
-}
+Size Button::intrinsicContentSize() const { return m_cell->cellSize(); }
 
-void Button::drawRect(Painter& painter, const Rect&)
-{
-    Rect b = bounds();
-    if (m_background)
-        painter.fillRect(b, *m_background);
-    if (m_bordered) {
-        Path bezel = Path::roundedRect(b.insetBy(0.5, 0.5), 4, 4);
-        painter.fillPath(bezel, m_highlighted ? Colour(0.85, 0.85, 0.85) : Colour::white());
-        bezel.setLineWidth(1);
-        painter.strokePath(bezel, Colour(0.7, 0.7, 0.7));
-    }
-    // The title sits in the vertical middle of the button.
-    AttributedString title = m_attributedTitle ? *m_attributedTitle
-                                               : AttributedString(m_title, {font(), Colour::black(), TextAlignment::Center});
-    Font f = title.attributesAt(0).font.value_or(font());
-    double h = TextMeasurer::current().measure(m_title, f, b.width()).height;
-    double top = (b.height() - h) / 2;
-    Rect textRect = painter.isFlipped() ? Rect{b.minX(), b.minY() + top, b.width(), h} : Rect{b.minX(), b.maxY() - top - h, b.width(), h};
-    painter.drawAttributedString(title, textRect);
-}
+void Button::drawRect(Painter& painter, const Rect&) { m_cell->drawWithFrame(painter, bounds(), *this); }
 
 } // namespace qw::platform

@@ -28,11 +28,11 @@ public:
     virtual void setStringValue(std::string value);
 
     const Font& font() const { return m_font; }
-    void setFont(Font font);
+    virtual void setFont(Font font);
     TextAlignment alignment() const { return m_alignment; }
     void setAlignment(TextAlignment a);
     bool isEnabled() const { return m_enabled; }
-    void setEnabled(bool enabled);
+    virtual void setEnabled(bool enabled);
 
 private:
     std::weak_ptr<runtime::Object> m_target;

@@ -1,13 +1,17 @@
 #include "platform/Box.h"
 #include "platform/Button.h"
+#include "platform/ButtonCell.h"
 #include "platform/Control.h"
+#include "platform/DatePicker.h"
 #include "platform/ClassRegistrar.h"
 #include "platform/PlatformClasses.h"
 #include "platform/PlatformValues.h"
+#include "platform/PopUpButton.h"
 #include "platform/TextField.h"
 #include "platform/TextView.h"
 #include "runtime/Call.h"
 #include "runtime/Class.h"
+#include "runtime/List.h"
 #include "runtime/Runtime.h"
 
 namespace qw::platform {
@@ -50,6 +54,9 @@ void registerControl(Class& cls)
     reg.property("stringValue", "setStringValue:", Value("Save Task"),
                  [](Control& x) { return Value(x.stringValue()); },
                  [](Control& x, const Value& v) { x.setStringValue(textFrom(v)); });
+    // The value a table's data source gives a cell: shown as text.
+    reg.property("objectValue", "setObjectValue:", Value("Buy milk"), [](Control& x) { return Value(x.stringValue()); },
+                 [](Control& x, const Value& v) { x.setStringValue(v.isNil() ? std::string() : v.isText() ? v.asText() : v.toText()); });
     reg.property("font", "setFont:", fontValue(*Font::named("Avenir Next", 19)),
                  [](Control& x) { return fontValue(x.font()); }, [](Control& x, const Value& v) { x.setFont(fontFrom(v)); });
     reg.property("alignment", "setAlignment:", Value(std::int64_t(1)),
@@ -129,20 +136,86 @@ void registerTextView(Class& cls)
     textResponder<TextView>(cls);
 }
 
+// What a button and its cell both answer, each reaching the cell.
+template<typename T, typename CellOf>
+void buttonCellProperties(ClassRegistrar<T>& reg, CellOf cellOf)
+{
+    auto integer = [](int n) { return Value(std::int64_t(n)); };
+    reg.property("title", "setTitle:", Value("Get to Work"), [cellOf](T& x) { return Value(cellOf(x).title()); },
+                 [cellOf](T& x, const Value& v) { cellOf(x).setTitle(textFrom(v)); });
+    reg.property("isBordered", "setBordered:", Value(false), [cellOf](T& x) { return Value(cellOf(x).isBordered()); },
+                 [cellOf](T& x, const Value& v) { cellOf(x).setBordered(v.truthy()); });
+    reg.property("backgroundColor", "setBackgroundColor:", colourValue(Colour::from_bytes(251, 250, 244)),
+                 [cellOf](T& x) { return cellOf(x).backgroundColor() ? colourValue(*cellOf(x).backgroundColor()) : Value(); },
+                 [cellOf](T& x, const Value& v) { cellOf(x).setBackgroundColor(colourFrom(v)); });
+    reg.property("image", "setImage:", sampleImage(), [cellOf](T& x) { return imageValue(cellOf(x).image()); },
+                 [cellOf](T& x, const Value& v) { cellOf(x).setImage(imageFrom(v)); });
+    reg.property("imagePosition", "setImagePosition:", integer(ButtonCell::ImageOnly),
+                 [cellOf, integer](T& x) { return integer(cellOf(x).imagePosition()); },
+                 [cellOf](T& x, const Value& v) { cellOf(x).setImagePosition(static_cast<int>(v.asInteger())); });
+    reg.property("bezelStyle", "setBezelStyle:", integer(ButtonCell::RoundRect),
+                 [cellOf, integer](T& x) { return integer(cellOf(x).bezelStyle()); },
+                 [cellOf](T& x, const Value& v) { cellOf(x).setBezelStyle(static_cast<int>(v.asInteger())); });
+    reg.property("buttonType", "setButtonType:", integer(ButtonCell::PushOnPushOff),
+                 [cellOf, integer](T& x) { return integer(cellOf(x).buttonType()); },
+                 [cellOf](T& x, const Value& v) { cellOf(x).setButtonType(static_cast<int>(v.asInteger())); });
+    reg.property("state", "setState:", integer(ButtonCell::On), [cellOf, integer](T& x) { return integer(cellOf(x).state()); },
+                 [cellOf](T& x, const Value& v) { cellOf(x).setState(static_cast<int>(v.asInteger())); });
+}
+
 void registerButton(Class& cls)
 {
     ClassRegistrar<Button> reg(cls);
     reg.allocator();
-    reg.property("title", "setTitle:", Value("Get to Work"), [](Button& x) { return Value(x.title()); },
-                 [](Button& x, const Value& v) { x.setTitle(textFrom(v)); });
-    reg.property("isBordered", "setBordered:", Value(false), [](Button& x) { return Value(x.isBordered()); },
-                 [](Button& x, const Value& v) { x.setBordered(v.truthy()); });
-    reg.property("backgroundColor", "setBackgroundColor:", colourValue(Colour::from_bytes(251, 250, 244)),
-                 [](Button& x) { return x.backgroundColor() ? colourValue(*x.backgroundColor()) : Value(); },
-                 [](Button& x, const Value& v) { x.setBackgroundColor(colourFrom(v)); });
+    buttonCellProperties(reg, [](Button& x) -> ButtonCell& { return *x.cell(); });
     reg.property("isHighlighted", "highlight:", Value(true), [](Button& x) { return Value(x.isHighlighted()); },
                  [](Button& x, const Value& v) { x.setHighlighted(v.truthy()); });
+    reg.property("cell", "setCell:", Value(std::make_shared<ButtonCell>()), [](Button& x) { return Value(x.cell()); },
+                 [](Button& x, const Value& v) { x.setCell(v.pointerAs<ButtonCell>()); });
+    reg.property("keyEquivalent", "setKeyEquivalent:", Value("\r"), [](Button& x) { return Value(x.keyEquivalent()); },
+                 [](Button& x, const Value& v) { x.setKeyEquivalent(textFrom(v)); });
+    reg.property("keyEquivalentModifierMask", "setKeyEquivalentModifierMask:", Value(std::int64_t(Event::Command)),
+                 [](Button& x) { return Value(std::int64_t(x.keyEquivalentModifierMask())); },
+                 [](Button& x, const Value& v) { x.setKeyEquivalentModifierMask(static_cast<std::uint32_t>(v.asInteger())); });
+    reg.command("sizeToFit", [](Button& x, const Call&) { x.sizeToFit(); });
     reg.action("performClick:", [](Button& x, const Call&) { x.performClick(); return Value(); });
+}
+
+void registerButtonCell(Class& cls)
+{
+    ClassRegistrar<ButtonCell> reg(cls);
+    reg.allocator();
+    buttonCellProperties(reg, [](ButtonCell& x) -> ButtonCell& { return x; });
+    reg.property("isEnabled", "setEnabled:", Value(false), [](ButtonCell& x) { return Value(x.isEnabled()); },
+                 [](ButtonCell& x, const Value& v) { x.setEnabled(v.truthy()); });
+    reg.property("font", "setFont:", fontValue(Font::system(12)), [](ButtonCell& x) { return fontValue(x.font()); },
+                 [](ButtonCell& x, const Value& v) { x.setFont(fontFrom(v)); });
+    reg.action("isHighlighted", [](ButtonCell& x, const Call&) { return Value(x.isHighlighted()); });
+    reg.action("controlView", [](ButtonCell& x, const Call&) {
+        return x.controlView() ? Value(x.controlView()->sharedFromThis()) : Value();
+    });
+    reg.command("highlight:withFrame:inView:", [](ButtonCell& x, const Call& c) {
+        c.expectArguments(3);
+        x.highlight(c.arg(0).truthy(), rectFrom(c.arg(1)), c.arg(2).as<View>());
+    });
+    auto& rt = runtime::Runtime::instance();
+    const std::pair<const char*, int> constants[] = {
+        {"NSRoundedBezelStyle", ButtonCell::Rounded},         {"NSRegularSquareBezelStyle", ButtonCell::RegularSquare},
+        {"NSShadowlessSquareBezelStyle", ButtonCell::ShadowlessSquare}, {"NSSmallSquareBezelStyle", ButtonCell::SmallSquare},
+        {"NSTexturedRoundedBezelStyle", ButtonCell::TexturedRounded}, {"NSRoundRectBezelStyle", ButtonCell::RoundRect},
+        {"NSRecessedBezelStyle", ButtonCell::Recessed},       {"NSInlineBezelStyle", ButtonCell::Inline},
+        {"NSMomentaryLightButton", ButtonCell::MomentaryLight}, {"NSPushOnPushOffButton", ButtonCell::PushOnPushOff},
+        {"NSToggleButton", ButtonCell::Toggle},               {"NSSwitchButton", ButtonCell::Switch},
+        {"NSRadioButton", ButtonCell::Radio},                 {"NSMomentaryChangeButton", ButtonCell::MomentaryChange},
+        {"NSOnOffButton", ButtonCell::OnOff},                 {"NSMomentaryPushInButton", ButtonCell::MomentaryPushIn},
+        {"NSNoImage", ButtonCell::NoImage},                   {"NSImageOnly", ButtonCell::ImageOnly},
+        {"NSImageLeft", ButtonCell::ImageLeft},               {"NSImageRight", ButtonCell::ImageRight},
+        {"NSImageBelow", ButtonCell::ImageBelow},             {"NSImageAbove", ButtonCell::ImageAbove},
+        {"NSImageOverlaps", ButtonCell::ImageOverlaps},       {"NSOffState", ButtonCell::Off},
+        {"NSOnState", ButtonCell::On},                        {"NSMixedState", ButtonCell::Mixed},
+    };
+    for (auto& [name, value] : constants)
+        rt.setConstant(name, Value(std::int64_t(value)));
 }
 
 void registerBox(Class& cls)
@@ -175,6 +248,96 @@ void registerBox(Class& cls)
     cls.setConstant("BoxCustom", Value(std::int64_t(Box::Custom)));
 }
 
+std::vector<std::string> textsFrom(const Value& v)
+{
+    std::vector<std::string> texts;
+    for (size_t i = 0; i < v.asList().size(); ++i)
+        texts.push_back(textFrom(v.asList().at(static_cast<std::int64_t>(i))));
+    return texts;
+}
+
+void registerPopUpButton(Class& cls)
+{
+    ClassRegistrar<PopUpButton> reg(cls);
+    reg.allocator();
+    cls.define("initWithFrame:pullsDown:", [](const Call& c) {
+        c.expectArguments(2);
+        c.selfAs<PopUpButton>().setFrame(rectFrom(c.arg(0)));
+        return c.self;
+    });
+    reg.command("addItemWithTitle:", [](PopUpButton& x, const Call& c) { x.addItemWithTitle(textFrom(c.arg(0))); });
+    reg.command("addItemsWithTitles:", [](PopUpButton& x, const Call& c) { x.addItemsWithTitles(textsFrom(c.arg(0))); });
+    reg.command("insertItemWithTitle:atIndex:", [](PopUpButton& x, const Call& c) {
+        x.insertItemWithTitle(textFrom(c.arg(0)), indexFrom(c.arg(1)).value_or(0));
+    });
+    reg.command("removeItemAtIndex:", [](PopUpButton& x, const Call& c) {
+        if (auto i = indexFrom(c.arg(0)))
+            x.removeItemAtIndex(*i);
+    });
+    reg.command("removeAllItems", [](PopUpButton& x, const Call&) { x.removeAllItems(); });
+    reg.action("itemTitles", [](PopUpButton& x, const Call&) {
+        Value list = Value::list();
+        for (auto& t : x.itemTitles())
+            list.asList().push(Value(t));
+        return list;
+    });
+    reg.action("numberOfItems", [](PopUpButton& x, const Call&) { return Value(std::int64_t(x.numberOfItems())); });
+    reg.action("itemAtIndex:", [](PopUpButton& x, const Call& c) {
+        auto i = indexFrom(c.arg(0));
+        return objectValue(i ? x.itemAtIndex(*i) : nullptr);
+    });
+    reg.action("itemTitleAtIndex:", [](PopUpButton& x, const Call& c) {
+        auto i = indexFrom(c.arg(0));
+        auto item = i ? x.itemAtIndex(*i) : nullptr;
+        return Value(item ? item->title() : std::string());
+    });
+    reg.action("itemWithTitle:", [](PopUpButton& x, const Call& c) { return objectValue(x.menu()->itemWithTitle(textFrom(c.arg(0)))); });
+    reg.action("indexOfItemWithTitle:", [](PopUpButton& x, const Call& c) {
+        return indexValue(x.indexOfItemWithTitle(textFrom(c.arg(0))));
+    });
+    reg.action("lastItem", [](PopUpButton& x, const Call&) {
+        return objectValue(x.numberOfItems() ? x.itemAtIndex(x.numberOfItems() - 1) : nullptr);
+    });
+    reg.action("menu", [](PopUpButton& x, const Call&) { return Value(x.menu()); });
+    reg.action("selectedItem", [](PopUpButton& x, const Call&) { return objectValue(x.selectedItem()); });
+    reg.action("titleOfSelectedItem", [](PopUpButton& x, const Call&) { return Value(x.titleOfSelectedItem()); });
+    reg.property("indexOfSelectedItem", "selectItemAtIndex:", Value(std::int64_t(-1)),
+                 [](PopUpButton& x) { return indexValue(x.indexOfSelectedItem()); },
+                 [](PopUpButton& x, const Value& v) { x.selectItemAtIndex(indexFrom(v)); });
+    reg.command("selectItemWithTitle:", [](PopUpButton& x, const Call& c) { x.selectItemWithTitle(textFrom(c.arg(0))); });
+    reg.command("selectItem:", [](PopUpButton& x, const Call& c) {
+        x.selectItemAtIndex(c.arg(0).isNil() ? std::nullopt : x.menu()->indexOfItem(c.arg(0).as<MenuItem>()));
+    });
+}
+
+void registerDatePicker(Class& cls)
+{
+    ClassRegistrar<DatePicker> reg(cls);
+    reg.allocator();
+    reg.property("dateValue", "setDateValue:", Value(runtime::Time::local(2026, 3, 14, 9, 30)),
+                 [](DatePicker& x) { return Value(x.dateValue()); }, [](DatePicker& x, const Value& v) { x.setDateValue(v.asTime()); });
+    reg.property("datePickerStyle", "setDatePickerStyle:", Value(std::int64_t(DatePicker::ClockAndCalendar)),
+                 [](DatePicker& x) { return Value(std::int64_t(x.datePickerStyle())); },
+                 [](DatePicker& x, const Value& v) { x.setDatePickerStyle(static_cast<int>(v.asInteger())); });
+    reg.property("isBordered", "setBordered:", Value(false), [](DatePicker& x) { return Value(x.isBordered()); },
+                 [](DatePicker& x, const Value& v) { x.setBordered(v.truthy()); });
+    reg.property("drawsBackground", "setDrawsBackground:", Value(true), [](DatePicker& x) { return Value(x.drawsBackground()); },
+                 [](DatePicker& x, const Value& v) { x.setDrawsBackground(v.truthy()); });
+    reg.property("backgroundColor", "setBackgroundColor:", colourValue(Colour::white()),
+                 [](DatePicker& x) { return colourValue(x.backgroundColor()); },
+                 [](DatePicker& x, const Value& v) { x.setBackgroundColor(colourFrom(v).value_or(Colour::clear())); });
+    reg.property("textColor", "setTextColor:", colourValue(Colour::from_bytes(134, 144, 121)),
+                 [](DatePicker& x) { return colourValue(x.textColor()); },
+                 [](DatePicker& x, const Value& v) { x.setTextColor(colourFrom(v).value_or(Colour::black())); });
+    reg.property("delegate", "setDelegate:", Value(), [](DatePicker& x) { return objectValue(x.cellDelegate()); },
+                 [](DatePicker& x, const Value& v) { x.setCellDelegate(objectFrom(v)); });
+    reg.action("cell", [](DatePicker& x, const Call&) { return x.self(); });
+    auto& rt = runtime::Runtime::instance();
+    rt.setConstant("NSTextFieldAndStepperDatePickerStyle", Value(std::int64_t(DatePicker::TextFieldAndStepper)));
+    rt.setConstant("NSClockAndCalendarDatePickerStyle", Value(std::int64_t(DatePicker::ClockAndCalendar)));
+    rt.setConstant("NSTextFieldDatePickerStyle", Value(std::int64_t(DatePicker::TextField)));
+}
+
 } // namespace
 
 void registerControlClasses()
@@ -186,12 +349,19 @@ void registerControlClasses()
     Class& text = rt.defineClass("NSText", &view);
     Class& textView = rt.defineClass("NSTextView", &text);
     Class& button = rt.defineClass("NSButton", &control);
+    Class& cell = rt.defineClass("NSCell", &rt.classNamed("NSObject"));
+    Class& buttonCell = rt.defineClass("NSButtonCell", &cell);
     Class& box = rt.defineClass("NSBox", &view);
+    Class& popUp = rt.defineClass("NSPopUpButton", &button);
+    Class& datePicker = rt.defineClass("NSDatePicker", &control);
     registerControl(control);
     registerTextField(textField);
     registerTextView(textView);
     registerButton(button);
+    registerButtonCell(buttonCell);
     registerBox(box);
+    registerPopUpButton(popUp);
+    registerDatePicker(datePicker);
     const std::pair<const char*, TextAlignment> alignments[] = {
         {"NSLeftTextAlignment", TextAlignment::Left},           {"NSRightTextAlignment", TextAlignment::Right},
         {"NSCenterTextAlignment", TextAlignment::Center},       {"NSJustifiedTextAlignment", TextAlignment::Justified},

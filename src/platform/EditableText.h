@@ -11,6 +11,10 @@
 #include "platform/TextResponding.h"
 #include "platform/TimerHandle.h"
 
+namespace qw::runtime {
+class Object;
+}
+
 namespace qw::platform {
 
 class Painter;

@@ -25,21 +25,6 @@ namespace {
 
 Value integer(std::int64_t n) { return Value(n); }
 
-// A menu index from the object model; nothing for a negative one.
-std::optional<size_t> indexFrom(const Value& v)
-{
-    auto n = v.asInteger();
-    return n < 0 ? std::nullopt : std::optional<size_t>(static_cast<size_t>(n));
-}
-
-// A small picture for the walk over every registered property.
-Value sampleImage()
-{
-    return imageValue(Image::fromSvgData(R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16"><rect width="16" height="16"/></svg>)"));
-}
-
-Value indexValue(std::optional<size_t> index) { return integer(index ? static_cast<std::int64_t>(*index) : -1); }
-
 void registerMenuItem(Class& cls)
 {
     ClassRegistrar<MenuItem> reg(cls);
@@ -232,6 +217,11 @@ void registerImage(Class& cls)
 }
 
 } // namespace
+
+Value sampleImage()
+{
+    return imageValue(Image::fromSvgData(R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16"><rect width="16" height="16"/></svg>)"));
+}
 
 void registerMenuClasses()
 {

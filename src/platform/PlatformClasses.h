@@ -22,6 +22,10 @@ void registerViewClasses();
 // Registers the standard controls: NSControl, NSTextField, NSText, NSTextView, NSButton
 // and NSBox (after the view classes).
 void registerControlClasses();
+// Registers the scroll view and what it is made of, and the table view: NSClipView,
+// NSScroller, NSScrollView, NSTableView, NSTableColumn and NSTableRowView (after the
+// controls).
+void registerScrollingClasses();
 // Registers menus, the status bar and its items, alerts, cursors and images: NSMenu,
 // NSMenuItem, NSStatusBar, NSStatusItem, NSAlert, NSCursor and NSImage (after the view
 // classes).
@@ -39,6 +43,8 @@ struct PropertyDescriptor {
     runtime::Value sample;
 };
 const std::vector<PropertyDescriptor>& registeredProperties();
+// A small picture as an NSImage, the sample of image properties.
+runtime::Value sampleImage();
 void addRegisteredProperty(PropertyDescriptor property);
 
 } // namespace qw::platform

@@ -60,6 +60,14 @@ Rect rectFrom(const Value& v)
     wrongShape("Rect", v);
 }
 
+std::optional<size_t> indexFrom(const Value& v)
+{
+    auto n = v.asInteger();
+    return n < 0 ? std::nullopt : std::optional<size_t>(static_cast<size_t>(n));
+}
+
+Value indexValue(std::optional<size_t> index) { return Value(index ? static_cast<std::int64_t>(*index) : std::int64_t(-1)); }
+
 Value alignmentValue(TextAlignment a)
 {
     switch (a) {

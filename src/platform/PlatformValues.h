@@ -35,6 +35,11 @@ runtime::Value objectValue(const std::shared_ptr<runtime::Object>& object);
 std::shared_ptr<runtime::Object> objectFrom(const runtime::Value& v);
 std::string textFrom(const runtime::Value& v);
 
+// An index of a list (a menu item, a row): the platform's -1 (any negative number)
+// stands for none.
+std::optional<size_t> indexFrom(const runtime::Value& v);
+runtime::Value indexValue(std::optional<size_t> index);
+
 // Text alignment by number, as the platform numbers it: left 0, right 1, centre 2,
 // justified 3, natural 4 (other numbers read as natural).
 runtime::Value alignmentValue(TextAlignment a);

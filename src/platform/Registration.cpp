@@ -17,6 +17,7 @@ void registerLibrary()
         registerViewClasses();
         registerControlClasses();
         registerMenuClasses();
+        registerScrollingClasses();
         registerAttributedStringClasses();
         registerConstraintClasses();
         registerTimeZoneClass();

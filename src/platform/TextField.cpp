@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/Announcement.h"
 #include "platform/Painter.h"
 #include "platform/PlatformClasses.h"
 #include "platform/TextMeasurer.h"
@@ -67,7 +68,7 @@ void TextField::textDidChange()
 {
     invalidateIntrinsicContentSize();
     setNeedsDisplay();
-    announceTextChange(*this, TextDidChangeNotification, "controlTextDidChange:", delegate());
+    announceChange(*this, TextDidChangeNotification, "controlTextDidChange:", delegate());
 }
 
 bool TextField::becomeFirstResponder()

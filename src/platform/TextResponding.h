@@ -1,17 +1,6 @@
 #pragma once
 
-#include <memory>
-
-namespace qw::runtime {
-class Object;
-}
-
 namespace qw::platform {
-
-// Posts a text-change notification from `sender` to the default centre and hands it to
-// the delegate when the delegate answers `delegateOperation` by name.
-void announceTextChange(runtime::Object& sender, const char* notificationName, const char* delegateOperation,
-                        const std::shared_ptr<runtime::Object>& delegate);
 
 // The standard editing actions of a text responder, sent by name from menus and
 // shortcuts (cut:, copy:, paste:, undo:, redo:, selectAll:). Each answers whether it did

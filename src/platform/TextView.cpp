@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/Announcement.h"
 #include "platform/Painter.h"
 #include "platform/PlatformClasses.h"
 
@@ -25,7 +26,7 @@ void TextView::setString(std::string text)
 void TextView::textDidChange()
 {
     setNeedsDisplay();
-    announceTextChange(*this, TextDidChangeNotification, "textDidChange:", delegate());
+    announceChange(*this, TextDidChangeNotification, "textDidChange:", delegate());
 }
 
 void TextView::insertText(std::string_view text)

@@ -158,6 +158,9 @@ public:
 
     // Keyboard loop.
     virtual bool canBecomeKeyView() const;
+    // A key its window's focused views left unused, offered to every view before the
+    // window's own keys: true when this view used it (a button clicked by its key).
+    virtual bool performKeyEquivalent(const Event&) { return false; }
 
     // Hooks around moving in the tree.
     virtual void viewWillMoveToWindow(Window*) {}

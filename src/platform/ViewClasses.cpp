@@ -373,6 +373,10 @@ void registerViewClasses()
     Class& event = rt.defineClass("NSEvent", &object);
     Class& screen = rt.defineClass("NSScreen", &object);
     Class& notification = rt.defineClass("NSNotification", &object);
+    // Values of these classes are made while the controls register (samples); their
+    // operations come with the menus.
+    rt.defineClass("NSImage", &object);
+    rt.defineClass("NSCursor", &object);
     notification.define("name", [](const Call& c) { return Value(c.selfAs<NotificationObject>().notification.name); });
     notification.define("object", [](const Call& c) { return c.selfAs<NotificationObject>().notification.object; });
     notification.define("userInfo", [](const Call& c) { return c.selfAs<NotificationObject>().notification.user_info; });

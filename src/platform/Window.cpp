@@ -263,7 +263,23 @@ void Window::selectPreviousKeyView()
 
 void Window::keyDown(const Event& event)
 {
-    // The end of the responder chain: Tab moves through the key-view loop.
+    // The end of the responder chain: a view's key equivalent, then Tab moves through
+    // the key-view loop.
+    if (m_contentView && event.type() == Event::Type::KeyDown) {
+        std::function<bool(View&)> offer = [&](View& v) {
+            if (v.isHidden())
+                return false;
+            if (v.performKeyEquivalent(event))
+                return true;
+            auto children = v.subviews(); // a click may change the tree
+            for (auto& child : children)
+                if (offer(*child))
+                    return true;
+            return false;
+        };
+        if (offer(*m_contentView))
+            return;
+    }
     if (event.keyCode() == KeyCode::Tab || event.charactersIgnoringModifiers() == "\t" ||
         event.charactersIgnoringModifiers() == "\x19") {
         std::uint32_t flags = event.modifierFlags() & Event::DeviceIndependentMask;

@@ -1,4 +1,4 @@
-#include "platform/TextResponding.h"
+#include "platform/Announcement.h"
 
 #include "platform/NotificationCenter.h"
 #include "platform/PlatformValues.h"
@@ -6,8 +6,8 @@
 
 namespace qw::platform {
 
-void announceTextChange(runtime::Object& sender, const char* notificationName, const char* delegateOperation,
-                        const std::shared_ptr<runtime::Object>& delegate)
+void announceChange(runtime::Object& sender, const char* notificationName, const char* delegateOperation,
+                    const std::shared_ptr<runtime::Object>& delegate)
 {
     auto self = sender.weak_from_this().lock();
     if (!self)

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <filesystem>
+
+#include "ControlFixture.h"
+#include "platform/Box.h"
+#include "platform/Button.h"
+#include "platform/DatePicker.h"
+#include "platform/PopUpButton.h"
+#include "platform/PopUpList.h"
+#include "platform/ScrollView.h"
+#include "platform/TableView.h"
+#include "platform/TextField.h"
+#include "platform/TextView.h"
+#include "runtime/Call.h"
+
+using namespace qw::platform;
+using qw::runtime::Call;
+using qw::runtime::Runtime;
+using qw::runtime::Value;
+
+// Renders one window with each standard control, measured and drawn with Pango, to
+// controls-gallery.png beside the test executable (in the build folder), for a person to
+// look at.
+class GalleryTest : public ControlFixture {};
+
+TEST_F(GalleryTest, RendersEveryControlToAPng)
+{
+    TextMeasurer::install(nullptr);
+    window = std::make_shared<Window>(Rect{0, 0, 640, 400});
+    window->setBackgroundColor(Colour::from_bytes(251, 250, 244));
+    window->makeKeyAndOrderFront();
+    View& root = *window->contentView();
+
+    auto button = std::make_shared<Button>(Rect{20, 350, 120, 28});
+    button->setTitle("Get to Work");
+    root.addSubview(button);
+    auto pressed = std::make_shared<Button>(Rect{150, 350, 100, 28});
+    pressed->setTitle("Pressed");
+    pressed->setHighlighted(true);
+    root.addSubview(pressed);
+    auto plain = std::make_shared<Button>(Rect{260, 350, 90, 28});
+    plain->setTitle("Borderless");
+    plain->setBordered(false);
+    root.addSubview(plain);
+
+    auto field = std::make_shared<TextField>(Rect{20, 305, 200, 26});
+    field->setPlaceholderString("What’s your task?");
+    root.addSubview(field);
+    auto filled = std::make_shared<TextField>(Rect{230, 305, 200, 26});
+    filled->setStringValue("Write the report");
+    root.addSubview(filled);
+    window->makeFirstResponder(filled.get());
+    filled->setSelectedRange(6, 3);
+
+    auto text = std::make_shared<TextView>(Rect{20, 200, 200, 90});
+    text->setString("Notes wrap inside the view, line after line, as a user writes them.");
+    root.addSubview(text);
+
+    auto box = std::make_shared<Box>(Rect{230, 200, 200, 90});
+    box->setBoxType(Box::Custom);
+    box->setFillColor(Colour::from_bytes(247, 251, 237));
+    box->setBorderColor(Colour(0, 0, 0, 0.15));
+    box->setCornerRadius(8);
+    box->setTitle("");
+    root.addSubview(box);
+
+    auto popUp = std::make_shared<PopUpButton>(Rect{20, 160, 150, 25});
+    popUp->addItemsWithTitles({"Never", "5 minutes", "10 minutes", "15 minutes"});
+    popUp->selectItemAtIndex(1);
+    root.addSubview(popUp);
+    auto open = std::make_shared<PopUpButton>(Rect{200, 60, 150, 25});
+    open->addItemsWithTitles({"Sound off", "Chime", "Bell", "Gong"});
+    root.addSubview(open);
+
+    auto picker = std::make_shared<DatePicker>(Rect{470, 240, 150, 148});
+    picker->setDatePickerStyle(DatePicker::ClockAndCalendar);
+    picker->setBordered(false);
+    picker->setDateValue(qw::runtime::Time::local(2026, 12, 18, 9, 0));
+    root.addSubview(picker);
+
+    // A list of sites in a scroll view, with alternating rows and one selected.
+    auto& rt = Runtime::instance();
+    auto& cls = rt.defineClass("GalleryList", &rt.classNamed("NSObject"));
+    cls.define("numberOfRowsInTableView:", [](const Call&) { return Value(std::int64_t(8)); });
+    cls.define("tableView:heightOfRow:", [](const Call&) { return Value(25.0); });
+    cls.define("tableView:viewForTableColumn:row:", [](const Call& c) {
+        auto f = std::make_shared<TextField>();
+        f->setBezeled(false);
+        f->setDrawsBackground(false);
+        f->setEditable(false);
+        f->setFont(Font::system(13));
+        f->setStringValue("site-" + std::to_string(c.arg(2).asInteger()) + ".example");
+        return Value(f);
+    });
+    auto list = cls.newInstance().asObject().shared_from_this();
+    auto scroll = std::make_shared<ScrollView>(Rect{470, 20, 150, 200});
+    scroll->setHasVerticalScroller(true);
+    auto table = std::make_shared<TableView>();
+    scroll->setDocumentView(table);
+    table->setUsesAlternatingRowBackgroundColors(true);
+    table->setDelegate(list);
+    table->setDataSource(list);
+    table->addTableColumn(std::make_shared<TableColumn>("column_one"));
+    table->reloadData();
+    table->selectRow(2);
+    root.addSubview(scroll);
+
+    open->openList();
+    ASSERT_TRUE(open->isListOpen());
+    open->list()->setHighlighted(2);
+
+    auto file = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "controls-gallery.png";
+    EXPECT_TRUE(window->writeSnapshot(file));
+    EXPECT_TRUE(std::filesystem::exists(file));
+}
