@@ -26,16 +26,32 @@ Dictionary& Dictionary::operator=(const Dictionary& other)
     return *this;
 }
 
+std::optional<std::size_t> Dictionary::position(const Value& key) const
+{
+    if (!indexed()) {
+        ValueEql eql;
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            if (eql(entries_[i].key, key))
+                return i;
+        }
+        return std::nullopt;
+    }
+    auto it = index_.find(key);
+    if (it == index_.end())
+        return std::nullopt;
+    return it->second;
+}
+
 const Value* Dictionary::find(const Value& key) const
 {
-    auto it = index_.find(key);
-    return it == index_.end() ? nullptr : &entries_[it->second].value;
+    auto found = position(key);
+    return found ? &entries_[*found].value : nullptr;
 }
 
 Value* Dictionary::find(const Value& key)
 {
-    auto it = index_.find(key);
-    return it == index_.end() ? nullptr : &entries_[it->second].value;
+    auto found = position(key);
+    return found ? &entries_[*found].value : nullptr;
 }
 
 Value Dictionary::get(const Value& key)
@@ -64,8 +80,14 @@ void Dictionary::set(Value key, Value value)
     }
     if (key.isText())
         key = key.dup();
-    index_.emplace(key, entries_.size());
     entries_.push_back({ std::move(key), std::move(value) });
+    if (entries_.size() == linear_limit + 1) {
+        index_.reserve(entries_.size() * 2);
+        for (std::size_t i = 0; i < entries_.size(); ++i)
+            index_.emplace(entries_[i].key, i);
+    } else if (indexed()) {
+        index_.emplace(entries_.back().key, entries_.size() - 1);
+    }
 }
 
 // g++ 12 wrongly reports a moved Value's shared pointer as maybe uninitialized here.
@@ -73,16 +95,21 @@ void Dictionary::set(Value key, Value value)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 std::optional<Value> Dictionary::erase(const Value& key)
 {
-    auto it = index_.find(key);
-    if (it == index_.end())
+    auto found = position(key);
+    if (!found)
         return std::nullopt;
-    auto position = it->second;
-    std::optional<Value> removed(std::in_place, std::move(entries_[position].value));
-    index_.erase(it);
-    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(position));
-    for (auto& [k, i] : index_) {
-        if (i > position)
-            --i;
+    auto at = *found;
+    std::optional<Value> removed(std::in_place, std::move(entries_[at].value));
+    if (indexed())
+        index_.erase(entries_[at].key);
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));
+    if (!indexed()) {
+        index_.clear();
+    } else {
+        for (auto& [k, i] : index_) {
+            if (i > at)
+                --i;
+        }
     }
     return removed;
 }

@@ -27,7 +27,7 @@ public:
 
     std::size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
-    bool contains(const Value& key) const { return index_.contains(key); }
+    bool contains(const Value& key) const { return position(key).has_value(); }
     const Value* find(const Value& key) const;
     Value* find(const Value& key);
     // The value for key, or the default (value or block) when the key is missing.
@@ -54,7 +54,14 @@ public:
     void setSubclass(Class* c) { subclass_ = c; }
 
 private:
+    // Up to this many entries a key is found by a linear search, which beats hashing for
+    // the small dictionaries that records and options use; above it by the index.
+    static constexpr std::size_t linear_limit = 8;
+    bool indexed() const { return entries_.size() > linear_limit; }
+    std::optional<std::size_t> position(const Value& key) const;
+
     std::vector<Entry> entries_;
+    // Position of each key while the dictionary is larger than linear_limit; empty below.
     std::unordered_map<Value, std::size_t, ValueHash, ValueEql> index_;
     Value defaultValue_;
     Value defaultBlock_;

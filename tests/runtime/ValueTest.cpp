@@ -297,6 +297,36 @@ TEST(Value, DictionaryKeysAreStrictAndOrdered)
     EXPECT_EQ(d.get(Value::list({ 1, 2 })), Value("pair"));
 }
 
+TEST(Value, DictionaryKeepsOrderAndLookupsWhileGrowingAndShrinking)
+{
+    // Small dictionaries search their entries, large ones an index: both answer alike.
+    Value v = Value::dictionary();
+    auto& d = v.asDictionary();
+    for (int i = 0; i < 20; ++i) {
+        d.set(i % 2 ? Value(i) : Value(sym(("k" + std::to_string(i)).c_str())), i * 10);
+        for (int j = 0; j <= i; ++j)
+            ASSERT_EQ(d.get(j % 2 ? Value(j) : Value(sym(("k" + std::to_string(j)).c_str()))), Value(j * 10)) << i << " " << j;
+        EXPECT_FALSE(d.contains(Value(1.0)));
+    }
+    for (int i = 19; i >= 0; i -= 2) {
+        EXPECT_EQ(d.erase(Value(i)), Value(i * 10));
+        EXPECT_FALSE(d.contains(Value(i)));
+    }
+    ASSERT_EQ(d.size(), 10u);
+    for (int i = 0; i < 20; i += 2)
+        EXPECT_EQ(d.get(sym(("k" + std::to_string(i)).c_str())), Value(i * 10)) << i;
+    d.erase(sym("k0"));
+    d.erase(sym("k2"));
+    d.set(sym("k0"), 1);
+    EXPECT_EQ(d.keys().front(), sym("k4"));
+    EXPECT_EQ(d.keys().back(), sym("k0"));
+    EXPECT_EQ(d.get(sym("k18")), Value(180));
+    Value copy = v.dup();
+    copy.asDictionary().set(sym("k18"), 0);
+    EXPECT_EQ(copy.asDictionary().get(sym("k18")), Value(0));
+    EXPECT_EQ(d.get(sym("k18")), Value(180));
+}
+
 TEST(Value, DictionaryDefaultsAndFetch)
 {
     Value v = Value::dictionary({ { sym("a"), 1 } });
