@@ -12,7 +12,13 @@
 #include "platform/Application.h"
 #include "platform/DateSetup.h"
 #include "platform/GLibRunLoop.h"
+#include "platform/IdleTimeReader.h"
 #include "platform/Registration.h"
+#include "platform/SystemSoundService.h"
+#include "platform/UserNotificationCenter.h"
+#include "platform/desktop/CanberraSoundService.h"
+#include "platform/desktop/DesktopIdleTimeReader.h"
+#include "platform/desktop/LibnotifyNotificationCenter.h"
 
 namespace {
 
@@ -38,6 +44,13 @@ int main()
     const guint interrupt = g_unix_signal_add(SIGINT, quit_on_signal, &loop);
     const guint terminate = g_unix_signal_add(SIGTERM, quit_on_signal, &loop);
 
+    // The desktop's services: sounds, notifications and the idle time of this session.
+    qw::platform::desktop::CanberraSoundService sounds;
+    qw::platform::SystemSoundService::install(&sounds);
+    qw::platform::desktop::LibnotifyNotificationCenter notifications;
+    qw::platform::UserNotificationCenter::install(&notifications);
+    qw::platform::IdleTimeReader::install(qw::platform::desktop::make_idle_time_reader());
+
     auto delegate = std::make_shared<qw::app::AppDelegate>();
     auto& application = qw::platform::Application::shared();
     application.setDelegate(delegate);
@@ -51,5 +64,7 @@ int main()
     }
     g_source_remove(interrupt);
     g_source_remove(terminate);
+    qw::platform::UserNotificationCenter::install(nullptr);
+    qw::platform::SystemSoundService::install(nullptr);
     return status;
 }

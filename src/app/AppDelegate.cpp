@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "app/Globals.h"
+#include "app/controllers/ActivityState.h"
+#include "app/controllers/WorkSessionController.h"
 #include "app/libs/ProcessOperations.h"
+#include "app/libs/WebServer.h"
 #include "app/models/KeyVal.h"
 #include "app/models/Op.h"
 #include "app/models/PlanningStat.h"
@@ -18,6 +21,7 @@
 #include "lib/model/Statement.h"
 #include "lib/model/Transaction.h"
 #include "platform/FileLocations.h"
+#include "platform/IdleTimeReader.h"
 #include "platform/Log.h"
 
 namespace qw::app {
@@ -76,6 +80,10 @@ void number_tasks_per_day(model::Database& db)
 
 } // namespace
 
+AppDelegate::AppDelegate(platform::UserDefaults* defaults) : defaults_(defaults) { }
+
+AppDelegate::~AppDelegate() = default;
+
 void AppDelegate::applicationDidFinishLaunching(platform::Application&)
 {
     if (!launch())
@@ -87,6 +95,8 @@ bool AppDelegate::launch()
     if (!initDatabase())
         return false;
     initOP();
+    initWorkSessions();
+    initServer();
     track("Launched");
     return true;
 }
@@ -136,6 +146,19 @@ bool AppDelegate::tableChecks()
 void AppDelegate::initOP()
 {
     Globals::set_op(Op::restore(defaults_));
+}
+
+void AppDelegate::initWorkSessions()
+{
+    Globals::set_activity(std::make_shared<ActivityState>(platform::IdleTimeReader::system()));
+    Globals::set_work_sesh(std::make_shared<WorkSessionController>());
+}
+
+void AppDelegate::initServer()
+{
+    server_ = std::make_unique<WebServer>(*Globals::op(), *Globals::work_sesh(), *Globals::activity());
+    if (!server_->start_server())
+        platform::Log::write("The local endpoint is not available: the browser extension cannot reach the program");
 }
 
 } // namespace qw::app

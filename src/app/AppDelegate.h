@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "platform/ApplicationDelegate.h"
 
 namespace qw::platform {
@@ -8,16 +10,21 @@ class UserDefaults;
 
 namespace qw::app {
 
+class WebServer;
+
 // The application delegate: brings the program up in a fixed order when the application
 // has finished launching. The steps that need no window run here, in this order:
-// initDatabase (data folder, store, tableChecks), initOP, then the "Launched" event.
+// initDatabase (data folder, store, tableChecks), initOP, initWorkSessions (the idle
+// reader, the distraction flag and the work-session controller, which the window
+// controller will own), initServer (the local endpoint), then the "Launched" event.
 // A step that leaves the program unusable (the database cannot be opened, a table
 // cannot be created) stops the launch; launchFailed() then answers true and the process
 // exits with a failure status.
 class AppDelegate : public platform::ApplicationDelegate {
 public:
     // Settings are restored from `defaults` (the standard user defaults unless given).
-    explicit AppDelegate(platform::UserDefaults* defaults = nullptr) : defaults_(defaults) {}
+    explicit AppDelegate(platform::UserDefaults* defaults = nullptr);
+    ~AppDelegate() override;
 
     void applicationDidFinishLaunching(platform::Application& application) override;
 
@@ -35,9 +42,17 @@ public:
     bool tableChecks();
     // Restores the settings object, or makes a new one.
     void initOP();
+    // Makes the activity state (with the installed idle reader) and the work-session
+    // controller, which starts its one-second chain.
+    void initWorkSessions();
+    // Starts the local endpoint; a port that cannot be taken is logged and the program
+    // runs without it.
+    void initServer();
+    WebServer* server() const { return server_.get(); }
 
 private:
     platform::UserDefaults* defaults_;
+    std::unique_ptr<WebServer> server_;
     bool failed_ = false;
 };
 

@@ -1,5 +1,7 @@
 #include "app/Globals.h"
 
+#include "app/controllers/ActivityState.h"
+#include "app/controllers/WorkSessionController.h"
 #include "app/models/Op.h"
 
 namespace qw::app {
@@ -12,6 +14,18 @@ std::shared_ptr<Op>& op_slot()
     return op;
 }
 
+std::shared_ptr<ActivityState>& activity_slot()
+{
+    static std::shared_ptr<ActivityState> activity;
+    return activity;
+}
+
+std::shared_ptr<WorkSessionController>& work_sesh_slot()
+{
+    static std::shared_ptr<WorkSessionController> work_sesh;
+    return work_sesh;
+}
+
 } // namespace
 
 const std::shared_ptr<Op>& Globals::op()
@@ -22,6 +36,26 @@ const std::shared_ptr<Op>& Globals::op()
 void Globals::set_op(std::shared_ptr<Op> op)
 {
     op_slot() = std::move(op);
+}
+
+const std::shared_ptr<ActivityState>& Globals::activity()
+{
+    return activity_slot();
+}
+
+void Globals::set_activity(std::shared_ptr<ActivityState> activity)
+{
+    activity_slot() = std::move(activity);
+}
+
+const std::shared_ptr<WorkSessionController>& Globals::work_sesh()
+{
+    return work_sesh_slot();
+}
+
+void Globals::set_work_sesh(std::shared_ptr<WorkSessionController> work_sesh)
+{
+    work_sesh_slot() = std::move(work_sesh);
 }
 
 } // namespace qw::app

@@ -59,16 +59,18 @@ void sendAnalytics()
         op.flushEvents();
 }
 
-std::unique_ptr<model::Database> dbh()
+std::filesystem::path database_path()
 {
-    std::filesystem::path path;
     if (auto store = model::Store::singleton()) {
         if (auto adapter = std::dynamic_pointer_cast<model::DBHAdapter>(store->db_adapter()))
-            path = adapter->db_path();
+            return adapter->db_path();
     }
-    if (path.empty())
-        path = platform::FileLocations::application_support() / "Quindleway" / "quindle_way.db";
-    return std::make_unique<model::Database>(path);
+    return platform::FileLocations::application_support() / "Quindleway" / "quindle_way.db";
+}
+
+std::unique_ptr<model::Database> dbh(std::optional<std::chrono::milliseconds> busy_timeout)
+{
+    return std::make_unique<model::Database>(database_path(), busy_timeout.value_or(model::Database::default_busy_timeout));
 }
 
 } // namespace qw::app

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,8 +31,14 @@ const runtime::Value& track(const std::string& name, runtime::Value properties =
 // never waits for the upload.
 void sendAnalytics();
 
+// The program's database file: the registered store's, else the default place under
+// Application Support.
+std::filesystem::path database_path();
+
 // A new connection to the program's database file, separate from the record layer's;
 // the caller closes it by dropping it. DatabaseOpenError when it cannot be opened.
-std::unique_ptr<model::Database> dbh();
+// A statement that finds the file locked waits at most `busy_timeout` (by default the
+// connections' usual timeout).
+std::unique_ptr<model::Database> dbh(std::optional<std::chrono::milliseconds> busy_timeout = std::nullopt);
 
 } // namespace qw::app

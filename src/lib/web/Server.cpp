@@ -113,6 +113,10 @@ bool Server::listens_on_ipv6() const
 
 void Server::add_app_handlers(httplib::Server& server) const
 {
+    // Replies are small and go out at once: without this, a client that keeps its
+    // connection waits on the acknowledgement delay of every request.
+    server.set_tcp_nodelay(true);
+    server.set_keep_alive_max_count(100);
     server.set_pre_routing_handler([](const httplib::Request& raw, httplib::Response& response) {
         if (method_named(raw.method))
             return httplib::Server::HandlerResponse::Unhandled;

@@ -1,0 +1,60 @@
+#include <string>
+#include <vector>
+
+#include "DayModelFixture.h"
+#include "app/AppDelegate.h"
+#include "app/Globals.h"
+#include "app/controllers/ActivityState.h"
+#include "app/controllers/WorkSessionController.h"
+#include "app/libs/WebServer.h"
+#include "app/models/Op.h"
+#include "app/models/WorkSession.h"
+#include "lib/conveniences/DateText.h"
+#include "lib/model/Record.h"
+#include "platform/LogCapture.h"
+
+using namespace qw::testing;
+
+namespace {
+
+class LaunchActivityTest : public DayModelFixture {
+protected:
+    ~LaunchActivityTest() override
+    {
+        delegate_.reset();
+        qw::app::Globals::set_work_sesh(nullptr);
+        qw::app::Globals::set_activity(nullptr);
+        qw::app::Globals::set_op(nullptr);
+    }
+
+    std::unique_ptr<qw::app::AppDelegate> delegate_;
+};
+
+} // namespace
+
+TEST_F(LaunchActivityTest, LaunchMakesTheWorkSessionsAndTheEndpointAndClosesOldSessions)
+{
+    // An earlier run left a session running, stamped ten minutes ago.
+    open_database();
+    const auto stamp = qw::conveniences::string_with_format(qw::runtime::Time::now() - 600.0, qw::runtime::Symbol("iso8601"));
+    Value row = qw::app::WorkSession::model().create_record(Value::dictionary(
+        { { sym("task"), "Old" }, { sym("stamp"), stamp }, { sym("timer_duration"), 25 }, { sym("status"), "active" } }));
+    row.as<qw::model::Record>().save();
+
+    qw::platform::LogCapture log;
+    delegate_ = std::make_unique<qw::app::AppDelegate>(&defaults_);
+    ASSERT_TRUE(delegate_->launch());
+    ASSERT_TRUE(qw::app::Globals::activity());
+    ASSERT_TRUE(qw::app::Globals::work_sesh());
+    EXPECT_FALSE(qw::app::Globals::work_sesh()->activeSession().truthy());
+    EXPECT_EQ(column_of("SELECT status || ' ' || completed_duration FROM work_sessions"),
+        (std::vector<std::string> { "quit 600" }));
+
+    // The endpoint listens on its port, unless something else holds it (then it says so).
+    ASSERT_TRUE(delegate_->server());
+    EXPECT_EQ(delegate_->server()->port(), 41213);
+    EXPECT_TRUE(delegate_->server()->is_running() || log.contains("local endpoint is not available"));
+    // The one-second chain runs on the main loop.
+    EXPECT_GE(loop_.scheduled_timer_count(), 1u);
+    EXPECT_EQ(qw::app::Globals::op()->events().asList().size(), 1u);
+}
