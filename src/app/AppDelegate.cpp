@@ -86,8 +86,12 @@ AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::applicationDidFinishLaunching(platform::Application&)
 {
-    if (!launch())
+    try {
+        failed_ = !launch();
+    } catch (const std::exception& failure) {
+        platform::Log::write(std::string("The start-up failed: ") + failure.what());
         failed_ = true;
+    }
 }
 
 bool AppDelegate::launch()

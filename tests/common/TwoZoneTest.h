@@ -24,11 +24,14 @@ inline const TestZone berlin { "Europe/Berlin", 3600, 7200, 3, 29, 10, 25 };
 inline const TestZone sydney { "Australia/Sydney", 36000, 39600, 10, 4, 4, 5 };
 
 // A fixture that first checks that TZ names one of the two zones and that the zone is
-// really in force: its winter and summer offsets show.
-class TwoZoneTest : public ::testing::Test {
+// really in force: its winter and summer offsets show. TwoZoneTestOf adds the check to
+// another fixture.
+template <typename Fixture>
+class TwoZoneTestOf : public Fixture {
 protected:
     void SetUp() override
     {
+        Fixture::SetUp();
         const char* tz = std::getenv("TZ");
         ASSERT_NE(tz, nullptr);
         zone = std::string(tz) == berlin.name ? &berlin : std::string(tz) == sydney.name ? &sydney : nullptr;
@@ -41,5 +44,7 @@ protected:
 
     const TestZone* zone = nullptr;
 };
+
+class TwoZoneTest : public TwoZoneTestOf<::testing::Test> { };
 
 } // namespace qw::testing

@@ -1,0 +1,120 @@
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "DayModelFixture.h"
+#include "app/AppDelegate.h"
+#include "app/Globals.h"
+#include "app/models/Op.h"
+#include "lib/model/Database.h"
+#include "platform/Application.h"
+#include "platform/LogCapture.h"
+
+using namespace qw::testing;
+using qw::app::AppDelegate;
+using qw::app::Globals;
+using qw::runtime::Value;
+
+namespace {
+
+class AppDelegateTest : public DayModelFixture {
+protected:
+    ~AppDelegateTest() override { Globals::set_op(nullptr); }
+
+    std::filesystem::path database() const { return folder_.path() / "data" / "Quindleway" / "quindle_way.db"; }
+
+    // Writes a database as the program left it before tasks were ordered.
+    void write_old_database()
+    {
+        std::filesystem::create_directories(database().parent_path());
+        qw::model::Database db(database());
+        db.exec(R"(CREATE TABLE "tasks" ( "id" integer NOT NULL PRIMARY KEY AUTOINCREMENT, "task" text collate nocase,)"
+                R"( "detail" text collate nocase, "why" text collate nocase, "day" text collate nocase, "status" text collate nocase );)");
+        db.exec(R"(INSERT INTO tasks (task, day, status) VALUES ('a', '2024-01-02', 'done'), ('b', '2024-01-01', 'done'),)"
+                R"( ('c', '2024-01-02', 'not-done'), ('d', '2024-01-01', 'not-done'), ('e', '2024-01-02', 'done'),)"
+                R"( ('f', '2024-01-02', 'not-done'), ('g', '2024-01-03', 'done'))");
+    }
+
+    std::vector<std::string> rows(const std::string& sql) { return first_column(database(), sql); }
+};
+
+} // namespace
+
+TEST_F(AppDelegateTest, AFirstLaunchMakesTheFolderTheTablesAndANewSettingsObject)
+{
+    ASSERT_FALSE(std::filesystem::exists(database().parent_path()));
+    auto delegate = std::make_shared<AppDelegate>(&defaults_);
+    qw::platform::Application application;
+    application.setDelegate(delegate);
+    application.finishLaunching();
+    EXPECT_FALSE(delegate->launchFailed());
+
+    EXPECT_TRUE(std::filesystem::is_directory(database().parent_path()));
+    EXPECT_EQ(rows("SELECT name FROM sqlite_master WHERE type = 'table' AND name != 'sqlite_sequence' ORDER BY rowid"),
+        (std::vector<std::string> { "tasks", "key_vals", "work_sessions", "planning_stats" }));
+    EXPECT_EQ(rows("SELECT name FROM pragma_table_info('tasks')"),
+        (std::vector<std::string> { "id", "task", "detail", "why", "day", "ordr", "last_ordr", "status" }));
+    EXPECT_EQ(rows("SELECT name FROM pragma_table_info('work_sessions')"),
+        (std::vector<std::string> { "id", "task", "task_id", "timer_duration", "completed_duration", "notify", "sound",
+            "block_distracting", "rating", "stamp", "status" }));
+    EXPECT_EQ(rows("SELECT name FROM pragma_index_list('tasks') ORDER BY name"),
+        (std::vector<std::string> { "tasks_day_idx", "tasks_id_idx" }));
+
+    ASSERT_TRUE(Globals::op());
+    EXPECT_EQ(Globals::op()->setting("idle"), Value(15));
+    const auto& events = Globals::op()->events().asList();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].asDictionary().fetch("name"), Value("Launched"));
+    EXPECT_EQ(events[0].asDictionary().fetch("properties").asDictionary().size(), 1u);
+    EXPECT_FALSE(defaults_.contains("op"));
+}
+
+TEST_F(AppDelegateTest, AnOldTasksTableGetsItsOrdersOpenTasksFirstOnce)
+{
+    write_old_database();
+    AppDelegate delegate(&defaults_);
+    ASSERT_TRUE(delegate.launch());
+    const std::vector<std::string> migrated { "a:2024-01-02:2:NULL", "b:2024-01-01:1:NULL", "c:2024-01-02:0:NULL",
+        "d:2024-01-01:0:NULL", "e:2024-01-02:3:NULL", "f:2024-01-02:1:NULL", "g:2024-01-03:0:NULL" };
+    const std::string query = "SELECT task || ':' || day || ':' || ordr || ':' || coalesce(last_ordr, 'NULL') FROM tasks ORDER BY id";
+    EXPECT_EQ(rows(query), migrated);
+    EXPECT_EQ(rows("SELECT name FROM pragma_index_list('tasks')"), (std::vector<std::string> { "tasks_day_idx" }));
+
+    // A second launch, after the user reordered a day, changes nothing.
+    rows("UPDATE tasks SET ordr = 9 WHERE task = 'g'");
+    ASSERT_TRUE(AppDelegate(&defaults_).launch());
+    auto again = migrated;
+    again.back() = "g:2024-01-03:9:NULL";
+    EXPECT_EQ(rows(query), again);
+}
+
+TEST_F(AppDelegateTest, ATableThatCannotBeCreatedStopsTheLaunch)
+{
+    std::filesystem::create_directories(database().parent_path());
+    {
+        qw::model::Database db(database());
+        db.exec("CREATE VIEW key_vals AS SELECT 1 AS key;");
+    }
+    qw::platform::LogCapture log;
+    auto delegate = std::make_shared<AppDelegate>(&defaults_);
+    qw::platform::Application application;
+    application.setDelegate(delegate);
+    application.finishLaunching();
+    EXPECT_TRUE(delegate->launchFailed());
+    EXPECT_TRUE(log.contains("Could not create the table key_vals"));
+    EXPECT_FALSE(Globals::op());
+}
+
+TEST_F(AppDelegateTest, TheStoredSettingsAreRestoredAndAnUnreadableArchiveIsReplaced)
+{
+    defaults_.set_value("op", Value::dictionary({ { "class", "Op" }, { "settings", Value::dictionary({ { "idle", 45 } }) } }));
+    ASSERT_TRUE(AppDelegate(&defaults_).launch());
+    EXPECT_EQ(Globals::op()->setting("idle"), Value(45));
+    EXPECT_TRUE(Globals::op()->setting("auto").isNil());
+
+    defaults_.set_value("op", Value("garbage"));
+    qw::platform::LogCapture log;
+    ASSERT_TRUE(AppDelegate(&defaults_).launch());
+    EXPECT_EQ(Globals::op()->setting("auto"), Value(0));
+    EXPECT_TRUE(log.contains("The stored settings could not be read"));
+}
