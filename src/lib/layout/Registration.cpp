@@ -242,6 +242,36 @@ void registerTreeLayout()
             return (treeOf(call).*search)(call.arg(0), call.arg(1));
         });
     }
+    // `view` on a layout class: for each id, a reader that answers the element's view
+    // (building the layout when it has none yet) and keeps it, and a writer.
+    cls.defineClassMethod("view", [](const Call& call) {
+        Class& layoutClass = call.selfAs<Class>();
+        for (const Value& id : call.args) {
+            std::string name = id.toText();
+            Symbol field("@" + name);
+            layoutClass.define(name + "=", [field](const Call& c) {
+                c.expectArguments(1);
+                c.self.asObject().setInstanceVariable(field, c.arg(0));
+                return c.arg(0);
+            });
+            layoutClass.define(name, [field, id, name](const Call& c) {
+                TreeLayout& layout = treeOf(c);
+                Value found = c.self.asObject().instanceVariable(field);
+                if (found.isNil())
+                    found = layout.getView(id);
+                if (found.isNil()) {
+                    if (!layout.isBuilt())
+                        layout.view();
+                    found = c.self.asObject().instanceVariable(field);
+                    if (found.isNil())
+                        found = layout.getView(id);
+                }
+                c.self.send(Symbol(name + "="), {found});
+                return found;
+            });
+        }
+        return Value();
+    });
     cls.define("reapply!", [](const Call& call) { return treeOf(call).reapplyAll().self(); });
     cls.define("reapply", [](const Call& call) { return treeOf(call).reapply(call.block).self(); });
     cls.define("initial", [](const Call& call) { return treeOf(call).initial(call.block).self(); });
