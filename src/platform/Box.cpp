@@ -15,24 +15,28 @@ Box::Box(runtime::Class& cls, Rect frame) : View(cls, frame) {}
 void Box::setBoxType(int type)
 {
     m_boxType = type;
+    frameDidChange(frame());
     setNeedsDisplay();
 }
 
 void Box::setBorderType(int type)
 {
     m_borderType = type;
+    frameDidChange(frame());
     setNeedsDisplay();
 }
 
 void Box::setTitle(std::string title)
 {
     m_title = std::move(title);
+    frameDidChange(frame());
     setNeedsDisplay();
 }
 
 void Box::setBorderWidth(double w)
 {
     m_borderWidth = std::max(0.0, w);
+    frameDidChange(frame());
     setNeedsDisplay();
 }
 
@@ -58,6 +62,36 @@ void Box::setTransparent(bool on)
 {
     m_transparent = on;
     setNeedsDisplay();
+}
+
+void Box::setContentView(std::shared_ptr<View> view)
+{
+    if (m_contentView)
+        m_contentView->removeFromSuperview();
+    m_contentView = std::move(view);
+    if (m_contentView) {
+        addSubview(m_contentView);
+        m_contentView->setFrame(contentRect());
+    }
+}
+
+Rect Box::contentRect() const
+{
+    Rect b = bounds();
+    double border = m_borderType == NoBorder || m_boxType == Separator ? 0 : m_borderWidth;
+    Rect inner = b.insetBy(border, border);
+    if (m_boxType != Primary)
+        return inner;
+    // A primary box keeps its title above the content and its margins around it.
+    double title = m_title.empty() ? 0 : 18;
+    inner = inner.insetBy(m_margins.width, m_margins.height);
+    return {inner.minX(), inner.minY(), inner.width(), std::max(0.0, inner.height() - title)};
+}
+
+void Box::frameDidChange(const Rect&)
+{
+    if (m_contentView)
+        m_contentView->setFrame(contentRect());
 }
 
 void Box::drawRect(Painter& painter, const Rect&)

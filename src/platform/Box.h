@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/Colour.h"
@@ -8,8 +9,9 @@
 namespace qw::platform {
 
 // A box: a rectangle with a fill, rounded corners and a border of its own (for the
-// custom type), or a titled group (primary). Subviews are placed in its bounds; the
-// content margins are kept for callers that lay out inside them.
+// custom type), or a titled group (primary). Subviews are placed in its bounds; a content
+// view, when given, fills the box inside its border (and, for a primary box, inside the
+// title and the content margins) and follows the box's size.
 class Box : public View {
 public:
     enum BoxType { Primary = 0, Separator = 2, Custom = 4 };
@@ -37,6 +39,12 @@ public:
     bool isTransparent() const { return m_transparent; }
     void setTransparent(bool on);
 
+    const std::shared_ptr<View>& contentView() const { return m_contentView; }
+    void setContentView(std::shared_ptr<View> view);
+    // Where the content view goes, in the box's coordinates.
+    Rect contentRect() const;
+
+    void frameDidChange(const Rect& oldFrame) override;
     void drawRect(Painter& painter, const Rect& dirtyRect) override;
 
 private:
@@ -49,6 +57,7 @@ private:
     Colour m_borderColor = Colour(0, 0, 0, 0.42);
     Size m_margins{5, 5};
     bool m_transparent = false;
+    std::shared_ptr<View> m_contentView;
 };
 
 } // namespace qw::platform

@@ -146,10 +146,16 @@ Rect ButtonCell::titleRectForBounds(const Rect& b) const
         return b;
     if (m_imagePosition == ImageOnly || m_title.empty())
         return {};
-    if (m_imagePosition == ImageLeft)
-        return Rect::fromEdges(image.maxX() + ImageGap, b.minY(), b.maxX(), b.maxY());
-    if (m_imagePosition == ImageRight)
-        return Rect::fromEdges(b.minX(), b.minY(), image.minX() - ImageGap, b.maxY());
+    // Beside the image the title takes its own width, so that the two stay together.
+    double titleWidth = TextMeasurer::current().measure(m_title, m_font).width;
+    if (m_imagePosition == ImageLeft) {
+        double left = image.maxX() + ImageGap;
+        return Rect::fromEdges(left, b.minY(), std::min(b.maxX(), left + titleWidth), b.maxY());
+    }
+    if (m_imagePosition == ImageRight) {
+        double right = image.minX() - ImageGap;
+        return Rect::fromEdges(std::max(b.minX(), right - titleWidth), b.minY(), right, b.maxY());
+    }
     return b;
 }
 

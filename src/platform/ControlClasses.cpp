@@ -32,7 +32,8 @@ void textResponder(Class& cls)
     };
     for (Entry e : {Entry{"cut:", &TextResponding::cut}, Entry{"copy:", &TextResponding::copy},
                     Entry{"paste:", &TextResponding::paste}, Entry{"undo:", &TextResponding::undo},
-                    Entry{"redo:", &TextResponding::redo}, Entry{"selectAll:", &TextResponding::selectAll}}) {
+                    Entry{"redo:", &TextResponding::redo}, Entry{"selectAll:", &TextResponding::selectAll},
+                    Entry{"complete:", &TextResponding::complete}}) {
         auto fn = e.fn;
         cls.define(e.name, [fn](const Call& c) {
             c.expectArguments(0, 1);
@@ -96,6 +97,8 @@ void registerTextField(Class& cls)
     reg.property("focusRingType", "setFocusRingType:", Value(std::int64_t(1)),
                  [](TextField& x) { return Value(std::int64_t(x.focusRingType())); },
                  [](TextField& x, const Value& v) { x.setFocusRingType(static_cast<int>(v.asInteger())); });
+    // The field is its own cell: the placeholder and the other cell settings reach it.
+    reg.action("cell", [](TextField& x, const Call&) { return x.self(); });
     textResponder<TextField>(cls);
 }
 
@@ -109,6 +112,26 @@ void registerTextView(Class& cls)
         c.expectArguments(1, 2);
         x.insertText(textFrom(c.arg(0)));
         return Value();
+    });
+    // The default list: words of the text that continue the partial word. The range is
+    // [location, length] in characters.
+    reg.action("completionsForPartialWordRange:indexOfSelectedItem:", [](TextView& x, const Call& c) {
+        c.expectArguments(1, 2);
+        const auto& text = x.string();
+        auto byteAt = [&](std::int64_t chars) {
+            size_t i = 0;
+            for (std::int64_t n = 0; i < text.size(); ++i)
+                if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && n++ == chars)
+                    break;
+            return i;
+        };
+        const auto& range = c.arg(0).asList();
+        std::int64_t location = range.at(0).asInteger();
+        size_t from = byteAt(location), to = byteAt(location + range.at(1).asInteger());
+        Value list = Value::list();
+        for (auto& word : x.defaultCompletions(from, to))
+            list.asList().push(Value(word));
+        return list;
     });
     reg.action("alignCenter:", [](TextView& x, const Call&) { x.alignCenter(); return Value(); });
     reg.action("alignLeft:", [](TextView& x, const Call&) { x.alignLeft(); return Value(); });
@@ -243,6 +266,8 @@ void registerBox(Class& cls)
                  [](Box& x, const Value& v) { x.setContentViewMargins(sizeFrom(v)); });
     reg.property("isTransparent", "setTransparent:", Value(true), [](Box& x) { return Value(x.isTransparent()); },
                  [](Box& x, const Value& v) { x.setTransparent(v.truthy()); });
+    reg.property("contentView", "setContentView:", Value(), [](Box& x) { return objectValue(x.contentView()); },
+                 [](Box& x, const Value& v) { x.setContentView(v.isNil() ? nullptr : v.pointerAs<View>()); });
     cls.setConstant("NoBorder", Value(std::int64_t(Box::NoBorder)));
     cls.setConstant("LineBorder", Value(std::int64_t(Box::LineBorder)));
     cls.setConstant("BoxCustom", Value(std::int64_t(Box::Custom)));

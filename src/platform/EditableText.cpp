@@ -1,8 +1,10 @@
 #include "platform/EditableText.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/Painter.h"
+#include "runtime/List.h"
 #include "platform/Pasteboard.h"
 #include "platform/RunLoop.h"
 #include "platform/View.h"
@@ -60,11 +62,97 @@ bool EditableText::edited(bool changed)
     return changed;
 }
 
-bool EditableText::cut() { return m_editable && edited(m_editor.cut(Pasteboard::general())); }
+// Every edit other than the input method's own first keeps the preedit as typed text.
+bool EditableText::cut() { return m_editable && (unmarkText(), edited(m_editor.cut(Pasteboard::general()))); }
 bool EditableText::copy() { return m_selectable && m_editor.copy(Pasteboard::general()); }
-bool EditableText::paste() { return m_editable && edited(m_editor.paste(Pasteboard::general())); }
-bool EditableText::undo() { return m_editable && edited(m_editor.undo()); }
-bool EditableText::redo() { return m_editable && edited(m_editor.redo()); }
+bool EditableText::paste() { return m_editable && (unmarkText(), edited(m_editor.paste(Pasteboard::general()))); }
+bool EditableText::undo() { return m_editable && (unmarkText(), edited(m_editor.undo())); }
+bool EditableText::redo() { return m_editable && (unmarkText(), edited(m_editor.redo())); }
+
+void EditableText::setMarkedText(std::string_view preedit, size_t cursor)
+{
+    if (!m_editable)
+        return;
+    if (preedit.empty())
+        m_editor.cancelComposition();
+    else
+        m_editor.setComposition(preedit, cursor);
+    selectionMoved();
+}
+
+void EditableText::commitText(std::string_view text)
+{
+    if (!m_editable)
+        return;
+    bool was = m_editor.isComposing();
+    bool changed = m_editor.commitComposition(text);
+    if (!edited(changed) && was)
+        selectionMoved();
+}
+
+void EditableText::unmarkText()
+{
+    if (auto range = m_editor.compositionRange())
+        commitText(m_editor.text().substr(range->first, range->second - range->first));
+}
+
+Rect EditableText::caretRectInWindow() const
+{
+    return m_view.convertRectToView(fromLayout(textLayout().caretRect(m_editor.caret())), nullptr);
+}
+
+runtime::Value EditableText::characterRange(size_t from, size_t to) const
+{
+    auto count = [&](size_t end) {
+        std::int64_t n = 0;
+        for (size_t i = 0; i < end; ++i)
+            n += (static_cast<unsigned char>(m_editor.text()[i]) & 0xC0) != 0x80;
+        return n;
+    };
+    return runtime::Value::list({runtime::Value(count(from)), runtime::Value(count(to) - count(from))});
+}
+
+std::vector<std::string> EditableText::defaultCompletions(size_t from, size_t to) const
+{
+    const std::string& text = m_editor.text();
+    std::string partial = text.substr(from, to - from);
+    std::vector<std::string> words;
+    for (size_t i = 0; i < text.size();) {
+        auto [start, end] = m_editor.wordRangeAt(i);
+        std::string word = text.substr(start, end - start);
+        if (start != from && word.size() > partial.size() && word.compare(0, partial.size(), partial) == 0 &&
+            std::find(words.begin(), words.end(), word) == words.end())
+            words.push_back(word);
+        i = std::max(end, i + 1);
+    }
+    return words;
+}
+
+std::vector<std::string> EditableText::textsOf(const runtime::Value& list)
+{
+    std::vector<std::string> texts;
+    if (list.isList())
+        for (size_t i = 0; i < list.asList().size(); ++i)
+            if (runtime::Value v = list.asList().at(static_cast<std::int64_t>(i)); v.isText())
+                texts.push_back(v.asText());
+    return texts;
+}
+
+bool EditableText::complete()
+{
+    if (!m_editable || m_editor.selectionLength() != 0 || m_editor.caret() == 0)
+        return false;
+    unmarkText();
+    size_t caret = m_editor.caret();
+    auto [from, to] = m_editor.wordRangeAt(m_editor.previousBoundary(caret));
+    if (to != caret || from == to)
+        return false;
+    auto offered = completionsFor(from, to);
+    if (offered.empty())
+        return false;
+    m_editor.select(from, to - from);
+    return edited(m_editor.insertText(offered.front()));
+}
 
 bool EditableText::selectAll()
 {
@@ -79,6 +167,13 @@ bool EditableText::handleEditingKey(const Event& event, TextEditing::Options opt
 {
     if (!m_selectable)
         return false;
+    // Escape asks for completions of the word before the caret, as in any text editor.
+    constexpr std::uint32_t commandKeys = Event::Command | Event::Control | Event::Shift;
+    if (event.keyCode() == KeyCode::Escape && m_editable && !(event.modifierFlags() & commandKeys)) {
+        complete();
+        return true;
+    }
+    unmarkText();
     options.editable = options.editable && m_editable;
     switch (TextEditing::handleKey(m_editor, event, options, textLayout())) {
     case TextEditing::Result::Changed: edited(true); return true;
@@ -130,6 +225,8 @@ bool EditableText::handleEditingMouseDragged(const Event& event)
 
 void EditableText::editingFocusChanged(bool focused)
 {
+    if (!focused)
+        unmarkText();
     if (focused)
         restartBlink();
     else
@@ -198,6 +295,17 @@ void EditableText::drawLines(Painter& painter, const TextLayout& layout, const F
         // A width of zero draws the line as it is, without wrapping it again.
         Rect r = fromLayout({line.x, line.y, 0, line.height});
         painter.drawText(std::string_view(text).substr(line.start, line.end - line.start), r, font, colour);
+    }
+}
+
+void EditableText::drawMarkedText(Painter& painter, const TextLayout& layout, Colour colour) const
+{
+    auto range = m_editor.compositionRange();
+    if (!range)
+        return;
+    for (const Rect& r : layout.selectionRects(range->first, range->second)) {
+        Rect line = fromLayout({r.minX(), r.maxY() - 1, r.width(), 1});
+        painter.fillRect(line, colour);
     }
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/Colour.h"
 #include "platform/Event.h"
@@ -8,12 +11,10 @@
 #include "platform/TextEditing.h"
 #include "platform/TextEditor.h"
 #include "platform/TextLayout.h"
+#include "platform/TextInputClient.h"
 #include "platform/TextResponding.h"
 #include "platform/TimerHandle.h"
-
-namespace qw::runtime {
-class Object;
-}
+#include "runtime/Value.h"
 
 namespace qw::platform {
 
@@ -27,7 +28,7 @@ class View;
 //
 // The view lays its text out in a box (textBox(), in the view's coordinates) whose
 // top-left corner is the layout's origin; layout coordinates run downwards.
-class EditableText : public TextResponding {
+class EditableText : public TextResponding, public TextInputClient {
 public:
     const TextEditor& editor() const { return m_editor; }
 
@@ -54,6 +55,20 @@ public:
     bool redo() override;
     bool selectAll() override;
 
+    // Input method composition.
+    void setMarkedText(std::string_view preedit, size_t cursor) override;
+    bool hasMarkedText() const override { return m_editor.isComposing(); }
+    void commitText(std::string_view text) override;
+    void unmarkText() override;
+    Rect caretRectInWindow() const override;
+
+    // Completes the word before the caret with the first of the completions offered
+    // (completionsFor), as typed. False when nothing was offered.
+    bool complete() override;
+    // The words of the text that begin with the partial word and are longer, in order of
+    // first appearance: what is offered when nobody offers something else.
+    std::vector<std::string> defaultCompletions(size_t from, size_t to) const;
+
     static constexpr double blinkInterval = 0.5; // seconds
 
 protected:
@@ -62,6 +77,8 @@ protected:
 
     // Called after every change the user makes to the text.
     virtual void textDidChange() = 0;
+    // The completions offered for the partial word [from, to) of the text.
+    virtual std::vector<std::string> completionsFor(size_t from, size_t to) { return defaultCompletions(from, to); }
     // Where the text lies, in the view's coordinates.
     virtual Rect textBox() const = 0;
     virtual TextLayout textLayout() const = 0;
@@ -80,6 +97,12 @@ protected:
     void drawSelection(Painter& painter, const TextLayout& layout) const;
     void drawLines(Painter& painter, const TextLayout& layout, const Font& font, Colour colour) const;
     void drawCaret(Painter& painter, const TextLayout& layout, Colour colour) const;
+    // A range of the text as the object model gives ranges: [location, length] in characters.
+    runtime::Value characterRange(size_t from, size_t to) const;
+    // Texts from a list of the object model (what a completion source answers).
+    static std::vector<std::string> textsOf(const runtime::Value& list);
+    // Underlines the input method's preedit.
+    void drawMarkedText(Painter& painter, const TextLayout& layout, Colour colour) const;
     // Shows the caret at once and restarts the blink, after a change or a move.
     void selectionMoved();
 

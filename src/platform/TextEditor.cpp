@@ -35,6 +35,7 @@ size_t TextEditor::nextBoundary(size_t i) const
 
 void TextEditor::setText(std::string text)
 {
+    m_composition.reset();
     m_text = std::move(text);
     m_start = m_text.size();
     m_length = 0;
@@ -90,6 +91,42 @@ bool TextEditor::replaceSelection(std::string_view with, bool typing)
 }
 
 bool TextEditor::insertText(std::string_view text) { return replaceSelection(text, true); }
+
+void TextEditor::setComposition(std::string_view preedit, size_t cursor)
+{
+    if (!m_composition)
+        m_composition = State{m_text, m_start, m_length};
+    const State& base = *m_composition;
+    m_text = base.text;
+    m_text.replace(base.start, base.length, preedit);
+    m_compositionLength = preedit.size();
+    select(base.start + std::min(cursor, preedit.size()), 0);
+}
+
+void TextEditor::cancelComposition()
+{
+    if (!m_composition)
+        return;
+    State base = std::move(*m_composition);
+    m_composition.reset();
+    m_text = std::move(base.text);
+    m_start = base.start;
+    m_length = base.length;
+    m_anchor = m_start;
+}
+
+bool TextEditor::commitComposition(std::string_view text)
+{
+    cancelComposition();
+    return insertText(text);
+}
+
+std::optional<std::pair<size_t, size_t>> TextEditor::compositionRange() const
+{
+    if (!m_composition)
+        return std::nullopt;
+    return std::pair{m_composition->start, m_composition->start + m_compositionLength};
+}
 
 bool TextEditor::deleteBackward()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -45,6 +46,16 @@ public:
     bool redo();
     bool canUndo() const { return !m_undo.empty(); }
     bool canRedo() const { return !m_redo.empty(); }
+    // An input method's composition (preedit): it stands in for the selection, shown and
+    // measured like text but outside the undo history, until it is committed (inserted
+    // as typed, one undoable change) or cancelled (the text as it was).
+    void setComposition(std::string_view preedit, size_t cursor);
+    bool commitComposition(std::string_view text);
+    void cancelComposition();
+    bool isComposing() const { return m_composition.has_value(); }
+    // Where the preedit lies in the text, while composing.
+    std::optional<std::pair<size_t, size_t>> compositionRange() const;
+
     // Without `extend` a selection collapses to its left or right end; with it the caret
     // moves and the anchor stays.
     void moveLeft(bool extend = false);
@@ -74,6 +85,9 @@ private:
     std::vector<State> m_undo;
     std::vector<State> m_redo;
     bool m_typing = false;
+    // The text and selection the composition replaces, and the preedit's length.
+    std::optional<State> m_composition;
+    size_t m_compositionLength = 0;
 };
 
 } // namespace qw::platform

@@ -6,6 +6,7 @@
 #include "platform/Painter.h"
 #include "platform/PlatformClasses.h"
 #include "platform/TextMeasurer.h"
+#include "runtime/List.h"
 
 namespace qw::platform {
 
@@ -80,7 +81,23 @@ bool TextField::becomeFirstResponder()
 bool TextField::resignFirstResponder()
 {
     editingFocusChanged(false);
+    if (isEditable())
+        announceChange(*this, TextDidEndEditingNotification, "controlTextDidEndEditing:", delegate());
     return true;
+}
+
+std::vector<std::string> TextField::completionsFor(size_t from, size_t to)
+{
+    auto offered = defaultCompletions(from, to);
+    auto d = delegate();
+    const char* ask = "control:textView:completions:forPartialWordRange:indexOfSelectedItem:";
+    if (!d || !d->respondsTo(ask))
+        return offered;
+    runtime::Value list = runtime::Value::list();
+    for (auto& word : offered)
+        list.asList().push(runtime::Value(word));
+    runtime::Value me = self();
+    return textsOf(d->send(ask, {me, me, list, characterRange(from, to), runtime::Value()}));
 }
 
 void TextField::keyDown(const Event& event)
@@ -162,6 +179,7 @@ void TextField::drawRect(Painter& painter, const Rect&)
     drawSelection(painter, layout);
     Colour colour = isEnabled() ? m_textColor : m_textColor.with_alpha(m_textColor.alpha() * 0.5);
     drawLines(painter, layout, font(), colour);
+    drawMarkedText(painter, layout, m_textColor);
     drawCaret(painter, layout, m_textColor);
 }
 

@@ -44,12 +44,18 @@ public:
     void drawRect(Painter& painter, const Rect& dirtyRect) override;
 
     static constexpr const char* TextDidChangeNotification = "NSControlTextDidChangeNotification";
+    // Posted (and told the delegate as controlTextDidEndEditing:) when an editable field
+    // loses the focus.
+    static constexpr const char* TextDidEndEditingNotification = "NSControlTextDidEndEditingNotification";
 
 protected:
     // Called after every change the user makes to the text: redraws, posts the change
     // notification and tells the delegate (controlTextDidChange: by name).
     void textDidChange() override;
     Rect textBox() const override;
+    // The delegate's control:textView:completions:forPartialWordRange:indexOfSelectedItem:
+    // answer when it has one, given the default completions.
+    std::vector<std::string> completionsFor(size_t from, size_t to) override;
     TextLayout textLayout() const override;
 
 private:

@@ -3,7 +3,7 @@
 namespace qw::platform {
 
 // The standard editing actions of a text responder, sent by name from menus and
-// shortcuts (cut:, copy:, paste:, undo:, redo:, selectAll:). Each answers whether it did
+// shortcuts (cut:, copy:, paste:, undo:, redo:, selectAll:, complete:). Each answers whether it did
 // anything.
 class TextResponding {
 public:
@@ -14,6 +14,7 @@ public:
     virtual bool undo() = 0;
     virtual bool redo() = 0;
     virtual bool selectAll() = 0;
+    virtual bool complete() = 0;
 };
 
 } // namespace qw::platform

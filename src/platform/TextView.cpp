@@ -1,10 +1,13 @@
 #include "platform/TextView.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/Announcement.h"
+#include "platform/ClipView.h"
 #include "platform/Painter.h"
 #include "platform/PlatformClasses.h"
+#include "platform/ScrollView.h"
 
 namespace qw::platform {
 
@@ -20,11 +23,47 @@ TextView::TextView(runtime::Class& cls, Rect frame) : View(cls, frame), Editable
 void TextView::setString(std::string text)
 {
     m_editor.setText(std::move(text));
+    fitToClipView();
     setNeedsDisplay();
+}
+
+void TextView::fitToClipView()
+{
+    auto* clip = dynamic_cast<ClipView*>(superview());
+    if (!clip)
+        return;
+    // As wide as what shows, and as tall as the text (at least as tall as what shows).
+    double width = clip->bounds().width();
+    if (frame().size.width != width)
+        setFrameSize({width, frame().size.height});
+    setFrameSize({width, std::max(clip->bounds().height(), std::ceil(textLayout().height()))});
+    if (auto* scroll = ScrollView::enclosing(*this))
+        scroll->reflectScrolledClipView();
+}
+
+void TextView::scrollCaretToVisible()
+{
+    auto* scroll = ScrollView::enclosing(*this);
+    if (!scroll)
+        return;
+    Rect caret = fromLayout(textLayout().caretRect(m_editor.caret()));
+    Rect visible = scroll->documentVisibleRect();
+    if (caret.minY() < visible.minY())
+        scroll->scrollToPoint({visible.minX(), caret.minY()});
+    else if (caret.maxY() > visible.maxY())
+        scroll->scrollToPoint({visible.minX(), caret.maxY() - visible.height()});
+}
+
+void TextView::frameDidChange(const Rect& oldFrame)
+{
+    if (oldFrame.size.width != frame().size.width)
+        fitToClipView();
 }
 
 void TextView::textDidChange()
 {
+    fitToClipView();
+    scrollCaretToVisible();
     setNeedsDisplay();
     announceChange(*this, TextDidChangeNotification, "textDidChange:", delegate());
 }
@@ -46,6 +85,7 @@ void TextView::setAlignment(TextAlignment a)
 void TextView::setFont(Font font)
 {
     m_font = std::move(font);
+    fitToClipView();
     setNeedsDisplay();
 }
 
@@ -76,7 +116,14 @@ bool TextView::becomeFirstResponder()
 bool TextView::resignFirstResponder()
 {
     editingFocusChanged(false);
+    if (isEditable())
+        announceChange(*this, TextDidEndEditingNotification, "textDidEndEditing:", delegate());
     return true;
+}
+
+std::vector<std::string> TextView::completionsFor(size_t from, size_t to)
+{
+    return textsOf(send("completionsForPartialWordRange:indexOfSelectedItem:", {characterRange(from, to), runtime::Value()}));
 }
 
 void TextView::keyDown(const Event& event)
@@ -116,6 +163,7 @@ void TextView::drawRect(Painter& painter, const Rect&)
     TextLayout layout = textLayout();
     drawSelection(painter, layout);
     drawLines(painter, layout, m_font, m_textColor);
+    drawMarkedText(painter, layout, m_textColor);
     drawCaret(painter, layout, m_textColor);
 }
 

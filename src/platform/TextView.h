@@ -39,7 +39,13 @@ public:
     bool drawsBackground() const { return m_drawsBackground; }
     void setDrawsBackground(bool on);
 
+    // Inside a scroll view the text view grows with its text and keeps the caret in view.
+    void fitToClipView();
+    void scrollCaretToVisible();
+
     bool isFlipped() const override { return true; }
+    void viewDidMoveToSuperview() override { fitToClipView(); }
+    void frameDidChange(const Rect& oldFrame) override;
     bool acceptsFirstResponder() const override { return isSelectable(); }
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
@@ -49,6 +55,9 @@ public:
     void drawRect(Painter& painter, const Rect& dirtyRect) override;
 
     static constexpr const char* TextDidChangeNotification = "NSTextDidChangeNotification";
+    // Posted (and told the delegate as textDidEndEditing:) when an editable view loses
+    // the focus.
+    static constexpr const char* TextDidEndEditingNotification = "NSTextDidEndEditingNotification";
 
 protected:
     // Called after every change the user makes to the text (typing, editing actions,
@@ -57,6 +66,9 @@ protected:
     void textDidChange() override;
     Rect textBox() const override;
     TextLayout textLayout() const override;
+    // Asked by name (completionsForPartialWordRange:indexOfSelectedItem:), so that a text
+    // view class of the program answers with its own list.
+    std::vector<std::string> completionsFor(size_t from, size_t to) override;
 
 private:
     TextAlignment m_alignment = TextAlignment::Natural;

@@ -8,6 +8,7 @@
 #include "platform/Box.h"
 #include "platform/Button.h"
 #include "platform/DatePicker.h"
+#include "platform/Image.h"
 #include "platform/PopUpButton.h"
 #include "platform/PopUpList.h"
 #include "platform/ScrollView.h"
@@ -45,6 +46,13 @@ TEST_F(GalleryTest, RendersEveryControlToAPng)
     plain->setTitle("Borderless");
     plain->setBordered(false);
     root.addSubview(plain);
+
+    auto icon = std::make_shared<Button>(Rect{360, 350, 90, 28});
+    icon->setTitle("Timer");
+    icon->cell()->setBezelStyle(ButtonCell::RoundRect);
+    icon->cell()->setImage(Image::fromSvgData(
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="14" height="14"><circle cx="7" cy="7" r="6" fill="none" stroke="#868f79" stroke-width="2"/><path d="M7 3v4h3" stroke="#868f79" stroke-width="2" fill="none"/></svg>)"));
+    root.addSubview(icon);
 
     auto field = std::make_shared<TextField>(Rect{20, 305, 200, 26});
     field->setPlaceholderString("What’s your task?");
