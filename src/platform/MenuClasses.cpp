@@ -1,6 +1,7 @@
 #include <filesystem>
 
 #include "platform/Alert.h"
+#include "platform/AttributedStringObjects.h"
 #include "platform/ClassRegistrar.h"
 #include "platform/Image.h"
 #include "platform/Menu.h"
@@ -45,6 +46,17 @@ void registerMenuItem(Class& cls)
                  [](MenuItem& x, const Value& v) { x.setAction(textFrom(v)); });
     reg.property("target", "setTarget:", Value(), [](MenuItem& x) { return objectValue(x.target()); },
                  [](MenuItem& x, const Value& v) { x.setTarget(objectFrom(v)); });
+    reg.property("keyEquivalentModifierMask", "setKeyEquivalentModifierMask:", integer(Event::Command | Event::Option),
+                 [](MenuItem& x) { return integer(x.keyEquivalentModifierMask()); },
+                 [](MenuItem& x, const Value& v) { x.setKeyEquivalentModifierMask(static_cast<std::uint32_t>(v.asInteger())); });
+    reg.action("attributedTitle", [](MenuItem& x, const Call&) {
+        return attributedStringValue(x.attributedTitle() ? *x.attributedTitle() : AttributedString(x.title()));
+    });
+    reg.action("setAttributedTitle:", [](MenuItem& x, const Call& c) {
+        c.expectArguments(1);
+        x.setAttributedTitle(c.arg(0).as<AttributedStringObject>().value);
+        return c.arg(0);
+    });
     reg.property("keyEquivalent", "setKeyEquivalent:", Value("q"), [](MenuItem& x) { return Value(x.keyEquivalent()); },
                  [](MenuItem& x, const Value& v) { x.setKeyEquivalent(textFrom(v)); });
     reg.property("isHidden", "setHidden:", Value(true), [](MenuItem& x) { return Value(x.isHidden()); },
@@ -62,6 +74,20 @@ void registerMenuItem(Class& cls)
     reg.action("hasSubmenu", [](MenuItem& x, const Call&) { return Value(x.submenu() != nullptr); });
     reg.action("isSeparatorItem", [](MenuItem& x, const Call&) { return Value(x.isSeparator()); });
     reg.action("menu", [](MenuItem& x, const Call&) { return x.menu() ? x.menu()->self() : Value(); });
+}
+
+// The modifier keys of key equivalents, by the platform's names.
+void registerKeyMasks()
+{
+    auto& rt = runtime::Runtime::instance();
+    const std::pair<const char*, std::uint32_t> masks[] = {
+        {"NSShiftKeyMask", Event::Shift},         {"NSControlKeyMask", Event::Control},
+        {"NSAlternateKeyMask", Event::Option},    {"NSCommandKeyMask", Event::Command},
+        {"NSAlphaShiftKeyMask", Event::CapsLock}, {"NSFunctionKeyMask", Event::Function},
+        {"NSDeviceIndependentModifierFlagsMask", Event::DeviceIndependentMask},
+    };
+    for (auto& [name, mask] : masks)
+        rt.setConstant(name, integer(mask));
 }
 
 void registerMenu(Class& cls)
@@ -236,6 +262,7 @@ void registerMenuClasses()
     Class& cursor = rt.defineClass("NSCursor", &object);
     Class& image = rt.defineClass("NSImage", &object);
     registerImage(image);
+    registerKeyMasks();
     registerMenuItem(item);
     registerMenu(menu);
     registerStatusBar(bar, statusItem);

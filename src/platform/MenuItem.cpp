@@ -41,6 +41,14 @@ void MenuItem::changed()
 void MenuItem::setTitle(std::string title)
 {
     m_title = std::move(title);
+    m_attributedTitle.reset();
+    changed();
+}
+
+void MenuItem::setAttributedTitle(AttributedString title)
+{
+    m_title = title.string();
+    m_attributedTitle = std::move(title);
     changed();
 }
 

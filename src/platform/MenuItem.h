@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "platform/AttributedString.h"
 
 #include "runtime/Object.h"
 
@@ -27,8 +31,15 @@ public:
     void setAction(std::string action);
     std::shared_ptr<runtime::Object> target() const { return m_target.lock(); }
     void setTarget(const std::shared_ptr<runtime::Object>& target);
+    // The title with its own font and colour; setTitle drops it.
+    const std::optional<AttributedString>& attributedTitle() const { return m_attributedTitle; }
+    void setAttributedTitle(AttributedString title);
     const std::string& keyEquivalent() const { return m_keyEquivalent; }
     void setKeyEquivalent(std::string key) { m_keyEquivalent = std::move(key); }
+    // The modifier keys held with the key equivalent (Event::Modifier bits); Command by
+    // default, as menus have it.
+    std::uint32_t keyEquivalentModifierMask() const { return m_keyModifiers; }
+    void setKeyEquivalentModifierMask(std::uint32_t mask) { m_keyModifiers = mask; }
     bool isHidden() const { return m_hidden; }
     void setHidden(bool hidden);
     bool isSeparator() const { return m_separator; }
@@ -62,7 +73,9 @@ private:
     std::string m_title;
     std::string m_action;
     std::weak_ptr<runtime::Object> m_target;
+    std::optional<AttributedString> m_attributedTitle;
     std::string m_keyEquivalent;
+    std::uint32_t m_keyModifiers = 1u << 20; // Event::Command
     bool m_hidden = false;
     bool m_enabled = true;
     bool m_separator = false;

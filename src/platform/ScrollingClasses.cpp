@@ -81,6 +81,10 @@ void registerTableColumn(Class& cls)
                  [](TableColumn& x, const Value& v) { x.identifier = textFrom(v); });
     reg.property("title", "setTitle:", Value("Sites"), [](TableColumn& x) { return Value(x.title); },
                  [](TableColumn& x, const Value& v) { x.title = textFrom(v); });
+    // The column is its own header cell: the header's text is its title.
+    reg.action("headerCell", [](TableColumn& x, const Call&) { return x.self(); });
+    reg.property("stringValue", "setStringValue:", Value("Sites"), [](TableColumn& x) { return Value(x.title); },
+                 [](TableColumn& x, const Value& v) { x.title = textFrom(v); });
     reg.property("width", "setWidth:", Value(310.0), [](TableColumn& x) { return Value(x.width); },
                  [](TableColumn& x, const Value& v) { x.width = std::max(0.0, v.asFloat()); });
 }
@@ -133,6 +137,14 @@ void registerTableView(Class& cls)
         for (auto& column : x.tableColumns())
             list.asList().push(Value(column));
         return list;
+    });
+    reg.action("columnWithIdentifier:", [](TableView& x, const Call& c) {
+        std::string id = textFrom(c.arg(0));
+        const auto& columns = x.tableColumns();
+        for (size_t i = 0; i < columns.size(); ++i)
+            if (columns[i]->identifier == id)
+                return integer(static_cast<std::int64_t>(i));
+        return integer(-1);
     });
     reg.command("reloadData", [](TableView& x, const Call&) { x.reloadData(); });
     reg.action("numberOfRows", [](TableView& x, const Call&) { return integer(static_cast<std::int64_t>(x.numberOfRows())); });

@@ -95,6 +95,14 @@ TEST_F(MenusTest, MenusAndStatusItemsByName)
     item.send("setAction:", {Value("nada:")});
     EXPECT_FALSE(item.send("isEnabled").truthy());
 
+    // Key equivalents take Command unless told otherwise; masks go by the platform's names.
+    EXPECT_EQ(item.send("keyEquivalentModifierMask").asInteger(), rt.constant("NSCommandKeyMask")->asInteger());
+    item.send("setKeyEquivalentModifierMask:", {Value(rt.constant("NSCommandKeyMask")->asInteger() | rt.constant("NSAlternateKeyMask")->asInteger())});
+    EXPECT_EQ(item.send("keyEquivalentModifierMask").asInteger(), (1 << 20) | (1 << 19));
+    Value attributed = cls("NSAttributedString").send("alloc").send("initWithString:", {Value("Hide Others")});
+    item.send("setAttributedTitle:", {attributed});
+    EXPECT_EQ(item.send("title").asText(), "Hide Others");
+
     Value bar = cls("NSStatusBar").send("systemStatusBar");
     Value status = bar.send("statusItemWithLength:", {*rt.constant("NSVariableStatusItemLength")});
     status.send("setMenu:", {menu});

@@ -147,5 +147,9 @@ TEST_F(TableViewTest, TablesByName)
     EXPECT_EQ(t.send("selectedRowIndexes").asList().size(), 1u);
     EXPECT_TRUE(t.send("headerView").isNil());
     EXPECT_EQ(t.send("tableColumns").asList().at(0).send("identifier").asText(), "column_one");
+    EXPECT_EQ(t.send("columnWithIdentifier:", {Value("column_one")}).asInteger(), 0);
+    EXPECT_EQ(t.send("columnWithIdentifier:", {Value("nope")}).asInteger(), -1);
+    t.send("tableColumns").asList().at(0).send("headerCell").send("setStringValue:", {Value("Sites")});
+    EXPECT_EQ(table->tableColumns()[0]->title, "Sites");
     EXPECT_TRUE(changes.empty());
 }
