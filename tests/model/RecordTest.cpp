@@ -249,7 +249,12 @@ TEST_F(RecordTest, ARefusedDeleteKeepsTheRecordAndAMissingRowIsDeletedAlready)
     EXPECT_TRUE(as_record(gone).deleted());
 
     Value unsaved = model.create_record();
-    EXPECT_THROW(as_record(unsaved).delete_record(), qw::runtime::RuntimeError);
+    try {
+        as_record(unsaved).delete_record();
+        ADD_FAILURE() << "a record without id was deleted";
+    } catch (const qw::runtime::RuntimeError& error) {
+        EXPECT_STREQ(error.what(), "Invalid");
+    }
 }
 
 TEST_F(RecordTest, AnUnknownOperatorNeverWidensADelete)
