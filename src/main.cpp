@@ -7,6 +7,7 @@
 
 #include "app/AppDelegate.h"
 #include "lib/conveniences/Registration.h"
+#include "lib/layout/Registration.h"
 #include "lib/model/Registration.h"
 #include "lib/support/Registration.h"
 #include "platform/Application.h"
@@ -38,6 +39,7 @@ int main()
     qw::support::registerLibrary();
     qw::conveniences::registerLibrary();
     qw::model::registerLibrary();
+    qw::layout::registerLibrary();
 
     qw::platform::GLibRunLoop loop;
     qw::platform::RunLoop::install_main(&loop);

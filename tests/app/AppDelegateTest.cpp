@@ -88,6 +88,21 @@ TEST_F(AppDelegateTest, AnOldTasksTableGetsItsOrdersOpenTasksFirstOnce)
     EXPECT_EQ(rows(query), again);
 }
 
+TEST_F(AppDelegateTest, AnOrderedTasksTableWithoutTheDayIndexGetsItAndKeepsItsRows)
+{
+    std::filesystem::create_directories(database().parent_path());
+    {
+        qw::model::Database db(database());
+        db.exec(R"(CREATE TABLE "tasks" ( "id" integer NOT NULL PRIMARY KEY AUTOINCREMENT, "task" text, "detail" text,)"
+                R"( "why" text, "day" text, "ordr" integer, "last_ordr" integer, "status" text );)");
+        db.exec("INSERT INTO tasks (task, day, ordr, status) VALUES ('a', '2024-01-01', 5, 'done'), ('b', '2024-01-01', NULL, 'not-done');");
+    }
+    ASSERT_TRUE(AppDelegate(&defaults_).launch());
+    EXPECT_EQ(rows("SELECT name FROM pragma_index_list('tasks')"), (std::vector<std::string> { "tasks_day_idx" }));
+    EXPECT_EQ(rows("SELECT task || ':' || coalesce(ordr, 'NULL') FROM tasks ORDER BY id"),
+        (std::vector<std::string> { "a:5", "b:NULL" }));
+}
+
 TEST_F(AppDelegateTest, ATableThatCannotBeCreatedStopsTheLaunch)
 {
     std::filesystem::create_directories(database().parent_path());
