@@ -1,6 +1,9 @@
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -225,4 +228,45 @@ TEST_F(WebServerTest, ListensOnLoopbackOnlyAndNotInTheTestEnvironment)
     EXPECT_TRUE(quiet.start_server());
     EXPECT_FALSE(quiet.is_running());
     EXPECT_EQ(local_http::raw_request(port, "GET", "/"), "");
+}
+
+TEST_F(WebServerTest, PollsDuringSessionChangesSeeWholeSessions)
+{
+    start();
+    qw::app::Task task = qw::app::Task::make(Value::dictionary({ { sym("task"), "Steady" } }));
+    task.save();
+    work_sesh_->setTask(task.record());
+
+    std::atomic<bool> done { false };
+    std::atomic<int> polls { 0 };
+    std::atomic<int> torn { 0 };
+    std::vector<std::thread> pollers;
+    for (int i = 0; i < 4; ++i) {
+        pollers.emplace_back([&] {
+            httplib::Client client("127.0.0.1", port_);
+            while (!done) {
+                auto reply = client.Get("/distracting-sites");
+                if (!reply || reply->status != 200) {
+                    ++torn;
+                    continue;
+                }
+                const ordered_json json = ordered_json::parse(reply->body);
+                const bool active = json["sessionIsActive"] == "1";
+                if (active != json.contains("activeSession")
+                    || (active && (json["activeSession"]["task"] != "Steady" || json["activeSession"]["duration"] != 25)))
+                    ++torn;
+                ++polls;
+            }
+        });
+    }
+    for (int round = 0; round < 40; ++round) {
+        ASSERT_TRUE(work_sesh_->start());
+        std::this_thread::sleep_for(1ms);
+        work_sesh_->end();
+    }
+    done = true;
+    for (auto& poller : pollers)
+        poller.join();
+    EXPECT_GT(polls.load(), 0);
+    EXPECT_EQ(torn.load(), 0);
 }

@@ -365,7 +365,15 @@ void WorkSessionController::publish()
         snapshot->active = Snapshot::Session { integer_value(fields.get_attr("id")), fields.get_attr("task").toText(),
             integer_value(fields.get_attr("timer_duration")), fields.get_attr("stamp").toText() };
     }
-    snapshot_.store(std::move(snapshot), std::memory_order_release);
+    std::shared_ptr<const Snapshot> published = std::move(snapshot);
+    std::lock_guard lock(snapshot_mutex_);
+    snapshot_.swap(published);
+}
+
+std::shared_ptr<const WorkSessionController::Snapshot> WorkSessionController::snapshot() const
+{
+    std::lock_guard lock(snapshot_mutex_);
+    return snapshot_;
 }
 
 int WorkSessionController::endLeftoverSessions()

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -104,7 +104,7 @@ public:
     void setMenuBar(std::function<void(const std::string&)> set_title) { set_menu_title_ = std::move(set_title); }
 
     // Safe from any thread.
-    std::shared_ptr<const Snapshot> snapshot() const { return snapshot_.load(std::memory_order_acquire); }
+    std::shared_ptr<const Snapshot> snapshot() const;
 
     // Ends every session still marked "active" as "quit", with the smaller of the time
     // since its stamp and its planned length as its completed seconds. Answers how many.
@@ -121,7 +121,9 @@ private:
     bool notified_ = false;
     std::function<void(const std::string&)> set_menu_title_;
     platform::TimerHandle tick_;
-    std::atomic<std::shared_ptr<const Snapshot>> snapshot_;
+    // Swapped whole under the lock; readers keep the copy they took.
+    mutable std::mutex snapshot_mutex_;
+    std::shared_ptr<const Snapshot> snapshot_;
 };
 
 } // namespace qw::app
