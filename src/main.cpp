@@ -20,6 +20,7 @@
 #include "platform/desktop/CanberraSoundService.h"
 #include "platform/desktop/DesktopIdleTimeReader.h"
 #include "platform/desktop/LibnotifyNotificationCenter.h"
+#include "platform/desktop/DesktopSession.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ int main()
 
     qw::platform::GLibRunLoop loop;
     qw::platform::RunLoop::install_main(&loop);
+    qw::platform::desktop::DesktopSession desktop;
     const guint interrupt = g_unix_signal_add(SIGINT, quit_on_signal, &loop);
     const guint terminate = g_unix_signal_add(SIGTERM, quit_on_signal, &loop);
 

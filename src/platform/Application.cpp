@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ApplicationDelegate.h"
+#include "platform/NotificationCenter.h"
 #include "platform/PlatformClasses.h"
 #include "runtime/Runtime.h"
 #include "platform/Window.h"
@@ -84,9 +85,11 @@ void Application::activateIgnoringOtherApps(bool)
 {
     bool wasHidden = m_hidden;
     m_hidden = false;
-    if (wasHidden)
+    if (wasHidden) {
         for (auto& w : orderedWindows())
             w->invalidateRect({0, 0, w->frame().width(), w->frame().height()});
+        tellHosts();
+    }
     if (m_active)
         return;
     m_active = true;
@@ -106,7 +109,24 @@ void Application::hide()
     if (m_hidden)
         return;
     m_hidden = true;
+    tellHosts();
     deactivate();
+}
+
+void Application::tellHosts()
+{
+    // Hiding and showing the application changes every window's visibility.
+    prune();
+    auto windows = m_order;
+    for (auto& weak : windows)
+        if (auto w = weak.lock(); w && w->m_host)
+            w->m_host->orderChanged(*w);
+}
+
+void Application::screenParametersChanged()
+{
+    tellDelegate(&ApplicationDelegate::applicationDidChangeScreenParameters, "applicationDidChangeScreenParameters:");
+    NotificationCenter::default_center().post(ScreenParametersNotification, runtime::Value(shared_from_this()));
 }
 
 void Application::unhide()

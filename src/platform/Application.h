@@ -49,6 +49,12 @@ public:
     void hide();
     void unhide();
 
+    // The monitors changed (the desktop host has updated the screens): tells the
+    // delegate (applicationDidChangeScreenParameters: by name) and posts
+    // ScreenParametersNotification on the default centre.
+    static constexpr const char* ScreenParametersNotification = "NSApplicationDidChangeScreenParametersNotification";
+    void screenParametersChanged();
+
     // Ends the program: runs the terminate handler (the program stops its loop there).
     void terminate();
     bool isTerminated() const { return m_terminated; }
@@ -82,6 +88,7 @@ private:
     void windowLevelChanged();
     void setKeyWindow(Window* window);
     void prune() const;
+    void tellHosts();
 
     void tellDelegate(void (ApplicationDelegate::*callback)(Application&), const char* name);
 

@@ -11,6 +11,7 @@ public:
     virtual void applicationDidFinishLaunching(Application&) {}
     virtual void applicationDidBecomeActive(Application&) {}
     virtual void applicationDidResignActive(Application&) {}
+    virtual void applicationDidChangeScreenParameters(Application&) {}
 };
 
 } // namespace qw::platform

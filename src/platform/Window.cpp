@@ -24,6 +24,12 @@ Window::LayoutPass& layoutPass()
     return pass;
 }
 
+Window::HostFactory& hostFactory()
+{
+    static Window::HostFactory factory;
+    return factory;
+}
+
 double loopSeconds()
 {
     RunLoop* loop = RunLoop::main();
@@ -50,6 +56,8 @@ Window::~Window()
 }
 
 void Window::setLayoutPass(LayoutPass pass) { layoutPass() = std::move(pass); }
+
+void Window::setHostFactory(HostFactory factory) { hostFactory() = std::move(factory); }
 
 LayoutEngine& Window::layoutEngine()
 {
@@ -110,7 +118,10 @@ bool Window::isVisible() const { return m_ordered && !Application::shared().isHi
 
 void Window::orderFront()
 {
+    if (!m_host && hostFactory())
+        m_host = hostFactory()(*this);
     m_ordered = true;
+    m_wasOrdered = true;
     Application::shared().windowOrderedFront(*this);
     invalidateRect({0, 0, m_frame.width(), m_frame.height()});
     if (m_host)
@@ -486,7 +497,9 @@ void Window::invalidateRect(const Rect& rectInWindow)
         if (auto self = weak.lock()) {
             auto& w = static_cast<Window&>(*self);
             w.m_displayScheduled = false;
-            w.displayIfNeeded();
+            // A window off screen keeps its dirty area until it is shown again.
+            if (w.isVisible() || !w.m_wasOrdered)
+                w.displayIfNeeded();
         }
     });
 }

@@ -122,6 +122,11 @@ public:
     LayoutEngine& layoutEngine();
 
     void setHost(std::shared_ptr<WindowHost> host) { m_host = std::move(host); }
+    const std::shared_ptr<WindowHost>& host() const { return m_host; }
+    // Makes the host of each window that is ordered front without one (the desktop
+    // host installs it; headless there is none).
+    using HostFactory = std::function<std::shared_ptr<WindowHost>(Window&)>;
+    static void setHostFactory(HostFactory factory);
 
 private:
     friend class View;
@@ -143,6 +148,7 @@ private:
     bool m_opaque = true;
     WindowLevel m_level = WindowLevel::Normal;
     bool m_ordered = false;
+    bool m_wasOrdered = false;
     double m_alpha = 1;
     std::weak_ptr<Responder> m_firstResponder;
     std::weak_ptr<Responder> m_mouseDownView;

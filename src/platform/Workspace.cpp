@@ -1,0 +1,11 @@
+#include "platform/Workspace.h"
+
+namespace qw::platform {
+
+Workspace& Workspace::shared()
+{
+    static Workspace workspace;
+    return workspace;
+}
+
+} // namespace qw::platform

@@ -1,0 +1,84 @@
+#include "platform/desktop/DesktopContext.h"
+
+#include <algorithm>
+
+#include "platform/Application.h"
+#include "platform/Window.h"
+#include "platform/desktop/GtkWindowHost.h"
+
+// After our own headers: Xlib defines macros (None, True, False, Bool) that clash with them.
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+namespace qw::platform::desktop {
+
+DesktopContext::DesktopContext(GdkDisplay* display, FocusTracker& focus) : m_display(display), m_focus(focus) {}
+
+bool DesktopContext::hasCompositor() const
+{
+    GdkScreen* screen = gdk_display_get_default_screen(m_display);
+    return screen && gdk_screen_is_composited(screen) && gdk_screen_get_rgba_visual(screen);
+}
+
+void DesktopContext::addHost(GtkWindowHost* host) { m_hosts.push_back(host); }
+
+void DesktopContext::removeHost(GtkWindowHost* host)
+{
+    m_hosts.erase(std::remove(m_hosts.begin(), m_hosts.end(), host), m_hosts.end());
+}
+
+void DesktopContext::addDialog(GtkWidget* dialog) { m_dialogs.push_back(dialog); }
+
+void DesktopContext::removeDialog(GtkWidget* dialog)
+{
+    m_dialogs.erase(std::remove(m_dialogs.begin(), m_dialogs.end(), dialog), m_dialogs.end());
+}
+
+bool DesktopContext::isOurs(unsigned long xid) const
+{
+    if (xid == 0)
+        return false;
+    for (GtkWindowHost* host : m_hosts)
+        if (host->xid() == xid)
+            return true;
+    for (GtkWidget* dialog : m_dialogs)
+        if (GdkWindow* w = gtk_widget_get_window(dialog); w && GDK_WINDOW_XID(w) == xid)
+            return true;
+    return false;
+}
+
+bool DesktopContext::anyWindowFocused() const
+{
+    for (GtkWindowHost* host : m_hosts)
+        if (host->hasFocus())
+            return true;
+    for (GtkWidget* dialog : m_dialogs)
+        if (gtk_widget_get_visible(dialog) && gtk_window_has_toplevel_focus(GTK_WINDOW(dialog)))
+            return true;
+    return false;
+}
+
+GtkWidget* DesktopContext::dialogParent() const
+{
+    auto key = Application::shared().keyWindow();
+    GtkWidget* fallback = nullptr;
+    for (GtkWindowHost* host : m_hosts) {
+        if (!host->isMapped())
+            continue;
+        if (key && host->window() == key)
+            return host->widget();
+        if (!fallback)
+            fallback = host->widget();
+    }
+    return fallback;
+}
+
+unsigned DesktopContext::serverTime() const
+{
+    for (GtkWindowHost* host : m_hosts)
+        if (GdkWindow* w = gtk_widget_get_window(host->widget()))
+            return gdk_x11_get_server_time(w);
+    return GDK_CURRENT_TIME;
+}
+
+} // namespace qw::platform::desktop

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/desktop/DesktopGeometry.h"
+
+typedef struct _GtkWidget GtkWidget;
+typedef struct _GdkDisplay GdkDisplay;
+
+namespace qw::platform::desktop {
+
+class FocusTracker;
+class GtkWindowHost;
+
+// What the hosts of one desktop session share: the display, the coordinate mapping, the
+// compositor question, the focus tracker, and the list of our native windows (window
+// hosts and alert dialogs), which decides what counts as "ours".
+class DesktopContext {
+public:
+    DesktopContext(GdkDisplay* display, FocusTracker& focus);
+
+    GdkDisplay* display() const { return m_display; }
+    const DesktopGeometry& geometry() const { return m_geometry; }
+    void setGeometry(const DesktopGeometry& g) { m_geometry = g; }
+    // Whether windows can be translucent: a compositing manager runs and the screen has
+    // an RGBA visual. Without one, windows are opaque and fades are skipped.
+    bool hasCompositor() const;
+    FocusTracker& focusTracker() { return m_focus; }
+
+    void addHost(GtkWindowHost* host);
+    void removeHost(GtkWindowHost* host);
+    const std::vector<GtkWindowHost*>& hosts() const { return m_hosts; }
+    // Other native windows of ours (alert dialogs), while they are up.
+    void addDialog(GtkWidget* dialog);
+    void removeDialog(GtkWidget* dialog);
+
+    // Whether an X window is one of our native windows.
+    bool isOurs(unsigned long xid) const;
+    // Whether one of our native windows has the keyboard focus.
+    bool anyWindowFocused() const;
+    // The topmost of our windows that can carry a dialog: the key window's, else any
+    // visible one (nullptr when none).
+    GtkWidget* dialogParent() const;
+    // The X server's current time, for taking the focus from a timer.
+    unsigned serverTime() const;
+
+private:
+    GdkDisplay* m_display;
+    FocusTracker& m_focus;
+    DesktopGeometry m_geometry;
+    std::vector<GtkWindowHost*> m_hosts;
+    std::vector<GtkWidget*> m_dialogs;
+};
+
+} // namespace qw::platform::desktop

@@ -1,0 +1,113 @@
+#include "platform/desktop/DesktopSession.h"
+
+#include <gtk/gtk.h>
+
+#include <cstdlib>
+
+#include "platform/Application.h"
+#include "platform/HotKeyCenter.h"
+#include "platform/Log.h"
+#include "platform/Screen.h"
+#include "platform/Window.h"
+#include "platform/Workspace.h"
+#include "platform/desktop/ClipboardBridge.h"
+#include "platform/desktop/DesktopContext.h"
+#include "platform/desktop/EwmhMonitor.h"
+#include "platform/desktop/FocusTracker.h"
+#include "platform/desktop/GtkWindowHost.h"
+#include "platform/desktop/ScreenMonitor.h"
+#include "platform/desktop/SleepMonitor.h"
+#include "platform/desktop/SpaceTracker.h"
+#include "platform/desktop/X11HotKeyGrabber.h"
+
+namespace qw::platform::desktop {
+
+namespace {
+
+// GTK is initialised once per process, whatever comes and goes after.
+bool openDisplay()
+{
+    static int state = -1;
+    if (state < 0) {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) {
+            state = 0;
+        } else {
+            gdk_set_allowed_backends("x11");
+            state = gtk_init_check(nullptr, nullptr) ? 1 : 0;
+        }
+    }
+    return state == 1;
+}
+
+} // namespace
+
+struct DesktopSession::Parts {
+    explicit Parts(GdkDisplay* display)
+        : focus([this] { return context.anyWindowFocused(); }),
+          context(display, focus),
+          screens(display, [this](const DesktopGeometry& g) { screensChanged(g); }),
+          grabber(std::make_shared<X11HotKeyGrabber>(display)),
+          ewmh(display, spaces, [this](unsigned long xid) { return context.isOurs(xid); })
+    {
+        context.setGeometry(screens.refresh());
+        Window::setHostFactory([this](Window& window) { return std::make_shared<GtkWindowHost>(window, context); });
+        HotKeyCenter::shared().setGrabber(grabber);
+        Workspace::shared().setFullScreenQuery([this] { return spaces.isFullScreenSpaceActive(); });
+        sleep.start();
+    }
+
+    ~Parts()
+    {
+        Workspace::shared().setFullScreenQuery({});
+        HotKeyCenter::shared().setGrabber(nullptr);
+        Window::setHostFactory({});
+        // Windows that outlive the session drop their GTK windows now.
+        auto hosts = context.hosts();
+        for (GtkWindowHost* host : hosts)
+            if (auto w = host->window())
+                w->setHost(nullptr);
+        Screen::setScreens({});
+    }
+
+    void screensChanged(const DesktopGeometry& geometry)
+    {
+        context.setGeometry(geometry);
+        auto hosts = context.hosts();
+        for (GtkWindowHost* host : hosts)
+            host->screensChanged();
+        Application::shared().screenParametersChanged();
+    }
+
+    FocusTracker focus;
+    DesktopContext context;
+    ScreenMonitor screens;
+    ClipboardBridge clipboard;
+    std::shared_ptr<X11HotKeyGrabber> grabber;
+    SpaceTracker spaces;
+    EwmhMonitor ewmh;
+    SleepMonitor sleep;
+};
+
+DesktopSession::DesktopSession()
+{
+    if (!openDisplay()) {
+        const char* display = std::getenv("DISPLAY");
+        Log::write(display && *display ? "desktop: cannot open the X display; running without windows or desktop services"
+                                       : "desktop: no display (DISPLAY is not set); running without windows or desktop services");
+        return;
+    }
+    m_parts = std::make_unique<Parts>(gdk_display_get_default());
+}
+
+DesktopSession::~DesktopSession() = default;
+
+DesktopContext* DesktopSession::context() const { return m_parts ? &m_parts->context : nullptr; }
+
+void DesktopSession::refreshWindowManagerState()
+{
+    if (m_parts)
+        m_parts->ewmh.refresh();
+}
+
+} // namespace qw::platform::desktop

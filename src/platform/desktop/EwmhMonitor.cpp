@@ -1,0 +1,125 @@
+#include "platform/desktop/EwmhMonitor.h"
+
+#include <optional>
+#include <vector>
+
+#include "platform/RunLoop.h"
+
+// After our own headers: Xlib defines macros (None, True, False, Bool) that clash with them.
+#include <gdk/gdkx.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace qw::platform::desktop {
+
+namespace {
+
+// One property of a window as a list of longs (Xlib hands 32-bit items as longs).
+std::optional<std::vector<long>> longProperty(GdkDisplay* display, unsigned long window, unsigned long property,
+                                              unsigned long type)
+{
+    Display* dpy = GDK_DISPLAY_XDISPLAY(display);
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    gdk_x11_display_error_trap_push(display);
+    int status = XGetWindowProperty(dpy, window, property, 0, 64, False, type, &actualType, &format, &count, &after,
+                                    &data);
+    bool failed = gdk_x11_display_error_trap_pop(display) != 0;
+    if (failed || status != Success || !data || format != 32 || actualType != type) {
+        if (data)
+            XFree(data);
+        return std::nullopt;
+    }
+    auto* items = reinterpret_cast<long*>(data);
+    std::vector<long> out(items, items + count);
+    XFree(data);
+    return out;
+}
+
+GdkFilterReturn filter(GdkXEvent* xevent, GdkEvent*, gpointer self)
+{
+    static_cast<EwmhMonitor*>(self)->handleXEvent(xevent);
+    return GDK_FILTER_CONTINUE;
+}
+
+} // namespace
+
+EwmhMonitor::EwmhMonitor(GdkDisplay* display, SpaceTracker& tracker, IsOurs isOurs)
+    : m_display(display), m_tracker(tracker), m_isOurs(std::move(isOurs))
+{
+    Display* dpy = GDK_DISPLAY_XDISPLAY(display);
+    m_currentDesktopAtom = XInternAtom(dpy, "_NET_CURRENT_DESKTOP", False);
+    m_activeWindowAtom = XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False);
+    m_stateAtom = XInternAtom(dpy, "_NET_WM_STATE", False);
+    m_fullScreenAtom = XInternAtom(dpy, "_NET_WM_STATE_FULLSCREEN", False);
+    GdkWindow* root = gdk_get_default_root_window();
+    gdk_window_set_events(root, GdkEventMask(gdk_window_get_events(root) | GDK_PROPERTY_CHANGE_MASK));
+    gdk_window_add_filter(nullptr, &filter, this);
+    m_tracker.update(read());
+}
+
+EwmhMonitor::~EwmhMonitor()
+{
+    gdk_window_remove_filter(nullptr, &filter, this);
+    watch(0);
+}
+
+WindowManagerState EwmhMonitor::read()
+{
+    WindowManagerState state;
+    unsigned long root = DefaultRootWindow(GDK_DISPLAY_XDISPLAY(m_display));
+    if (auto desktop = longProperty(m_display, root, m_currentDesktopAtom, XA_CARDINAL); desktop && !desktop->empty())
+        state.currentDesktop = desktop->front();
+    if (auto active = longProperty(m_display, root, m_activeWindowAtom, XA_WINDOW); active && !active->empty())
+        state.activeWindow = static_cast<unsigned long>(active->front());
+    if (state.activeWindow) {
+        state.activeIsOurs = m_isOurs && m_isOurs(state.activeWindow);
+        if (auto atoms = longProperty(m_display, state.activeWindow, m_stateAtom, XA_ATOM))
+            for (long atom : *atoms)
+                if (static_cast<unsigned long>(atom) == m_fullScreenAtom)
+                    state.activeFullScreen = true;
+    }
+    watch(state.activeIsOurs ? 0 : state.activeWindow);
+    return state;
+}
+
+void EwmhMonitor::refresh() { m_tracker.update(read()); }
+
+void EwmhMonitor::watch(unsigned long window)
+{
+    if (window == m_watched)
+        return;
+    Display* dpy = GDK_DISPLAY_XDISPLAY(m_display);
+    // Property changes of another client's window reach us only when we ask for them;
+    // our own windows are never asked for here, as that would replace GDK's event mask.
+    gdk_x11_display_error_trap_push(m_display);
+    if (m_watched)
+        XSelectInput(dpy, m_watched, NoEventMask);
+    if (window)
+        XSelectInput(dpy, window, PropertyChangeMask);
+    gdk_x11_display_error_trap_pop_ignored(m_display);
+    m_watched = window;
+}
+
+bool EwmhMonitor::handleXEvent(void* xevent)
+{
+    EwmhMonitor* self = this;
+    auto* ev = static_cast<XEvent*>(xevent);
+    if (ev->type == DestroyNotify && ev->xdestroywindow.window == self->m_watched) {
+        self->m_watched = 0;
+        return false;
+    }
+    if (ev->type != PropertyNotify)
+        return false;
+    unsigned long root = DefaultRootWindow(GDK_DISPLAY_XDISPLAY(self->m_display));
+    const XPropertyEvent& p = ev->xproperty;
+    bool relevant = (p.window == root && (p.atom == self->m_currentDesktopAtom || p.atom == self->m_activeWindowAtom)) ||
+                    (p.window == self->m_watched && p.atom == self->m_stateAtom);
+    if (relevant)
+        RunLoop::run_guarded("window manager state", [self] { self->refresh(); });
+    return false;
+}
+
+} // namespace qw::platform::desktop

@@ -1,0 +1,41 @@
+#include "platform/desktop/FocusTracker.h"
+
+#include "platform/Application.h"
+#include "platform/RunLoop.h"
+
+namespace qw::platform::desktop {
+
+FocusTracker::FocusTracker(Query anyWindowOfOursFocused, std::chrono::milliseconds settle)
+    : m_anyFocused(std::move(anyWindowOfOursFocused)), m_settle(settle)
+{
+}
+
+FocusTracker::~FocusTracker() { m_pending.cancel(); }
+
+void FocusTracker::focusEntered()
+{
+    m_pending.cancel();
+    Application& app = Application::shared();
+    if (!app.isActive())
+        app.activateIgnoringOtherApps(true);
+}
+
+void FocusTracker::focusLeft()
+{
+    RunLoop* loop = RunLoop::main();
+    if (!loop) {
+        judge();
+        return;
+    }
+    m_pending.cancel();
+    m_pending = loop->schedule_once(m_settle, [this] { judge(); });
+}
+
+void FocusTracker::judge()
+{
+    if (m_anyFocused && m_anyFocused())
+        return;
+    Application::shared().deactivate();
+}
+
+} // namespace qw::platform::desktop

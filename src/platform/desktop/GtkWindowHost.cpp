@@ -1,0 +1,442 @@
+#include "platform/desktop/GtkWindowHost.h"
+
+#include <chrono>
+#include <cmath>
+
+#include "platform/Application.h"
+#include "platform/Event.h"
+#include "platform/RunLoop.h"
+#include "platform/Window.h"
+#include "platform/desktop/DesktopContext.h"
+#include "platform/desktop/FocusTracker.h"
+#include "platform/desktop/KeyMapping.h"
+
+// After our own headers: Xlib defines macros (None, True, False, Bool) that clash with them.
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+namespace qw::platform::desktop {
+
+namespace {
+
+GtkWindowHost* self(void* data) { return static_cast<GtkWindowHost*>(data); }
+
+double loopSeconds()
+{
+    RunLoop* loop = RunLoop::main();
+    return loop ? std::chrono::duration<double>(loop->now()).count() : 0;
+}
+
+bool sameRect(const Rect& a, const Rect& b)
+{
+    return std::lround(a.minX()) == std::lround(b.minX()) && std::lround(a.minY()) == std::lround(b.minY()) &&
+           std::lround(a.width()) == std::lround(b.width()) && std::lround(a.height()) == std::lround(b.height());
+}
+
+const char* cursorName(Cursor cursor)
+{
+    switch (cursor) {
+    case Cursor::PointingHand: return "pointer";
+    case Cursor::IBeam: return "text";
+    case Cursor::Arrow: break;
+    }
+    return "default";
+}
+
+} // namespace
+
+GtkWindowHost::GtkWindowHost(Window& window, DesktopContext& context)
+    : m_window(std::static_pointer_cast<Window>(window.weak_from_this().lock())), m_context(context)
+{
+    m_gtk = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    g_object_ref_sink(m_gtk);
+    gtk_window_set_decorated(GTK_WINDOW(m_gtk), FALSE);
+    gtk_widget_set_app_paintable(m_gtk, TRUE);
+    if (context.hasCompositor()) {
+        if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(m_gtk))) {
+            gtk_widget_set_visual(m_gtk, rgba);
+            m_translucent = true;
+        }
+    }
+    m_area = gtk_drawing_area_new();
+    gtk_widget_set_app_paintable(m_area, TRUE);
+    gtk_widget_add_events(m_area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
+                                      GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_ENTER_NOTIFY_MASK |
+                                      GDK_LEAVE_NOTIFY_MASK);
+    gtk_container_add(GTK_CONTAINER(m_gtk), m_area);
+    gtk_widget_add_events(m_gtk, GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK | GDK_FOCUS_CHANGE_MASK |
+                                     GDK_STRUCTURE_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+                                     GDK_POINTER_MOTION_MASK | GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK |
+                                     GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK);
+
+    m_im = gtk_im_multicontext_new();
+    g_signal_connect(m_im, "commit", G_CALLBACK(onCommit), this);
+
+    g_signal_connect(m_area, "draw", G_CALLBACK(onDraw), this);
+    g_signal_connect(m_gtk, "button-press-event", G_CALLBACK(onButton), this);
+    g_signal_connect(m_gtk, "button-release-event", G_CALLBACK(onButton), this);
+    g_signal_connect(m_gtk, "motion-notify-event", G_CALLBACK(onMotion), this);
+    g_signal_connect(m_gtk, "enter-notify-event", G_CALLBACK(onCrossing), this);
+    g_signal_connect(m_gtk, "leave-notify-event", G_CALLBACK(onCrossing), this);
+    g_signal_connect(m_gtk, "scroll-event", G_CALLBACK(onScroll), this);
+    g_signal_connect(m_gtk, "key-press-event", G_CALLBACK(onKey), this);
+    g_signal_connect(m_gtk, "key-release-event", G_CALLBACK(onKey), this);
+    g_signal_connect(m_gtk, "focus-in-event", G_CALLBACK(onFocusIn), this);
+    g_signal_connect(m_gtk, "focus-out-event", G_CALLBACK(onFocusOut), this);
+    g_signal_connect(m_gtk, "configure-event", G_CALLBACK(onConfigure), this);
+    g_signal_connect(m_gtk, "delete-event", G_CALLBACK(onDelete), this);
+
+    gtk_widget_realize(m_gtk);
+    gtk_im_context_set_client_window(m_im, gtk_widget_get_window(m_gtk));
+    context.addHost(this);
+
+    applyFrame(window);
+    levelChanged(window);
+    alphaChanged(window);
+}
+
+GtkWindowHost::~GtkWindowHost()
+{
+    m_context.removeHost(this);
+    g_signal_handlers_disconnect_by_data(m_im, this);
+    g_signal_handlers_disconnect_by_data(m_area, this);
+    g_signal_handlers_disconnect_by_data(m_gtk, this);
+    gtk_im_context_set_client_window(m_im, nullptr);
+    g_object_unref(m_im);
+    gtk_widget_destroy(m_gtk);
+    g_object_unref(m_gtk);
+    if (m_shown)
+        m_context.focusTracker().focusLeft();
+}
+
+unsigned long GtkWindowHost::xid() const
+{
+    GdkWindow* w = gtk_widget_get_window(m_gtk);
+    return w ? GDK_WINDOW_XID(w) : 0;
+}
+
+bool GtkWindowHost::hasFocus() const { return m_shown && gtk_window_has_toplevel_focus(GTK_WINDOW(m_gtk)); }
+
+void GtkWindowHost::frameChanged(Window& window) { applyFrame(window); }
+
+void GtkWindowHost::screensChanged()
+{
+    if (auto w = window()) {
+        m_applied = {};
+        applyFrame(*w);
+    }
+}
+
+void GtkWindowHost::applyFrame(Window& window)
+{
+    const DesktopGeometry& geometry = m_context.geometry();
+    Rect target = geometry.toGdk(window.frame());
+    if (sameRect(target, m_applied) || sameRect(target, m_configured)) {
+        m_applied = target;
+        return;
+    }
+    m_applied = target;
+    // A borderless window as large as the primary monitor is the overlay: it is made
+    // full screen there, so that it also covers the panels.
+    bool full = !(window.styleMask() & Window::Titled) && sameRect(target, geometry.primaryInGdk());
+    int w = std::max(1, static_cast<int>(std::lround(target.width())));
+    int h = std::max(1, static_cast<int>(std::lround(target.height())));
+    gtk_window_set_default_size(GTK_WINDOW(m_gtk), w, h);
+    gtk_window_resize(GTK_WINDOW(m_gtk), w, h);
+    gtk_window_move(GTK_WINDOW(m_gtk), static_cast<int>(std::lround(target.minX())),
+                    static_cast<int>(std::lround(target.minY())));
+    if (full != m_fullScreen) {
+        m_fullScreen = full;
+        if (full) {
+            GdkDisplay* display = m_context.display();
+            GdkMonitor* primary = gdk_display_get_primary_monitor(display);
+            int index = 0;
+            for (int i = 0; i < gdk_display_get_n_monitors(display); ++i)
+                if (gdk_display_get_monitor(display, i) == primary)
+                    index = i;
+            gtk_window_fullscreen_on_monitor(GTK_WINDOW(m_gtk), gtk_widget_get_screen(m_gtk), index);
+        } else {
+            gtk_window_unfullscreen(GTK_WINDOW(m_gtk));
+        }
+    }
+}
+
+void GtkWindowHost::alphaChanged(Window& window)
+{
+    if (m_translucent)
+        gtk_widget_set_opacity(m_gtk, window.alphaValue());
+    updateVisibility(window);
+}
+
+void GtkWindowHost::levelChanged(Window& window)
+{
+    gtk_window_set_keep_above(GTK_WINDOW(m_gtk), window.level() == WindowLevel::Floating);
+}
+
+void GtkWindowHost::orderChanged(Window& window) { updateVisibility(window); }
+
+void GtkWindowHost::updateVisibility(Window& window)
+{
+    // Without a compositor there are no fades: the window is there in full, or not at all.
+    bool show = window.isVisible() && (m_translucent || window.alphaValue() > 0);
+    if (show == m_shown) {
+        // Ordered front again: to the top, and the key window takes the focus back.
+        if (show) {
+            gdk_window_raise(gtk_widget_get_window(m_gtk));
+            if (window.isKeyWindow() && !hasFocus())
+                present();
+        }
+        return;
+    }
+    m_shown = show;
+    if (show) {
+        gtk_widget_show_all(m_gtk);
+        window.displayIfNeeded();
+        if (m_wantsFocus || window.isKeyWindow())
+            present();
+    } else {
+        gtk_widget_hide(m_gtk);
+        m_context.focusTracker().focusLeft();
+    }
+}
+
+void GtkWindowHost::becameKey(Window&)
+{
+    if (m_focusing)
+        return;
+    m_wantsFocus = true;
+    if (m_shown)
+        present();
+}
+
+void GtkWindowHost::present()
+{
+    m_wantsFocus = false;
+    // The X server's time, not the time of a user event (there may be none, as when a
+    // timer shows the overlay): window managers that prevent focus stealing compare it
+    // with the last user interaction.
+    unsigned time = m_context.serverTime();
+    GdkWindow* gdkWindow = gtk_widget_get_window(m_gtk);
+    if (gdkWindow && GDK_IS_X11_WINDOW(gdkWindow))
+        gdk_x11_window_set_user_time(gdkWindow, time);
+    gtk_window_present_with_time(GTK_WINDOW(m_gtk), time);
+    if (gdkWindow)
+        gdk_window_focus(gdkWindow, time);
+}
+
+void GtkWindowHost::displayed(Window&)
+{
+    if (!m_drawing && m_shown)
+        gtk_widget_queue_draw(m_area);
+}
+
+void GtkWindowHost::cursorChanged(Window& window)
+{
+    GdkWindow* gdkWindow = gtk_widget_get_window(m_area);
+    if (!gdkWindow)
+        return;
+    GdkCursor* cursor = gdk_cursor_new_from_name(m_context.display(), cursorName(window.currentCursor()));
+    gdk_window_set_cursor(gdkWindow, cursor);
+    if (cursor)
+        g_object_unref(cursor);
+}
+
+Point GtkWindowHost::toWindow(double x, double y) const
+{
+    auto w = window();
+    double height = w ? w->frame().height() : 0;
+    return {x, height - y};
+}
+
+void GtkWindowHost::send(Event event)
+{
+    auto w = window();
+    if (!w)
+        return;
+    event.setWindow(w);
+    event.setTimestamp(loopSeconds());
+    RunLoop::run_guarded("window event", [&] { Application::shared().sendEvent(event); });
+}
+
+int GtkWindowHost::clickCount(const GdkEventButton* event)
+{
+    GtkSettings* settings = gtk_widget_get_settings(m_gtk);
+    int interval = 400, distance = 5;
+    g_object_get(settings, "gtk-double-click-time", &interval, "gtk-double-click-distance", &distance, nullptr);
+    bool again = m_clicks > 0 && event->button == m_lastButton && event->time - m_lastPressTime <= unsigned(interval) &&
+                 std::abs(event->x - m_lastPressX) <= distance && std::abs(event->y - m_lastPressY) <= distance;
+    m_clicks = again ? m_clicks + 1 : 1;
+    m_lastButton = event->button;
+    m_lastPressTime = event->time;
+    m_lastPressX = event->x;
+    m_lastPressY = event->y;
+    return m_clicks;
+}
+
+int GtkWindowHost::onDraw(GtkWidget*, cairo_t* cr, void* data)
+{
+    GtkWindowHost* host = self(data);
+    auto w = host->window();
+    if (!w)
+        return TRUE;
+    host->m_drawing = true;
+    RunLoop::run_guarded("window drawing", [&] { w->displayIfNeeded(); });
+    host->m_drawing = false;
+    if (host->m_translucent) {
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    } else {
+        // No alpha channel on screen: the window is opaque.
+        Colour bg = w->backgroundColor();
+        cairo_set_source_rgb(cr, bg.red(), bg.green(), bg.blue());
+        cairo_paint(cr);
+    }
+    if (cairo_surface_t* surface = w->surface()) {
+        cairo_set_source_surface(cr, surface, 0, 0);
+        cairo_paint(cr);
+    }
+    return TRUE;
+}
+
+int GtkWindowHost::onButton(GtkWidget*, GdkEventButton* event, void* data)
+{
+    GtkWindowHost* host = self(data);
+    if (event->type != GDK_BUTTON_PRESS && event->type != GDK_BUTTON_RELEASE)
+        return TRUE; // double and triple presses are counted by ourselves
+    bool press = event->type == GDK_BUTTON_PRESS;
+    Event::Type type;
+    if (event->button == 1)
+        type = press ? Event::Type::LeftMouseDown : Event::Type::LeftMouseUp;
+    else if (event->button == 3)
+        type = press ? Event::Type::RightMouseDown : Event::Type::RightMouseUp;
+    else
+        return FALSE;
+    int clicks = press ? host->clickCount(event) : host->m_clicks;
+    host->send(Event::mouse(type, host->toWindow(event->x, event->y), KeyMapping::modifierFlags(event->state), clicks));
+    return TRUE;
+}
+
+int GtkWindowHost::onMotion(GtkWidget*, GdkEventMotion* event, void* data)
+{
+    GtkWindowHost* host = self(data);
+    Event::Type type = (event->state & GDK_BUTTON1_MASK) ? Event::Type::LeftMouseDragged : Event::Type::MouseMoved;
+    host->send(Event::mouse(type, host->toWindow(event->x, event->y), KeyMapping::modifierFlags(event->state), 0));
+    return TRUE;
+}
+
+int GtkWindowHost::onCrossing(GtkWidget*, GdkEventCrossing* event, void* data)
+{
+    GtkWindowHost* host = self(data);
+    Event::Type type = event->type == GDK_ENTER_NOTIFY ? Event::Type::MouseEntered : Event::Type::MouseExited;
+    host->send(Event::mouse(type, host->toWindow(event->x, event->y), KeyMapping::modifierFlags(event->state), 0));
+    return FALSE;
+}
+
+int GtkWindowHost::onScroll(GtkWidget*, GdkEventScroll* event, void* data)
+{
+    GtkWindowHost* host = self(data);
+    // Our deltas are in lines, positive upwards and to the left.
+    double dx = 0, dy = 0;
+    switch (event->direction) {
+    case GDK_SCROLL_UP: dy = 1; break;
+    case GDK_SCROLL_DOWN: dy = -1; break;
+    case GDK_SCROLL_LEFT: dx = 1; break;
+    case GDK_SCROLL_RIGHT: dx = -1; break;
+    case GDK_SCROLL_SMOOTH:
+        dx = -event->delta_x;
+        dy = -event->delta_y;
+        break;
+    }
+    host->send(Event::scroll(host->toWindow(event->x, event->y), dx, dy, KeyMapping::modifierFlags(event->state)));
+    return TRUE;
+}
+
+int GtkWindowHost::onKey(GtkWidget*, GdkEventKey* event, void* data)
+{
+    GtkWindowHost* host = self(data);
+    bool press = event->type == GDK_KEY_PRESS;
+    if (press && !KeyMapping::isModifierKey(event->keyval)) {
+        // An input method may take the key: it then commits text for it at once (a
+        // plain key), later (a composed character) or never (a dead key).
+        host->m_filtering = true;
+        host->m_committed.reset();
+        bool taken = gtk_im_context_filter_keypress(host->m_im, event);
+        host->m_filtering = false;
+        if (taken) {
+            if (host->m_committed)
+                host->send(KeyMapping::keyEvent(true, event->keyval, event->state, false, host->m_committed));
+            host->m_committed.reset();
+            return TRUE;
+        }
+    } else if (!press) {
+        gtk_im_context_filter_keypress(host->m_im, event);
+    }
+    host->send(KeyMapping::keyEvent(press, event->keyval, event->state));
+    return TRUE;
+}
+
+void GtkWindowHost::onCommit(GtkIMContext*, const char* text, void* data)
+{
+    GtkWindowHost* host = self(data);
+    if (!text || !*text)
+        return;
+    if (host->m_filtering) {
+        host->m_committed = host->m_committed.value_or("") + text;
+        return;
+    }
+    // Text committed outside a key press (a composed character): a key press of its own.
+    host->send(Event::key(Event::Type::KeyDown, text, text, 0xffff, 0));
+}
+
+int GtkWindowHost::onFocusIn(GtkWidget*, GdkEventFocus*, void* data)
+{
+    GtkWindowHost* host = self(data);
+    gtk_im_context_focus_in(host->m_im);
+    RunLoop::run_guarded("focus in", [&] {
+        host->m_context.focusTracker().focusEntered();
+        if (auto w = host->window(); w && !w->isKeyWindow() && w->canBecomeKeyWindow()) {
+            // The window has the focus already: becoming key asks for nothing more.
+            host->m_focusing = true;
+            w->makeKeyWindow();
+            host->m_focusing = false;
+        }
+    });
+    return FALSE;
+}
+
+int GtkWindowHost::onFocusOut(GtkWidget*, GdkEventFocus*, void* data)
+{
+    GtkWindowHost* host = self(data);
+    gtk_im_context_focus_out(host->m_im);
+    RunLoop::run_guarded("focus out", [&] { host->m_context.focusTracker().focusLeft(); });
+    return FALSE;
+}
+
+int GtkWindowHost::onConfigure(GtkWidget*, GdkEventConfigure* event, void* data)
+{
+    GtkWindowHost* host = self(data);
+    // Where the window really is: for a toplevel the position is in root coordinates.
+    int x = event->x, y = event->y;
+    if (GdkWindow* w = gtk_widget_get_window(host->m_gtk))
+        gdk_window_get_root_origin(w, &x, &y);
+    host->m_configured = Rect(x, y, event->width, event->height);
+    RunLoop::run_guarded("window configure", [&] {
+        if (auto w = host->window()) {
+            Rect global = host->m_context.geometry().fromGdk(host->m_configured);
+            if (!sameRect(global, w->frame())) {
+                host->m_applied = host->m_configured;
+                w->setFrame(global, false);
+            }
+        }
+    });
+    return FALSE;
+}
+
+int GtkWindowHost::onDelete(GtkWidget*, void*, void* data)
+{
+    // Closing from outside (the window manager) orders the window out; it lives on.
+    if (auto w = self(data)->window())
+        RunLoop::run_guarded("window close", [&] { w->orderOut(); });
+    return TRUE;
+}
+
+} // namespace qw::platform::desktop

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/Rect.h"
+#include "platform/WindowHost.h"
+
+typedef struct _GtkWidget GtkWidget;
+typedef struct _GtkIMContext GtkIMContext;
+typedef struct _GdkEventButton GdkEventButton;
+typedef struct _GdkEventMotion GdkEventMotion;
+typedef struct _GdkEventCrossing GdkEventCrossing;
+typedef struct _GdkEventScroll GdkEventScroll;
+typedef struct _GdkEventKey GdkEventKey;
+typedef struct _GdkEventFocus GdkEventFocus;
+typedef struct _GdkEventConfigure GdkEventConfigure;
+typedef struct _cairo cairo_t;
+
+namespace qw::platform {
+class Event;
+class Window;
+}
+
+namespace qw::platform::desktop {
+
+class DesktopContext;
+
+// Mirrors one of our windows onto one undecorated GTK window with one drawing area: its
+// frame (fed back when the window manager gives it another), its level (floating keeps
+// it above), its opacity (without a compositor the window is opaque, and an alpha of zero
+// unmaps it), its visibility and the key status (the focus is taken with the X server's
+// time, so that it also works from a timer). Mouse, keyboard and input-method events of
+// the GTK window become our events here, and go to the application.
+class GtkWindowHost final : public WindowHost {
+public:
+    GtkWindowHost(Window& window, DesktopContext& context);
+    ~GtkWindowHost() override;
+    GtkWindowHost(const GtkWindowHost&) = delete;
+    GtkWindowHost& operator=(const GtkWindowHost&) = delete;
+
+    void frameChanged(Window&) override;
+    void alphaChanged(Window&) override;
+    void levelChanged(Window&) override;
+    void orderChanged(Window&) override;
+    void becameKey(Window&) override;
+    void displayed(Window&) override;
+    void cursorChanged(Window&) override;
+
+    GtkWidget* widget() const { return m_gtk; }
+    std::shared_ptr<Window> window() const { return m_window.lock(); }
+    // The X window, 0 while the GTK window is not realised.
+    unsigned long xid() const;
+    bool hasFocus() const;
+    bool isMapped() const { return m_shown; }
+    // Applies the frame again after the monitors have moved.
+    void screensChanged();
+
+private:
+    void applyFrame(Window& window);
+    void updateVisibility(Window& window);
+    void present();
+    void send(Event event);
+    Point toWindow(double x, double y) const;
+    int clickCount(const GdkEventButton* event);
+
+    static int onDraw(GtkWidget*, cairo_t*, void*);
+    static int onButton(GtkWidget*, GdkEventButton*, void*);
+    static int onMotion(GtkWidget*, GdkEventMotion*, void*);
+    static int onCrossing(GtkWidget*, GdkEventCrossing*, void*);
+    static int onScroll(GtkWidget*, GdkEventScroll*, void*);
+    static int onKey(GtkWidget*, GdkEventKey*, void*);
+    static int onFocusIn(GtkWidget*, GdkEventFocus*, void*);
+    static int onFocusOut(GtkWidget*, GdkEventFocus*, void*);
+    static int onConfigure(GtkWidget*, GdkEventConfigure*, void*);
+    static int onDelete(GtkWidget*, void*, void*);
+    static void onCommit(GtkIMContext*, const char*, void*);
+
+    std::weak_ptr<Window> m_window;
+    DesktopContext& m_context;
+    GtkWidget* m_gtk = nullptr;
+    GtkWidget* m_area = nullptr;
+    GtkIMContext* m_im = nullptr;
+    bool m_translucent = false;
+    bool m_shown = false;
+    bool m_fullScreen = false;
+    bool m_wantsFocus = false;
+    bool m_drawing = false;
+    bool m_focusing = false;
+    Rect m_applied;    // the last frame asked of GTK, in GDK coordinates
+    Rect m_configured; // the last frame GTK reported, in GDK coordinates
+    // Keys through the input method: what it commits while it filters one key press.
+    bool m_filtering = false;
+    std::optional<std::string> m_committed;
+    // Clicks: the time, place and count of the last press.
+    unsigned m_lastPressTime = 0;
+    double m_lastPressX = 0, m_lastPressY = 0;
+    unsigned m_lastButton = 0;
+    int m_clicks = 0;
+};
+
+} // namespace qw::platform::desktop

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+
+namespace qw::platform::desktop {
+
+// What the window manager reports (EWMH): the current desktop and the active window,
+// whether that window is full screen and whether it is one of ours.
+struct WindowManagerState {
+    std::optional<long> currentDesktop;
+    unsigned long activeWindow = 0;
+    bool activeFullScreen = false;
+    bool activeIsOurs = false;
+};
+
+// Turns the window manager's state into the workspace's "active space changed"
+// notification and the full-screen query. A change of the current desktop is a space
+// change; so is the active window of another application entering or leaving full
+// screen (or the focus moving between such a window and an ordinary one). Our own
+// windows never count: while one of them is active, the full-screen judgement stays what
+// it was. The first state is taken as the starting point and posts nothing.
+class SpaceTracker {
+public:
+    void update(const WindowManagerState& state);
+    bool isFullScreenSpaceActive() const { return m_fullScreen; }
+
+private:
+    bool m_started = false;
+    std::optional<long> m_desktop;
+    bool m_fullScreen = false;
+};
+
+} // namespace qw::platform::desktop

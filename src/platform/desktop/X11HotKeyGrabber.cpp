@@ -1,0 +1,151 @@
+#include "platform/desktop/X11HotKeyGrabber.h"
+
+#include <algorithm>
+
+#include "platform/Event.h"
+#include "platform/RunLoop.h"
+#include "platform/desktop/KeyMapping.h"
+
+// After our own headers: Xlib defines macros (None, True, False, Bool) that clash with them.
+#include <gdk/gdkx.h>
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+namespace qw::platform::desktop {
+
+namespace {
+Display* xdisplay(GdkDisplay* d) { return GDK_DISPLAY_XDISPLAY(d); }
+::Window rootOf(GdkDisplay* d) { return DefaultRootWindow(xdisplay(d)); }
+GdkFilterReturn filter(GdkXEvent* xevent, GdkEvent*, gpointer self)
+{
+    return static_cast<X11HotKeyGrabber*>(self)->handleXEvent(xevent) ? GDK_FILTER_REMOVE : GDK_FILTER_CONTINUE;
+}
+} // namespace
+
+X11HotKeyGrabber::X11HotKeyGrabber(GdkDisplay* display) : m_display(display)
+{
+    m_superMask = modifierOf(XK_Super_L);
+    if (!m_superMask)
+        m_superMask = Mod4Mask;
+    m_numLockMask = modifierOf(XK_Num_Lock);
+    if (!m_numLockMask)
+        m_numLockMask = Mod2Mask;
+    gdk_window_add_filter(nullptr, &filter, this);
+}
+
+X11HotKeyGrabber::~X11HotKeyGrabber()
+{
+    gdk_window_remove_filter(nullptr, &filter, this);
+    auto grabs = m_grabs;
+    for (const Grab& g : grabs)
+        ungrab(g.keyCode, g.modifiers);
+}
+
+unsigned X11HotKeyGrabber::modifierOf(unsigned long keysym) const
+{
+    Display* dpy = xdisplay(m_display);
+    ::KeyCode code = XKeysymToKeycode(dpy, keysym);
+    if (!code)
+        return 0;
+    unsigned mask = 0;
+    XModifierKeymap* map = XGetModifierMapping(dpy);
+    for (int mod = 0; mod < 8 && map; ++mod)
+        for (int k = 0; k < map->max_keypermod; ++k)
+            if (map->modifiermap[mod * map->max_keypermod + k] == code)
+                mask = 1u << mod;
+    if (map)
+        XFreeModifiermap(map);
+    return mask;
+}
+
+unsigned X11HotKeyGrabber::xModifiers(std::uint32_t f) const
+{
+    unsigned x = 0;
+    if (f & Event::Command)
+        x |= m_superMask;
+    if (f & Event::Control)
+        x |= ControlMask;
+    if (f & Event::Option)
+        x |= Mod1Mask;
+    if (f & Event::Shift)
+        x |= ShiftMask;
+    return x;
+}
+
+std::uint32_t X11HotKeyGrabber::flags(unsigned state) const
+{
+    std::uint32_t f = 0;
+    if (state & m_superMask)
+        f |= Event::Command;
+    if (state & ControlMask)
+        f |= Event::Control;
+    if (state & Mod1Mask)
+        f |= Event::Option;
+    if (state & ShiftMask)
+        f |= Event::Shift;
+    return f;
+}
+
+bool X11HotKeyGrabber::grab(std::uint16_t keyCode, std::uint32_t modifiers)
+{
+    auto keysym = KeyMapping::keysymForKeyCode(keyCode);
+    Display* dpy = xdisplay(m_display);
+    unsigned code = keysym ? XKeysymToKeycode(dpy, *keysym) : 0;
+    if (!code)
+        return false;
+    unsigned mods = xModifiers(modifiers);
+    const unsigned locks[] = {0, LockMask, m_numLockMask, LockMask | m_numLockMask};
+    gdk_x11_display_error_trap_push(m_display);
+    for (unsigned lock : locks)
+        XGrabKey(dpy, static_cast<int>(code), mods | lock, rootOf(m_display), True, GrabModeAsync, GrabModeAsync);
+    if (gdk_x11_display_error_trap_pop(m_display) != 0) {
+        // Another client holds the combination: let go of whatever part we got.
+        gdk_x11_display_error_trap_push(m_display);
+        for (unsigned lock : locks)
+            XUngrabKey(dpy, static_cast<int>(code), mods | lock, rootOf(m_display));
+        gdk_x11_display_error_trap_pop_ignored(m_display);
+        return false;
+    }
+    m_grabs.push_back({keyCode, modifiers, code, mods});
+    return true;
+}
+
+void X11HotKeyGrabber::ungrab(std::uint16_t keyCode, std::uint32_t modifiers)
+{
+    auto it = std::find_if(m_grabs.begin(), m_grabs.end(),
+                           [&](const Grab& g) { return g.keyCode == keyCode && g.modifiers == modifiers; });
+    if (it == m_grabs.end())
+        return;
+    Display* dpy = xdisplay(m_display);
+    const unsigned locks[] = {0, LockMask, m_numLockMask, LockMask | m_numLockMask};
+    gdk_x11_display_error_trap_push(m_display);
+    for (unsigned lock : locks)
+        XUngrabKey(dpy, static_cast<int>(it->xKeyCode), it->xModifiers | lock, rootOf(m_display));
+    gdk_x11_display_error_trap_pop_ignored(m_display);
+    m_grabs.erase(it);
+}
+
+bool X11HotKeyGrabber::handleXEvent(void* xevent)
+{
+    X11HotKeyGrabber* self = this;
+    auto* ev = static_cast<XEvent*>(xevent);
+    if (ev->type != KeyPress && ev->type != KeyRelease)
+        return false;
+    if (ev->xkey.window != rootOf(self->m_display))
+        return false;
+    unsigned state = ev->xkey.state & ~(LockMask | self->m_numLockMask);
+    for (const Grab& g : self->m_grabs) {
+        if (g.xKeyCode != ev->xkey.keycode || g.xModifiers != (state & (ShiftMask | ControlMask | Mod1Mask | self->m_superMask)))
+            continue;
+        if (ev->type == KeyPress) {
+            std::uint16_t keyCode = g.keyCode;
+            std::uint32_t modifiers = g.modifiers;
+            RunLoop::run_guarded("hot key", [&] { HotKeyCenter::shared().hotKeyPressed(keyCode, modifiers); });
+        }
+        return true;
+    }
+    return false;
+}
+
+} // namespace qw::platform::desktop

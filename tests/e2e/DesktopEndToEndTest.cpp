@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "XSession.h"
+#include "platform/Application.h"
+#include "platform/Button.h"
+#include "platform/Event.h"
+#include "platform/GLibRunLoop.h"
+#include "platform/HotKeyCenter.h"
+#include "platform/NotificationObserver.h"
+#include "platform/Screen.h"
+#include "platform/TextField.h"
+#include "platform/View.h"
+#include "platform/Window.h"
+#include "platform/Workspace.h"
+#include "platform/desktop/DesktopContext.h"
+#include "platform/desktop/DesktopSession.h"
+#include "platform/desktop/GtkWindowHost.h"
+#include "runtime/Call.h"
+#include "runtime/Class.h"
+#include "runtime/Runtime.h"
+
+using namespace std::chrono_literals;
+namespace p = qw::platform;
+namespace d = qw::platform::desktop;
+
+namespace {
+
+class StopXSession : public ::testing::Environment {
+public:
+    void TearDown() override { XSession::shared().stop(); }
+};
+const auto* const stopper = ::testing::AddGlobalTestEnvironment(new StopXSession);
+
+// The real program's pieces on a private X display: the GLib loop, the desktop session,
+// and an object whose actions by name are counted.
+class DesktopEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(XSession::shared().start()) << XSession::shared().failure();
+        p::Application::resetShared();
+        p::RunLoop::install_main(&loop);
+        session = std::make_unique<d::DesktopSession>();
+        ASSERT_TRUE(session->hasDisplay());
+        auto& rt = qw::runtime::Runtime::instance();
+        auto& cls = rt.defineClass("EndToEndTarget", &rt.classNamed("NSObject"));
+        for (const char* name : {"pressed:", "toggleQuin:"})
+            cls.define(name, [this, name](const qw::runtime::Call&) {
+                actions.push_back(name);
+                return qw::runtime::Value();
+            });
+        target = cls.newInstance().asObject().shared_from_this();
+    }
+
+    void TearDown() override
+    {
+        for (auto id : hotKeys)
+            p::HotKeyCenter::shared().unregisterHotKey(id);
+        windows.clear();
+        session.reset();
+        pumpFor(20ms);
+        p::RunLoop::install_main(nullptr);
+    }
+
+    std::shared_ptr<p::Window> makeWindow(p::Rect frame, unsigned style = p::Window::Titled)
+    {
+        auto window = std::make_shared<p::Window>(frame, style);
+        windows.push_back(window);
+        return window;
+    }
+
+    d::GtkWindowHost* hostOf(const std::shared_ptr<p::Window>& window)
+    {
+        return dynamic_cast<d::GtkWindowHost*>(window->host().get());
+    }
+
+    bool focused(const std::shared_ptr<p::Window>& window)
+    {
+        auto* host = hostOf(window);
+        return host && host->hasFocus();
+    }
+
+    int count(const std::string& action) { return static_cast<int>(std::count(actions.begin(), actions.end(), action)); }
+
+    // The X window of the active window, as the window manager says.
+    std::string activeWindowTitle()
+    {
+        std::string out;
+        runCommand({"xdotool", "getactivewindow", "getwindowname"}, &out);
+        while (!out.empty() && out.back() == '\n')
+            out.pop_back();
+        return out;
+    }
+
+    p::GLibRunLoop loop;
+    std::unique_ptr<d::DesktopSession> session;
+    std::vector<std::shared_ptr<p::Window>> windows;
+    std::shared_ptr<qw::runtime::Object> target;
+    std::vector<std::string> actions;
+    std::vector<p::HotKeyCenter::Id> hotKeys;
+};
+
+TEST_F(DesktopEndToEnd, ControlsTakeTypingAndClicksAndTheScreenshotIsKept)
+{
+    auto window = makeWindow({100, 200, 420, 240});
+    auto field = std::make_shared<p::TextField>(p::Rect{20, 160, 380, 28});
+    auto button = std::make_shared<p::Button>(p::Rect{20, 40, 160, 32});
+    button->setTitle("Start the Day");
+    button->setTarget(target);
+    button->setAction("pressed:");
+    window->contentView()->addSubview(field);
+    window->contentView()->addSubview(button);
+    window->makeKeyAndOrderFront();
+    ASSERT_TRUE(window->makeFirstResponder(field.get()));
+    ASSERT_TRUE(pumpUntil([&] { return focused(window); })) << "our window never got the keyboard focus";
+    EXPECT_TRUE(p::Application::shared().isActive());
+
+    // The X window lies where our frame says: global y runs up from the screen's bottom.
+    int x = 0, y = 0;
+    gtk_window_get_position(GTK_WINDOW(hostOf(window)->widget()), &x, &y);
+    EXPECT_EQ(x, 100);
+    EXPECT_EQ(y, 768 - 200 - 240);
+
+    ASSERT_EQ(runCommand({"xdotool", "type", "--delay", "15", "Hello, Quindleway"}), 0);
+    EXPECT_TRUE(pumpUntil([&] { return field->stringValue() == "Hello, Quindleway"; }))
+        << "the field holds \"" << field->stringValue() << "\"";
+    ASSERT_EQ(runCommand({"xdotool", "key", "--delay", "15", "BackSpace", "BackSpace", "BackSpace", "BackSpace",
+                          "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace"}),
+              0);
+    EXPECT_TRUE(pumpUntil([&] { return field->stringValue() == "Hello, "; })) << field->stringValue();
+    ASSERT_EQ(runCommand({"xdotool", "type", "--delay", "15", "world"}), 0);
+    EXPECT_TRUE(pumpUntil([&] { return field->stringValue() == "Hello, world"; })) << field->stringValue();
+
+    // A click on the button, in X coordinates (y down from the window's top).
+    int bx = 100 + 20 + 80, by = (768 - 200 - 240) + (240 - 40 - 16);
+    ASSERT_EQ(runCommand({"xdotool", "mousemove", std::to_string(bx), std::to_string(by), "click", "1"}), 0);
+    EXPECT_TRUE(pumpUntil([&] { return count("pressed:") == 1; })) << "the button's action was not sent";
+
+    pumpFor(100ms);
+    GdkWindow* root = gdk_get_default_root_window();
+    GdkPixbuf* shot = gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root), gdk_window_get_height(root));
+    ASSERT_NE(shot, nullptr);
+    auto file = artefactFolder() / "desktop-window.png";
+    EXPECT_TRUE(gdk_pixbuf_save(shot, file.c_str(), "png", nullptr, nullptr));
+    // The window's own pixels are on the screen: the button's face is not the root's black.
+    guchar* px = gdk_pixbuf_get_pixels(shot) + by * gdk_pixbuf_get_rowstride(shot) + bx * gdk_pixbuf_get_n_channels(shot);
+    EXPECT_GT(px[0] + px[1] + px[2], 0);
+    g_object_unref(shot);
+}
+
+TEST_F(DesktopEndToEnd, SuperEscapeReachesTheHotKeyTargetAlsoWithCapsLock)
+{
+    hotKeys.push_back(p::HotKeyCenter::shared().registerHotKey(p::KeyCode::Escape, p::Event::Command,
+                                                               qw::runtime::Value(target), "toggleQuin:"));
+    auto window = makeWindow({0, 0, 200, 100});
+    window->makeKeyAndOrderFront();
+    ASSERT_TRUE(pumpUntil([&] { return focused(window); }));
+
+    ASSERT_EQ(runCommand({"xdotool", "key", "super+Escape"}), 0);
+    EXPECT_TRUE(pumpUntil([&] { return count("toggleQuin:") == 1; }));
+    ASSERT_EQ(runCommand({"xdotool", "key", "Caps_Lock", "super+Escape", "Caps_Lock"}), 0);
+    EXPECT_TRUE(pumpUntil([&] { return count("toggleQuin:") == 2; }));
+    // Escape alone is an ordinary key of the focused window.
+    ASSERT_EQ(runCommand({"xdotool", "key", "Escape"}), 0);
+    pumpFor(150ms);
+    EXPECT_EQ(count("toggleQuin:"), 2);
+}
+
+TEST_F(DesktopEndToEnd, WorkspaceFollowsDesktopsAndAnotherProgramsFullScreenWindow)
+{
+    int changes = 0;
+    auto observer = p::Workspace::shared().notificationCenter().observe(
+        std::string(p::Workspace::ActiveSpaceDidChangeNotification), {}, [&](const p::Notification&) { ++changes; });
+    auto& workspace = p::Workspace::shared();
+
+    auto window = makeWindow({0, 0, 300, 200});
+    window->makeKeyAndOrderFront();
+    ASSERT_TRUE(pumpUntil([&] { return focused(window); }));
+    pumpFor(50ms);
+    changes = 0;
+
+    ASSERT_EQ(runCommand({"wmctrl", "-s", "1"}), 0);
+    EXPECT_TRUE(pumpUntil([&] { return changes == 1; })) << changes;
+    ASSERT_EQ(runCommand({"wmctrl", "-s", "0"}), 0);
+    EXPECT_TRUE(pumpUntil([&] { return changes >= 2; })) << changes;
+    EXPECT_FALSE(workspace.isFullScreenSpaceActive());
+
+    // A window that is not ours (the test's own GTK window, made without our host).
+    GtkWidget* other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(other), "Another Program");
+    gtk_window_set_default_size(GTK_WINDOW(other), 200, 150);
+    gtk_widget_show_all(other);
+    ASSERT_TRUE(pumpUntil([&] {
+        runCommand({"wmctrl", "-a", "Another Program"});
+        pumpFor(30ms);
+        return activeWindowTitle() == "Another Program";
+    }));
+    // The focus left all our windows: the application resigned active.
+    EXPECT_TRUE(pumpUntil([&] { return !p::Application::shared().isActive(); }));
+
+    int before = changes;
+    ASSERT_EQ(runCommand({"wmctrl", "-r", "Another Program", "-b", "add,fullscreen"}), 0);
+    EXPECT_TRUE(pumpUntil([&] { return workspace.isFullScreenSpaceActive(); }));
+    EXPECT_EQ(changes, before + 1);
+
+    // Our own window taking the focus does not end the other program's full screen.
+    window->makeKeyAndOrderFront();
+    ASSERT_TRUE(pumpUntil([&] { return focused(window); }));
+    pumpFor(100ms);
+    EXPECT_TRUE(workspace.isFullScreenSpaceActive());
+    EXPECT_EQ(changes, before + 1);
+
+    ASSERT_EQ(runCommand({"wmctrl", "-r", "Another Program", "-b", "remove,fullscreen"}), 0);
+    runCommand({"wmctrl", "-a", "Another Program"});
+    EXPECT_TRUE(pumpUntil([&] { return !workspace.isFullScreenSpaceActive(); }));
+    EXPECT_EQ(changes, before + 2);
+    gtk_widget_destroy(other);
+}
+
+TEST_F(DesktopEndToEnd, BorderlessWindowOfTheScreensSizeCoversTheWholeMonitor)
+{
+    ASSERT_FALSE(p::Screen::screens().empty());
+    p::Rect screen = p::Screen::mainScreen().frame();
+    EXPECT_EQ(screen.width(), 1024);
+    EXPECT_EQ(screen.height(), 768);
+    auto overlay = makeWindow(screen, p::Window::Borderless);
+    overlay->setLevel(p::WindowLevel::Floating);
+    overlay->setBackgroundColor(p::Colour(1, 1, 1, 0.9));
+    overlay->setOpaque(false);
+    overlay->makeKeyAndOrderFront();
+    ASSERT_TRUE(pumpUntil([&] {
+        GdkWindow* w = gtk_widget_get_window(hostOf(overlay)->widget());
+        return w && gdk_window_is_viewable(w) && gdk_window_get_width(w) == 1024 && gdk_window_get_height(w) == 768;
+    }));
+    EXPECT_EQ(overlay->frame().width(), 1024);
+    // Without a compositor there is no translucency: hiding the application unmaps it.
+    p::Application::shared().hide();
+    EXPECT_TRUE(pumpUntil([&] { return !hostOf(overlay)->isMapped(); }));
+    p::Application::shared().activateIgnoringOtherApps(true);
+    EXPECT_TRUE(pumpUntil([&] { return hostOf(overlay)->isMapped(); }));
+}
+
+} // namespace

@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <glib.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+// The program itself without a display: it runs on the GLib loop with no window and no
+// desktop services, says so once, and ends cleanly on SIGTERM.
+TEST(HeadlessProgram, RunsWithoutADisplayAndEndsCleanlyOnTerminate)
+{
+    const char* argv[] = {QW_PROGRAM, nullptr};
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("WAYLAND_DISPLAY=", 0) != 0 &&
+            entry.rfind("DBUS_SESSION_BUS_ADDRESS=", 0) != 0)
+            env.push_back(entry);
+    }
+    std::vector<char*> envp;
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    GPid pid = 0;
+    gint errFd = -1;
+    GError* error = nullptr;
+    ASSERT_TRUE(g_spawn_async_with_pipes(nullptr, const_cast<char**>(argv), envp.data(), G_SPAWN_DO_NOT_REAP_CHILD,
+                                         nullptr, nullptr, &pid, nullptr, nullptr, &errFd, &error))
+        << (error ? error->message : "");
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the program ended by itself";
+    kill(pid, SIGTERM);
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    std::string log;
+    char buffer[4096];
+    for (ssize_t n; (n = read(errFd, buffer, sizeof buffer)) > 0;)
+        log.append(buffer, static_cast<size_t>(n));
+    close(errFd);
+    g_spawn_close_pid(pid);
+
+    ASSERT_TRUE(WIFEXITED(status)) << log;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << log;
+    auto first = log.find("no display");
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find("no display", first + 1), std::string::npos) << "logged more than once:\n" << log;
+}

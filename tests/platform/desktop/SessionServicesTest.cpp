@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <glib.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Application.h"
+#include "platform/ApplicationDelegate.h"
+#include "platform/ManualRunLoop.h"
+#include "platform/NotificationObserver.h"
+#include "platform/Workspace.h"
+#include "platform/desktop/FocusTracker.h"
+#include "platform/desktop/SleepMonitor.h"
+#include "platform/desktop/SpaceTracker.h"
+
+using namespace std::chrono_literals;
+namespace p = qw::platform;
+namespace d = qw::platform::desktop;
+
+namespace {
+
+// Records what the workspace's centre posts.
+class WorkspaceRecorder {
+public:
+    WorkspaceRecorder()
+        : m_observer(p::Workspace::shared().notificationCenter().observe(
+              std::nullopt, {}, [this](const p::Notification& n) { names.push_back(n.name); }))
+    {
+    }
+    std::vector<std::string> names;
+
+private:
+    p::NotificationObserver m_observer;
+};
+
+class ActivityDelegate : public p::ApplicationDelegate {
+public:
+    void applicationDidBecomeActive(p::Application&) override { events.push_back("active"); }
+    void applicationDidResignActive(p::Application&) override { events.push_back("resigned"); }
+    std::vector<std::string> events;
+};
+
+class FocusTrackerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        p::Application::resetShared();
+        p::RunLoop::install_main(&loop);
+        p::Application::shared().setDelegate(delegate);
+    }
+    void TearDown() override { p::RunLoop::install_main(nullptr); }
+
+    p::ManualRunLoop loop;
+    std::shared_ptr<ActivityDelegate> delegate = std::make_shared<ActivityDelegate>();
+    bool ours = false; // whether a window of ours has the focus, as the fake desktop says
+    d::FocusTracker tracker{[this] { return ours; }, 100ms};
+};
+
+TEST_F(FocusTrackerTest, FocusLeavingAllOurWindowsResignsActiveAfterTheFocusSettles)
+{
+    ours = true;
+    tracker.focusEntered();
+    EXPECT_EQ(delegate->events, std::vector<std::string>{"active"});
+
+    ours = false;
+    tracker.focusLeft();
+    loop.advance(99ms);
+    EXPECT_TRUE(p::Application::shared().isActive());
+    loop.advance(1ms);
+    EXPECT_FALSE(p::Application::shared().isActive());
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"active", "resigned"}));
+}
+
+TEST_F(FocusTrackerTest, FocusMovingToAnotherOfOurWindowsOrOurAlertDoesNotCount)
+{
+    ours = true;
+    tracker.focusEntered();
+    // Out of one window and into another (or into our alert dialog).
+    tracker.focusLeft();
+    tracker.focusEntered();
+    loop.advance(1s);
+    EXPECT_TRUE(p::Application::shared().isActive());
+    // A focus-out whose focus-in arrives late: by the time it is judged, ours has it.
+    tracker.focusLeft();
+    loop.advance(50ms);
+    loop.advance(1s);
+    EXPECT_TRUE(p::Application::shared().isActive());
+    EXPECT_EQ(delegate->events, std::vector<std::string>{"active"});
+}
+
+TEST_F(FocusTrackerTest, ResigningWaitsWhileAModalAlertIsUp)
+{
+    ours = true;
+    tracker.focusEntered();
+    ours = false;
+    loop.enter_modal();
+    tracker.focusLeft();
+    loop.advance(1s);
+    EXPECT_TRUE(p::Application::shared().isActive());
+    loop.leave_modal();
+    loop.run_until_idle();
+    EXPECT_FALSE(p::Application::shared().isActive());
+}
+
+TEST(SpaceTracker, DesktopChangesAndOtherProgramsFullScreenWindowsAreSpaceChanges)
+{
+    WorkspaceRecorder recorder;
+    d::SpaceTracker tracker;
+    const char* change = p::Workspace::ActiveSpaceDidChangeNotification;
+    struct Step {
+        d::WindowManagerState state;
+        bool posts;
+        bool fullScreen;
+    };
+    const Step steps[] = {
+        {{0, 0x100, false, false}, false, false},  // the starting point
+        {{0, 0x200, false, false}, false, false},  // another ordinary window becomes active
+        {{1, 0x300, false, false}, true, false},   // the desktop changes
+        {{1, 0x400, true, false}, true, true},     // a full-screen window of another program
+        {{1, 0x500, true, true}, false, true},     // our own window (full screen or not) changes nothing
+        {{1, 0x500, false, true}, false, true},
+        {{1, 0x400, true, false}, false, true},    // back to the full-screen program
+        {{1, 0x400, false, false}, true, false},   // it leaves full screen
+        {{2, 0x500, true, true}, true, false},     // a desktop change while ours is active
+        {{std::nullopt, 0, false, false}, true, false}, // the window manager is gone
+    };
+    int expected = 0;
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        tracker.update(steps[i].state);
+        expected += steps[i].posts ? 1 : 0;
+        EXPECT_EQ(recorder.names.size(), size_t(expected));
+        EXPECT_EQ(tracker.isFullScreenSpaceActive(), steps[i].fullScreen);
+    }
+    for (auto& n : recorder.names)
+        EXPECT_EQ(n, change);
+}
+
+void signal(const char* member, GVariant* parameters)
+{
+    if (parameters)
+        g_variant_ref_sink(parameters);
+    d::SleepMonitor::handleSignal(member, parameters);
+    if (parameters)
+        g_variant_unref(parameters);
+}
+
+TEST(SleepMonitor, PrepareForSleepBecomesWillSleepAndDidWake)
+{
+    WorkspaceRecorder recorder;
+    signal("PrepareForSleep", g_variant_new("(b)", TRUE));
+    signal("PrepareForSleep", g_variant_new("(b)", FALSE));
+    // Other signals and malformed parameters are ignored.
+    signal("PrepareForShutdown", g_variant_new("(b)", TRUE));
+    signal("PrepareForSleep", g_variant_new("(s)", "yes"));
+    signal("PrepareForSleep", nullptr);
+    EXPECT_EQ(recorder.names, (std::vector<std::string>{p::Workspace::WillSleepNotification,
+                                                         p::Workspace::DidWakeNotification}));
+}
+
+} // namespace
