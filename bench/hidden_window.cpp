@@ -1,0 +1,122 @@
+// What a hidden overlay costs while the program waits: a window of 40 views (labels,
+// buttons and text fields, one of them focused) is shown, then the application is
+// hidden, and a one-second repeating timer runs on the GLib loop for the measured time
+// (60 seconds unless the first argument says otherwise). Reports the process's CPU time
+// over that time, the window's redraws while hidden, and the resident memory. With a
+// DISPLAY the window is a real GTK window; without one the program runs headless.
+//
+// A small timed driver, not a Google Benchmark: the figure is one long run.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "platform/Application.h"
+#include "platform/Button.h"
+#include "platform/GLibRunLoop.h"
+#include "platform/Painter.h"
+#include "platform/TextField.h"
+#include "platform/View.h"
+#include "platform/Window.h"
+#include "platform/desktop/DesktopSession.h"
+
+using namespace qw::platform;
+
+namespace {
+
+class Label : public View {
+public:
+    Label(Rect frame, std::string text) : View(frame), m_text(std::move(text)) {}
+    void drawRect(Painter& p, const Rect&) override
+    {
+        p.drawText(m_text, bounds().insetBy(4, 2), Font::system(15), Colour::from_bytes(134, 144, 121));
+    }
+
+private:
+    std::string m_text;
+};
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+long residentKiB()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+void runFor(GLibRunLoop& loop, std::chrono::milliseconds time)
+{
+    auto stop = loop.schedule_once(time, [&loop] { loop.quit(); });
+    loop.run();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 60.0;
+    GLibRunLoop loop;
+    RunLoop::install_main(&loop);
+    desktop::DesktopSession session;
+
+    auto window = std::make_shared<Window>(Rect{100, 100, 600, 500});
+    std::shared_ptr<TextField> focused;
+    for (int i = 0; i < 40; ++i) {
+        Rect frame{20.0 + (i % 2) * 290, 20.0 + (i / 2) * 23, 270, 21};
+        std::shared_ptr<View> view;
+        if (i % 4 == 0) {
+            auto field = std::make_shared<TextField>(frame);
+            field->setStringValue("Task " + std::to_string(i));
+            if (!focused)
+                focused = field;
+            view = field;
+        } else if (i % 4 == 1) {
+            auto button = std::make_shared<Button>(frame);
+            button->setTitle("Button " + std::to_string(i));
+            view = button;
+        } else {
+            view = std::make_shared<Label>(frame, "Label " + std::to_string(i));
+        }
+        window->contentView()->addSubview(view);
+    }
+    window->makeKeyAndOrderFront();
+    Application::shared().activateIgnoringOtherApps(true);
+    window->makeFirstResponder(focused.get());
+    runFor(loop, std::chrono::milliseconds(500));
+    Application::shared().hide();
+    runFor(loop, std::chrono::milliseconds(300));
+
+    int ticks = 0;
+    auto timer = loop.schedule_repeating(std::chrono::seconds(1), [&ticks] { ++ticks; });
+    const int displaysBefore = window->displayCount();
+    const double cpuBefore = cpuSeconds();
+    const auto wallBefore = std::chrono::steady_clock::now();
+    runFor(loop, std::chrono::milliseconds(static_cast<long>(seconds * 1000)));
+    const double cpu = cpuSeconds() - cpuBefore;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+    timer.cancel();
+
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("hidden 40-view window, %s, one-second timer\n",
+                session.hasDisplay() ? "GTK window on X11" : "headless (no display)");
+    std::printf("  wall time          %.1f s\n", wall);
+    std::printf("  timer ticks        %d\n", ticks);
+    std::printf("  CPU time           %.4f s (target: at most 0.05 s over 60 s)\n", cpu);
+    std::printf("  redraws hidden     %d\n", window->displayCount() - displaysBefore);
+    std::printf("  resident memory    %ld KiB (peak %ld KiB)\n", residentKiB(), usage.ru_maxrss);
+    return 0;
+}
