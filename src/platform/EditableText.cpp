@@ -268,6 +268,13 @@ void EditableText::blink()
         m_view.setNeedsDisplay();
         return;
     }
+    // Off screen (the application hidden, the window ordered out) the caret rests and
+    // the timer stops; drawing the caret again starts it again.
+    if (Window* window = m_view.window(); window && !window->isVisible()) {
+        m_blink.cancel();
+        m_caretOn = true;
+        return;
+    }
     m_caretOn = !m_caretOn;
     if (m_editable && m_editor.selectionLength() == 0)
         m_view.setNeedsDisplayInRect(fromLayout(textLayout().caretRect(m_editor.caret())).insetBy(-1, 0));
@@ -311,6 +318,8 @@ void EditableText::drawMarkedText(Painter& painter, const TextLayout& layout, Co
 
 void EditableText::drawCaret(Painter& painter, const TextLayout& layout, Colour colour) const
 {
+    if (!m_blink.is_valid() && hasEditingFocus())
+        const_cast<EditableText*>(this)->restartBlink();
     if (!isCaretShown())
         return;
     painter.fillRect(fromLayout(layout.caretRect(m_editor.caret())), colour);
