@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <glib.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,13 +34,25 @@ TEST(HeadlessProgram, RunsWithoutADisplayAndEndsCleanlyOnTerminate)
     ASSERT_TRUE(g_spawn_async_with_pipes(nullptr, const_cast<char**>(argv), envp.data(), G_SPAWN_DO_NOT_REAP_CHILD,
                                          nullptr, nullptr, &pid, nullptr, nullptr, &errFd, &error))
         << (error ? error->message : "");
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the program ended by itself";
-    kill(pid, SIGTERM);
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    // Wait for the start-up to reach the desktop (it logs there), then give it a moment
+    // to reach its loop, however busy the machine is.
     std::string log;
     char buffer[4096];
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (log.find("no display") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        pollfd fd{errFd, POLLIN, 0};
+        if (poll(&fd, 1, 100) > 0) {
+            ssize_t n = read(errFd, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            log.append(buffer, static_cast<size_t>(n));
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the program ended by itself:\n" << log;
+    kill(pid, SIGTERM);
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
     for (ssize_t n; (n = read(errFd, buffer, sizeof buffer)) > 0;)
         log.append(buffer, static_cast<size_t>(n));
     close(errFd);

@@ -3,18 +3,24 @@
 #include <gtk/gtk.h>
 
 #include <cstdlib>
+#include <string>
 
+#include "platform/Alert.h"
 #include "platform/Application.h"
 #include "platform/HotKeyCenter.h"
 #include "platform/Log.h"
 #include "platform/Screen.h"
+#include "platform/StatusBar.h"
 #include "platform/Window.h"
 #include "platform/Workspace.h"
+#include "platform/desktop/AppIndicatorStatusHost.h"
 #include "platform/desktop/ClipboardBridge.h"
 #include "platform/desktop/DesktopContext.h"
 #include "platform/desktop/EwmhMonitor.h"
 #include "platform/desktop/FocusTracker.h"
+#include "platform/desktop/GtkAlertPresenter.h"
 #include "platform/desktop/GtkWindowHost.h"
+#include "platform/desktop/HeadlessAlertPresenter.h"
 #include "platform/desktop/ScreenMonitor.h"
 #include "platform/desktop/SleepMonitor.h"
 #include "platform/desktop/SpaceTracker.h"
@@ -40,6 +46,54 @@ bool openDisplay()
     return state == 1;
 }
 
+// Whether a session bus can be reached without starting one: an address is given, or
+// the standard socket exists.
+bool sessionBusAvailable()
+{
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address && *address)
+        return true;
+    return g_file_test((std::string(g_get_user_runtime_dir()) + "/bus").c_str(), G_FILE_TEST_EXISTS);
+}
+
+void logOnce(bool& logged, const std::string& entry)
+{
+    if (!logged)
+        Log::write(entry);
+    logged = true;
+}
+
+bool noSessionBusLogged = false;
+bool noWatcherLogged = false;
+
+// The status area is a service on the session bus: say once when nobody provides it.
+void checkStatusWatcher()
+{
+    g_bus_get(G_BUS_TYPE_SESSION, nullptr, [](GObject*, GAsyncResult* result, gpointer) {
+        GDBusConnection* bus = g_bus_get_finish(result, nullptr);
+        if (!bus) {
+            logOnce(noSessionBusLogged, "status item: the session bus cannot be reached; the status item is not shown");
+            return;
+        }
+        g_dbus_connection_call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                               "NameHasOwner", g_variant_new("(s)", "org.kde.StatusNotifierWatcher"),
+                               G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
+                               [](GObject* source, GAsyncResult* res, gpointer) {
+                                   GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), res, nullptr);
+                                   gboolean present = FALSE;
+                                   if (reply) {
+                                       g_variant_get(reply, "(b)", &present);
+                                       g_variant_unref(reply);
+                                   }
+                                   if (!present)
+                                       logOnce(noWatcherLogged, "status item: no status-item host on the session bus; "
+                                                                "the status item is not shown");
+                               },
+                               nullptr);
+        g_object_unref(bus);
+    }, nullptr);
+}
+
 } // namespace
 
 struct DesktopSession::Parts {
@@ -54,12 +108,21 @@ struct DesktopSession::Parts {
         Window::setHostFactory([this](Window& window) { return std::make_shared<GtkWindowHost>(window, context); });
         HotKeyCenter::shared().setGrabber(grabber);
         Workspace::shared().setFullScreenQuery([this] { return spaces.isFullScreenSpaceActive(); });
+        previousPresenter = Alert::setPresenter(std::make_shared<GtkAlertPresenter>(context));
+        if (sessionBusAvailable()) {
+            StatusBar::system().setHost(std::make_shared<AppIndicatorStatusHost>());
+            checkStatusWatcher();
+        } else {
+            logOnce(noSessionBusLogged, "status item: no session bus; the status item is not shown");
+        }
         sleep.start();
     }
 
     ~Parts()
     {
         Workspace::shared().setFullScreenQuery({});
+        StatusBar::system().setHost(nullptr);
+        Alert::setPresenter(previousPresenter);
         HotKeyCenter::shared().setGrabber(nullptr);
         Window::setHostFactory({});
         // Windows that outlive the session drop their GTK windows now.
@@ -87,6 +150,7 @@ struct DesktopSession::Parts {
     SpaceTracker spaces;
     EwmhMonitor ewmh;
     SleepMonitor sleep;
+    std::shared_ptr<AlertPresenter> previousPresenter;
 };
 
 DesktopSession::DesktopSession()
@@ -95,12 +159,18 @@ DesktopSession::DesktopSession()
         const char* display = std::getenv("DISPLAY");
         Log::write(display && *display ? "desktop: cannot open the X display; running without windows or desktop services"
                                        : "desktop: no display (DISPLAY is not set); running without windows or desktop services");
+        // Nobody can answer an alert: it is logged and answered with no button.
+        m_headlessPrevious = Alert::setPresenter(std::make_shared<HeadlessAlertPresenter>());
         return;
     }
     m_parts = std::make_unique<Parts>(gdk_display_get_default());
 }
 
-DesktopSession::~DesktopSession() = default;
+DesktopSession::~DesktopSession()
+{
+    if (m_headlessPrevious)
+        Alert::setPresenter(m_headlessPrevious);
+}
 
 DesktopContext* DesktopSession::context() const { return m_parts ? &m_parts->context : nullptr; }
 

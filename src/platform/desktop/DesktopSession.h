@@ -2,6 +2,10 @@
 
 #include <memory>
 
+namespace qw::platform {
+class AlertPresenter;
+}
+
 namespace qw::platform::desktop {
 
 class DesktopContext;
@@ -30,6 +34,7 @@ public:
 private:
     struct Parts;
     std::unique_ptr<Parts> m_parts;
+    std::shared_ptr<AlertPresenter> m_headlessPrevious;
 };
 
 } // namespace qw::platform::desktop

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/AlertPresenter.h"
+
+namespace qw::platform::desktop {
+
+// Alerts with no display to show them on: each is logged and answered with no button,
+// as a dialog closed without a choice. Nobody is asked, so nothing is agreed to.
+class HeadlessAlertPresenter final : public AlertPresenter {
+public:
+    std::optional<std::size_t> present(const Alert& alert) override;
+};
+
+} // namespace qw::platform::desktop
