@@ -3,21 +3,26 @@
 #include <gtk/gtk.h>
 
 #include <memory>
+#include <tuple>
 #include <string>
 #include <vector>
 
 #include "XSession.h"
+#include "platform/Alert.h"
 #include "platform/Application.h"
 #include "platform/Button.h"
 #include "platform/Event.h"
 #include "platform/GLibRunLoop.h"
 #include "platform/HotKeyCenter.h"
+#include "platform/Menu.h"
+#include "platform/MenuItem.h"
 #include "platform/NotificationObserver.h"
 #include "platform/Screen.h"
 #include "platform/TextField.h"
 #include "platform/View.h"
 #include "platform/Window.h"
 #include "platform/Workspace.h"
+#include "platform/desktop/AppIndicatorStatusHost.h"
 #include "platform/desktop/DesktopContext.h"
 #include "platform/desktop/DesktopSession.h"
 #include "platform/desktop/GtkWindowHost.h"
@@ -50,7 +55,7 @@ protected:
         ASSERT_TRUE(session->hasDisplay());
         auto& rt = qw::runtime::Runtime::instance();
         auto& cls = rt.defineClass("EndToEndTarget", &rt.classNamed("NSObject"));
-        for (const char* name : {"pressed:", "toggleQuin:"})
+        for (const char* name : {"pressed:", "toggleQuin:", "show", "quit"})
             cls.define(name, [this, name](const qw::runtime::Call&) {
                 actions.push_back(name);
                 return qw::runtime::Value();
@@ -244,6 +249,85 @@ TEST_F(DesktopEndToEnd, BorderlessWindowOfTheScreensSizeCoversTheWholeMonitor)
     EXPECT_TRUE(pumpUntil([&] { return !hostOf(overlay)->isMapped(); }));
     p::Application::shared().activateIgnoringOtherApps(true);
     EXPECT_TRUE(pumpUntil([&] { return hostOf(overlay)->isMapped(); }));
+}
+
+TEST_F(DesktopEndToEnd, NativeAlertIsModalAboveOurWindowAndHoldsDueTimers)
+{
+    auto window = makeWindow({200, 200, 400, 300}, p::Window::Borderless);
+    window->setLevel(p::WindowLevel::Floating);
+    window->makeKeyAndOrderFront();
+    ASSERT_TRUE(pumpUntil([&] { return hostOf(window)->isMapped(); }));
+
+    bool timerFired = false;
+    loop.schedule_once(10ms, [&] { timerFired = true; });
+    bool firedWhileUp = true, transient = false, above = false, pressed = false;
+    // Looks at the dialog from inside its own loop, then answers it with Return (its
+    // default button, the first), as a user would.
+    g_timeout_add(300, [](gpointer data) -> gboolean {
+        auto* state = static_cast<std::tuple<bool*, bool*, bool*, bool*, bool*, GtkWidget*>*>(data);
+        auto [fired, firedWhileUp, transient, above, pressed, parent] = *state;
+        *firedWhileUp = *fired;
+        GList* toplevels = gtk_window_list_toplevels();
+        for (GList* l = toplevels; l; l = l->next)
+            if (GTK_IS_MESSAGE_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data))) {
+                *transient = gtk_window_get_transient_for(GTK_WINDOW(l->data)) == GTK_WINDOW(parent);
+                GdkWindow* w = gtk_widget_get_window(GTK_WIDGET(l->data));
+                *above = w && (gdk_window_get_state(w) & GDK_WINDOW_STATE_ABOVE);
+            }
+        g_list_free(toplevels);
+        *pressed = runCommand({"xdotool", "key", "Return"}) == 0;
+        delete state;
+        return G_SOURCE_REMOVE;
+    }, new std::tuple<bool*, bool*, bool*, bool*, bool*, GtkWidget*>(&timerFired, &firedWhileUp, &transient, &above,
+                                                                   &pressed, hostOf(window)->widget()));
+    auto alert = std::make_shared<p::Alert>();
+    alert->setMessageText("Are you sure you want to quit Quindleway?");
+    alert->addButtonWithTitle("Quit");
+    alert->addButtonWithTitle("Cancel");
+    EXPECT_EQ(alert->runModal(), p::Alert::FirstButtonReturn);
+    EXPECT_TRUE(pressed);
+    EXPECT_FALSE(firedWhileUp) << "a due timer fired while the alert was up";
+    EXPECT_TRUE(transient);
+    EXPECT_TRUE(above);
+    EXPECT_TRUE(pumpUntil([&] { return timerFired; }));
+    // The focus went to our own dialog and came back: still active.
+    pumpFor(200ms);
+    EXPECT_TRUE(p::Application::shared().isActive());
+}
+
+TEST_F(DesktopEndToEnd, StatusMenuShowsTheMenusEntriesAndPerformsTheChosenOne)
+{
+    auto menu = std::make_shared<p::Menu>("Quindleway");
+    auto pending = menu->addItemWithTitle("Appearing in: ", "nada:");
+    pending->setTarget(target);
+    auto toggle = menu->addItemWithTitle("Show Quindleway", "show");
+    toggle->setTarget(target);
+    menu->addItem(p::MenuItem::separator());
+    auto hidden = menu->addItemWithTitle("Hidden", "show");
+    hidden->setHidden(true);
+    auto quit = menu->addItemWithTitle("Quit", "quit");
+    quit->setTarget(target);
+
+    GtkWidget* gtkMenu = d::AppIndicatorStatusHost::buildMenu(*menu);
+    g_object_ref_sink(gtkMenu);
+    GList* children = gtk_container_get_children(GTK_CONTAINER(gtkMenu));
+    std::vector<std::string> labels;
+    std::vector<bool> sensitive;
+    for (GList* l = children; l; l = l->next) {
+        auto* item = GTK_MENU_ITEM(l->data);
+        const char* label = GTK_IS_SEPARATOR_MENU_ITEM(item) ? "-" : gtk_menu_item_get_label(item);
+        labels.push_back(label ? label : "");
+        sensitive.push_back(gtk_widget_get_sensitive(GTK_WIDGET(item)));
+    }
+    EXPECT_EQ(labels, (std::vector<std::string>{"Appearing in: ", "Show Quindleway", "-", "Quit"}));
+    // Nothing answers "nada:": the information line is shown disabled.
+    EXPECT_FALSE(sensitive[0]);
+    EXPECT_TRUE(sensitive[1]);
+    gtk_menu_item_activate(GTK_MENU_ITEM(g_list_nth_data(children, 3)));
+    EXPECT_TRUE(pumpUntil([&] { return count("quit") == 1; }));
+    EXPECT_EQ(count("show"), 0);
+    g_list_free(children);
+    g_object_unref(gtkMenu);
 }
 
 } // namespace
