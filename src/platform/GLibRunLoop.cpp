@@ -48,6 +48,11 @@ void GLibRunLoop::quit()
 
 void GLibRunLoop::wake()
 {
+    // On the thread that is iterating the context the source is asked for its timeout
+    // again before the next poll: no wake-up needed (a hidden window's timers then cost
+    // one poll a tick instead of two).
+    if (g_main_context_is_owner(context_))
+        return;
     g_main_context_wakeup(context_);
 }
 
