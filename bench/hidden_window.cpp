@@ -19,7 +19,6 @@
 #include "platform/Application.h"
 #include "platform/Button.h"
 #include "platform/GLibRunLoop.h"
-#include "platform/Painter.h"
 #include "platform/TextField.h"
 #include "platform/View.h"
 #include "platform/Window.h"
@@ -28,18 +27,6 @@
 using namespace qw::platform;
 
 namespace {
-
-class Label : public View {
-public:
-    Label(Rect frame, std::string text) : View(frame), m_text(std::move(text)) {}
-    void drawRect(Painter& p, const Rect&) override
-    {
-        p.drawText(m_text, bounds().insetBy(4, 2), Font::system(15), Colour::from_bytes(134, 144, 121));
-    }
-
-private:
-    std::string m_text;
-};
 
 double cpuSeconds()
 {
@@ -88,7 +75,11 @@ int main(int argc, char** argv)
             button->setTitle("Button " + std::to_string(i));
             view = button;
         } else {
-            view = std::make_shared<Label>(frame, "Label " + std::to_string(i));
+            auto label = std::make_shared<TextField>(frame);
+            label->setStringValue("Label " + std::to_string(i));
+            label->setEditable(false);
+            label->setBordered(false);
+            view = label;
         }
         window->contentView()->addSubview(view);
     }
