@@ -205,25 +205,25 @@ TEST_F(DesktopEndToEnd, WorkspaceFollowsDesktopsAndAnotherProgramsFullScreenWind
         runCommand({"wmctrl", "-a", "Another Program"});
         pumpFor(30ms);
         return activeWindowTitle() == "Another Program";
-    }));
+    })) << "active: " << activeWindowTitle();
     // The focus left all our windows: the application resigned active.
     EXPECT_TRUE(pumpUntil([&] { return !p::Application::shared().isActive(); }));
 
     int before = changes;
     ASSERT_EQ(runCommand({"wmctrl", "-r", "Another Program", "-b", "add,fullscreen"}), 0);
-    EXPECT_TRUE(pumpUntil([&] { return workspace.isFullScreenSpaceActive(); }));
+    EXPECT_TRUE(pumpUntil([&] { return workspace.isFullScreenSpaceActive(); })) << "active: " << activeWindowTitle();
     EXPECT_EQ(changes, before + 1);
 
     // Our own window taking the focus does not end the other program's full screen.
     window->makeKeyAndOrderFront();
-    ASSERT_TRUE(pumpUntil([&] { return focused(window); }));
+    ASSERT_TRUE(pumpUntil([&] { return focused(window); })) << "active: " << activeWindowTitle();
     pumpFor(100ms);
     EXPECT_TRUE(workspace.isFullScreenSpaceActive());
     EXPECT_EQ(changes, before + 1);
 
     ASSERT_EQ(runCommand({"wmctrl", "-r", "Another Program", "-b", "remove,fullscreen"}), 0);
     runCommand({"wmctrl", "-a", "Another Program"});
-    EXPECT_TRUE(pumpUntil([&] { return !workspace.isFullScreenSpaceActive(); }));
+    EXPECT_TRUE(pumpUntil([&] { return !workspace.isFullScreenSpaceActive(); })) << "active: " << activeWindowTitle();
     EXPECT_EQ(changes, before + 2);
     gtk_widget_destroy(other);
 }
