@@ -1,11 +1,13 @@
 // What a hidden overlay costs while the program waits: a window of 40 views (labels,
 // buttons and text fields, one of them focused) is shown, then the application is
 // hidden, and a one-second repeating timer runs on the GLib loop for the measured time
-// (60 seconds unless the first argument says otherwise). Reports the process's CPU time
+// (60 seconds unless the first argument says otherwise; "--baseline" as the second
+// argument measures a bare GLib loop instead, the floor on the machine at hand). Reports the process's CPU time
 // over that time, the window's redraws while hidden, and the resident memory. With a
 // DISPLAY the window is a real GTK window; without one the program runs headless.
 //
 // A small timed driver, not a Google Benchmark: the figure is one long run.
+#include <glib.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -52,9 +54,29 @@ void runFor(GLibRunLoop& loop, std::chrono::milliseconds time)
 
 } // namespace
 
+// The floor on this machine: a bare GLib loop with a one-second timeout and nothing else.
+int baseline(double seconds)
+{
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+    int ticks = 0;
+    g_timeout_add_seconds(1, [](gpointer t) -> gboolean { return ++*static_cast<int*>(t), G_SOURCE_CONTINUE; }, &ticks);
+    g_timeout_add(static_cast<guint>(seconds * 1000), [](gpointer l) -> gboolean {
+        g_main_loop_quit(static_cast<GMainLoop*>(l));
+        return G_SOURCE_REMOVE;
+    }, loop);
+    const double before = cpuSeconds();
+    g_main_loop_run(loop);
+    std::printf("bare GLib loop, one-second timeout: %d ticks, CPU time %.4f s over %.0f s\n", ticks,
+                cpuSeconds() - before, seconds);
+    g_main_loop_unref(loop);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 60.0;
+    if (argc > 2 && std::string(argv[2]) == "--baseline")
+        return baseline(seconds);
     GLibRunLoop loop;
     RunLoop::install_main(&loop);
     desktop::DesktopSession session;
