@@ -19,8 +19,8 @@
 #include "platform/UserNotificationCenter.h"
 #include "platform/desktop/CanberraSoundService.h"
 #include "platform/desktop/DesktopIdleTimeReader.h"
-#include "platform/desktop/LibnotifyNotificationCenter.h"
 #include "platform/desktop/DesktopSession.h"
+#include "platform/desktop/LibnotifyNotificationCenter.h"
 
 namespace {
 

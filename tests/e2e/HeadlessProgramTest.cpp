@@ -39,7 +39,8 @@ TEST(HeadlessProgram, RunsWithoutADisplayAndEndsCleanlyOnTerminate)
     std::string log;
     char buffer[4096];
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (log.find("no display") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    const std::string headless = "desktop: no display";
+    while (log.find(headless) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
         pollfd fd{errFd, POLLIN, 0};
         if (poll(&fd, 1, 100) > 0) {
             ssize_t n = read(errFd, buffer, sizeof buffer);
@@ -60,7 +61,7 @@ TEST(HeadlessProgram, RunsWithoutADisplayAndEndsCleanlyOnTerminate)
 
     ASSERT_TRUE(WIFEXITED(status)) << log;
     EXPECT_EQ(WEXITSTATUS(status), 0) << log;
-    auto first = log.find("no display");
+    auto first = log.find(headless);
     EXPECT_NE(first, std::string::npos) << log;
-    EXPECT_EQ(log.find("no display", first + 1), std::string::npos) << "logged more than once:\n" << log;
+    EXPECT_EQ(log.find(headless, first + 1), std::string::npos) << "logged more than once:\n" << log;
 }
