@@ -4,6 +4,7 @@
 #include <exception>
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include "lib/web/Request.h"
 #include "platform/Log.h"
@@ -33,6 +34,25 @@ struct Server::Listener {
     httplib::Server server;
     std::thread thread;
     std::atomic<bool> done { false };
+    int socket = -1;
+
+    // The library listens with a queue of 5 connections, compiled into it; clients that
+    // connect at once beyond that wait a second for their retry. Listening again on the
+    // bound socket widens the queue.
+    bool bind(const char* address, int port)
+    {
+        server.set_socket_options([this](int s) {
+            httplib::default_socket_options(s);
+            socket = s;
+        });
+        if (!server.bind_to_port(address, port))
+            return false;
+        if (socket >= 0 && ::listen(socket, listen_queue) != 0)
+            platform::Log::write(std::string("web server: cannot widen the listen queue on ") + address);
+        return true;
+    }
+
+    static constexpr int listen_queue = 64;
 
     void launch()
     {
@@ -77,7 +97,7 @@ bool Server::start()
 
     auto ipv4 = std::make_unique<Listener>();
     add_app_handlers(ipv4->server);
-    if (!ipv4->server.bind_to_port("127.0.0.1", port)) {
+    if (!ipv4->bind("127.0.0.1", port)) {
         platform::Log::write("web server: cannot listen on 127.0.0.1 port " + std::to_string(port));
         return false;
     }
@@ -86,7 +106,7 @@ bool Server::start()
 
     auto ipv6 = std::make_unique<Listener>();
     add_app_handlers(ipv6->server);
-    if (ipv6->server.bind_to_port("::1", port)) {
+    if (ipv6->bind("::1", port)) {
         ipv6->launch();
         listeners_.push_back(std::move(ipv6));
     } else {
