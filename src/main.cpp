@@ -21,6 +21,7 @@
 #include "platform/desktop/DesktopIdleTimeReader.h"
 #include "platform/desktop/DesktopSession.h"
 #include "platform/desktop/LibnotifyNotificationCenter.h"
+#include "platform/desktop/LitehtmlEngine.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ int main()
     qw::platform::GLibRunLoop loop;
     qw::platform::RunLoop::install_main(&loop);
     qw::platform::desktop::DesktopSession desktop;
+    qw::platform::desktop::LitehtmlEngine::install();
     const guint interrupt = g_unix_signal_add(SIGINT, quit_on_signal, &loop);
     const guint terminate = g_unix_signal_add(SIGTERM, quit_on_signal, &loop);
 

@@ -30,6 +30,9 @@ void registerScrollingClasses();
 // NSMenuItem, NSStatusBar, NSStatusItem, NSAlert, NSCursor and NSImage (after the view
 // classes).
 void registerMenuClasses();
+// Registers WebView, WebFrame, WebPolicyDecisionListener and the shared workspace's
+// openURL: (after the view classes).
+void registerWebViewClasses();
 // Registers NSLayoutConstraint and the views' constraint operations (after the view
 // classes), and gives windows their constraint layout pass.
 void registerConstraintClasses();

@@ -18,6 +18,7 @@ void registerLibrary()
         registerControlClasses();
         registerMenuClasses();
         registerScrollingClasses();
+        registerWebViewClasses();
         registerAttributedStringClasses();
         registerConstraintClasses();
         registerTimeZoneClass();
