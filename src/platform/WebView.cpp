@@ -62,6 +62,15 @@ std::optional<std::string> scrollHeightQuery(std::string_view script)
     return id;
 }
 
+// Loads finish from the main loop; a view used without one is a programming error.
+RunLoop& mainLoop()
+{
+    RunLoop* loop = RunLoop::main();
+    if (!loop)
+        throw runtime::RuntimeError("a web view loads on the main run loop, and none is installed");
+    return *loop;
+}
+
 } // namespace
 
 WebView::WebView(Rect frame) : WebView(platformClass("WebView"), frame) {}
@@ -79,13 +88,11 @@ std::shared_ptr<WebFrame> WebView::mainFrame()
 
 void WebView::loadHTMLString(std::string html, std::string baseUrl)
 {
+    RunLoop& loop = mainLoop();
     const std::uint64_t generation = ++m_generation;
     m_loading = true;
-    RunLoop* loop = RunLoop::main();
-    if (!loop)
-        throw runtime::RuntimeError("a web view loads on the main run loop, and none is installed");
     std::weak_ptr<WebView> weak = protectedSelf<WebView>();
-    loop->post([weak, generation, html = std::move(html), baseUrl = std::move(baseUrl)]() mutable {
+    loop.post([weak, generation, html = std::move(html), baseUrl = std::move(baseUrl)]() mutable {
         auto self = weak.lock();
         if (!self || generation != self->m_generation)
             return;
@@ -105,6 +112,7 @@ void WebView::followLink(const std::string& href)
         Log::write("web view: cannot follow the link \"" + href + "\": not a valid address");
         return;
     }
+    mainLoop();
     const std::uint64_t generation = ++m_generation;
     m_loading = true;
     std::weak_ptr<WebView> weak = protectedSelf<WebView>();
@@ -168,7 +176,7 @@ void WebView::commit(const std::string& html, const std::string& url, std::uint6
     m_url = url.empty() ? "about:blank" : web_address::normalizedBase(url);
     pageChanged();
     std::weak_ptr<WebView> weak = protectedSelf<WebView>();
-    RunLoop::main()->post([weak, generation] {
+    mainLoop().post([weak, generation] {
         if (auto view = weak.lock())
             view->finish(generation);
     });

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/Application.h"
@@ -209,6 +210,15 @@ TEST_F(LitehtmlWebView, AClickedLinkAsksThePolicyAndUseLoadsARelativePageIntoThe
     ASSERT_EQ(links.size(), 2u);
     const std::string base = "file://" + folder.string() + "/";
     EXPECT_EQ(asked, (std::vector<std::string>{base}));
+
+    // Over a link the pointer is a pointing hand.
+    for (auto [x, y, cursor] : {std::tuple{links[0].midX(), links[0].midY(), Cursor::PointingHand},
+                                std::tuple{links[0].maxX() + 2, links[0].midY(), Cursor::Arrow}}) {
+        Event move = Event::mouse(Event::Type::MouseMoved, {x, 400 - y});
+        move.setWindow(window);
+        Application::shared().sendEvent(move);
+        EXPECT_EQ(window->currentCursor(), cursor) << x;
+    }
 
     // A click that ends outside the link follows nothing.
     Event down = Event::mouse(Event::Type::LeftMouseDown, {links[0].midX(), 400 - links[0].midY()});
