@@ -4,9 +4,11 @@
 #include <libayatana-appindicator/app-indicator.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/Image.h"
+#include "platform/Log.h"
 #include "platform/Menu.h"
 #include "platform/MenuItem.h"
 #include "platform/Rect.h"
@@ -35,7 +37,65 @@ void chosen(GtkMenuItem*, gpointer data)
 
 void freeChoice(gpointer data, GClosure*) { delete static_cast<Choice*>(data); }
 
+// Whether a session bus can be reached without starting one: an address is given, or
+// the standard socket exists.
+bool sessionBusAvailable()
+{
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address && *address)
+        return true;
+    return g_file_test((std::string(g_get_user_runtime_dir()) + "/bus").c_str(), G_FILE_TEST_EXISTS);
+}
+
+void logOnce(bool& logged, const std::string& entry)
+{
+    if (!logged)
+        Log::write(entry);
+    logged = true;
+}
+
+bool noSessionBusLogged = false;
+bool noWatcherLogged = false;
+
+// The status area is a service on the session bus: say once when nobody provides it.
+void checkStatusWatcher()
+{
+    g_bus_get(G_BUS_TYPE_SESSION, nullptr, [](GObject*, GAsyncResult* result, gpointer) {
+        GDBusConnection* bus = g_bus_get_finish(result, nullptr);
+        if (!bus) {
+            logOnce(noSessionBusLogged, "status item: the session bus cannot be reached; the status item is not shown");
+            return;
+        }
+        g_dbus_connection_call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                               "NameHasOwner", g_variant_new("(s)", "org.kde.StatusNotifierWatcher"),
+                               G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
+                               [](GObject* source, GAsyncResult* res, gpointer) {
+                                   GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), res, nullptr);
+                                   gboolean present = FALSE;
+                                   if (reply) {
+                                       g_variant_get(reply, "(b)", &present);
+                                       g_variant_unref(reply);
+                                   }
+                                   if (!present)
+                                       logOnce(noWatcherLogged, "status item: no status-item host on the session bus; "
+                                                                "the status item is not shown");
+                               },
+                               nullptr);
+        g_object_unref(bus);
+    }, nullptr);
+}
+
 } // namespace
+
+std::shared_ptr<AppIndicatorStatusHost> AppIndicatorStatusHost::onSessionBus()
+{
+    if (!sessionBusAvailable()) {
+        logOnce(noSessionBusLogged, "status item: no session bus; the status item is not shown");
+        return nullptr;
+    }
+    checkStatusWatcher();
+    return std::make_shared<AppIndicatorStatusHost>();
+}
 
 AppIndicatorStatusHost::AppIndicatorStatusHost()
     : m_folder(std::filesystem::path(g_get_user_runtime_dir()) / ("quindleway-" + std::to_string(getpid())))

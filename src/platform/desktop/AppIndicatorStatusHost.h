@@ -22,6 +22,10 @@ namespace qw::platform::desktop {
 // The status area highlights the item itself: the alternate image is not used.
 class AppIndicatorStatusHost final : public StatusItemHost {
 public:
+    // The host for the session bus's status area; nullptr, logged once, when no session
+    // bus can be reached. Logs once, too, when nobody on the bus shows status items.
+    static std::shared_ptr<AppIndicatorStatusHost> onSessionBus();
+
     AppIndicatorStatusHost();
     ~AppIndicatorStatusHost() override;
 

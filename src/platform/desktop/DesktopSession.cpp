@@ -46,54 +46,6 @@ bool openDisplay()
     return state == 1;
 }
 
-// Whether a session bus can be reached without starting one: an address is given, or
-// the standard socket exists.
-bool sessionBusAvailable()
-{
-    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (address && *address)
-        return true;
-    return g_file_test((std::string(g_get_user_runtime_dir()) + "/bus").c_str(), G_FILE_TEST_EXISTS);
-}
-
-void logOnce(bool& logged, const std::string& entry)
-{
-    if (!logged)
-        Log::write(entry);
-    logged = true;
-}
-
-bool noSessionBusLogged = false;
-bool noWatcherLogged = false;
-
-// The status area is a service on the session bus: say once when nobody provides it.
-void checkStatusWatcher()
-{
-    g_bus_get(G_BUS_TYPE_SESSION, nullptr, [](GObject*, GAsyncResult* result, gpointer) {
-        GDBusConnection* bus = g_bus_get_finish(result, nullptr);
-        if (!bus) {
-            logOnce(noSessionBusLogged, "status item: the session bus cannot be reached; the status item is not shown");
-            return;
-        }
-        g_dbus_connection_call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                               "NameHasOwner", g_variant_new("(s)", "org.kde.StatusNotifierWatcher"),
-                               G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
-                               [](GObject* source, GAsyncResult* res, gpointer) {
-                                   GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), res, nullptr);
-                                   gboolean present = FALSE;
-                                   if (reply) {
-                                       g_variant_get(reply, "(b)", &present);
-                                       g_variant_unref(reply);
-                                   }
-                                   if (!present)
-                                       logOnce(noWatcherLogged, "status item: no status-item host on the session bus; "
-                                                                "the status item is not shown");
-                               },
-                               nullptr);
-        g_object_unref(bus);
-    }, nullptr);
-}
-
 } // namespace
 
 struct DesktopSession::Parts {
@@ -109,12 +61,8 @@ struct DesktopSession::Parts {
         HotKeyCenter::shared().setGrabber(grabber);
         Workspace::shared().setFullScreenQuery([this] { return spaces.isFullScreenSpaceActive(); });
         previousPresenter = Alert::setPresenter(std::make_shared<GtkAlertPresenter>(context));
-        if (sessionBusAvailable()) {
-            StatusBar::system().setHost(std::make_shared<AppIndicatorStatusHost>());
-            checkStatusWatcher();
-        } else {
-            logOnce(noSessionBusLogged, "status item: no session bus; the status item is not shown");
-        }
+        if (auto host = AppIndicatorStatusHost::onSessionBus())
+            StatusBar::system().setHost(std::move(host));
         sleep.start();
     }
 
