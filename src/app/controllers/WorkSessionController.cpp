@@ -139,10 +139,10 @@ const Value& WorkSessionController::setTask(const Value& task)
 
 Value WorkSessionController::loadSettings()
 {
-    model::SQLScope rows = settings_rows();
-    if (rows.count() == 0)
+    const Value row = settings_rows().first();
+    if (row.isNil())
         return Value();
-    const Value text = record(rows.first()).get_attr("val");
+    const Value text = record(row).get_attr("val");
     Value stored;
     try {
         stored = text.isText() ? conveniences::Json::parse(text) : Value();

@@ -201,10 +201,10 @@ bool Op::hasntSeenWalkthrough(std::int64_t number_of_sections) const
 
 Value Op::getVal(std::string_view key) const
 {
-    model::SQLScope rows = rows_of_key(key);
-    if (rows.count() == 0)
+    const Value row = rows_of_key(key).first();
+    if (row.isNil())
         return Value();
-    return rows.first().as<model::Record>().get_attr("val");
+    return row.as<model::Record>().get_attr("val");
 }
 
 Value Op::setVal(std::string_view key, const Value& value)
