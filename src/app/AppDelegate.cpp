@@ -35,11 +35,7 @@ constexpr const char* database_name = "/Quindleway/quindle_way.db";
 
 std::string text_cell(const model::Cell& cell)
 {
-    if (const auto* text = std::get_if<std::string>(&cell))
-        return *text;
-    if (const auto* number = std::get_if<std::int64_t>(&cell))
-        return std::to_string(*number);
-    return {};
+    return model::SQLDBAdapter::cell_value(cell).toText();
 }
 
 std::vector<std::string> task_columns(model::Database& db)

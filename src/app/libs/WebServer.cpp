@@ -9,6 +9,7 @@
 #include "app/models/Op.h"
 #include "lib/model/DBHAdapter.h"
 #include "lib/model/Database.h"
+#include "lib/model/SQLDBAdapter.h"
 #include "lib/model/Statement.h"
 #include "lib/model/Store.h"
 #include "lib/web/Request.h"
@@ -34,13 +35,7 @@ model::Database& handler_connection()
 
 std::string text_cell(const model::Cell& cell)
 {
-    if (const auto* text = std::get_if<std::string>(&cell))
-        return *text;
-    if (const auto* number = std::get_if<std::int64_t>(&cell))
-        return std::to_string(*number);
-    if (const auto* number = std::get_if<double>(&cell))
-        return runtime::Value::formatFloat(*number);
-    return {};
+    return model::SQLDBAdapter::cell_value(cell).toText();
 }
 
 } // namespace
