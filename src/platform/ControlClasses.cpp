@@ -163,7 +163,6 @@ void registerTextView(Class& cls)
 template<typename T, typename CellOf>
 void buttonCellProperties(ClassRegistrar<T>& reg, CellOf cellOf)
 {
-    auto integer = [](int n) { return Value(std::int64_t(n)); };
     reg.property("title", "setTitle:", Value("Get to Work"), [cellOf](T& x) { return Value(cellOf(x).title()); },
                  [cellOf](T& x, const Value& v) { cellOf(x).setTitle(textFrom(v)); });
     reg.property("isBordered", "setBordered:", Value(false), [cellOf](T& x) { return Value(cellOf(x).isBordered()); },
@@ -173,16 +172,16 @@ void buttonCellProperties(ClassRegistrar<T>& reg, CellOf cellOf)
                  [cellOf](T& x, const Value& v) { cellOf(x).setBackgroundColor(colourFrom(v)); });
     reg.property("image", "setImage:", sampleImage(), [cellOf](T& x) { return imageValue(cellOf(x).image()); },
                  [cellOf](T& x, const Value& v) { cellOf(x).setImage(imageFrom(v)); });
-    reg.property("imagePosition", "setImagePosition:", integer(ButtonCell::ImageOnly),
-                 [cellOf, integer](T& x) { return integer(cellOf(x).imagePosition()); },
+    reg.property("imagePosition", "setImagePosition:", integerValue(ButtonCell::ImageOnly),
+                 [cellOf](T& x) { return integerValue(cellOf(x).imagePosition()); },
                  [cellOf](T& x, const Value& v) { cellOf(x).setImagePosition(static_cast<int>(v.asInteger())); });
-    reg.property("bezelStyle", "setBezelStyle:", integer(ButtonCell::RoundRect),
-                 [cellOf, integer](T& x) { return integer(cellOf(x).bezelStyle()); },
+    reg.property("bezelStyle", "setBezelStyle:", integerValue(ButtonCell::RoundRect),
+                 [cellOf](T& x) { return integerValue(cellOf(x).bezelStyle()); },
                  [cellOf](T& x, const Value& v) { cellOf(x).setBezelStyle(static_cast<int>(v.asInteger())); });
-    reg.property("buttonType", "setButtonType:", integer(ButtonCell::PushOnPushOff),
-                 [cellOf, integer](T& x) { return integer(cellOf(x).buttonType()); },
+    reg.property("buttonType", "setButtonType:", integerValue(ButtonCell::PushOnPushOff),
+                 [cellOf](T& x) { return integerValue(cellOf(x).buttonType()); },
                  [cellOf](T& x, const Value& v) { cellOf(x).setButtonType(static_cast<int>(v.asInteger())); });
-    reg.property("state", "setState:", integer(ButtonCell::On), [cellOf, integer](T& x) { return integer(cellOf(x).state()); },
+    reg.property("state", "setState:", integerValue(ButtonCell::On), [cellOf](T& x) { return integerValue(cellOf(x).state()); },
                  [cellOf](T& x, const Value& v) { cellOf(x).setState(static_cast<int>(v.asInteger())); });
 }
 

@@ -24,8 +24,6 @@ using runtime::Value;
 
 namespace {
 
-Value integer(std::int64_t n) { return Value(n); }
-
 void registerMenuItem(Class& cls)
 {
     ClassRegistrar<MenuItem> reg(cls);
@@ -46,8 +44,8 @@ void registerMenuItem(Class& cls)
                  [](MenuItem& x, const Value& v) { x.setAction(textFrom(v)); });
     reg.property("target", "setTarget:", Value(), [](MenuItem& x) { return objectValue(x.target()); },
                  [](MenuItem& x, const Value& v) { x.setTarget(objectFrom(v)); });
-    reg.property("keyEquivalentModifierMask", "setKeyEquivalentModifierMask:", integer(Event::Command | Event::Option),
-                 [](MenuItem& x) { return integer(x.keyEquivalentModifierMask()); },
+    reg.property("keyEquivalentModifierMask", "setKeyEquivalentModifierMask:", integerValue(Event::Command | Event::Option),
+                 [](MenuItem& x) { return integerValue(x.keyEquivalentModifierMask()); },
                  [](MenuItem& x, const Value& v) { x.setKeyEquivalentModifierMask(static_cast<std::uint32_t>(v.asInteger())); });
     reg.action("attributedTitle", [](MenuItem& x, const Call&) {
         return attributedStringValue(x.attributedTitle() ? *x.attributedTitle() : AttributedString(x.title()));
@@ -63,9 +61,9 @@ void registerMenuItem(Class& cls)
                  [](MenuItem& x, const Value& v) { x.setHidden(v.truthy()); });
     reg.property("isEnabled", "setEnabled:", Value(true), [](MenuItem& x) { return Value(x.isEnabled()); },
                  [](MenuItem& x, const Value& v) { x.setEnabled(v.truthy()); });
-    reg.property("tag", "setTag:", integer(3), [](MenuItem& x) { return integer(x.tag()); },
+    reg.property("tag", "setTag:", integerValue(3), [](MenuItem& x) { return integerValue(x.tag()); },
                  [](MenuItem& x, const Value& v) { x.setTag(static_cast<int>(v.asInteger())); });
-    reg.property("state", "setState:", integer(1), [](MenuItem& x) { return integer(x.state()); },
+    reg.property("state", "setState:", integerValue(1), [](MenuItem& x) { return integerValue(x.state()); },
                  [](MenuItem& x, const Value& v) { x.setState(static_cast<int>(v.asInteger())); });
     reg.property("image", "setImage:", sampleImage(), [](MenuItem& x) { return imageValue(x.image()); },
                  [](MenuItem& x, const Value& v) { x.setImage(imageFrom(v)); });
@@ -87,7 +85,7 @@ void registerKeyMasks()
         {"NSDeviceIndependentModifierFlagsMask", Event::DeviceIndependentMask},
     };
     for (auto& [name, mask] : masks)
-        rt.setConstant(name, integer(mask));
+        rt.setConstant(name, integerValue(mask));
 }
 
 void registerMenu(Class& cls)
@@ -123,7 +121,7 @@ void registerMenu(Class& cls)
             list.asList().push(Value(item));
         return list;
     });
-    reg.action("numberOfItems", [](Menu& x, const Call&) { return integer(static_cast<std::int64_t>(x.numberOfItems())); });
+    reg.action("numberOfItems", [](Menu& x, const Call&) { return integerValue(static_cast<std::int64_t>(x.numberOfItems())); });
     reg.action("itemAtIndex:", [](Menu& x, const Call& c) {
         auto i = indexFrom(c.arg(0));
         return objectValue(i ? x.itemAtIndex(*i) : nullptr);
@@ -177,7 +175,7 @@ void registerAlert(Class& cls)
     reg.property("informativeText", "setInformativeText:", Value("\nReally.\n\n"),
                  [](Alert& x) { return Value(x.informativeText()); },
                  [](Alert& x, const Value& v) { x.setInformativeText(textFrom(v)); });
-    reg.property("alertStyle", "setAlertStyle:", integer(Alert::Informational), [](Alert& x) { return integer(x.alertStyle()); },
+    reg.property("alertStyle", "setAlertStyle:", integerValue(Alert::Informational), [](Alert& x) { return integerValue(x.alertStyle()); },
                  [](Alert& x, const Value& v) { x.setAlertStyle(static_cast<int>(v.asInteger())); });
     reg.command("addButtonWithTitle:", [](Alert& x, const Call& c) { x.addButtonWithTitle(textFrom(c.arg(0))); });
     reg.action("buttonTitles", [](Alert& x, const Call&) {
@@ -186,7 +184,7 @@ void registerAlert(Class& cls)
             list.asList().push(Value(t));
         return list;
     });
-    reg.action("runModal", [](Alert& x, const Call&) { return integer(x.runModal()); });
+    reg.action("runModal", [](Alert& x, const Call&) { return integerValue(x.runModal()); });
     auto& rt = runtime::Runtime::instance();
     const std::pair<const char*, std::int64_t> codes[] = {
         {"NSAlertFirstButtonReturn", Alert::FirstButtonReturn},      {"NSAlertSecondButtonReturn", Alert::FirstButtonReturn + 1},
@@ -195,7 +193,7 @@ void registerAlert(Class& cls)
         {"NSCriticalAlertStyle", Alert::Critical},
     };
     for (auto& [name, code] : codes)
-        rt.setConstant(name, integer(code));
+        rt.setConstant(name, integerValue(code));
 }
 
 void registerCursor(Class& cursor, Class& view)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +35,9 @@ Rect rectFrom(const runtime::Value& v);
 runtime::Value objectValue(const std::shared_ptr<runtime::Object>& object);
 std::shared_ptr<runtime::Object> objectFrom(const runtime::Value& v);
 std::string textFrom(const runtime::Value& v);
+
+// A whole number (an enumeration, a tag, a mask, a count) as the object model holds it.
+inline runtime::Value integerValue(std::int64_t n) { return runtime::Value(n); }
 
 // An index of a list (a menu item, a row): the platform's -1 (any negative number)
 // stands for none.

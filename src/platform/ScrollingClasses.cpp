@@ -20,8 +20,6 @@ using runtime::Value;
 
 namespace {
 
-Value integer(std::int64_t n) { return Value(n); }
-
 void registerClipView(Class& cls)
 {
     ClassRegistrar<ClipView> reg(cls);
@@ -47,7 +45,7 @@ void registerScrollView(Class& cls)
     reg.property("autohidesScrollers", "setAutohidesScrollers:", Value(false),
                  [](ScrollView& x) { return Value(x.autohidesScrollers()); },
                  [](ScrollView& x, const Value& v) { x.setAutohidesScrollers(v.truthy()); });
-    reg.property("borderType", "setBorderType:", integer(ScrollView::NoBorder), [](ScrollView& x) { return integer(x.borderType()); },
+    reg.property("borderType", "setBorderType:", integerValue(ScrollView::NoBorder), [](ScrollView& x) { return integerValue(x.borderType()); },
                  [](ScrollView& x, const Value& v) { x.setBorderType(static_cast<int>(v.asInteger())); });
     reg.property("drawsBackground", "setDrawsBackground:", Value(false), [](ScrollView& x) { return Value(x.drawsBackground()); },
                  [](ScrollView& x, const Value& v) { x.setDrawsBackground(v.truthy()); });
@@ -66,7 +64,7 @@ void registerScrollView(Class& cls)
                                                    {"NSBezelBorder", ScrollView::BezelBorder},
                                                    {"NSGrooveBorder", ScrollView::GrooveBorder}};
     for (auto& [name, type] : borders)
-        rt.setConstant(name, integer(type));
+        rt.setConstant(name, integerValue(type));
 }
 
 void registerTableColumn(Class& cls)
@@ -95,8 +93,8 @@ void registerTableRowView(Class& cls)
     reg.allocator();
     reg.property("isSelected", "setSelected:", Value(true), [](TableRowView& x) { return Value(x.isSelected()); },
                  [](TableRowView& x, const Value& v) { x.setSelected(v.truthy()); });
-    reg.property("selectionHighlightStyle", "setSelectionHighlightStyle:", integer(TableRowView::HighlightNone),
-                 [](TableRowView& x) { return integer(x.selectionHighlightStyle()); },
+    reg.property("selectionHighlightStyle", "setSelectionHighlightStyle:", integerValue(TableRowView::HighlightNone),
+                 [](TableRowView& x) { return integerValue(x.selectionHighlightStyle()); },
                  [](TableRowView& x, const Value& v) { x.setSelectionHighlightStyle(static_cast<int>(v.asInteger())); });
     reg.property("backgroundColor", "setBackgroundColor:", colourValue(Colour::from_bytes(247, 251, 237)),
                  [](TableRowView& x) { return x.backgroundColor() ? colourValue(*x.backgroundColor()) : Value(); },
@@ -121,8 +119,8 @@ void registerTableView(Class& cls)
     reg.property("backgroundColor", "setBackgroundColor:", colourValue(Colour::from_bytes(251, 250, 244)),
                  [](TableView& x) { return colourValue(x.backgroundColor()); },
                  [](TableView& x, const Value& v) { x.setBackgroundColor(colourFrom(v).value_or(Colour::clear())); });
-    reg.property("selectionHighlightStyle", "setSelectionHighlightStyle:", integer(TableRowView::HighlightNone),
-                 [](TableView& x) { return integer(x.selectionHighlightStyle()); },
+    reg.property("selectionHighlightStyle", "setSelectionHighlightStyle:", integerValue(TableRowView::HighlightNone),
+                 [](TableView& x) { return integerValue(x.selectionHighlightStyle()); },
                  [](TableView& x, const Value& v) { x.setSelectionHighlightStyle(static_cast<int>(v.asInteger())); });
     reg.property("allowsEmptySelection", "setAllowsEmptySelection:", Value(false),
                  [](TableView& x) { return Value(x.allowsEmptySelection()); },
@@ -143,16 +141,16 @@ void registerTableView(Class& cls)
         const auto& columns = x.tableColumns();
         for (size_t i = 0; i < columns.size(); ++i)
             if (columns[i]->identifier == id)
-                return integer(static_cast<std::int64_t>(i));
-        return integer(-1);
+                return integerValue(static_cast<std::int64_t>(i));
+        return integerValue(-1);
     });
     reg.command("reloadData", [](TableView& x, const Call&) { x.reloadData(); });
-    reg.action("numberOfRows", [](TableView& x, const Call&) { return integer(static_cast<std::int64_t>(x.numberOfRows())); });
+    reg.action("numberOfRows", [](TableView& x, const Call&) { return integerValue(static_cast<std::int64_t>(x.numberOfRows())); });
     reg.action("selectedRow", [](TableView& x, const Call&) { return indexValue(x.selectedRow()); });
     reg.action("selectedRowIndexes", [](TableView& x, const Call&) {
         Value list = Value::list();
         if (auto row = x.selectedRow())
-            list.asList().push(integer(static_cast<std::int64_t>(*row)));
+            list.asList().push(integerValue(static_cast<std::int64_t>(*row)));
         return list;
     });
     reg.command("selectRowIndexes:byExtendingSelection:", [](TableView& x, const Call& c) {
@@ -187,8 +185,8 @@ void registerTableView(Class& cls)
             x.scrollRowToVisible(*row);
     });
     auto& rt = runtime::Runtime::instance();
-    rt.setConstant("NSTableViewSelectionHighlightStyleNone", integer(TableRowView::HighlightNone));
-    rt.setConstant("NSTableViewSelectionHighlightStyleRegular", integer(TableRowView::HighlightRegular));
+    rt.setConstant("NSTableViewSelectionHighlightStyleNone", integerValue(TableRowView::HighlightNone));
+    rt.setConstant("NSTableViewSelectionHighlightStyleRegular", integerValue(TableRowView::HighlightRegular));
     rt.setConstant("NSTableViewSelectionDidChangeNotification", Value(TableView::SelectionDidChangeNotification));
 }
 
