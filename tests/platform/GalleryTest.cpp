@@ -2,7 +2,10 @@
 
 #include <cairo.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 #include "ControlFixture.h"
 #include "platform/Box.h"
@@ -121,6 +124,28 @@ TEST_F(GalleryTest, RendersEveryControlToAPng)
     open->list()->setHighlighted(2);
 
     auto file = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "controls-gallery.png";
-    EXPECT_TRUE(window->writeSnapshot(file));
-    EXPECT_TRUE(std::filesystem::exists(file));
+    ASSERT_TRUE(window->writeSnapshot(file));
+
+    // The picture is the window, and each control left ink on the background where it
+    // stands (window points are y-up, the picture's rows top-down).
+    cairo_surface_t* png = cairo_image_surface_create_from_png(file.c_str());
+    ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+    ASSERT_EQ(cairo_image_surface_get_width(png), 640);
+    ASSERT_EQ(cairo_image_surface_get_height(png), 400);
+    const unsigned char* data = cairo_image_surface_get_data(png);
+    int stride = cairo_image_surface_get_stride(png);
+    auto inked = [&](const Rect& r) {
+        int marked = 0;
+        for (int y = 400 - int(r.maxY()); y < 400 - int(r.minY()); ++y)
+            for (int x = int(r.minX()); x < int(r.maxX()); ++x) {
+                const unsigned char* px = data + y * stride + x * 4; // B, G, R, A
+                if (std::abs(px[2] - 251) + std::abs(px[1] - 250) + std::abs(px[0] - 244) > 24)
+                    ++marked;
+            }
+        return marked;
+    };
+    for (auto& control : std::vector<std::shared_ptr<View>>{button, field, text, box, popUp, picker, scroll, open})
+        EXPECT_GT(inked(control->frame()), 20) << control->frame().minX() << "," << control->frame().minY();
+    EXPECT_EQ(inked({436, 100, 28, 90}), 0); // the gap between the controls stays background
+    cairo_surface_destroy(png);
 }
