@@ -27,11 +27,59 @@ runtime::Class& CompoundConstraint::classObject()
     return type;
 }
 
-CompoundConstraint::CompoundConstraint(runtime::Class& cls, Value target, Value attribute, Value relationship)
+CompoundConstraint::CompoundConstraint(runtime::Class& cls, Value target, Value attribute, Value relationship,
+                                       const PairKeys& keys)
     : Constraint(cls, std::move(target), std::move(attribute), std::move(relationship))
+    , m_keys(keys)
 {
     constantField() = Value::list({0, 0});
     multiplierField() = Value::list({1, 1});
+}
+
+const CompoundConstraint::PairKeys& CompoundConstraint::unnamedKeys()
+{
+    static const PairKeys keys;
+    return keys;
+}
+
+void CompoundConstraint::setConstant(Value constant)
+{
+    constantField() = pairFrom(constant, m_keys.first, m_keys.second, Value(0));
+    updateConstraint();
+}
+
+void CompoundConstraint::setMultiplier(Value multiplier)
+{
+    multiplierField() = pairFrom(multiplier, m_keys.first, m_keys.second, Value(1));
+    updateConstraint();
+}
+
+Constraint& CompoundConstraint::plus(const Value& amount)
+{
+    combine(constantField(), amount, Operation::Add, m_keys.firstMoves, m_keys.secondMoves);
+    updateConstraint();
+    return *this;
+}
+
+Constraint& CompoundConstraint::minus(const Value& amount)
+{
+    combine(constantField(), amount, Operation::Subtract, m_keys.firstMoves, m_keys.secondMoves);
+    updateConstraint();
+    return *this;
+}
+
+Constraint& CompoundConstraint::times(const Value& factor)
+{
+    combine(multiplierField(), factor, Operation::Multiply, m_keys.first, m_keys.second);
+    updateConstraint();
+    return *this;
+}
+
+Constraint& CompoundConstraint::dividedBy(const Value& divisor)
+{
+    combine(multiplierField(), divisor, Operation::Divide, m_keys.first, m_keys.second);
+    updateConstraint();
+    return *this;
 }
 
 Value CompoundConstraint::pairFrom(const Value& value, const Keys& first, const Keys& second, const Value& unnamed)

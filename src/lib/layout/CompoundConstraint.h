@@ -18,12 +18,25 @@ public:
         int sign;
     };
     using Keys = std::vector<Key>;
+    // The names of a kind of pair: `first` and `second` name the members, and `plus` and
+    // `minus` read theirs from `firstMoves` and `secondMoves`.
+    struct PairKeys {
+        Keys first, second, firstMoves, secondMoves;
+    };
 
     // The relationship defaults to `equal` here; the language always passes its own.
-    CompoundConstraint(runtime::Class& cls, Value target, Value attribute, Value relationship);
+    // Without keys, dictionaries name no member.
+    CompoundConstraint(runtime::Class& cls, Value target, Value attribute, Value relationship,
+                       const PairKeys& keys = unnamedKeys());
 
     static runtime::Class& classObject();
 
+    void setConstant(Value constant) override;
+    void setMultiplier(Value multiplier) override;
+    Constraint& plus(const Value& amount) override;
+    Constraint& minus(const Value& amount) override;
+    Constraint& times(const Value& factor) override;
+    Constraint& dividedBy(const Value& divisor) override;
     Value updateConstraint() override;
 
 protected:
@@ -38,6 +51,10 @@ protected:
     // second item, with multiplier and constant member i.
     const PlatformConstraints& resolvePair(const Value& layout, const std::shared_ptr<platform::View>& view,
                                            const Value& firstAttribute, const Value& secondAttribute);
+
+private:
+    static const PairKeys& unnamedKeys();
+    const PairKeys& m_keys;
 };
 
 } // namespace qw::layout

@@ -1,5 +1,7 @@
 #include "lib/layout/ConstraintBuilderRegistration.h"
 
+#include <tuple>
+
 #include "lib/layout/CompoundConstraint.h"
 #include "lib/layout/ConstraintsTarget.h"
 #include "lib/layout/PointConstraint.h"
@@ -93,48 +95,25 @@ void defineFields(runtime::Class& cls)
             self(call).initialize(call.arg(0), call.arg(1), call.arg(2));
         return Value();
     });
-    cls.define("target", [](const Call& call) { return self(call).target(); });
-    cls.define("target=", [](const Call& call) {
-        call.expectArguments(1);
-        self(call).setTarget(call.arg(0));
-        return call.arg(0);
-    });
-    cls.define("attribute", [](const Call& call) { return self(call).attribute(); });
-    cls.define("attribute=", [](const Call& call) {
-        call.expectArguments(1);
-        self(call).setAttribute(call.arg(0));
-        return call.arg(0);
-    });
-    cls.define("relationship", [](const Call& call) { return self(call).relationship(); });
-    cls.define("relationship=", [](const Call& call) {
-        call.expectArguments(1);
-        self(call).setRelationship(call.arg(0));
-        return call.arg(0);
-    });
-    cls.define("relative_to", [](const Call& call) { return self(call).relativeTo(); });
-    cls.define("relative_to=", [](const Call& call) {
-        call.expectArguments(1);
-        self(call).setRelativeTo(call.arg(0));
-        return call.arg(0);
-    });
-    cls.define("attribute2", [](const Call& call) { return self(call).attribute2(); });
-    cls.define("attribute2=", [](const Call& call) {
-        call.expectArguments(1);
-        self(call).setAttribute2(call.arg(0));
-        return call.arg(0);
-    });
-    cls.define("multiplier", [](const Call& call) { return self(call).multiplier(); });
-    cls.define("multiplier=", [](const Call& call) {
-        call.expectArguments(1);
-        self(call).setMultiplier(call.arg(0));
-        return call.arg(0);
-    });
-    cls.define("constant", [](const Call& call) { return self(call).constant(); });
-    cls.define("constant=", [](const Call& call) {
-        call.expectArguments(1);
-        self(call).setConstant(call.arg(0));
-        return call.arg(0);
-    });
+    using Reader = const Value& (Constraint::*)() const;
+    using Writer = void (Constraint::*)(Value);
+    const std::tuple<const char*, const char*, Reader, Writer> accessors[] = {
+        {"target", "target=", &Constraint::target, &Constraint::setTarget},
+        {"attribute", "attribute=", &Constraint::attribute, &Constraint::setAttribute},
+        {"relationship", "relationship=", &Constraint::relationship, &Constraint::setRelationship},
+        {"relative_to", "relative_to=", &Constraint::relativeTo, &Constraint::setRelativeTo},
+        {"attribute2", "attribute2=", &Constraint::attribute2, &Constraint::setAttribute2},
+        {"multiplier", "multiplier=", &Constraint::multiplier, &Constraint::setMultiplier},
+        {"constant", "constant=", &Constraint::constant, &Constraint::setConstant},
+    };
+    for (auto [reader, writer, get, set] : accessors) {
+        cls.define(reader, [get](const Call& call) { return (self(call).*get)(); });
+        cls.define(writer, [set](const Call& call) {
+            call.expectArguments(1);
+            (self(call).*set)(call.arg(0));
+            return call.arg(0);
+        });
+    }
     cls.define("priority=", [](const Call& call) {
         call.expectArguments(1);
         self(call).setPriority(call.arg(0));

@@ -8,28 +8,11 @@ namespace qw::layout {
 
 namespace {
 
-const CompoundConstraint::Keys& xKeys()
-{
-    static const CompoundConstraint::Keys keys {{"x", 1}};
-    return keys;
-}
-
-const CompoundConstraint::Keys& yKeys()
-{
-    static const CompoundConstraint::Keys keys {{"y", 1}};
-    return keys;
-}
-
 // Directions for moving a point: right and up add, left and down subtract.
-const CompoundConstraint::Keys& horizontalMoves()
+const CompoundConstraint::PairKeys& pointKeys()
 {
-    static const CompoundConstraint::Keys keys {{"x", 1}, {"right", 1}, {"left", -1}};
-    return keys;
-}
-
-const CompoundConstraint::Keys& verticalMoves()
-{
-    static const CompoundConstraint::Keys keys {{"y", 1}, {"up", 1}, {"down", -1}};
+    static const CompoundConstraint::PairKeys keys {
+        {{"x", 1}}, {{"y", 1}}, {{"x", 1}, {"right", 1}, {"left", -1}}, {{"y", 1}, {"up", 1}, {"down", -1}}};
     return keys;
 }
 
@@ -49,52 +32,17 @@ std::shared_ptr<PointConstraint> PointConstraint::make(Value target, Value attri
 }
 
 PointConstraint::PointConstraint(runtime::Class& cls, Value target, Value attributes, Value relationship)
-    : CompoundConstraint(cls, std::move(target), std::move(attributes), std::move(relationship))
+    : CompoundConstraint(cls, std::move(target), std::move(attributes), std::move(relationship), pointKeys())
 {
 }
 
 void PointConstraint::setConstant(Value constant)
 {
-    constantField() = pairFrom(constant, xKeys(), yKeys(), Value(0));
     // Both attributes of a point are positions: without a second item they are measured
     // from the superview.
     if (!relativeTo().truthy())
         setRelativeTo(Value::symbol("superview"));
-    updateConstraint();
-}
-
-void PointConstraint::setMultiplier(Value multiplier)
-{
-    multiplierField() = pairFrom(multiplier, xKeys(), yKeys(), Value(1));
-    updateConstraint();
-}
-
-Constraint& PointConstraint::plus(const Value& amount)
-{
-    combine(constantField(), amount, Operation::Add, horizontalMoves(), verticalMoves());
-    updateConstraint();
-    return *this;
-}
-
-Constraint& PointConstraint::minus(const Value& amount)
-{
-    combine(constantField(), amount, Operation::Subtract, horizontalMoves(), verticalMoves());
-    updateConstraint();
-    return *this;
-}
-
-Constraint& PointConstraint::times(const Value& factor)
-{
-    combine(multiplierField(), factor, Operation::Multiply, xKeys(), yKeys());
-    updateConstraint();
-    return *this;
-}
-
-Constraint& PointConstraint::dividedBy(const Value& divisor)
-{
-    combine(multiplierField(), divisor, Operation::Divide, xKeys(), yKeys());
-    updateConstraint();
-    return *this;
+    CompoundConstraint::setConstant(std::move(constant));
 }
 
 const Constraint::PlatformConstraints& PointConstraint::resolveAll(const Value& layout,

@@ -17,11 +17,6 @@ public:
     static runtime::Class& classObject();
 
     void setConstant(Value constant) override;
-    void setMultiplier(Value multiplier) override;
-    Constraint& plus(const Value& amount) override;
-    Constraint& minus(const Value& amount) override;
-    Constraint& times(const Value& factor) override;
-    Constraint& dividedBy(const Value& divisor) override;
     const PlatformConstraints& resolveAll(const Value& layout, const std::shared_ptr<platform::View>& view) override;
 };
 

@@ -7,15 +7,10 @@ namespace qw::layout {
 
 namespace {
 
-const CompoundConstraint::Keys& widthKeys()
+const CompoundConstraint::PairKeys& sizeKeys()
 {
-    static const CompoundConstraint::Keys keys {{"w", 1}, {"width", 1}};
-    return keys;
-}
-
-const CompoundConstraint::Keys& heightKeys()
-{
-    static const CompoundConstraint::Keys keys {{"h", 1}, {"height", 1}};
+    static const CompoundConstraint::PairKeys keys {{{"w", 1}, {"width", 1}}, {{"h", 1}, {"height", 1}},
+                                                    {{"w", 1}, {"width", 1}}, {{"h", 1}, {"height", 1}}};
     return keys;
 }
 
@@ -37,7 +32,7 @@ std::shared_ptr<SizeConstraint> SizeConstraint::make(Value target, Value attribu
 }
 
 SizeConstraint::SizeConstraint(runtime::Class& cls, Value target, Value attribute, Value relationship)
-    : CompoundConstraint(cls, std::move(target), std::move(attribute), std::move(relationship))
+    : CompoundConstraint(cls, std::move(target), std::move(attribute), std::move(relationship), sizeKeys())
 {
     setAttributeField(widthAndHeight());
     setAttribute2Field(widthAndHeight());
@@ -60,46 +55,6 @@ void SizeConstraint::setAttribute2(Value)
 {
     throw runtime::NoMethodError("undefined method `attribute2=' for " + runtime::Runtime::instance().describeReceiver(self()),
                                  Value::symbol("attribute2="));
-}
-
-void SizeConstraint::setConstant(Value constant)
-{
-    constantField() = pairFrom(constant, widthKeys(), heightKeys(), Value(0));
-    updateConstraint();
-}
-
-void SizeConstraint::setMultiplier(Value multiplier)
-{
-    multiplierField() = pairFrom(multiplier, widthKeys(), heightKeys(), Value(1));
-    updateConstraint();
-}
-
-Constraint& SizeConstraint::plus(const Value& amount)
-{
-    combine(constantField(), amount, Operation::Add, widthKeys(), heightKeys());
-    updateConstraint();
-    return *this;
-}
-
-Constraint& SizeConstraint::minus(const Value& amount)
-{
-    combine(constantField(), amount, Operation::Subtract, widthKeys(), heightKeys());
-    updateConstraint();
-    return *this;
-}
-
-Constraint& SizeConstraint::times(const Value& factor)
-{
-    combine(multiplierField(), factor, Operation::Multiply, widthKeys(), heightKeys());
-    updateConstraint();
-    return *this;
-}
-
-Constraint& SizeConstraint::dividedBy(const Value& divisor)
-{
-    combine(multiplierField(), divisor, Operation::Divide, widthKeys(), heightKeys());
-    updateConstraint();
-    return *this;
 }
 
 const Constraint::PlatformConstraints& SizeConstraint::resolveAll(const Value& layout,

@@ -18,12 +18,6 @@ public:
     void initialize(Value target, Value attribute, Value relationship) override;
     void setAttribute(Value attribute) override;
     void setAttribute2(Value attribute) override;
-    void setConstant(Value constant) override;
-    void setMultiplier(Value multiplier) override;
-    Constraint& plus(const Value& amount) override;
-    Constraint& minus(const Value& amount) override;
-    Constraint& times(const Value& factor) override;
-    Constraint& dividedBy(const Value& divisor) override;
     const PlatformConstraints& resolveAll(const Value& layout, const std::shared_ptr<platform::View>& view) override;
 };
 
