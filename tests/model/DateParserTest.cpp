@@ -108,6 +108,8 @@ TEST(DateParser, RelativeDaysAndTimesCountFromNow)
         { "Yesterday at 5:30 pm", Time::local(2024, 1, 2, 17, 30) },
         { "next Tuesday at 5", Time::local(2024, 1, 9, 17) },
         { "call on Friday", Time::local(2024, 1, 5) },
+        { "SATURDAY", Time::local(2024, 1, 6) },
+        { "on Sunday", Time::local(2024, 1, 7) },
         { "this Wednesday", Time::local(2024, 1, 3) },
         { "next Wednesday at 14:15", Time::local(2024, 1, 10, 14, 15) },
         { "last Wednesday", Time::local(2023, 12, 27) },

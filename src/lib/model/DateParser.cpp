@@ -6,6 +6,8 @@
 
 #include "lib/support/Date.h"
 #include "lib/support/Regex.h"
+#include "lib/support/Utf8.h"
+#include "lib/support/Weekday.h"
 #include "platform/DateFormatter.h"
 #include "platform/Locale.h"
 #include "runtime/ArgumentError.h"
@@ -27,13 +29,6 @@ constexpr const char* weekday_prefix = "(?:(?:Sunday|Monday|Tuesday|Wednesday|Th
 constexpr const char* at_clock = "(?:,? at (\\d{1,2})(?::(\\d{2}))?(?: ?([ap]m))?)?";
 // What joins the two ends of a range: "to", "until", "till" or a dash.
 constexpr const char* range_joint = "\\s*(?:-|\u2013|to|until|till)\\s*";
-
-std::string lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 std::optional<platform::TimeZone> zone_of(const std::string& zone)
 {
@@ -99,7 +94,7 @@ std::optional<std::pair<int, int>> clock_of(const Regex::Match& m, std::size_t h
     if (m.matched(hour_group + 2)) {
         if (hour < 1 || hour > 12)
             return std::pair(99, 0);
-        std::string half = lower(m[hour_group + 2]);
+        std::string half = support::utf8::downcase(m[hour_group + 2]);
         hour = hour % 12 + (half == "pm" ? 12 : 0);
     } else if (after_at && hour >= 1 && hour <= 7) {
         hour += 12;
@@ -186,17 +181,17 @@ void find_relative(std::string_view text, std::vector<Found>& found)
 
     static const Regex named_day(std::string("\\b(today|tonight|tomorrow|yesterday)\\b") + at_clock, Regex::ignore_case);
     for (const auto& m : named_day.scan(text)) {
-        std::string word = lower(m[1]);
+        std::string word = support::utf8::downcase(m[1]);
         int shift = word == "tomorrow" ? 1 : word == "yesterday" ? -1 : 0;
         on_day(m, today + shift, 2);
     }
 
     static const Regex weekday(std::string("\\b(?:(next|last|this) )?") + weekdays + "\\b" + at_clock, Regex::ignore_case);
-    static const char* names[] = { "sunday", "monday", "tuesday", "wednesday", "thursday", "friday", "saturday" };
     for (const auto& m : weekday.scan(text)) {
-        int wanted = static_cast<int>(std::find(std::begin(names), std::end(names), lower(m[2])) - std::begin(names));
+        // The pattern only lets weekday names through; wday() counts from Sunday.
+        int wanted = (support::days_into_week(*support::weekday_from_name(support::utf8::downcase(m[2]))) + 1) % 7;
         int ahead = (wanted - today.wday() + 7) % 7;
-        std::string which = lower(m[1]);
+        std::string which = support::utf8::downcase(m[1]);
         int shift = ahead;
         if (which == "next")
             shift = ahead == 0 ? 7 : ahead;
@@ -210,7 +205,7 @@ void find_relative(std::string_view text, std::vector<Found>& found)
         Regex::ignore_case);
     static const char* counts[] = { "zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten" };
     for (const auto& m : in_amount.scan(text)) {
-        std::string amount = lower(m[1]);
+        std::string amount = support::utf8::downcase(m[1]);
         long long count = 1;
         if (std::isdigit(static_cast<unsigned char>(amount[0])))
             count = std::stoll(amount.substr(0, 9));
@@ -219,7 +214,7 @@ void find_relative(std::string_view text, std::vector<Found>& found)
         // Far beyond any plan: not read as a date.
         if (count > 100000)
             continue;
-        std::string unit = lower(m[2]);
+        std::string unit = support::utf8::downcase(m[2]);
         if (unit == "minute" || unit == "hour") {
             add(found, m, now + static_cast<double>(count) * (unit == "hour" ? 3600 : 60), std::nullopt, true);
         } else {
