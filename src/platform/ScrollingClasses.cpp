@@ -125,9 +125,8 @@ void registerTableView(Class& cls)
     reg.property("allowsEmptySelection", "setAllowsEmptySelection:", Value(false),
                  [](TableView& x) { return Value(x.allowsEmptySelection()); },
                  [](TableView& x, const Value& v) { x.setAllowsEmptySelection(v.truthy()); });
-    // Only "no header" is drawn; a header view given by the program is recorded, not shown.
-    reg.action("headerView", [](TableView& x, const Call&) { return x.hasHeaderView() ? Value(true) : Value(); });
-    reg.command("setHeaderView:", [](TableView& x, const Call& c) { x.setHasHeaderView(!c.arg(0).isNil()); });
+    reg.property("headerView", "setHeaderView:", Value(), [](TableView& x) { return objectValue(x.headerView()); },
+                 [](TableView& x, const Value& v) { x.setHeaderView(v.isNil() ? nullptr : v.pointerAs<View>()); });
     reg.command("addTableColumn:", [](TableView& x, const Call& c) { x.addTableColumn(c.arg(0).pointerAs<TableColumn>()); });
     reg.command("removeTableColumn:", [](TableView& x, const Call& c) { x.removeTableColumn(c.arg(0).as<TableColumn>()); });
     reg.action("tableColumns", [](TableView& x, const Call&) {

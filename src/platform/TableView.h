@@ -50,9 +50,10 @@ public:
     static Colour alternatingColour(size_t row);
     Colour backgroundColor() const { return m_background; }
     void setBackgroundColor(Colour c);
-    // No header view is drawn; the flag only records whether the program asked for one.
-    bool hasHeaderView() const { return m_header; }
-    void setHasHeaderView(bool on) { m_header = on; }
+    // The table draws no header: the header view is kept for the program to read or
+    // remove, never shown.
+    const std::shared_ptr<View>& headerView() const { return m_headerView; }
+    void setHeaderView(std::shared_ptr<View> view) { m_headerView = std::move(view); }
     int selectionHighlightStyle() const { return m_highlightStyle; }
     void setSelectionHighlightStyle(int style);
     bool allowsEmptySelection() const { return m_allowsEmpty; }
@@ -104,7 +105,7 @@ private:
     Size m_spacing{3, 2};
     bool m_alternating = false;
     Colour m_background = Colour::white();
-    bool m_header = true;
+    std::shared_ptr<View> m_headerView = std::make_shared<View>();
     int m_highlightStyle = TableRowView::HighlightRegular;
     bool m_allowsEmpty = true;
     std::vector<Row> m_rows;

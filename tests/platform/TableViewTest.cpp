@@ -52,7 +52,7 @@ protected:
         scroll->setDocumentView(table);
         table->setDelegate(list);
         table->setDataSource(list);
-        table->setHasHeaderView(false);
+        table->setHeaderView(nullptr);
         table->addTableColumn(std::make_shared<TableColumn>("column_one"));
         window->contentView()->addSubview(scroll);
     }
@@ -146,6 +146,11 @@ TEST_F(TableViewTest, TablesByName)
     EXPECT_EQ(t.send("selectedRow").asInteger(), 2);
     EXPECT_EQ(t.send("selectedRowIndexes").asList().size(), 1u);
     EXPECT_TRUE(t.send("headerView").isNil());
+    auto fresh = std::make_shared<TableView>();
+    Value freshValue(fresh);
+    EXPECT_EQ(freshValue.send("headerView").pointerAs<View>(), fresh->headerView());
+    freshValue.send("setHeaderView:", {Value()});
+    EXPECT_EQ(fresh->headerView(), nullptr);
     EXPECT_EQ(t.send("tableColumns").asList().at(0).send("identifier").asText(), "column_one");
     EXPECT_EQ(t.send("columnWithIdentifier:", {Value("column_one")}).asInteger(), 0);
     EXPECT_EQ(t.send("columnWithIdentifier:", {Value("nope")}).asInteger(), -1);
