@@ -3,9 +3,9 @@
 
 #include <cstdlib>
 
-#include "platform/Calendar.h"
-#include "platform/DateFormatter.h"
-#include "platform/DateSetup.h"
+#include "platform/dates/Calendar.h"
+#include "platform/dates/DateFormatter.h"
+#include "platform/dates/DateSetup.h"
 #include "runtime/Time.h"
 
 using qw::platform::Calendar;

@@ -21,17 +21,18 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "app/controllers/ActivityState.h"
-#include "app/controllers/WorkSessionController.h"
-#include "app/libs/WebServer.h"
-#include "app/models/KeyVal.h"
-#include "app/models/Op.h"
-#include "app/models/PlanningStat.h"
-#include "app/models/Task.h"
-#include "app/models/WorkSession.h"
+#include "app/activity/ActivityState.h"
+#include "app/activity/WebServer.h"
+#include "app/activity/WorkSessionController.h"
+#include "app/day/KeyVal.h"
+#include "app/day/Op.h"
+#include "app/day/PlanningStat.h"
+#include "app/day/Task.h"
+#include "app/day/WorkSession.h"
 #include "lib/model/DBHAdapter.h"
-#include "platform/GLibRunLoop.h"
-#include "platform/UserDefaults.h"
+#include "platform/classes/Registration.h"
+#include "platform/foundation/GLibRunLoop.h"
+#include "platform/foundation/UserDefaults.h"
 
 using namespace std::chrono;
 using qw::runtime::Value;
@@ -111,6 +112,7 @@ int main(int argc, char** argv)
     setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
 
+    qw::platform::registerLibrary();
     qw::platform::GLibRunLoop loop;
     qw::platform::RunLoop::install_main(&loop);
     qw::model::DBHAdapter::create("/Quindleway/quindle_way.db",

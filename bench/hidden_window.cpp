@@ -18,13 +18,14 @@
 #include <memory>
 #include <string>
 
-#include "platform/Application.h"
-#include "platform/Button.h"
-#include "platform/GLibRunLoop.h"
-#include "platform/TextField.h"
-#include "platform/View.h"
-#include "platform/Window.h"
+#include "platform/classes/Registration.h"
+#include "platform/controls/Button.h"
+#include "platform/controls/TextField.h"
 #include "platform/desktop/DesktopSession.h"
+#include "platform/foundation/GLibRunLoop.h"
+#include "platform/views/Application.h"
+#include "platform/views/View.h"
+#include "platform/views/Window.h"
 
 using namespace qw::platform;
 
@@ -77,6 +78,7 @@ int main(int argc, char** argv)
     const double seconds = argc > 1 ? std::atof(argv[1]) : 60.0;
     if (argc > 2 && std::string(argv[2]) == "--baseline")
         return baseline(seconds);
+    qw::platform::registerLibrary();
     GLibRunLoop loop;
     RunLoop::install_main(&loop);
     desktop::DesktopSession session;

@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
-#include "lib/support/Inflector.h"
-#include "lib/support/StringFilters.h"
+#include "lib/support/core_ext/StringFilters.h"
+#include "lib/support/inflection/Inflector.h"
 
 using namespace qw::support;
 

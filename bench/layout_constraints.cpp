@@ -10,10 +10,10 @@
 #include <memory>
 #include <vector>
 
-#include "platform/LayoutConstraint.h"
-#include "platform/Registration.h"
-#include "platform/View.h"
-#include "platform/Window.h"
+#include "platform/classes/Registration.h"
+#include "platform/views/LayoutConstraint.h"
+#include "platform/views/View.h"
+#include "platform/views/Window.h"
 
 using namespace qw::platform;
 

@@ -4,11 +4,12 @@
 
 #include <string>
 
-#include "platform/Application.h"
-#include "platform/Layer.h"
-#include "platform/Painter.h"
-#include "platform/View.h"
-#include "platform/Window.h"
+#include "platform/classes/Registration.h"
+#include "platform/graphics/Painter.h"
+#include "platform/views/Application.h"
+#include "platform/views/Layer.h"
+#include "platform/views/View.h"
+#include "platform/views/Window.h"
 
 using namespace qw::platform;
 
@@ -85,4 +86,10 @@ BENCHMARK(RenderFullWindow1920x1080)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    qw::platform::registerLibrary();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

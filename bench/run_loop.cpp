@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/ManualRunLoop.h"
+#include "platform/foundation/ManualRunLoop.h"
 
 using namespace std::chrono_literals;
 using qw::platform::ManualRunLoop;

@@ -3,10 +3,10 @@
 #include <benchmark/benchmark.h>
 
 #include "lib/conveniences/DateText.h"
-#include "lib/support/Date.h"
-#include "lib/support/DateAndTimeCalculations.h"
-#include "lib/support/Duration.h"
-#include "lib/support/TimeCalculations.h"
+#include "lib/support/time/Date.h"
+#include "lib/support/time/DateAndTimeCalculations.h"
+#include "lib/support/time/Duration.h"
+#include "lib/support/time/TimeCalculations.h"
 #include "runtime/Time.h"
 
 using namespace qw::support;

@@ -11,25 +11,17 @@ function(qw_target_options target)
 endfunction()
 
 # qw_library(name FOLDER dir [DEPS ...])
-# Creates the static library qw_<name> from the sources directly in FOLDER (not its
-# subfolders, which are libraries of their own), and from the subfolders that are not
-# libraries themselves. Nothing is created while the folder has no sources.
+# Creates the static library qw_<name> from the sources in FOLDER and its subfolders.
+# Nothing is created while the folder has no sources.
 function(qw_library name)
   cmake_parse_arguments(ARG "" "FOLDER" "DEPS" ${ARGN})
   set(dir ${CMAKE_SOURCE_DIR}/${ARG_FOLDER})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
-  # Subfolders that are libraries of their own are excluded.
-  foreach(own solver desktop)
-    if(NOT ARG_FOLDER MATCHES "/${own}$")
-      list(FILTER sources EXCLUDE REGEX "^${dir}/${own}/")
-    endif()
-  endforeach()
   if(NOT sources)
     return()
   endif()
   add_library(qw_${name} STATIC ${sources})
-  target_include_directories(qw_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
-  target_compile_definitions(qw_${name} PUBLIC QW_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  target_include_directories(qw_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
   qw_target_options(qw_${name})
   if(QW_SANITIZE)
     target_link_options(qw_${name} INTERFACE -fsanitize=address,undefined)

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/ApplicationDelegate.h"
+#include "platform/views/ApplicationDelegate.h"
 
 namespace qw::platform {
 class UserDefaults;

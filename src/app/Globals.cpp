@@ -1,8 +1,8 @@
 #include "app/Globals.h"
 
-#include "app/controllers/ActivityState.h"
-#include "app/controllers/WorkSessionController.h"
-#include "app/models/Op.h"
+#include "app/activity/ActivityState.h"
+#include "app/activity/WorkSessionController.h"
+#include "app/day/Op.h"
 
 namespace qw::app {
 

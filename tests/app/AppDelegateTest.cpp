@@ -2,13 +2,13 @@
 #include <string>
 #include <vector>
 
-#include "DayModelFixture.h"
 #include "app/AppDelegate.h"
+#include "app/day/DayModelFixture.h"
+#include "app/day/Op.h"
 #include "app/Globals.h"
-#include "app/models/Op.h"
-#include "lib/model/Database.h"
-#include "platform/Application.h"
-#include "platform/LogCapture.h"
+#include "common/LogCapture.h"
+#include "lib/model/sqlite/Database.h"
+#include "platform/views/Application.h"
 
 using namespace qw::testing;
 using qw::app::AppDelegate;

@@ -1,17 +1,17 @@
 #include <string>
 #include <vector>
 
-#include "DayModelFixture.h"
+#include "app/activity/ActivityState.h"
+#include "app/activity/WebServer.h"
+#include "app/activity/WorkSessionController.h"
 #include "app/AppDelegate.h"
+#include "app/day/DayModelFixture.h"
+#include "app/day/Op.h"
+#include "app/day/WorkSession.h"
 #include "app/Globals.h"
-#include "app/controllers/ActivityState.h"
-#include "app/controllers/WorkSessionController.h"
-#include "app/libs/WebServer.h"
-#include "app/models/Op.h"
-#include "app/models/WorkSession.h"
+#include "common/LogCapture.h"
 #include "lib/conveniences/DateText.h"
 #include "lib/model/Record.h"
-#include "platform/LogCapture.h"
 
 using namespace qw::testing;
 

@@ -6,7 +6,7 @@
 
 #include <sqlite3.h>
 
-#include "lib/model/Database.h"
+#include "lib/model/sqlite/Database.h"
 
 namespace qw::testing {
 

@@ -7,9 +7,9 @@
 #include "lib/conveniences/BlockTimer.h"
 #include "lib/conveniences/GarnishTimer.h"
 #include "lib/conveniences/NumericUnits.h"
-#include "platform/ManualRunLoop.h"
-#include "platform/ModalSession.h"
-#include "platform/RunLoop.h"
+#include "platform/foundation/ManualRunLoop.h"
+#include "platform/foundation/ModalSession.h"
+#include "platform/foundation/RunLoop.h"
 
 using namespace qw::conveniences;
 using namespace std::chrono_literals;

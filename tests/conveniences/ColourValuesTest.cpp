@@ -3,11 +3,11 @@
 #include "lib/conveniences/ColourValues.h"
 #include "lib/conveniences/GarnishNotFoundException.h"
 #include "lib/conveniences/Registration.h"
-#include "platform/PlatformValues.h"
-#include "runtime/Runtime.h"
+#include "platform/classes/PlatformValues.h"
 #include "runtime/Dictionary.h"
 #include "runtime/List.h"
 #include "runtime/NoMethodError.h"
+#include "runtime/Runtime.h"
 
 using namespace qw::conveniences;
 

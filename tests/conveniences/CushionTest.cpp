@@ -2,9 +2,9 @@
 
 #include <regex>
 
+#include "common/LogCapture.h"
 #include "lib/conveniences/Cushion.h"
 #include "lib/conveniences/Registration.h"
-#include "platform/LogCapture.h"
 #include "runtime/Module.h"
 #include "runtime/Runtime.h"
 

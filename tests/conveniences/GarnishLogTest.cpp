@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "common/LogCapture.h"
 #include "lib/conveniences/GarnishLog.h"
-#include "platform/LogCapture.h"
 
 using namespace qw::conveniences;
 using qw::platform::LogCapture;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "lib/conveniences/NumericUnits.h"
-#include "lib/support/Duration.h"
-#include "lib/support/NumericTime.h"
+#include "lib/support/time/Duration.h"
+#include "lib/support/time/NumericTime.h"
 
 using namespace qw::conveniences;
 using qw::runtime::Time;

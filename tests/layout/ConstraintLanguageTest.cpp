@@ -5,7 +5,7 @@
 #include "lib/layout/ConstraintsTarget.h"
 #include "lib/layout/PointConstraint.h"
 #include "lib/layout/SizeConstraint.h"
-#include "platform/View.h"
+#include "platform/views/View.h"
 #include "runtime/ArgumentError.h"
 #include "runtime/RuntimeError.h"
 

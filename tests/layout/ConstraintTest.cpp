@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "lib/layout/ConstraintBuilderRegistration.h"
 #include "lib/layout/Constraint.h"
+#include "lib/layout/ConstraintBuilderRegistration.h"
 #include "lib/layout/PointConstraint.h"
 #include "lib/layout/SizeConstraint.h"
-#include "platform/LayoutConstraint.h"
-#include "platform/View.h"
+#include "platform/views/LayoutConstraint.h"
+#include "platform/views/View.h"
 #include "runtime/ArgumentError.h"
 #include "runtime/Call.h"
 #include "runtime/Class.h"

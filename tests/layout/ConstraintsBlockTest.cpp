@@ -2,8 +2,8 @@
 
 #include "LayoutTestSupport.h"
 #include "lib/layout/Constraint.h"
-#include "platform/LayoutConstraint.h"
-#include "platform/PlatformClasses.h"
+#include "platform/foundation/PlatformClasses.h"
+#include "platform/views/LayoutConstraint.h"
 #include "runtime/ArgumentError.h"
 #include "runtime/Exception.h"
 

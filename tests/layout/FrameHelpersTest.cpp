@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "LayoutTestSupport.h"
-#include "platform/PlatformValues.h"
+#include "platform/classes/PlatformValues.h"
 
 using namespace qw;
 using namespace qw::layout;

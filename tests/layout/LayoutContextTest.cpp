@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "common/LogCapture.h"
 #include "LayoutTestSupport.h"
 #include "lib/layout/ElementMetadata.h"
 #include "lib/layout/NSViewHelpers.h"
 #include "lib/layout/Parent.h"
-#include "platform/LogCapture.h"
-#include "platform/PlatformClasses.h"
+#include "platform/foundation/PlatformClasses.h"
 #include "runtime/ArgumentError.h"
 #include "runtime/Exception.h"
 #include "runtime/RuntimeError.h"

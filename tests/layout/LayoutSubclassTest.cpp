@@ -2,7 +2,7 @@
 
 #include "LayoutTestSupport.h"
 #include "lib/layout/Constraint.h"
-#include "platform/PlatformValues.h"
+#include "platform/classes/PlatformValues.h"
 
 using namespace qw;
 using namespace qw::layout;

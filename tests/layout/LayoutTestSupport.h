@@ -8,11 +8,11 @@
 #include "lib/layout/Registration.h"
 #include <gtest/gtest.h>
 
-#include "platform/PlatformClasses.h"
-#include "platform/View.h"
-#include "runtime/Exception.h"
+#include "platform/foundation/PlatformClasses.h"
+#include "platform/views/View.h"
 #include "runtime/Call.h"
 #include "runtime/Class.h"
+#include "runtime/Exception.h"
 #include "runtime/Runtime.h"
 
 namespace qw::layout::test {

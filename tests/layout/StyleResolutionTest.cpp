@@ -2,7 +2,7 @@
 
 #include "LayoutTestSupport.h"
 #include "lib/layout/StyleNames.h"
-#include "platform/PlatformClasses.h"
+#include "platform/foundation/PlatformClasses.h"
 #include "runtime/Exception.h"
 #include "runtime/NoMethodError.h"
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "common/LogCapture.h"
 #include "LayoutTestSupport.h"
 #include "lib/layout/ViewTree.h"
-#include "platform/LogCapture.h"
-#include "platform/PlatformClasses.h"
+#include "platform/foundation/PlatformClasses.h"
 #include "runtime/ArgumentError.h"
 #include "runtime/Exception.h"
 #include "runtime/RuntimeError.h"

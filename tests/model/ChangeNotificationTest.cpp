@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include "ScopedEnvironment.h"
-#include "TempFolder.h"
 #include "lib/model/DBHAdapter.h"
 #include "lib/model/ModelClass.h"
 #include "lib/model/Record.h"
-#include "platform/NotificationCenter.h"
-#include "platform/NotificationObserver.h"
+#include "model/ScopedEnvironment.h"
+#include "model/TempFolder.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/NotificationObserver.h"
 #include "runtime/Class.h"
 #include "runtime/Dictionary.h"
 

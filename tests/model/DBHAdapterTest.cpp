@@ -6,15 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include "ScopedEnvironment.h"
-#include "TempFolder.h"
+#include "common/LogCapture.h"
 #include "lib/model/Column.h"
 #include "lib/model/DBHAdapter.h"
-#include "lib/model/DatabaseBusyError.h"
-#include "lib/model/DatabaseError.h"
+#include "lib/model/sqlite/DatabaseBusyError.h"
+#include "lib/model/sqlite/DatabaseError.h"
+#include "lib/model/sqlite/Transaction.h"
 #include "lib/model/Store.h"
-#include "lib/model/Transaction.h"
-#include "platform/LogCapture.h"
+#include "model/ScopedEnvironment.h"
+#include "model/TempFolder.h"
 #include "runtime/Dictionary.h"
 #include "runtime/List.h"
 #include "runtime/RuntimeError.h"

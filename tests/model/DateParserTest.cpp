@@ -6,8 +6,8 @@
 
 #include "lib/model/DateParser.h"
 #include "lib/model/Registration.h"
-#include "platform/ClockInstallation.h"
-#include "platform/FakeClock.h"
+#include "platform/foundation/ClockInstallation.h"
+#include "platform/foundation/FakeClock.h"
 #include "runtime/ArgumentError.h"
 #include "runtime/Value.h"
 

@@ -5,7 +5,7 @@
 
 #include <sqlite3.h>
 
-#include "lib/model/Database.h"
+#include "lib/model/sqlite/Database.h"
 
 // Records the text of every statement a connection runs, in order.
 class SqliteTrace {

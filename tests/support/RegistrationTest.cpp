@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "lib/support/HashWithIndifferentAccess.h"
+#include "lib/support/core_ext/HashWithIndifferentAccess.h"
 #include "lib/support/Registration.h"
-#include "TestValues.h"
+#include "support/TestValues.h"
 
 using namespace qw::support::test;
 using qw::runtime::Runtime;

@@ -3,7 +3,7 @@
 #include <httplib.h>
 
 #include "common/LocalHttp.h"
-#include "lib/support/Regex.h"
+#include "lib/support/core_ext/Regex.h"
 #include "lib/web/Request.h"
 #include "lib/web/Server.h"
 

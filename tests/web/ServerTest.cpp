@@ -7,10 +7,10 @@
 #include <netdb.h>
 
 #include "common/LocalHttp.h"
+#include "common/LogCapture.h"
 #include "lib/web/Request.h"
 #include "lib/web/Server.h"
-#include "platform/LogCapture.h"
-#include "platform/Notification.h"
+#include "platform/foundation/Notification.h"
 
 using namespace qw::web;
 using nlohmann::ordered_json;

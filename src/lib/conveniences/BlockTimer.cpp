@@ -5,7 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "platform/RunLoop.h"
+#include "platform/foundation/RunLoop.h"
 
 namespace qw::conveniences {
 

@@ -3,8 +3,8 @@
 #include <functional>
 #include <memory>
 
-#include "lib/support/Number.h"
-#include "platform/TimerHandle.h"
+#include "lib/support/time/Number.h"
+#include "platform/foundation/TimerHandle.h"
 #include "runtime/Value.h"
 
 namespace qw::conveniences {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Colour.h"
+#include "platform/graphics/Colour.h"
 #include "runtime/Symbol.h"
 #include "runtime/Value.h"
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <random>
 
-#include "platform/Log.h"
+#include "platform/foundation/Log.h"
 #include "runtime/Dictionary.h"
 #include "runtime/Module.h"
 #include "runtime/Runtime.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Colour.h"
+#include "platform/graphics/Colour.h"
 #include "runtime/Value.h"
 
 namespace qw::runtime {

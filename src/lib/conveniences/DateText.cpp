@@ -1,7 +1,7 @@
 #include "lib/conveniences/DateText.h"
 
-#include "platform/Calendar.h"
-#include "platform/DateComponents.h"
+#include "platform/dates/Calendar.h"
+#include "platform/dates/DateComponents.h"
 #include "runtime/NoMethodError.h"
 #include "runtime/RangeError.h"
 #include "runtime/RuntimeError.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "lib/conveniences/DateTextOptions.h"
-#include "platform/DateFormatter.h"
+#include "platform/dates/DateFormatter.h"
 #include "runtime/Symbol.h"
 #include "runtime/Time.h"
 

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "platform/Locale.h"
-#include "platform/TimeZone.h"
+#include "platform/dates/Locale.h"
+#include "platform/dates/TimeZone.h"
 
 namespace qw::conveniences {
 

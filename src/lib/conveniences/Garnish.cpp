@@ -2,7 +2,7 @@
 
 #include "lib/conveniences/GarnishLog.h"
 #include "lib/conveniences/GarnishNotFoundException.h"
-#include "lib/support/HashWithIndifferentAccess.h"
+#include "lib/support/core_ext/HashWithIndifferentAccess.h"
 #include "runtime/Module.h"
 #include "runtime/Runtime.h"
 

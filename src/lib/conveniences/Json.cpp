@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "lib/conveniences/JsonParserError.h"
-#include "platform/Json.h"
-#include "platform/ValueJson.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/ValueJson.h"
 #include "runtime/ArgumentError.h"
 #include "runtime/Class.h"
 #include "runtime/Dictionary.h"

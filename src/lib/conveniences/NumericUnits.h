@@ -2,11 +2,11 @@
 
 #include <concepts>
 
-#include "lib/support/Duration.h"
-#include "lib/support/Number.h"
+#include "lib/support/time/Duration.h"
+#include "lib/support/time/Number.h"
 
 // Numbers of seconds by unit and back, as plain numbers. Seconds, minutes, hours, days
-// and weeks, and months and years of integers, are durations (lib/support/Duration.h);
+// and weeks, and months and years of integers, are durations (lib/support/time/Duration.h);
 // what is here stays plain.
 namespace qw::conveniences {
 

@@ -7,7 +7,7 @@
 #include "lib/layout/LayoutError.h"
 #include "lib/layout/Parent.h"
 #include "lib/layout/StyleNames.h"
-#include "platform/Log.h"
+#include "platform/foundation/Log.h"
 #include "runtime/ArgumentError.h"
 #include "runtime/Call.h"
 #include "runtime/NoMethodError.h"

@@ -1,6 +1,6 @@
 #include "lib/layout/CompoundConstraint.h"
 
-#include "platform/View.h"
+#include "platform/views/View.h"
 #include "runtime/ArgumentError.h"
 #include "runtime/Dictionary.h"
 #include "runtime/List.h"

@@ -7,7 +7,7 @@
 #include "lib/layout/InvalidAttributeError.h"
 #include "lib/layout/InvalidPriorityError.h"
 #include "lib/layout/InvalidRelationshipError.h"
-#include "platform/View.h"
+#include "platform/views/View.h"
 #include "runtime/ArgumentError.h"
 #include "runtime/Dictionary.h"
 #include "runtime/List.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/LayoutConstraint.h"
+#include "platform/views/LayoutConstraint.h"
 #include "runtime/Object.h"
 #include "runtime/Value.h"
 

@@ -3,7 +3,7 @@
 #include <unordered_set>
 
 #include "lib/layout/LayoutError.h"
-#include "platform/View.h"
+#include "platform/views/View.h"
 #include "runtime/Exception.h"
 #include "runtime/Runtime.h"
 

@@ -1,7 +1,7 @@
 #include "lib/layout/Layout.h"
 
-#include "platform/PlatformClasses.h"
-#include "platform/PlatformValues.h"
+#include "platform/classes/PlatformValues.h"
+#include "platform/foundation/PlatformClasses.h"
 #include "runtime/Runtime.h"
 
 namespace qw::layout {

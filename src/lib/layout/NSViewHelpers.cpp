@@ -6,12 +6,12 @@
 #include "lib/layout/ConstraintsTarget.h"
 #include "lib/layout/ViewCalculator.h"
 #include "lib/layout/ViewTree.h"
-#include "platform/PlatformClasses.h"
-#include "platform/PlatformValues.h"
-#include "platform/View.h"
+#include "platform/classes/PlatformValues.h"
+#include "platform/foundation/PlatformClasses.h"
+#include "platform/views/View.h"
 #include "runtime/ArgumentError.h"
-#include "runtime/TypeError.h"
 #include "runtime/Runtime.h"
+#include "runtime/TypeError.h"
 
 namespace qw::layout {
 

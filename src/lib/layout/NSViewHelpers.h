@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "lib/layout/Layout.h"
-#include "platform/Rect.h"
+#include "platform/graphics/Rect.h"
 
 namespace qw::layout {
 

@@ -1,7 +1,7 @@
 #include "lib/layout/Parent.h"
 
-#include "platform/PlatformValues.h"
-#include "platform/View.h"
+#include "platform/classes/PlatformValues.h"
+#include "platform/views/View.h"
 #include "runtime/Exception.h"
 #include "runtime/Runtime.h"
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/Rect.h"
+#include "platform/graphics/Rect.h"
 #include "runtime/Object.h"
 
 namespace qw::layout {

@@ -16,9 +16,9 @@
 #include "lib/layout/StyleNames.h"
 #include "lib/layout/ViewCalculator.h"
 #include "lib/layout/ViewTree.h"
-#include "platform/PlatformClasses.h"
-#include "platform/PlatformValues.h"
-#include "platform/View.h"
+#include "platform/classes/PlatformValues.h"
+#include "platform/foundation/PlatformClasses.h"
+#include "platform/views/View.h"
 #include "runtime/Call.h"
 #include "runtime/Runtime.h"
 

@@ -4,8 +4,8 @@
 
 #include "lib/layout/Calculator.h"
 #include "lib/layout/LayoutError.h"
-#include "platform/PlatformValues.h"
-#include "platform/View.h"
+#include "platform/classes/PlatformValues.h"
+#include "platform/views/View.h"
 #include "runtime/ArgumentError.h"
 #include "runtime/RangeError.h"
 #include "runtime/Runtime.h"

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/Rect.h"
+#include "platform/graphics/Rect.h"
 #include "runtime/Symbol.h"
 #include "runtime/Value.h"
 

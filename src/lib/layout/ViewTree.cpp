@@ -1,6 +1,6 @@
 #include "lib/layout/ViewTree.h"
 
-#include "platform/View.h"
+#include "platform/views/View.h"
 #include "runtime/Runtime.h"
 
 namespace qw::layout {

@@ -1,7 +1,7 @@
 #include "lib/model/BaseDBAdapter.h"
 
 #include "lib/model/Store.h"
-#include "platform/Log.h"
+#include "platform/foundation/Log.h"
 #include "runtime/Dictionary.h"
 
 namespace qw::model {

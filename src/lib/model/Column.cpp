@@ -1,6 +1,6 @@
 #include "lib/model/Column.h"
 
-#include "lib/support/Inflector.h"
+#include "lib/support/inflection/Inflector.h"
 #include "runtime/Class.h"
 #include "runtime/Dictionary.h"
 #include "runtime/Runtime.h"

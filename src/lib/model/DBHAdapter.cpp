@@ -1,6 +1,6 @@
 #include "lib/model/DBHAdapter.h"
 
-#include "platform/FileLocations.h"
+#include "platform/foundation/FileLocations.h"
 #include "runtime/Dictionary.h"
 #include "runtime/List.h"
 

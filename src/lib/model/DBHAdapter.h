@@ -6,9 +6,9 @@
 #include <mutex>
 #include <string>
 
-#include "lib/model/Database.h"
+#include "lib/model/sqlite/Database.h"
+#include "lib/model/sqlite/TransactionQueue.h"
 #include "lib/model/SQLite3Adapter.h"
-#include "lib/model/TransactionQueue.h"
 
 namespace qw::model {
 

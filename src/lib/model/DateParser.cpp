@@ -4,12 +4,12 @@
 #include <cctype>
 #include <string>
 
-#include "lib/support/Date.h"
-#include "lib/support/Regex.h"
-#include "lib/support/Utf8.h"
-#include "lib/support/Weekday.h"
-#include "platform/DateFormatter.h"
-#include "platform/Locale.h"
+#include "lib/support/core_ext/Regex.h"
+#include "lib/support/core_ext/Utf8.h"
+#include "lib/support/time/Date.h"
+#include "lib/support/time/Weekday.h"
+#include "platform/dates/DateFormatter.h"
+#include "platform/dates/Locale.h"
 #include "runtime/ArgumentError.h"
 
 namespace qw::model {

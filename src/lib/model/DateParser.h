@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/TimeZone.h"
+#include "platform/dates/TimeZone.h"
 #include "runtime/Time.h"
 
 namespace qw::model {

@@ -10,7 +10,7 @@
 #include "lib/model/SQLDBAdapter.h"
 #include "lib/model/SQLScopeObject.h"
 #include "lib/model/Store.h"
-#include "lib/support/Inflector.h"
+#include "lib/support/inflection/Inflector.h"
 #include "runtime/ArgumentError.h"
 #include "runtime/Call.h"
 #include "runtime/Class.h"

@@ -5,11 +5,11 @@
 #include "lib/model/Casts.h"
 #include "lib/model/ModelClass.h"
 #include "lib/model/ModelErrors.h"
-#include "platform/NotificationCenter.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "runtime/Class.h"
-#include "runtime/Method.h"
 #include "runtime/Dictionary.h"
 #include "runtime/List.h"
+#include "runtime/Method.h"
 #include "runtime/RuntimeError.h"
 
 namespace qw::model {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/model/Row.h"
+#include "lib/model/sqlite/Row.h"
 
 #include "runtime/Symbol.h"
 #include "runtime/Value.h"

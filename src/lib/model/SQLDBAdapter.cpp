@@ -1,9 +1,9 @@
 #include "lib/model/SQLDBAdapter.h"
 
 #include "lib/model/Column.h"
-#include "lib/model/DatabaseError.h"
-#include "lib/model/SqlText.h"
-#include "lib/model/SqlValue.h"
+#include "lib/model/sqlite/DatabaseError.h"
+#include "lib/model/sqlite/SqlText.h"
+#include "lib/model/sqlite/SqlValue.h"
 #include "runtime/Dictionary.h"
 #include "runtime/List.h"
 #include "runtime/RuntimeError.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "lib/model/BaseDBAdapter.h"
-#include "lib/model/Row.h"
 #include "lib/model/SQLContext.h"
+#include "lib/model/sqlite/Row.h"
 
 namespace qw::model {
 

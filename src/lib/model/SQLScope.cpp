@@ -1,11 +1,11 @@
 #include "lib/model/SQLScope.h"
 
 #include "lib/model/ModelClass.h"
+#include "lib/model/Record.h"
 #include "lib/model/SQLDBAdapter.h"
-#include "lib/model/SqlText.h"
+#include "lib/model/sqlite/SqlText.h"
 #include "runtime/Dictionary.h"
 #include "runtime/List.h"
-#include "lib/model/Record.h"
 
 namespace qw::model {
 

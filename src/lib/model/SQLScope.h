@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/model/Row.h"
-#include "lib/model/SQLCondition.h"
+#include "lib/model/sqlite/Row.h"
+#include "lib/model/sqlite/SQLCondition.h"
 #include "runtime/Symbol.h"
 #include "runtime/Value.h"
 

@@ -1,90 +1,18 @@
 #include "lib/support/Registration.h"
 
-#include "lib/support/ArrayHelpers.h"
-#include "lib/support/HashWithIndifferentAccess.h"
-#include "lib/support/NumberText.h"
-#include "lib/support/RangeHelpers.h"
-#include "lib/support/RegexpObject.h"
-#include "lib/support/TextRegistration.h"
-#include "lib/support/TimeRegistration.h"
-#include "runtime/Call.h"
+#include "lib/support/core_ext/CoreExtRegistration.h"
+#include "lib/support/inflection/TextRegistration.h"
+#include "lib/support/time/TimeRegistration.h"
 #include "runtime/Runtime.h"
 
 namespace qw::support {
-
-using runtime::Call;
-using runtime::Runtime;
-
-namespace {
-
-void registerTextConversions(Runtime& rt)
-{
-    for (const char* number : {"Integer", "Float"}) {
-        auto& c = rt.classNamed(number);
-        c.define("to_default_s", [](const Call& call) { return Value(to_default_s(call.self, call.args)); });
-        c.define("to_s", [](const Call& call) { return Value(number_to_s(call.self, call.args)); });
-        c.define("to_formatted_s", [](const Call& call) {
-            call.expectArguments(0, 2);
-            std::string format = call.args.empty() ? "default" : call.args[0].toText();
-            return Value(to_formatted_s(call.self, format, call.args.size() > 1 ? call.args[1] : Value()));
-        });
-    }
-
-    auto& array = rt.classNamed("Array");
-    auto listText = [](const Call& call) {
-        call.expectArguments(0, 1);
-        std::string format = call.args.empty() ? "default" : call.args[0].toText();
-        return Value(to_formatted_s(call.self.asList(), format));
-    };
-    array.define("to_formatted_s", listText);
-    array.define("to_s", listText);
-    array.define("to_default_s", [](const Call& call) { return Value(to_formatted_s(call.self.asList())); });
-
-    rt.classNamed("String").define("to_s", [](const Call& call) { return call.self; });
-    rt.classNamed("Hash").define("to_hash", [](const Call& call) { return call.self; });
-}
-
-void registerRangeInclusion(Runtime& rt)
-{
-    auto& range = rt.classNamed("Range");
-    auto withRange = [](const Call& call) {
-        call.expectArguments(1);
-        return Value(include_with_range(call.self.asRange(), call.args[0]));
-    };
-    range.define("include_with_range?", withRange);
-    range.define("include?", withRange);
-    range.define("===", withRange);
-    range.define("include_without_range?", [](const Call& call) {
-        call.expectArguments(1);
-        return Value(include_without_range(call.self.asRange(), call.args[0]));
-    });
-}
-
-void registerLoadDirective(Runtime& rt)
-{
-    auto& kernel = rt.defineModule("Kernel");
-    auto nothing = [](const Call&) { return Value(); };
-    kernel.define("load_require", nothing);
-    kernel.define("require_relative", nothing);
-    rt.objectClass().include(kernel);
-}
-
-} // namespace
 
 void registerLibrary()
 {
     static const bool registered = [] {
         runtime::registerLibrary();
-        Runtime& rt = Runtime::instance();
-        auto& coreExt = rt.defineModule("CoreExt");
-        coreExt.setConstant("VERSION", Value(kCoreExtVersion));
-        HashWithIndifferentAccess::classObject().define("to_hash", [](const Call& call) {
-            return Value(HashWithIndifferentAccess::to_hash(call.self.asDictionary()));
-        });
-        registerTextConversions(rt);
-        registerRangeInclusion(rt);
-        registerLoadDirective(rt);
-        RegexpObject::register_class();
+        runtime::Runtime& rt = runtime::Runtime::instance();
+        registerCoreExtensions(rt);
         registerTextOperations();
         registerTimeOperations(rt);
         return true;

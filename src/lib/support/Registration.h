@@ -1,11 +1,8 @@
 #pragma once
 
-#include <string_view>
+#include "lib/support/core_ext/CoreExtRegistration.h"
 
 namespace qw::support {
-
-// The version of the time-arithmetic, inflection and core-extension library.
-inline constexpr std::string_view kCoreExtVersion = "0.1.4";
 
 // Registers the library's names in the object model (after the runtime's), once: the
 // CoreExt module and its VERSION, the indifferent-access hash class, the text

@@ -4,7 +4,7 @@
 
 #include <httplib.h>
 
-#include "lib/support/Regex.h"
+#include "lib/support/core_ext/Regex.h"
 
 namespace qw::web {
 

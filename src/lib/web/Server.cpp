@@ -7,7 +7,7 @@
 #include <sys/socket.h>
 
 #include "lib/web/Request.h"
-#include "platform/Log.h"
+#include "platform/foundation/Log.h"
 
 namespace qw::web {
 

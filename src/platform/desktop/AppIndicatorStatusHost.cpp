@@ -7,13 +7,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/Image.h"
-#include "platform/Log.h"
-#include "platform/Menu.h"
-#include "platform/MenuItem.h"
-#include "platform/Rect.h"
-#include "platform/RunLoop.h"
-#include "platform/StatusItem.h"
+#include "BuildPaths.h"
+#include "platform/controls/Menu.h"
+#include "platform/controls/MenuItem.h"
+#include "platform/controls/StatusItem.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/Rect.h"
 
 namespace qw::platform::desktop {
 

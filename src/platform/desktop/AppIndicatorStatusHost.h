@@ -4,7 +4,7 @@
 #include <map>
 #include <memory>
 
-#include "platform/StatusItemHost.h"
+#include "platform/controls/StatusItemHost.h"
 
 typedef struct _AppIndicator AppIndicator;
 typedef struct _GtkWidget GtkWidget;

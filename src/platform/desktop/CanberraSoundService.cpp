@@ -3,7 +3,7 @@
 #include <canberra.h>
 #include <unistd.h>
 
-#include "platform/Log.h"
+#include "platform/foundation/Log.h"
 
 namespace qw::platform::desktop {
 

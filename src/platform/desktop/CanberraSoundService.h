@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <map>
 
-#include "platform/SystemSoundService.h"
+#include "platform/services/SystemSoundService.h"
 
 struct ca_context;
 

@@ -2,7 +2,7 @@
 
 #include <gtk/gtk.h>
 
-#include "platform/Pasteboard.h"
+#include "platform/foundation/Pasteboard.h"
 
 namespace qw::platform::desktop {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/Application.h"
-#include "platform/Window.h"
 #include "platform/desktop/GtkWindowHost.h"
+#include "platform/views/Application.h"
+#include "platform/views/Window.h"
 
 // After our own headers: Xlib defines macros (None, True, False, Bool) that clash with them.
 #include <gdk/gdkx.h>

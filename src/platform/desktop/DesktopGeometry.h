@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Rect.h"
+#include "platform/graphics/Rect.h"
 
 namespace qw::platform::desktop {
 

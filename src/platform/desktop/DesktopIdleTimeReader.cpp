@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/Log.h"
 #include "platform/desktop/GnomeIdleTimeReader.h"
 #include "platform/desktop/X11IdleTimeReader.h"
+#include "platform/foundation/Log.h"
 
 namespace qw::platform::desktop {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/IdleTimeReader.h"
+#include "platform/services/IdleTimeReader.h"
 
 namespace qw::platform::desktop {
 

@@ -5,14 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/Alert.h"
-#include "platform/Application.h"
-#include "platform/HotKeyCenter.h"
-#include "platform/Log.h"
-#include "platform/Screen.h"
-#include "platform/StatusBar.h"
-#include "platform/Window.h"
-#include "platform/Workspace.h"
+#include "platform/controls/Alert.h"
+#include "platform/controls/StatusBar.h"
 #include "platform/desktop/AppIndicatorStatusHost.h"
 #include "platform/desktop/ClipboardBridge.h"
 #include "platform/desktop/DesktopContext.h"
@@ -25,6 +19,12 @@
 #include "platform/desktop/SleepMonitor.h"
 #include "platform/desktop/SpaceTracker.h"
 #include "platform/desktop/X11HotKeyGrabber.h"
+#include "platform/foundation/Log.h"
+#include "platform/services/HotKeyCenter.h"
+#include "platform/services/Workspace.h"
+#include "platform/views/Application.h"
+#include "platform/views/Screen.h"
+#include "platform/views/Window.h"
 
 namespace qw::platform::desktop {
 

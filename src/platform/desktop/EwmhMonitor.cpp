@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/RunLoop.h"
+#include "platform/foundation/RunLoop.h"
 
 // After our own headers: Xlib defines macros (None, True, False, Bool) that clash with them.
 #include <gdk/gdkx.h>

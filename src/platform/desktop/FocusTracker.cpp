@@ -1,7 +1,7 @@
 #include "platform/desktop/FocusTracker.h"
 
-#include "platform/Application.h"
-#include "platform/RunLoop.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/views/Application.h"
 
 namespace qw::platform::desktop {
 

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <functional>
 
-#include "platform/TimerHandle.h"
+#include "platform/foundation/TimerHandle.h"
 
 namespace qw::platform::desktop {
 

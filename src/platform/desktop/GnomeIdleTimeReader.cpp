@@ -4,7 +4,7 @@
 
 #include <gio/gio.h>
 
-#include "platform/Log.h"
+#include "platform/foundation/Log.h"
 
 namespace qw::platform::desktop {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/IdleTimeReader.h"
+#include "platform/services/IdleTimeReader.h"
 
 typedef struct _GDBusConnection GDBusConnection;
 

@@ -1,6 +1,6 @@
 #include "platform/desktop/GtkAlertPresenter.h"
 
-#include "platform/Alert.h"
+#include "platform/controls/Alert.h"
 #include "platform/desktop/DesktopContext.h"
 
 #include <gdk/gdkx.h>

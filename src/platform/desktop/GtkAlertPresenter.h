@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/AlertPresenter.h"
+#include "platform/controls/AlertPresenter.h"
 
 namespace qw::platform::desktop {
 

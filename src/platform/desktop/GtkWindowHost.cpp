@@ -3,13 +3,13 @@
 #include <chrono>
 #include <cmath>
 
-#include "platform/Application.h"
-#include "platform/Event.h"
-#include "platform/RunLoop.h"
-#include "platform/Window.h"
 #include "platform/desktop/DesktopContext.h"
 #include "platform/desktop/FocusTracker.h"
 #include "platform/desktop/KeyMapping.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/views/Application.h"
+#include "platform/views/Event.h"
+#include "platform/views/Window.h"
 
 // After our own headers: Xlib defines macros (None, True, False, Bool) that clash with them.
 #include <gdk/gdkx.h>

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/Rect.h"
-#include "platform/WindowHost.h"
+#include "platform/graphics/Rect.h"
+#include "platform/views/WindowHost.h"
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _GtkIMContext GtkIMContext;

@@ -1,7 +1,7 @@
 #include "platform/desktop/HeadlessAlertPresenter.h"
 
-#include "platform/Alert.h"
-#include "platform/Log.h"
+#include "platform/controls/Alert.h"
+#include "platform/foundation/Log.h"
 
 namespace qw::platform::desktop {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/AlertPresenter.h"
+#include "platform/controls/AlertPresenter.h"
 
 namespace qw::platform::desktop {
 

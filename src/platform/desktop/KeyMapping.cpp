@@ -6,7 +6,7 @@
 #include <array>
 #include <utility>
 
-#include "platform/TextEditing.h"
+#include "platform/controls/TextEditing.h"
 
 namespace qw::platform::desktop::KeyMapping {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/Event.h"
+#include "platform/views/Event.h"
 
 namespace qw::platform::desktop {
 

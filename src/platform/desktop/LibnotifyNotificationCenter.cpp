@@ -2,7 +2,7 @@
 
 #include <libnotify/notify.h>
 
-#include "platform/Log.h"
+#include "platform/foundation/Log.h"
 
 namespace qw::platform::desktop {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/UserNotificationCenter.h"
+#include "platform/services/UserNotificationCenter.h"
 
 namespace qw::platform::desktop {
 

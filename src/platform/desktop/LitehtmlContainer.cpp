@@ -8,12 +8,12 @@
 #include <cmath>
 #include <sstream>
 
-#include "platform/Font.h"
-#include "platform/FontRegistry.h"
-#include "platform/Image.h"
-#include "platform/Log.h"
-#include "platform/Rect.h"
-#include "platform/WebAddress.h"
+#include "platform/foundation/Log.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/FontRegistry.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/Rect.h"
+#include "platform/web/WebAddress.h"
 
 namespace qw::platform::desktop {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <functional>
 
-#include "platform/Painter.h"
+#include "platform/graphics/Painter.h"
 
 namespace qw::platform::desktop {
 

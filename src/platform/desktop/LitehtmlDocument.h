@@ -5,8 +5,8 @@
 
 #include <litehtml/litehtml.h>
 
-#include "platform/HtmlDocument.h"
 #include "platform/desktop/LitehtmlContainer.h"
+#include "platform/web/HtmlDocument.h"
 
 namespace qw::platform::desktop {
 

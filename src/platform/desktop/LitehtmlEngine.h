@@ -5,7 +5,7 @@
 
 #include <litehtml/litehtml.h>
 
-#include "platform/HtmlEngine.h"
+#include "platform/web/HtmlEngine.h"
 
 namespace qw::platform::desktop {
 

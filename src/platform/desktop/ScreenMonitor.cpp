@@ -2,7 +2,7 @@
 
 #include <gdk/gdk.h>
 
-#include "platform/RunLoop.h"
+#include "platform/foundation/RunLoop.h"
 
 namespace qw::platform::desktop {
 

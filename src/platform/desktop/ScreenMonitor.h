@@ -3,8 +3,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/Screen.h"
 #include "platform/desktop/DesktopGeometry.h"
+#include "platform/views/Screen.h"
 
 typedef struct _GdkDisplay GdkDisplay;
 

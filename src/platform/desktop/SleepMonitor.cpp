@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/Log.h"
-#include "platform/RunLoop.h"
-#include "platform/Workspace.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/services/Workspace.h"
 
 namespace qw::platform::desktop {
 

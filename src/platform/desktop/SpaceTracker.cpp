@@ -1,6 +1,6 @@
 #include "platform/desktop/SpaceTracker.h"
 
-#include "platform/Workspace.h"
+#include "platform/services/Workspace.h"
 
 namespace qw::platform::desktop {
 

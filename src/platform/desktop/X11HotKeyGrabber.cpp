@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/Event.h"
-#include "platform/RunLoop.h"
 #include "platform/desktop/KeyMapping.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/views/Event.h"
 
 // After our own headers: Xlib defines macros (None, True, False, Bool) that clash with them.
 #include <gdk/gdkx.h>

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/HotKeyCenter.h"
+#include "platform/services/HotKeyCenter.h"
 
 typedef struct _GdkDisplay GdkDisplay;
 

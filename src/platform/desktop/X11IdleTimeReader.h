@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/IdleTimeReader.h"
+#include "platform/services/IdleTimeReader.h"
 
 typedef struct _XDisplay Display;
 

@@ -2,11 +2,11 @@
 
 #include <gtk/gtk.h>
 
-#include "platform/Alert.h"
-#include "platform/LogCapture.h"
-#include "platform/ManualRunLoop.h"
+#include "common/LogCapture.h"
+#include "platform/controls/Alert.h"
 #include "platform/desktop/GtkAlertPresenter.h"
 #include "platform/desktop/HeadlessAlertPresenter.h"
+#include "platform/foundation/ManualRunLoop.h"
 
 using namespace std::chrono_literals;
 namespace p = qw::platform;

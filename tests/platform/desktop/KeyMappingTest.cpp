@@ -2,7 +2,7 @@
 
 #include <X11/keysym.h>
 
-#include "platform/TextEditing.h"
+#include "platform/controls/TextEditing.h"
 #include "platform/desktop/KeyMapping.h"
 
 namespace p = qw::platform;

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/LogCapture.h"
+#include "common/LogCapture.h"
 #include "platform/desktop/LibnotifyNotificationCenter.h"
 
 using qw::platform::UserNotification;

@@ -10,15 +10,15 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/Application.h"
-#include "platform/Event.h"
-#include "platform/LogCapture.h"
-#include "platform/ManualRunLoop.h"
-#include "platform/RunLoop.h"
-#include "platform/WebFrame.h"
-#include "platform/WebView.h"
-#include "platform/Window.h"
+#include "common/LogCapture.h"
 #include "platform/desktop/LitehtmlEngine.h"
+#include "platform/foundation/ManualRunLoop.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/views/Application.h"
+#include "platform/views/Event.h"
+#include "platform/views/Window.h"
+#include "platform/web/WebFrame.h"
+#include "platform/web/WebView.h"
 #include "runtime/Call.h"
 #include "runtime/Class.h"
 #include "runtime/Runtime.h"

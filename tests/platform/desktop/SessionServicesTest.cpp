@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/Application.h"
-#include "platform/ApplicationDelegate.h"
-#include "platform/ManualRunLoop.h"
-#include "platform/NotificationObserver.h"
-#include "platform/Workspace.h"
 #include "platform/desktop/FocusTracker.h"
 #include "platform/desktop/SleepMonitor.h"
 #include "platform/desktop/SpaceTracker.h"
+#include "platform/foundation/ManualRunLoop.h"
+#include "platform/foundation/NotificationObserver.h"
+#include "platform/services/Workspace.h"
+#include "platform/views/Application.h"
+#include "platform/views/ApplicationDelegate.h"
 
 using namespace std::chrono_literals;
 namespace p = qw::platform;

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+#include "app/activity/IdleTime.h"
+
+namespace qw::app {
+
+// What the overlay's window controller shares with the local endpoint's threads: the
+// idle-time reader and the distraction flag. The endpoint sets the flag at every poll
+// (last writer wins); the check loop reads it on the main thread.
+class ActivityState {
+public:
+    explicit ActivityState(std::shared_ptr<platform::IdleTimeReader> reader = nullptr) : idler_(std::move(reader)) { }
+
+    const IdleTime& idler() const { return idler_; }
+
+    bool activateViaDistraction() const { return activate_via_distraction_.load(std::memory_order_acquire); }
+    void setActivateViaDistraction(bool on) { activate_via_distraction_.store(on, std::memory_order_release); }
+
+private:
+    IdleTime idler_;
+    std::atomic<bool> activate_via_distraction_ { false };
+};
+
+} // namespace qw::app

@@ -1,0 +1,139 @@
+#include "app/activity/WebServer.h"
+
+#include <chrono>
+#include <cstdlib>
+
+#include "app/activity/ActivityState.h"
+#include "app/activity/ProcessOperations.h"
+#include "app/activity/WorkSessionController.h"
+#include "app/day/Op.h"
+#include "lib/model/DBHAdapter.h"
+#include "lib/model/SQLDBAdapter.h"
+#include "lib/model/sqlite/Database.h"
+#include "lib/model/sqlite/Statement.h"
+#include "lib/model/Store.h"
+#include "lib/web/Request.h"
+#include "platform/foundation/Log.h"
+#include "runtime/Time.h"
+
+namespace qw::app {
+
+namespace {
+
+constexpr std::chrono::milliseconds handler_busy_timeout { 2000 };
+
+// The connection of the handler thread that runs: each thread keeps its own for the
+// requests it serves, opened at its first request (and again should the file change).
+model::Database& handler_connection()
+{
+    thread_local std::unique_ptr<model::Database> db;
+    const std::filesystem::path path = database_path();
+    if (!db || db->path() != path)
+        db = dbh(handler_busy_timeout);
+    return *db;
+}
+
+std::string text_cell(const model::Cell& cell)
+{
+    return model::SQLDBAdapter::cell_value(cell).toText();
+}
+
+} // namespace
+
+WebServer::WebServer(Op& op, WorkSessionController& work_sesh, ActivityState& activity, std::string environment)
+    : web::Server(std::move(environment))
+    , op_(op)
+    , work_sesh_(work_sesh)
+    , activity_(activity)
+{
+    routes().port(default_port);
+    routes().get("/", [] { return std::string(index_text); });
+    routes().get("/tasks", [](const web::Request& request) {
+        model::Statement tasks(handler_connection(), "SELECT * FROM tasks");
+        while (tasks.step()) { }
+        return request.query();
+    });
+    routes().get("/distracting-sites",
+        [this](const web::Request& request) { return distracting_sites(request.query()); });
+}
+
+WebServer::~WebServer()
+{
+    // The handlers use this object: they must be done before it goes.
+    stop();
+}
+
+bool WebServer::start_server()
+{
+    if (environment() != "test")
+        use_write_ahead_log();
+    return web::Server::start_server();
+}
+
+void WebServer::use_write_ahead_log()
+{
+    try {
+        auto db = dbh();
+        model::Statement mode(*db, "PRAGMA journal_mode=WAL");
+        if (!mode.step() || text_cell(mode.row().at("journal_mode")) != "wal") {
+            platform::Log::write("web server: the database stays out of write-ahead-log mode; polls may hold up saves");
+            return;
+        }
+        // With the log, a commit need not wait for the disk: a crash of the system (not of
+        // the program) may lose the last commits, never the file. The record layer's saves
+        // run on the main thread, which must not stall on the disk.
+        if (auto store = model::Store::singleton())
+            if (auto adapter = std::dynamic_pointer_cast<model::DBHAdapter>(store->db_adapter()))
+                adapter->db().exec("PRAGMA synchronous=NORMAL");
+    } catch (const std::exception& error) {
+        platform::Log::write(std::string("web server: cannot set the database's journal mode: ") + error.what());
+    }
+}
+
+nlohmann::ordered_json WebServer::distracting_sites(const nlohmann::ordered_json& query)
+{
+    nlohmann::ordered_json reply = { { "sites", "" } };
+    {
+        model::Statement rows(handler_connection(), "SELECT * FROM key_vals WHERE key = 'distracting_sites'");
+        while (rows.step())
+            reply = { { "sites", text_cell(rows.row().at("val")) } };
+    }
+    const auto work = work_sesh_.snapshot();
+    if (work && work->active && work->active->id > 0 && work->blocks) {
+        reply["sessionIsActive"] = "1";
+        reply["activeSession"] = { { "task", work->active->task }, { "duration", work->active->timer_duration },
+            { "start", work->active->stamp } };
+    } else {
+        reply["sessionIsActive"] = "0";
+    }
+    reply["willShowViaDistraction"] = process_distracted_query(query);
+    return reply;
+}
+
+bool WebServer::process_distracted_query(const nlohmann::ordered_json& query)
+{
+    bool distracted = false;
+    long long since = 0;
+    if (query.is_object()) {
+        if (auto found = query.find("isDistracted"); found != query.end())
+            distracted = found->is_string() && found->get<std::string>() == "true";
+        if (auto found = query.find("distractedSince"); found != query.end() && found->is_string())
+            // Blanks, a sign, then digits up to the first other character; 0 without any.
+            since = std::strtoll(found->get<std::string>().c_str(), nullptr, 10);
+    }
+    const double elapsed = runtime::Time::now().to_f() - static_cast<double>(since);
+
+    runtime::Value appear;
+    if (auto settings = op_.settings_snapshot(); settings && settings->isDictionary())
+        if (const runtime::Value* found = settings->asDictionary().find(runtime::Value("distracted_appear")))
+            appear = *found;
+
+    const bool show = appear.isNumber() && appear.asFloat() > 0 && distracted && elapsed > appear.asFloat() * 60
+        && activity_.idler().secondsIdle() > 8;
+    activity_.setActivateViaDistraction(show);
+    if (show)
+        op_.dontShowFor(100);
+    return activity_.activateViaDistraction();
+}
+
+} // namespace qw::app

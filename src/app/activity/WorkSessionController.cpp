@@ -1,0 +1,400 @@
+#include "app/activity/WorkSessionController.h"
+
+#include <cmath>
+#include <exception>
+
+#include "app/activity/ProcessOperations.h"
+#include "app/activity/SimpleTimer.h"
+#include "app/activity/SystemSounds.h"
+#include "app/day/KeyVal.h"
+#include "app/day/RecordSupport.h"
+#include "app/day/WorkSession.h"
+#include "lib/conveniences/DateText.h"
+#include "lib/conveniences/Json.h"
+#include "lib/model/Record.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/ScopeGuard.h"
+#include "runtime/ArgumentError.h"
+
+namespace qw::app {
+
+using runtime::Value;
+
+namespace {
+
+constexpr const char* settings_key = "work_sesh_settings";
+
+Value sym(const char* name)
+{
+    return Value::symbol(name);
+}
+
+model::SQLScope settings_rows()
+{
+    return KeyVal::model().where({ Value::dictionary({ { sym("key"), settings_key } }) });
+}
+
+model::Record& record(const Value& value)
+{
+    return value.as<model::Record>();
+}
+
+// The start time of a session from its stamp, in seconds since 1970; nothing for a stamp
+// that is not one.
+std::optional<double> stamp_seconds(const Value& session)
+{
+    const Value stamp = record(session).get_attr("stamp");
+    if (!stamp.isText())
+        return std::nullopt;
+    const auto time = conveniences::date_with_format(stamp.asText(), runtime::Symbol("iso8601"));
+    if (!time)
+        return std::nullopt;
+    return time->to_f();
+}
+
+double now_seconds()
+{
+    return runtime::Time::now().to_f();
+}
+
+// A setting read as a number: numbers as they are, texts by their leading digits.
+std::int64_t setting_number(const Value& settings, const char* key)
+{
+    if (!settings.isDictionary())
+        return 0;
+    return integer_value(settings.asDictionary().get(Value(key)));
+}
+
+bool is_named_sound(const Value& sound)
+{
+    if (!sound.isText())
+        return false;
+    for (const Value& value : WorkSessionController::values("sound"))
+        if (value.isText() && value.asText() == sound.asText())
+            return true;
+    return false;
+}
+
+} // namespace
+
+const std::vector<std::pair<std::string, std::vector<Value>>>& WorkSessionController::values()
+{
+    static const std::vector<std::pair<std::string, std::vector<Value>>> table {
+        { "notify", { 0, 5, 10 } },
+        { "block", { 1, 0 } },
+        { "sound", { 0, "ding", "bowl", "happy", "epic" } },
+    };
+    return table;
+}
+
+const std::vector<std::pair<std::string, std::vector<std::string>>>& WorkSessionController::options()
+{
+    static const std::vector<std::pair<std::string, std::vector<std::string>>> table {
+        { "notify", { "No", "5 Minutes Before", "10 Minutes Before" } },
+        { "block", { "Yes", "No" } },
+        { "sound", { "None", "Ding", "Bowl", "Happy", "Epic" } },
+    };
+    return table;
+}
+
+const std::vector<Value>& WorkSessionController::values(std::string_view key)
+{
+    for (const auto& [name, list] : values())
+        if (name == key)
+            return list;
+    throw runtime::ArgumentError("no pop-up for the setting " + std::string(key));
+}
+
+Value WorkSessionController::default_settings()
+{
+    return Value::dictionary({ { "notify", 5 }, { "block", 1 }, { "sound", "ding" }, { "duration", 25 } });
+}
+
+WorkSessionController::WorkSessionController() : settings_(default_settings())
+{
+    try {
+        endLeftoverSessions();
+    } catch (const std::exception& error) {
+        platform::Log::write(std::string("work sessions: cannot close the sessions left running: ") + error.what());
+    }
+    try {
+        loadSettings();
+    } catch (const std::exception& error) {
+        platform::Log::write(std::string("work sessions: cannot read the settings, using the defaults: ") + error.what());
+    }
+    publish();
+    updateMenuitem();
+}
+
+WorkSessionController::~WorkSessionController()
+{
+    tick_.cancel();
+}
+
+const Value& WorkSessionController::setTask(const Value& task)
+{
+    task_ = task;
+    return task_;
+}
+
+Value WorkSessionController::loadSettings()
+{
+    const Value row = settings_rows().first();
+    if (row.isNil())
+        return Value();
+    const Value text = record(row).get_attr("val");
+    Value stored;
+    try {
+        stored = text.isText() ? conveniences::Json::parse(text) : Value();
+    } catch (const std::exception& error) {
+        platform::Log::write(std::string("work sessions: the stored settings are not JSON (") + error.what()
+            + "); using the defaults");
+    }
+    Value merged = default_settings();
+    if (stored.isDictionary()) {
+        for (const auto& entry : stored.asDictionary())
+            merged.asDictionary().set(entry.key, entry.value);
+    } else if (!stored.isNil()) {
+        platform::Log::write("work sessions: the stored settings are not an object; using the defaults");
+    }
+    settings_ = merged;
+    publish();
+    return stored.isDictionary() ? stored : Value();
+}
+
+bool WorkSessionController::save()
+{
+    const std::string json = conveniences::Json::generate(settings_);
+    Value row = settings_rows().first();
+    if (row.isNil()) {
+        row = KeyVal::model().create_record();
+        record(row).set_attr("key", settings_key);
+    }
+    record(row).set_attr("val", json);
+    const bool saved = record(row).save();
+    if (!saved)
+        platform::Log::write("work sessions: the settings could not be saved");
+    return saved;
+}
+
+bool WorkSessionController::saveSetting(std::string_view key, const Value& value)
+{
+    settings_.asDictionary().set(Value(key), value);
+    publish();
+    return save();
+}
+
+bool WorkSessionController::saveSettingFromDropDown(std::string_view key, std::int64_t index)
+{
+    const auto& list = values(key);
+    if (index < 0 || index >= static_cast<std::int64_t>(list.size()))
+        throw runtime::ArgumentError("no position " + std::to_string(index) + " in the pop-up of " + std::string(key));
+    return saveSetting(key, list[static_cast<std::size_t>(index)]);
+}
+
+std::optional<std::int64_t> WorkSessionController::settingForDropDown(std::string_view key) const
+{
+    if (!settings_.isDictionary())
+        return std::nullopt;
+    const Value* stored = settings_.asDictionary().find(Value(key));
+    const auto& list = values(key);
+    std::int64_t found = 0;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (stored && list[i] == *stored)
+            found = static_cast<std::int64_t>(i);
+    return found;
+}
+
+bool WorkSessionController::start()
+{
+    if (active_session_.truthy()) {
+        platform::Log::write("work sessions: not started, a session is already running");
+        return false;
+    }
+    if (!task_.isObject()) {
+        platform::Log::write("work sessions: not started, no task is chosen");
+        return false;
+    }
+    const std::int64_t minutes = setting_number(settings_, "duration");
+    if (minutes < 1) {
+        platform::Log::write("work sessions: not started, the duration \""
+            + settings_.asDictionary().get(Value("duration")).toText() + "\" is not at least one minute");
+        return false;
+    }
+    auto& settings = settings_.asDictionary();
+    auto& task = record(task_);
+    Value session = WorkSession::model().create_record();
+    auto& fields = record(session);
+    fields.set_attr("stamp", conveniences::string_with_format(runtime::Time::now(), runtime::Symbol("iso8601")));
+    fields.set_attr("timer_duration", minutes);
+    fields.set_attr("notify", settings.get(Value("notify")));
+    fields.set_attr("sound", settings.get(Value("sound")));
+    fields.set_attr("block_distracting", settings.get(Value("block")));
+    fields.set_attr("status", "active");
+    fields.set_attr("task_id", task.get_attr("id"));
+    fields.set_attr("task", task.get_attr("task"));
+    bool saved = false;
+    try {
+        saved = fields.save();
+    } catch (const std::exception& error) {
+        platform::Log::write(std::string("work sessions: the session could not be saved: ") + error.what());
+    }
+    if (!saved) {
+        platform::Log::write("work sessions: not started, the session could not be saved");
+        return false;
+    }
+    active_session_ = session;
+    notified_ = false;
+    publish();
+    return true;
+}
+
+bool WorkSessionController::end()
+{
+    if (!active_session_.truthy())
+        return false;
+    const Value session = active_session_;
+    auto& fields = record(session);
+    const double started = stamp_seconds(session).value_or(now_seconds());
+    fields.set_attr("completed_duration", static_cast<std::int64_t>(now_seconds() - started));
+    finished_session_ = session;
+    if (secondsRemaining() > 0) {
+        fields.set_attr("status", "quit");
+    } else {
+        fields.set_attr("status", "finished");
+        const Value sound = fields.get_attr("sound");
+        if (is_named_sound(sound))
+            playSound(sound);
+    }
+    active_session_ = false;
+    notified_ = false;
+    publish();
+    try {
+        if (!fields.save())
+            platform::Log::write("work sessions: the ended session could not be saved");
+    } catch (const std::exception& error) {
+        platform::Log::write(std::string("work sessions: the ended session could not be saved: ") + error.what());
+    }
+    return true;
+}
+
+double WorkSessionController::secondsRemaining() const
+{
+    if (!active_session_.truthy())
+        return 0;
+    const double planned = static_cast<double>(integer_value(record(active_session_).get_attr("timer_duration"))) * 60;
+    // A stamp that cannot be read counts as a session that has run its course.
+    const double started = stamp_seconds(active_session_).value_or(now_seconds() - planned);
+    return started + planned - now_seconds();
+}
+
+double WorkSessionController::percentComplete() const
+{
+    if (!active_session_.truthy())
+        return 0;
+    const double planned = static_cast<double>(integer_value(record(active_session_).get_attr("timer_duration"))) * 60;
+    return (planned - secondsRemaining()) / planned;
+}
+
+std::string WorkSessionController::timerString() const
+{
+    return timerString(secondsRemaining());
+}
+
+std::string WorkSessionController::timerString(double seconds)
+{
+    std::string text;
+    auto two_digits = [](std::int64_t n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+    if (seconds > 0) {
+        text += two_digits(static_cast<std::int64_t>(std::floor(seconds / 60))) + "m ";
+        seconds = std::fmod(seconds, 60.0);
+    }
+    if (seconds > 0)
+        text += two_digits(static_cast<std::int64_t>(std::floor(seconds))) + "s";
+    return text;
+}
+
+void WorkSessionController::playSound(const Value& sound)
+{
+    SystemSounds::play_system_sound(sound);
+}
+
+std::string WorkSessionController::menuTitle() const
+{
+    if (!active_session_.truthy())
+        return "";
+    const auto minutes = static_cast<std::int64_t>(std::ceil(secondsRemaining() / 60));
+    return "Session: " + std::to_string(minutes) + "m";
+}
+
+void WorkSessionController::updateMenuitem()
+{
+    platform::ScopeGuard rearm([this] { arm(); });
+    if (set_menu_title_)
+        set_menu_title_(menuTitle());
+}
+
+void WorkSessionController::arm()
+{
+    tick_ = waitSecondsAnd(1, [this] {
+        updateMenuitem();
+        checkNotification();
+    });
+}
+
+void WorkSessionController::checkNotification()
+{
+    if (!active_session_.truthy() || notified_)
+        return;
+    const std::int64_t notify = setting_number(settings_, "notify");
+    if (notify <= 0 || !(secondsRemaining() < static_cast<double>(notify) * 60))
+        return;
+    notified_ = true;
+    noti("Your Work Session ends in " + std::to_string(notify) + " minutes.", "Quindleway", std::string("Got it"));
+}
+
+void WorkSessionController::publish()
+{
+    auto snapshot = std::make_shared<Snapshot>();
+    if (settings_.isDictionary()) {
+        const Value block = settings_.asDictionary().get(Value("block"));
+        snapshot->blocks = block.isNumber() && block.asFloat() > 0;
+    }
+    if (active_session_.truthy()) {
+        const auto& fields = record(active_session_);
+        snapshot->active = Snapshot::Session { integer_value(fields.get_attr("id")), fields.get_attr("task").toText(),
+            integer_value(fields.get_attr("timer_duration")), fields.get_attr("stamp").toText() };
+    }
+    std::shared_ptr<const Snapshot> published = std::move(snapshot);
+    std::lock_guard lock(snapshot_mutex_);
+    snapshot_.swap(published);
+}
+
+std::shared_ptr<const WorkSessionController::Snapshot> WorkSessionController::snapshot() const
+{
+    std::lock_guard lock(snapshot_mutex_);
+    return snapshot_;
+}
+
+int WorkSessionController::endLeftoverSessions()
+{
+    int ended = 0;
+    const Value sessions
+        = WorkSession::model().where({ Value::dictionary({ { sym("status"), "active" } }) }).all().to_a();
+    const double now = now_seconds();
+    for (const Value& session : sessions.asList()) {
+        auto& fields = record(session);
+        const double planned = static_cast<double>(integer_value(fields.get_attr("timer_duration"))) * 60;
+        const std::optional<double> started = stamp_seconds(session);
+        const double elapsed = started ? std::max(0.0, now - *started) : 0.0;
+        fields.set_attr("completed_duration", static_cast<std::int64_t>(std::min(elapsed, planned)));
+        fields.set_attr("status", "quit");
+        if (fields.save())
+            ++ended;
+        else
+            platform::Log::write("work sessions: a session left running could not be closed");
+    }
+    return ended;
+}
+
+} // namespace qw::app

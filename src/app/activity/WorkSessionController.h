@@ -1,0 +1,129 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/foundation/TimerHandle.h"
+#include "runtime/Value.h"
+
+namespace qw::app {
+
+// Times the user's work sessions: the four work-session settings (reminder, site
+// blocking, end sound, duration) kept as one JSON text in the `KeyVal` row
+// "work_sesh_settings", the task chosen for the next session, the running and the last
+// finished session, and a one-second chain that refreshes the menu-bar title and sends
+// the end-soon reminder. One lives for the whole process (Globals::work_sesh).
+//
+// Everything runs on the main thread except snapshot(), which the local endpoint's
+// threads read: an immutable copy of the `block` setting and the running session,
+// replaced whenever either changes.
+class WorkSessionController {
+public:
+    // What another thread may read: the `block` setting and the running session.
+    struct Snapshot {
+        struct Session {
+            std::int64_t id = 0;
+            std::string task;
+            std::int64_t timer_duration = 0;
+            std::string stamp;
+        };
+        bool blocks = false;  // the `block` setting is above 0
+        std::optional<Session> active;
+    };
+
+    // The pop-up keys' stored values and labels, matched by position.
+    static const std::vector<std::pair<std::string, std::vector<runtime::Value>>>& values();
+    static const std::vector<std::pair<std::string, std::vector<std::string>>>& options();
+    static const std::vector<runtime::Value>& values(std::string_view key);
+    // {notify: 5, block: 1, sound: "ding", duration: 25}.
+    static runtime::Value default_settings();
+
+    // Ends the sessions an earlier run left "active", loads the settings and starts the
+    // one-second chain (on the main run loop).
+    WorkSessionController();
+    ~WorkSessionController();
+    WorkSessionController(const WorkSessionController&) = delete;
+    WorkSessionController& operator=(const WorkSessionController&) = delete;
+
+    const runtime::Value& settings() const { return settings_; }
+    // The running session, or false.
+    const runtime::Value& activeSession() const { return active_session_; }
+    // The session ended last, or false.
+    const runtime::Value& finishedSession() const { return finished_session_; }
+    // The task chosen for the next session, or false.
+    const runtime::Value& task() const { return task_; }
+    const runtime::Value& setTask(const runtime::Value& task);
+    bool notified() const { return notified_; }
+
+    // Replaces the settings by the stored row, with the defaults under it for keys it
+    // lacks. A row that is not a JSON object is logged and the defaults are used.
+    // Answers the row's dictionary, or nil when there is no row.
+    runtime::Value loadSettings();
+    // Writes the settings to the row (made when missing); answers whether it was saved.
+    bool save();
+    bool saveSetting(std::string_view key, const runtime::Value& value);
+    // saveSetting with the value at that position of the key's pop-up. ArgumentError,
+    // with nothing stored, for a position outside the pop-up or a key without one.
+    bool saveSettingFromDropDown(std::string_view key, std::int64_t index);
+    // The last position of the key's pop-up whose value equals the stored one, 0 when
+    // none does; nothing when the settings are not a dictionary.
+    std::optional<std::int64_t> settingForDropDown(std::string_view key) const;
+
+    // Starts a session for the chosen task with the current settings and answers whether
+    // it started. It does not start (and says why in the log) while one runs, without a
+    // chosen task, with a duration under one minute, or when the record cannot be saved.
+    bool start();
+    // Ends the running session: "quit" with time left, else "finished" with its sound.
+    // Answers whether a session was ended.
+    bool end();
+
+    // Seconds left of the running session (negative past its end); 0 without one.
+    double secondsRemaining() const;
+    // Elapsed fraction of the planned length (1.0 at its end); 0 without a session.
+    double percentComplete() const;
+    // "25m ", "24m 59s", "00m 30s"; empty when no time is left.
+    std::string timerString() const;
+    static std::string timerString(double seconds);
+    void playSound(const runtime::Value& sound);
+
+    // The chain: sets the menu-bar title, then arms the next tick, which runs this and
+    // then checkNotification. The chain re-arms even when a step fails.
+    void updateMenuitem();
+    // Sends the end-soon reminder once per session when it is due.
+    void checkNotification();
+    // "Session: 25m" while a session runs, else empty.
+    std::string menuTitle() const;
+
+    // Where the menu-bar title goes; nothing is set while there is no menu bar.
+    void setMenuBar(std::function<void(const std::string&)> set_title) { set_menu_title_ = std::move(set_title); }
+
+    // Safe from any thread.
+    std::shared_ptr<const Snapshot> snapshot() const;
+
+    // Ends every session still marked "active" as "quit", with the smaller of the time
+    // since its stamp and its planned length as its completed seconds. Answers how many.
+    static int endLeftoverSessions();
+
+private:
+    void publish();
+    void arm();
+
+    runtime::Value settings_;
+    runtime::Value active_session_ = false;
+    runtime::Value finished_session_ = false;
+    runtime::Value task_ = false;
+    bool notified_ = false;
+    std::function<void(const std::string&)> set_menu_title_;
+    platform::TimerHandle tick_;
+    // Swapped whole under the lock; readers keep the copy they took.
+    mutable std::mutex snapshot_mutex_;
+    std::shared_ptr<const Snapshot> snapshot_;
+};
+
+} // namespace qw::app

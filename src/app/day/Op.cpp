@@ -1,0 +1,251 @@
+#include "app/day/Op.h"
+
+#include <random>
+
+#include "app/day/AnalyticsUploader.h"
+#include "app/day/KeyVal.h"
+#include "lib/model/Record.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/services/LoginItem.h"
+#include "runtime/ArgumentError.h"
+
+namespace qw::app {
+
+using runtime::Value;
+
+namespace {
+
+Value sym(const char* name)
+{
+    return Value::symbol(name);
+}
+
+std::vector<Value> numbers(std::initializer_list<int> list)
+{
+    return std::vector<Value>(list.begin(), list.end());
+}
+
+const std::vector<std::string> minute_labels { "Never", "5 Minutes", "10 Minutes", "15 Minutes", "30 Minutes", "45 Minutes",
+    "1 Hour" };
+
+// The settings of a new object, in the order it stores them.
+Value default_settings()
+{
+    return Value::dictionary({
+        { "idle", 15 },
+        { "auto", 0 },
+        { "startup", true },
+        { "dayend_hour", 11 },
+        { "dayend_minute", 0 },
+        { "dayend_ampm", "pm" },
+        { "distracted_appear", 2 },
+        { "canTrack", true },
+        { "walkthrough", 0 },
+    });
+}
+
+model::SQLScope rows_of_key(std::string_view key)
+{
+    return KeyVal::model().where({ Value::dictionary({ { sym("key"), Value(key) } }) });
+}
+
+} // namespace
+
+const std::vector<Op::Choice>& Op::choices()
+{
+    static const std::vector<Choice> table {
+        { "idle", numbers({ 0, 5, 10, 15, 30, 45, 60 }), minute_labels },
+        { "auto", numbers({ 0, 5, 10, 15, 30, 45, 60 }), minute_labels },
+        { "distracted_appear", numbers({ 0, 2, 4, 6, 8, 10, 12, 20, 30, 45 }),
+            { "Never", "2 Minutes", "4 Minutes", "6 Minutes", "8 Minutes", "10 Minutes", "12 minutes", "20 minutes",
+                "30 minutes", "45 minutes" } },
+        { "startup", { true, false }, { "Yes", "No" } },
+        { "canTrack", { true, false }, { "Yes", "No" } },
+        { "dayend_hour", numbers({ 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 }),
+            { "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12" } },
+        { "dayend_minute", numbers({ 0, 15, 30, 45 }), { "00", "15", "30", "45" } },
+        { "dayend_ampm", { "am", "pm" }, { "am", "pm" } },
+    };
+    return table;
+}
+
+const Op::Choice& Op::choice(std::string_view key)
+{
+    for (const auto& entry : choices()) {
+        if (entry.key == key)
+            return entry;
+    }
+    throw runtime::ArgumentError("no pop-up for the setting " + std::string(key));
+}
+
+Op::Op(platform::UserDefaults* defaults)
+    : defaults_(defaults ? defaults : &platform::UserDefaults::standard())
+    , settings_(default_settings())
+    , events_(Value::list())
+    , uploader_(AnalyticsUploader::program_default())
+{
+    publish_snapshot();
+    initDistractingSites();
+}
+
+Op::~Op() = default;
+
+std::shared_ptr<Op> Op::restore(platform::UserDefaults* defaults)
+{
+    platform::UserDefaults& store = defaults ? *defaults : platform::UserDefaults::standard();
+    Value archive = store.value("op");
+    if (!archive.isNil()) {
+        if (auto restored = initWithCoder(archive, &store))
+            return restored;
+        platform::Log::write("The stored settings could not be read; starting with the default settings");
+    }
+    return std::make_shared<Op>(&store);
+}
+
+std::shared_ptr<Op> Op::initWithCoder(const Value& archive, platform::UserDefaults* defaults)
+{
+    const Value* settings = nullptr;
+    if (archive.isDictionary()) {
+        const Value* kind = archive.asDictionary().find("class");
+        if (kind && *kind == Value("Op"))
+            settings = archive.asDictionary().find("settings");
+    }
+    if (!settings || !settings->isDictionary()) {
+        platform::Log::write("The archive under \"op\" is not an archive of the settings: " + archive.inspect());
+        return nullptr;
+    }
+    auto op = std::make_shared<Op>(defaults);
+    op->settings_ = settings->deepCopy();
+    op->publish_snapshot();
+    if (op->setting("startup").isTrue())
+        setLoginLaunch(true);
+    return op;
+}
+
+Value Op::encodeWithCoder() const
+{
+    return Value::dictionary({ { "class", "Op" }, { "settings", settings_ } });
+}
+
+bool Op::save()
+{
+    try {
+        return defaults_->set_value("op", encodeWithCoder());
+    } catch (const std::invalid_argument& refused) {
+        platform::Log::write(std::string("The settings could not be stored: ") + refused.what());
+        return false;
+    }
+}
+
+Value Op::setting(std::string_view key) const
+{
+    const Value* found = settings_.asDictionary().find(Value(key));
+    return found ? *found : Value();
+}
+
+std::shared_ptr<const Value> Op::settings_snapshot() const
+{
+    std::lock_guard lock(snapshot_mutex_);
+    return snapshot_;
+}
+
+void Op::publish_snapshot()
+{
+    auto copy = std::make_shared<const Value>(settings_.deepCopy());
+    std::lock_guard lock(snapshot_mutex_);
+    snapshot_ = std::move(copy);
+}
+
+void Op::saveSetting(std::string_view key, const Value& value)
+{
+    if (key == "startup")
+        setLoginLaunch(value);
+    settings_.asDictionary().set(Value(key), value);
+    publish_snapshot();
+    save();
+}
+
+void Op::saveSettingFromDropDown(std::string_view key, std::int64_t position)
+{
+    const Choice& entry = choice(key);
+    if (position < 0 || position >= static_cast<std::int64_t>(entry.values.size()))
+        throw runtime::ArgumentError("no position " + std::to_string(position) + " in the pop-up of " + std::string(key));
+    saveSetting(key, entry.values[static_cast<std::size_t>(position)]);
+}
+
+std::int64_t Op::settingForDropDown(std::string_view key) const
+{
+    const Choice& entry = choice(key);
+    const Value current = setting(key);
+    std::int64_t selected = 0;
+    for (std::size_t i = 0; i < entry.values.size(); ++i) {
+        if (entry.values[i] == current)
+            selected = static_cast<std::int64_t>(i);
+    }
+    return selected;
+}
+
+void Op::setLoginLaunch(const Value& flag)
+{
+    platform::LoginItem::set_enabled(flag.truthy());
+}
+
+bool Op::hasntSeenWalkthrough(std::int64_t number_of_sections) const
+{
+    const Value reached = setting("walkthrough");
+    if (!reached.isNumber())
+        return true;
+    return reached.asFloat() < static_cast<double>(number_of_sections - 1);
+}
+
+Value Op::getVal(std::string_view key) const
+{
+    const Value row = rows_of_key(key).first();
+    if (row.isNil())
+        return Value();
+    return row.as<model::Record>().get_attr("val");
+}
+
+Value Op::setVal(std::string_view key, const Value& value)
+{
+    Value row = rows_of_key(key).first();
+    if (row.isNil()) {
+        row = KeyVal::model().create_record();
+        row.as<model::Record>().set_attr("key", Value(key));
+    }
+    auto& record = row.as<model::Record>();
+    record.set_attr("val", value);
+    record.save();
+    return row;
+}
+
+std::string Op::id()
+{
+    if (ident_)
+        return *ident_;
+    Value stored = getVal("op_id");
+    std::string text;
+    if (stored.isNil()) {
+        std::random_device entropy;
+        std::uniform_int_distribution<int> letter(0, 25);
+        for (int i = 0; i < 8; ++i)
+            text += static_cast<char>('a' + letter(entropy));
+        setVal("op_id", Value(text));
+    } else {
+        text = stored.toText();
+    }
+    ident_ = text.substr(0, 8);
+    return *ident_;
+}
+
+void Op::initDistractingSites()
+{
+    if (rows_of_key("distracting_sites").count() > 0)
+        return;
+    Value row = KeyVal::model().create_record(
+        Value::dictionary({ { sym("key"), "distracting_sites" }, { sym("val"), Value(default_distracting_sites) } }));
+    row.as<model::Record>().save();
+}
+
+} // namespace qw::app

@@ -1,0 +1,186 @@
+#include "platform/controls/TextField.h"
+
+#include <algorithm>
+
+#include "platform/foundation/Announcement.h"
+#include "platform/foundation/PlatformClasses.h"
+#include "platform/graphics/Painter.h"
+#include "platform/graphics/TextMeasurer.h"
+#include "runtime/List.h"
+
+namespace qw::platform {
+
+namespace {
+// Space between the text and the edge: the bezel or border takes its share.
+constexpr double horizontalInset = 2;
+constexpr double framedVerticalInset = 3;
+} // namespace
+
+TextField::TextField(Rect frame) : TextField(platformClass("NSTextField"), frame) {}
+
+TextField::TextField(runtime::Class& cls, Rect frame) : Control(cls, frame), EditableText(static_cast<View&>(*this)) {}
+
+void TextField::setStringValue(std::string value)
+{
+    m_editor.setText(std::move(value));
+    invalidateIntrinsicContentSize();
+    setNeedsDisplay();
+}
+
+void TextField::setBordered(bool on)
+{
+    m_bordered = on;
+    invalidateIntrinsicContentSize();
+    setNeedsDisplay();
+}
+
+void TextField::setBezeled(bool on)
+{
+    m_bezeled = on;
+    invalidateIntrinsicContentSize();
+    setNeedsDisplay();
+}
+
+void TextField::setDrawsBackground(bool on)
+{
+    m_drawsBackground = on;
+    setNeedsDisplay();
+}
+
+void TextField::setBackgroundColor(Colour c)
+{
+    m_background = c;
+    setNeedsDisplay();
+}
+
+void TextField::setTextColor(Colour c)
+{
+    m_textColor = c;
+    setNeedsDisplay();
+}
+
+void TextField::setPlaceholderString(std::string s)
+{
+    m_placeholder = std::move(s);
+    setNeedsDisplay();
+}
+
+void TextField::textDidChange()
+{
+    invalidateIntrinsicContentSize();
+    setNeedsDisplay();
+    announceChange(*this, TextDidChangeNotification, "controlTextDidChange:", delegate());
+}
+
+bool TextField::becomeFirstResponder()
+{
+    editingFocusChanged(true);
+    return true;
+}
+
+bool TextField::resignFirstResponder()
+{
+    editingFocusChanged(false);
+    if (isEditable())
+        announceChange(*this, TextDidEndEditingNotification, "controlTextDidEndEditing:", delegate());
+    return true;
+}
+
+std::vector<std::string> TextField::completionsFor(size_t from, size_t to)
+{
+    auto offered = defaultCompletions(from, to);
+    auto d = delegate();
+    const char* ask = "control:textView:completions:forPartialWordRange:indexOfSelectedItem:";
+    if (!d || !d->respondsTo(ask))
+        return offered;
+    runtime::Value list = runtime::Value::list();
+    for (auto& word : offered)
+        list.asList().push(runtime::Value(word));
+    runtime::Value me = self();
+    return textsOf(d->send(ask, {me, me, list, characterRange(from, to), runtime::Value()}));
+}
+
+void TextField::keyDown(const Event& event)
+{
+    if (event.keyCode() == KeyCode::Return || event.keyCode() == KeyCode::KeypadEnter) {
+        sendAction();
+        return;
+    }
+    if (!handleEditingKey(event, {}))
+        Control::keyDown(event);
+}
+
+void TextField::mouseDown(const Event& event)
+{
+    if (!handleEditingMouseDown(event))
+        Control::mouseDown(event);
+}
+
+void TextField::mouseDragged(const Event& event)
+{
+    if (!handleEditingMouseDragged(event))
+        Control::mouseDragged(event);
+}
+
+Size TextField::intrinsicContentSize() const
+{
+    const std::string& shown = m_editor.text().empty() ? m_placeholder : m_editor.text();
+    Size text = TextMeasurer::current().measure(shown, font());
+    double vertical = (m_bordered || m_bezeled) ? 2 * framedVerticalInset : 0;
+    return {text.width + 2 * horizontalInset + (m_bordered || m_bezeled ? 2 : 0), text.height + vertical};
+}
+
+Rect TextField::textRect() const
+{
+    bool framed = m_bordered || m_bezeled;
+    return bounds().insetBy(horizontalInset + (framed ? 1 : 0), framed ? framedVerticalInset : 0);
+}
+
+Rect TextField::textBox() const
+{
+    Rect r = textRect();
+    return {r.minX() - m_scrollX, r.minY(), r.width() + m_scrollX, r.height()};
+}
+
+TextLayout TextField::textLayout() const { return TextLayout(m_editor.text(), font(), textRect().width(), 0, alignment()); }
+
+void TextField::drawRect(Painter& painter, const Rect&)
+{
+    Rect b = bounds();
+    if (m_drawsBackground)
+        painter.fillRect(b, m_background);
+    if (m_bordered || m_bezeled)
+        painter.strokeRect(b, Colour(0.75, 0.75, 0.75), 1);
+    Rect inner = textRect();
+    if (m_editor.text().empty()) {
+        m_scrollX = 0;
+        if (!m_placeholder.empty()) {
+            Colour colour = Colour(0.6, 0.6, 0.6);
+            painter.drawText(m_placeholder, inner, font(), isEnabled() ? colour : colour.with_alpha(0.5), alignment());
+        }
+        TextLayout layout = textLayout();
+        drawCaret(painter, layout, m_textColor);
+        return;
+    }
+    TextLayout layout = textLayout();
+    // Scroll sideways just enough to show the caret; text that fits does not scroll.
+    if (layout.width() <= inner.width()) {
+        m_scrollX = 0;
+    } else {
+        double caretX = layout.caretRect(m_editor.caret()).minX();
+        if (caretX - m_scrollX > inner.width() - 1)
+            m_scrollX = caretX - inner.width() + 1;
+        else if (caretX < m_scrollX)
+            m_scrollX = caretX;
+        m_scrollX = std::clamp(m_scrollX, 0.0, layout.width() - inner.width() + 1);
+    }
+    Painter::StateSaver saver(painter);
+    painter.clipRect(inner.insetBy(0, -framedVerticalInset).intersection(b));
+    drawSelection(painter, layout);
+    Colour colour = isEnabled() ? m_textColor : m_textColor.with_alpha(m_textColor.alpha() * 0.5);
+    drawLines(painter, layout, font(), colour);
+    drawMarkedText(painter, layout, m_textColor);
+    drawCaret(painter, layout, m_textColor);
+}
+
+} // namespace qw::platform

@@ -1,0 +1,65 @@
+#include "platform/foundation/FileLocations.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace qw::platform {
+
+namespace {
+
+const char* absolute_variable(const char* name)
+{
+    const char* value = std::getenv(name);
+    if (!value || value[0] != '/')
+        return nullptr;
+    return value;
+}
+
+} // namespace
+
+std::filesystem::path FileLocations::home()
+{
+    if (const char* home = absolute_variable("HOME"))
+        return home;
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
+        return found->pw_dir;
+    return "/";
+}
+
+std::filesystem::path FileLocations::application_support()
+{
+    if (const char* data = absolute_variable("XDG_DATA_HOME"))
+        return data;
+    return home() / ".local" / "share";
+}
+
+std::filesystem::path FileLocations::config_home()
+{
+    if (const char* config = absolute_variable("XDG_CONFIG_HOME"))
+        return config;
+    return home() / ".config";
+}
+
+bool FileLocations::create_folder(const std::filesystem::path& folder, std::error_code& error)
+{
+    error.clear();
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        return false;
+    if (!std::filesystem::is_directory(folder, error)) {
+        if (!error)
+            error = std::make_error_code(std::errc::not_a_directory);
+        return false;
+    }
+    return true;
+}
+
+} // namespace qw::platform

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "platform/foundation/LogSink.h"
+
+namespace qw::platform {
+
+// The process log. Entries are written as they are: a percent sign or a brace in the
+// text is an ordinary character. Safe to call from any thread.
+class Log {
+public:
+    static void write(std::string_view entry);
+
+    // Replaces the sink (nullptr restores standard error) and answers the previous one.
+    static std::shared_ptr<LogSink> set_sink(std::shared_ptr<LogSink> sink);
+};
+
+} // namespace qw::platform

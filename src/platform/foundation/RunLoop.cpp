@@ -1,0 +1,209 @@
+#include "platform/foundation/RunLoop.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <string>
+
+#include "platform/foundation/Log.h"
+
+namespace qw::platform {
+
+namespace {
+
+std::atomic<RunLoop*> g_main{nullptr};
+
+// A repeating timer's shortest interval: it keeps a zero interval from spinning.
+constexpr RunLoop::Duration minimum_repeat_interval = std::chrono::microseconds(100);
+
+} // namespace
+
+RunLoop::~RunLoop()
+{
+    RunLoop* self = this;
+    g_main.compare_exchange_strong(self, nullptr);
+    // Timers that outlive the loop become invalid and let go of their blocks. All of
+    // them are detached first: what a block holds may cancel other timers as it goes,
+    // and those must no longer reach this half-destroyed loop.
+    auto timers = std::move(timers_);
+    timers_.clear();
+    for (auto& [key, timer] : timers) {
+        timer->loop_ = nullptr;
+        timer->valid_ = false;
+    }
+    for (auto& [key, timer] : timers) {
+        if (!timer->running_)
+            timer->release_block();
+    }
+}
+
+TimerHandle RunLoop::schedule_once(Duration delay, Timer::Block block)
+{
+    return schedule(delay, false, std::move(block));
+}
+
+TimerHandle RunLoop::schedule_once(Duration delay, Work work)
+{
+    return schedule(delay, false, [work = std::move(work)](Timer&) { work(); });
+}
+
+TimerHandle RunLoop::schedule_repeating(Duration interval, Timer::Block block)
+{
+    return schedule(std::max(interval, minimum_repeat_interval), true, std::move(block));
+}
+
+TimerHandle RunLoop::schedule_repeating(Duration interval, Work work)
+{
+    return schedule_repeating(interval, [work = std::move(work)](Timer&) { work(); });
+}
+
+TimerHandle RunLoop::schedule(Duration delay, bool repeats, Timer::Block block)
+{
+    delay = std::max(delay, Duration::zero());
+    std::shared_ptr<Timer> timer(new Timer(this, delay, repeats, std::move(block)));
+    timer->due_ = now() + delay;
+    timer->sequence_ = next_sequence_++;
+    insert(timer);
+    wake();
+    return TimerHandle(timer);
+}
+
+void RunLoop::insert(const std::shared_ptr<Timer>& timer)
+{
+    timers_.emplace(Key{timer->due_, timer->sequence_}, timer);
+}
+
+void RunLoop::unschedule(Timer& timer)
+{
+    timers_.erase(Key{timer.due_, timer.sequence_});
+    wake();
+}
+
+void RunLoop::post(Work work)
+{
+    std::lock_guard lock(post_mutex_);
+    posted_.push_back(std::move(work));
+    wake();
+}
+
+void RunLoop::enter_modal()
+{
+    ++modal_depth_;
+}
+
+void RunLoop::leave_modal()
+{
+    if (modal_depth_ == 0)
+        return;
+    if (--modal_depth_ == 0)
+        wake();
+}
+
+bool RunLoop::has_posted_work() const
+{
+    std::lock_guard lock(post_mutex_);
+    return !posted_.empty();
+}
+
+std::optional<RunLoop::Duration> RunLoop::next_fire_time() const
+{
+    if (is_modal() || timers_.empty())
+        return std::nullopt;
+    return timers_.begin()->first.first;
+}
+
+std::size_t RunLoop::run_turn()
+{
+    std::size_t ran = 0;
+
+    // Posted work is taken one item at a time, so that a nested loop (a modal alert
+    // run from inside a callback) finds the rest still queued and in order.
+    std::size_t queued;
+    {
+        std::lock_guard lock(post_mutex_);
+        queued = posted_.size();
+    }
+    for (; queued > 0; --queued) {
+        Work work;
+        {
+            std::lock_guard lock(post_mutex_);
+            if (posted_.empty())
+                break;
+            work = std::move(posted_.front());
+            posted_.pop_front();
+        }
+        run_guarded("posted work", work);
+        ++ran;
+    }
+
+    const std::uint64_t turn_start = next_sequence_;
+    const Duration time = now();
+    while (!is_modal() && !timers_.empty()) {
+        auto first = timers_.begin();
+        if (first->first.first > time || first->first.second >= turn_start)
+            break;
+        std::shared_ptr<Timer> timer = first->second;
+        timers_.erase(first);
+        fire(timer);
+        ++ran;
+    }
+    return ran;
+}
+
+void RunLoop::fire(const std::shared_ptr<Timer>& timer)
+{
+    if (!timer->repeats_) {
+        // A one-shot timer is done once it fires; it keeps its block only while it runs.
+        timer->valid_ = false;
+        timer->loop_ = nullptr;
+    }
+    timer->running_ = true;
+    run_guarded("timer", [&timer] {
+        if (timer->block_)
+            timer->block_(*timer);
+    });
+    timer->running_ = false;
+
+    if (timer->repeats_ && timer->valid_ && timer->loop_ == this) {
+        const Duration time = now();
+        Duration due = timer->due_ + timer->interval_;
+        if (due <= time) {
+            const auto missed = (time - due) / timer->interval_ + 1;
+            due += missed * timer->interval_;
+        }
+        timer->due_ = due;
+        insert(timer);
+        wake();
+    } else {
+        timer->release_block();
+    }
+}
+
+void RunLoop::run_guarded(std::string_view what, const std::function<void()>& work) noexcept
+{
+    try {
+        work();
+    } catch (const std::exception& error) {
+        try {
+            Log::write(std::string("Exception in ") + std::string(what) + ": " + error.what());
+        } catch (...) {
+        }
+    } catch (...) {
+        try {
+            Log::write(std::string("Exception in ") + std::string(what) + ": unknown exception");
+        } catch (...) {
+        }
+    }
+}
+
+RunLoop* RunLoop::main()
+{
+    return g_main.load(std::memory_order_acquire);
+}
+
+RunLoop* RunLoop::install_main(RunLoop* loop)
+{
+    return g_main.exchange(loop, std::memory_order_acq_rel);
+}
+
+} // namespace qw::platform

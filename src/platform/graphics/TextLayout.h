@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/Font.h"
+#include "platform/graphics/Rect.h"
+#include "platform/graphics/TextAlignment.h"
+
+namespace qw::platform {
+
+// A text broken into lines for drawing and editing, measured with the current
+// TextMeasurer: where each line starts and ends, where it lies, and where each caret
+// position is. Coordinates have their origin at the top-left of the box the text is laid
+// out in, y growing downwards. Lines break at line breaks and, with a wrap width, after
+// the last space that fits (inside a word that is wider than a whole line).
+class TextLayout {
+public:
+    struct Line {
+        size_t start; // byte offset of the first character
+        size_t end;   // byte offset after the last character, line break excluded
+        double x;     // left edge, after alignment
+        double y;     // top edge
+        double width;
+        double height;
+    };
+
+    // `boxWidth` is the width that alignment places lines in; a wrap width of zero keeps
+    // each paragraph on one line.
+    TextLayout(std::string text, Font font, double boxWidth, double wrapWidth, TextAlignment alignment);
+
+    const std::string& text() const { return m_text; }
+    const std::vector<Line>& lines() const { return m_lines; }
+    double height() const;
+    double width() const; // of the widest line
+
+    // The line a caret position is on: a position where a line wraps belongs to the next.
+    size_t lineOf(size_t index) const;
+    // The caret before the character at `index`: one point wide, as high as its line.
+    Rect caretRect(size_t index) const;
+    // The rectangles that cover the text from `start` to `end`, one per line.
+    std::vector<Rect> selectionRects(size_t start, size_t end) const;
+    // The caret position nearest to the point.
+    size_t indexAt(Point point) const;
+    // The caret position on the line above or below, nearest to `x`; the start or end of
+    // the text beyond the first or last line.
+    size_t indexOnAdjacentLine(size_t index, int direction, double x) const;
+
+private:
+    double xOf(const Line& line, size_t index) const;
+    double measure(size_t from, size_t to) const;
+    void breakParagraph(size_t start, size_t end, double wrapWidth, double& y, double lineHeight);
+    void addLine(size_t start, size_t end, double& y, double lineHeight);
+
+    std::string m_text;
+    Font m_font;
+    double m_boxWidth;
+    TextAlignment m_alignment;
+    std::vector<Line> m_lines;
+};
+
+} // namespace qw::platform

@@ -1,0 +1,23 @@
+#include "platform/services/UserNotificationCenter.h"
+
+#include <atomic>
+
+namespace qw::platform {
+
+namespace {
+
+std::atomic<UserNotificationCenter*> installed { nullptr };
+
+} // namespace
+
+UserNotificationCenter* UserNotificationCenter::default_center()
+{
+    return installed.load(std::memory_order_acquire);
+}
+
+UserNotificationCenter* UserNotificationCenter::install(UserNotificationCenter* center)
+{
+    return installed.exchange(center, std::memory_order_acq_rel);
+}
+
+} // namespace qw::platform

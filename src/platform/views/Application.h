@@ -1,0 +1,107 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/views/Responder.h"
+#include "runtime/Symbol.h"
+#include "runtime/Value.h"
+
+namespace qw::platform {
+
+class ApplicationDelegate;
+class Window;
+
+// The one application object: its windows in front-to-back order, the key window,
+// active and hidden states with the delegate's callbacks, and event routing. Every
+// event enters through sendEvent; a hook installed there sees each one first and
+// continues the routing with originalSendEvent.
+class Application : public Responder {
+public:
+    Application();
+
+    static Application& shared();
+    static std::shared_ptr<Application> sharedPointer();
+    // Replaces the shared application with a fresh one (each test starts clean).
+    static void resetShared();
+
+    std::shared_ptr<ApplicationDelegate> delegate() const { return m_delegate.lock(); }
+    void setDelegate(const std::shared_ptr<ApplicationDelegate>& d) { m_delegate = d; }
+    // A delegate of the object model hears the same callbacks by name
+    // (applicationDidFinishLaunching:, applicationDidBecomeActive:,
+    // applicationDidResignActive:), each given nil, when it answers them.
+    std::shared_ptr<runtime::Object> delegateObject() const { return m_delegateObject.lock(); }
+    void setDelegateObject(const std::shared_ptr<runtime::Object>& d) { m_delegateObject = d; }
+
+    // Called once the program has set itself up; tells the delegate.
+    void finishLaunching();
+    bool isLaunched() const { return m_launched; }
+
+    bool isActive() const { return m_active; }
+    bool isHidden() const { return m_hidden; }
+    // Makes the application active (and shows it when hidden); the delegate hears
+    // about it when the state changes.
+    void activateIgnoringOtherApps(bool ignoreOthers = true);
+    // Another application took the focus.
+    void deactivate();
+    // Hides every window and gives up being active; unhide shows them again.
+    void hide();
+    void unhide();
+
+    // The monitors changed (the desktop host has updated the screens): tells the
+    // delegate (applicationDidChangeScreenParameters: by name) and posts
+    // ScreenParametersNotification on the default centre.
+    static constexpr const char* ScreenParametersNotification = "NSApplicationDidChangeScreenParametersNotification";
+    void screenParametersChanged();
+
+    // Ends the program: runs the terminate handler (the program stops its loop there).
+    void terminate();
+    bool isTerminated() const { return m_terminated; }
+    void setTerminateHandler(std::function<void()> handler) { m_terminateHandler = std::move(handler); }
+
+    // Event routing.
+    using SendEventHook = std::function<void(Application&, const Event&)>;
+    void setSendEventHook(SendEventHook hook) { m_hook = std::move(hook); }
+    void sendEvent(const Event& event);
+    // The routing itself: key events to the key window, mouse events to their window.
+    void originalSendEvent(const Event& event);
+
+    // Sends an action by name with the sender as its one argument: to the target when
+    // there is one (false when it does not answer the action), otherwise to the first
+    // object that answers it along the key window's responder chain (first responder,
+    // its superviews, the window), then the application and its delegate. False when
+    // nobody answers.
+    bool sendAction(runtime::Symbol action, const runtime::Value& target, const runtime::Value& sender);
+    // The object that sendAction would send the action to, or nil.
+    runtime::Value targetForAction(runtime::Symbol action, const runtime::Value& target) const;
+
+    std::shared_ptr<Window> keyWindow() const { return m_keyWindow.lock(); }
+    // The windows on screen, front to back (none while hidden).
+    std::vector<std::shared_ptr<Window>> orderedWindows() const;
+
+private:
+    friend class Window;
+
+    void windowOrderedFront(Window& window);
+    void windowOrderedOut(Window& window);
+    void windowLevelChanged();
+    void setKeyWindow(Window* window);
+    void prune() const;
+    void tellHosts();
+
+    void tellDelegate(void (ApplicationDelegate::*callback)(Application&), const char* name);
+
+    std::weak_ptr<ApplicationDelegate> m_delegate;
+    std::weak_ptr<runtime::Object> m_delegateObject;
+    bool m_launched = false;
+    bool m_active = false;
+    bool m_hidden = false;
+    bool m_terminated = false;
+    std::function<void()> m_terminateHandler;
+    SendEventHook m_hook;
+    mutable std::vector<std::weak_ptr<Window>> m_order;
+    std::weak_ptr<Window> m_keyWindow;
+};
+
+} // namespace qw::platform

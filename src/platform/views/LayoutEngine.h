@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/solver/Solver.h"
+#include "platform/views/LayoutConstraint.h"
+
+namespace qw::platform {
+
+class View;
+
+// Turns the layout constraints installed in a view tree into frames, keeping one solver
+// from pass to pass so that a pass changes only what changed since the last one.
+//
+// The root keeps its frame. Every other view that takes part has a left, top, width and
+// height, with vertical positions counting downwards from the root's top edge, and an
+// origin in its superview's own coordinates (y up unless the superview is flipped):
+// - a view that translates its autoresizing mask is pinned to its current frame;
+// - a view that does not gets its frame from the solution, written at the end of the pass;
+//   on an axis its constraints leave free it keeps its current value, and a view with an
+//   intrinsic size keeps to it with its hugging and compression-resistance priorities.
+// Only the views that constraints relate, those that do not translate their masks and the
+// ancestors of both take part; the others are left to autoresizing.
+//
+// Positions in a constraint are measured from the top-left corner of the view that holds
+// it, which matters only with a multiplier other than 1 ("centerX == superview.centerX ×
+// 0.5" puts the centre at a quarter of the superview's width). A required constraint that
+// cannot hold with the others is logged, with the constraints it conflicts with, and left
+// out until it or the others change.
+class LayoutEngine {
+public:
+    LayoutEngine();
+    ~LayoutEngine();
+    LayoutEngine(const LayoutEngine&) = delete;
+    LayoutEngine& operator=(const LayoutEngine&) = delete;
+
+    // Brings the solver up to date with the constraints under `root` and sets the frames
+    // that change. A different root from the last call's starts afresh.
+    void layout(View& root);
+
+    // Lays out the tree of a view that is in no window, from its topmost ancestor, with an
+    // engine made for the call.
+    static void layoutTree(View& view);
+
+    // The installed constraints that take part in the solution.
+    std::size_t activeConstraintCount() const;
+
+private:
+    struct Item;
+    struct Installed;
+
+    bool pass(View& root);
+    void reset();
+    Item& itemFor(View& view, bool isRoot);
+    void updateItem(Item& item, View& view);
+    void updatePreferences(Item& item, View& view);
+    void dropItem(Item& item);
+    void pin(Item& item, const double values[4]);
+    void unpin(Item& item);
+    void updateIntrinsic(Item& item, View& view);
+    solver::Expression attribute(const Item& item, LayoutAttribute attribute, const Item& holder) const;
+    std::optional<solver::Constraint> translate(const LayoutConstraint& constraint);
+    bool add(const solver::Constraint& constraint, const std::string& description, bool report = true);
+    void remove(const solver::Constraint& constraint);
+    std::string describe(const solver::Constraint& constraint) const;
+
+    solver::Solver m_solver;
+    std::weak_ptr<View> m_root;
+    std::unordered_map<const View*, std::unique_ptr<Item>> m_items;
+    std::unordered_map<const LayoutConstraint*, Installed> m_installed;
+    // Scratch of one pass.
+    std::vector<View*> m_order;
+    std::unordered_set<const View*> m_inTree;
+    std::unordered_set<const View*> m_needed;
+    std::vector<std::shared_ptr<LayoutConstraint>> m_valid;
+};
+
+} // namespace qw::platform

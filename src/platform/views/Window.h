@@ -1,0 +1,175 @@
+#pragma once
+
+#include <functional>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/foundation/TimerHandle.h"
+#include "platform/graphics/Colour.h"
+#include "platform/graphics/Cursor.h"
+#include "platform/graphics/Rect.h"
+#include "platform/views/Responder.h"
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace qw::platform {
+
+class LayoutEngine;
+class View;
+class WindowHost;
+
+enum class WindowLevel {
+    Normal = 0,
+    Floating = 3,
+};
+
+// A top-level window: a frame on the screens (global coordinates, origin at the primary
+// monitor's bottom-left, y up), one content view filling it, a first responder, and an
+// image surface that it renders its view tree into. Events from the application arrive
+// at sendEvent, which routes them to views.
+class Window : public Responder {
+public:
+    enum StyleMask : unsigned {
+        Borderless = 0,
+        Titled = 1,
+        Closable = 2,
+        Miniaturizable = 4,
+        Resizable = 8,
+    };
+
+    explicit Window(Rect frame, unsigned styleMask = Titled | Closable | Resizable);
+    Window(runtime::Class& cls, Rect frame, unsigned styleMask = Titled | Closable | Resizable);
+    ~Window() override;
+
+    std::shared_ptr<Window> sharedFromThis() { return protectedSelf<Window>(); }
+
+    // Geometry.
+    Rect frame() const { return m_frame; }
+    void setFrame(const Rect& frame, bool display = false);
+    unsigned styleMask() const { return m_styleMask; }
+    void setStyleMask(unsigned mask) { m_styleMask = mask; }
+    // Converts between the window's base coordinates and global screen coordinates.
+    Point convertPointToScreen(Point p) const { return {p.x + m_frame.origin.x, p.y + m_frame.origin.y}; }
+    Point convertPointFromScreen(Point p) const { return {p.x - m_frame.origin.x, p.y - m_frame.origin.y}; }
+
+    // Content.
+    const std::shared_ptr<View>& contentView() const { return m_contentView; }
+    void setContentView(const std::shared_ptr<View>& view);
+    Colour backgroundColor() const { return m_background; }
+    void setBackgroundColor(Colour c);
+    bool isOpaque() const { return m_opaque; }
+    void setOpaque(bool opaque) { m_opaque = opaque; }
+
+    // Level, visibility, order and key status.
+    WindowLevel level() const { return m_level; }
+    void setLevel(WindowLevel level);
+    bool isVisible() const;
+    void orderFront();
+    void orderOut();
+    void makeKeyWindow();
+    void makeKeyAndOrderFront();
+    bool isKeyWindow() const;
+    virtual bool canBecomeKeyWindow() const { return m_styleMask & Titled; }
+    virtual void becomeKeyWindow() {}
+    virtual void resignKeyWindow() {}
+
+    // Transparency, and a fade to a target over a duration on the main run loop (at
+    // once without a loop or with a duration of zero). A new fade replaces a running one.
+    double alphaValue() const { return m_alpha; }
+    void setAlphaValue(double alpha);
+    void animateAlphaValue(double target, double seconds);
+    bool isAnimatingAlpha() const { return m_fade.has_value(); }
+
+    // First responder: a responder of this window, or the window itself.
+    Responder* firstResponder() const;
+    // Asks the current first responder to resign and the new one to accept and become;
+    // null makes the window itself first responder. False when either refuses.
+    bool makeFirstResponder(Responder* responder);
+
+    // Keyboard loop: the views that can become key views, top to bottom, then left to
+    // right. Tab and Shift+Tab move through it.
+    std::vector<View*> keyViewLoop() const;
+    void recalculateKeyViewLoop() {}
+    void selectNextKeyView();
+    void selectPreviousKeyView();
+
+    // Events.
+    virtual void sendEvent(const Event& event);
+    void keyDown(const Event& event) override;
+    std::optional<Point> lastMouseLocation() const { return m_mouseLocation; }
+    Cursor currentCursor() const { return m_cursor; }
+    void invalidateCursorRects() { m_cursorRectsValid = false; }
+
+    // Display. Invalidated areas are collected and drawn together on the next turn of
+    // the main run loop (or at the next displayIfNeeded()).
+    void invalidateRect(const Rect& rectInWindow);
+    void setNeedsLayout();
+    void layoutIfNeeded();
+    void displayIfNeeded();
+    void display(); // everything, now
+    int displayCount() const { return m_displayCount; }
+    // The rendered image, ARGB32 premultiplied, as large as the frame in points.
+    cairo_surface_t* surface() const { return m_surface; }
+    // Renders what is pending and writes the surface as PNG; false when writing fails.
+    bool writeSnapshot(const std::filesystem::path& file);
+
+    // The layout pass run before each display, by the layout engine once it is there.
+    using LayoutPass = std::function<void(Window&)>;
+    static void setLayoutPass(LayoutPass pass);
+    // The constraint solver of this window's views, made on first use.
+    LayoutEngine& layoutEngine();
+
+    void setHost(std::shared_ptr<WindowHost> host) { m_host = std::move(host); }
+    const std::shared_ptr<WindowHost>& host() const { return m_host; }
+    // Makes the host of each window that is ordered front without one (the desktop
+    // host installs it; headless there is none).
+    using HostFactory = std::function<std::shared_ptr<WindowHost>(Window&)>;
+    static void setHostFactory(HostFactory factory);
+
+private:
+    friend class View;
+    friend class Application;
+
+    void viewGeometryChanged(View&) { m_cursorRectsValid = false; }
+    void viewWillLeaveWindow(View& view);
+    void trackingAreasChanged() {}
+    void render(const Rect& dirtyInWindow);
+    void updateTracking(const Event* source);
+    void updateCursor();
+    void fadeStep();
+    View* mouseDownView() const;
+
+    Rect m_frame;
+    unsigned m_styleMask;
+    std::shared_ptr<View> m_contentView;
+    Colour m_background = Colour::white();
+    bool m_opaque = true;
+    WindowLevel m_level = WindowLevel::Normal;
+    bool m_ordered = false;
+    bool m_wasOrdered = false;
+    double m_alpha = 1;
+    std::weak_ptr<Responder> m_firstResponder;
+    std::weak_ptr<Responder> m_mouseDownView;
+    std::optional<Point> m_mouseLocation;
+    std::vector<std::weak_ptr<class TrackingArea>> m_inside;
+    Cursor m_cursor = Cursor::Arrow;
+    bool m_cursorRectsValid = false;
+    Rect m_dirty;
+    bool m_displayScheduled = false;
+    bool m_needsLayout = false;
+    int m_displayCount = 0;
+    cairo_surface_t* m_surface = nullptr;
+    std::shared_ptr<WindowHost> m_host;
+    std::unique_ptr<LayoutEngine> m_layoutEngine;
+
+    struct Fade {
+        double from, to, seconds;
+        double start;
+        TimerHandle timer;
+    };
+    std::optional<Fade> m_fade;
+};
+
+} // namespace qw::platform

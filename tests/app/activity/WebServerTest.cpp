@@ -1,0 +1,272 @@
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include "app/activity/ActivityState.h"
+#include "app/activity/ProcessOperations.h"
+#include "app/activity/WebServer.h"
+#include "app/activity/WorkSessionController.h"
+#include "app/day/DayModelFixture.h"
+#include "app/day/KeyVal.h"
+#include "app/day/Op.h"
+#include "app/day/Task.h"
+#include "common/FakeIdleTimeReader.h"
+#include "common/LocalHttp.h"
+#include "common/LogCapture.h"
+#include "lib/model/sqlite/Database.h"
+
+using namespace qw::testing;
+using namespace std::chrono_literals;
+using nlohmann::ordered_json;
+using qw::runtime::Value;
+
+namespace {
+
+// A real server on a free loopback port, over the program's database, with the settings
+// object, the work-session controller and an idle time the test sets.
+class WebServerTest : public DayModelFixture {
+protected:
+    WebServerTest()
+    {
+        open_database();
+        op_ = std::make_unique<qw::app::Op>(&defaults_);
+        work_sesh_ = std::make_unique<qw::app::WorkSessionController>();
+        server_ = std::make_unique<qw::app::WebServer>(*op_, *work_sesh_, activity_);
+        port_ = local_http::free_port();
+        server_->set_port(port_);
+    }
+    ~WebServerTest() override { server_.reset(); }
+
+    void start() { ASSERT_TRUE(server_->start_server()); }
+
+    httplib::Result get(const std::string& target)
+    {
+        httplib::Client client("127.0.0.1", port_);
+        return client.Get(target.c_str());
+    }
+
+    ordered_json poll(const std::string& query = "")
+    {
+        auto reply = get("/distracting-sites" + query);
+        EXPECT_TRUE(reply);
+        if (!reply)
+            return {};
+        EXPECT_EQ(reply->status, 200);
+        EXPECT_EQ(reply->get_header_value("Content-Type"), "application/json");
+        return ordered_json::parse(reply->body);
+    }
+
+    void set_sites(const char* sites)
+    {
+        qw::app::KeyVal::model().delete_all();
+        if (sites)
+            op_->setVal("distracting_sites", Value(sites));
+    }
+
+    std::string seconds_ago(int seconds) const
+    {
+        return std::to_string(static_cast<long long>(qw::runtime::Time::now().to_f()) - seconds);
+    }
+
+    std::shared_ptr<qw::platform::FakeIdleTimeReader> idle_ = std::make_shared<qw::platform::FakeIdleTimeReader>();
+    qw::app::ActivityState activity_ { idle_ };
+    std::unique_ptr<qw::app::Op> op_;
+    std::unique_ptr<qw::app::WorkSessionController> work_sesh_;
+    std::unique_ptr<qw::app::WebServer> server_;
+    int port_ = 0;
+};
+
+} // namespace
+
+TEST_F(WebServerTest, TheIndexIsAFixedTextAndHeadAnswersLikeItWithoutABody)
+{
+    start();
+    auto reply = get("/");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 200);
+    EXPECT_EQ(reply->body, "This is used by Quindleway to communicate with browser extensions.");
+    EXPECT_EQ(reply->get_header_value("Content-Type"), "text/html; charset=utf-8");
+
+    const std::string head = local_http::raw_request(port_, "HEAD", "/");
+    EXPECT_EQ(local_http::status_of(head), 200);
+    EXPECT_EQ(local_http::body_of(head), "");
+    EXPECT_EQ(server_->port(), port_);
+    EXPECT_EQ(server_->routes().port(), 41213);
+}
+
+TEST_F(WebServerTest, OtherPathsAndMethodsGetNotFoundOr405)
+{
+    start();
+    const struct {
+        const char* method;
+        const char* target;
+        int status;
+    } cases[] = { { "GET", "/nothing", 404 }, { "GET", "/tasks/", 404 }, { "GET", "/Tasks", 404 },
+        { "POST", "/distracting-sites", 404 }, { "DELETE", "/", 404 }, { "OPTIONS", "/", 405 },
+        { "TRACE", "/tasks", 405 } };
+    for (const auto& c : cases) {
+        const std::string reply = local_http::raw_request(port_, c.method, c.target);
+        EXPECT_EQ(local_http::status_of(reply), c.status) << c.method << " " << c.target;
+        if (c.status == 404) {
+            EXPECT_EQ(local_http::body_of(reply), "<h1>404 not found</h1>");
+        }
+    }
+}
+
+TEST_F(WebServerTest, TasksAnswersItsQuery)
+{
+    start();
+    auto reply = get("/tasks?a=1&b=x");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 200);
+    EXPECT_EQ(reply->body, R"({"a":"1","b":"x"})");
+    reply = get("/tasks");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->body, "{}");
+}
+
+TEST_F(WebServerTest, SitesAndTheSessionThatBlocksThem)
+{
+    start();
+    set_sites("a.com,b.org");
+    ordered_json reply = poll();
+    EXPECT_EQ(reply, ordered_json::parse(R"({"sites":"a.com,b.org","sessionIsActive":"0","willShowViaDistraction":false})"));
+
+    set_sites(nullptr);
+    EXPECT_EQ(poll()["sites"], "");
+
+    set_sites("a.com");
+    qw::app::Task task = qw::app::Task::make(Value::dictionary({ { sym("task"), "Write" } }));
+    task.save();
+    work_sesh_->setTask(task.record());
+    ASSERT_TRUE(work_sesh_->start());
+    reply = poll();
+    EXPECT_EQ(reply["sessionIsActive"], "1");
+    EXPECT_EQ(reply["activeSession"]["task"], "Write");
+    EXPECT_EQ(reply["activeSession"]["duration"], 25);
+    EXPECT_TRUE(reply["activeSession"]["duration"].is_number_integer());
+    EXPECT_EQ(reply["activeSession"]["start"], work_sesh_->snapshot()->active->stamp);
+
+    // The current setting decides, not what the session stored.
+    ASSERT_TRUE(work_sesh_->saveSettingFromDropDown("block", 1));
+    reply = poll();
+    EXPECT_EQ(reply["sessionIsActive"], "0");
+    EXPECT_FALSE(reply.contains("activeSession"));
+}
+
+TEST_F(WebServerTest, TheDistractionDecision)
+{
+    start();
+    op_->saveSetting("distracted_appear", 2);
+    const struct {
+        std::string query;
+        std::uint64_t idle_units;
+        bool shows;
+    } cases[] = {
+        { "?isDistracted=true&distractedSince=" + seconds_ago(121), 9, true },
+        { "?isDistracted=true&distractedSince=" + seconds_ago(119), 9, false },
+        { "?isDistracted=true&distractedSince=" + seconds_ago(121), 8, false },
+        { "?isDistracted=TRUE&distractedSince=" + seconds_ago(500), 9, false },
+        { "?isDistracted=1&distractedSince=" + seconds_ago(500), 9, false },
+        { "?isDistracted=true", 9, true },
+        { "", 9, false },
+    };
+    for (const auto& c : cases) {
+        idle_->set_units(c.idle_units);
+        op_->setDontShowUntil(0);
+        activity_.setActivateViaDistraction(!c.shows);
+        const ordered_json reply = poll(c.query);
+        EXPECT_EQ(reply["willShowViaDistraction"], c.shows) << c.query << " idle " << c.idle_units;
+        EXPECT_EQ(activity_.activateViaDistraction(), c.shows);
+        const double now = qw::runtime::Time::now().to_f();
+        EXPECT_EQ(op_->dontShowUntil(), c.shows ? now + 100 : 0) << c.query;
+    }
+
+    // Without the setting, or with 0, distraction never shows the overlay.
+    for (const Value& appear : { Value(0), Value() }) {
+        op_->saveSetting("distracted_appear", appear);
+        idle_->set_units(100);
+        EXPECT_EQ(poll("?isDistracted=true&distractedSince=0")["willShowViaDistraction"], false);
+    }
+}
+
+TEST_F(WebServerTest, AFailingHandlerAnswers500AndTheServerGoesOn)
+{
+    qw::platform::LogCapture log;
+    start();
+    // Without the key/value table the site list cannot be read.
+    {
+        auto db = qw::app::dbh();
+        db->exec("DROP TABLE key_vals");
+    }
+    auto reply = get("/distracting-sites");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 500);
+    EXPECT_EQ(reply->body, "");
+    reply = get("/");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 200);
+}
+
+TEST_F(WebServerTest, ListensOnLoopbackOnlyAndNotInTheTestEnvironment)
+{
+    start();
+    EXPECT_EQ(local_http::status_of(local_http::raw_request(port_, "GET", "/")), 200);
+    if (server_->listens_on_ipv6()) {
+        EXPECT_EQ(local_http::status_of(local_http::raw_request(port_, "GET", "/", true)), 200);
+    }
+
+    qw::app::WebServer quiet(*op_, *work_sesh_, activity_, "test");
+    const int port = local_http::free_port();
+    quiet.set_port(port);
+    EXPECT_TRUE(quiet.start_server());
+    EXPECT_FALSE(quiet.is_running());
+    EXPECT_EQ(local_http::raw_request(port, "GET", "/"), "");
+}
+
+TEST_F(WebServerTest, PollsDuringSessionChangesSeeWholeSessions)
+{
+    start();
+    qw::app::Task task = qw::app::Task::make(Value::dictionary({ { sym("task"), "Steady" } }));
+    task.save();
+    work_sesh_->setTask(task.record());
+
+    std::atomic<bool> done { false };
+    std::atomic<int> polls { 0 };
+    std::atomic<int> torn { 0 };
+    std::vector<std::thread> pollers;
+    for (int i = 0; i < 4; ++i) {
+        pollers.emplace_back([&] {
+            httplib::Client client("127.0.0.1", port_);
+            while (!done) {
+                auto reply = client.Get("/distracting-sites");
+                if (!reply || reply->status != 200) {
+                    ++torn;
+                    continue;
+                }
+                const ordered_json json = ordered_json::parse(reply->body);
+                const bool active = json["sessionIsActive"] == "1";
+                if (active != json.contains("activeSession")
+                    || (active && (json["activeSession"]["task"] != "Steady" || json["activeSession"]["duration"] != 25)))
+                    ++torn;
+                ++polls;
+            }
+        });
+    }
+    for (int round = 0; round < 40; ++round) {
+        ASSERT_TRUE(work_sesh_->start());
+        std::this_thread::sleep_for(1ms);
+        work_sesh_->end();
+    }
+    done = true;
+    for (auto& poller : pollers)
+        poller.join();
+    EXPECT_GT(polls.load(), 0);
+    EXPECT_EQ(torn.load(), 0);
+}

@@ -1,0 +1,289 @@
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "app/activity/SystemSounds.h"
+#include "app/activity/WorkSessionController.h"
+#include "app/day/DayModelFixture.h"
+#include "app/day/KeyVal.h"
+#include "app/day/Task.h"
+#include "app/day/WorkSession.h"
+#include "common/FakeSystemSoundService.h"
+#include "common/FakeUserNotificationCenter.h"
+#include "common/LogCapture.h"
+#include "lib/conveniences/DateText.h"
+#include "runtime/ArgumentError.h"
+
+using namespace qw::testing;
+using namespace std::chrono_literals;
+using qw::app::WorkSessionController;
+using qw::runtime::Value;
+
+namespace {
+
+class WorkSessionControllerTest : public DayModelFixture {
+protected:
+    WorkSessionControllerTest()
+    {
+        open_database();
+        previous_notifications_ = qw::platform::UserNotificationCenter::install(&notifications_);
+        previous_sounds_ = qw::platform::SystemSoundService::install(&sounds_);
+        qw::app::SystemSounds::reset();
+    }
+    ~WorkSessionControllerTest() override
+    {
+        qw::platform::UserNotificationCenter::install(previous_notifications_);
+        qw::platform::SystemSoundService::install(previous_sounds_);
+        qw::app::SystemSounds::reset();
+    }
+
+    Value saved_task(const char* text)
+    {
+        qw::app::Task task = qw::app::Task::make(Value::dictionary({ { sym("task"), text } }));
+        task.save();
+        return task.record();
+    }
+
+    void store_settings(const std::string& json)
+    {
+        Value row = qw::app::KeyVal::model().create_record(
+            Value::dictionary({ { sym("key"), "work_sesh_settings" }, { sym("val"), json } }));
+        row.as<qw::model::Record>().save();
+    }
+
+    // A session saved as an earlier run leaves it: "active", stamped `ago` before now.
+    void leftover_session(std::chrono::seconds ago, int minutes)
+    {
+        const auto stamp = qw::conveniences::string_with_format(
+            qw::runtime::Time::now() - static_cast<double>(ago.count()), qw::runtime::Symbol("iso8601"));
+        Value row = qw::app::WorkSession::model().create_record(Value::dictionary({ { sym("task"), "Old" },
+            { sym("stamp"), stamp }, { sym("timer_duration"), minutes }, { sym("status"), "active" } }));
+        row.as<qw::model::Record>().save();
+    }
+
+    static std::string text_of(const Value& session, const char* field)
+    {
+        return session.as<qw::model::Record>().get_attr(field).toText();
+    }
+
+    qw::platform::FakeUserNotificationCenter notifications_;
+    qw::platform::FakeSystemSoundService sounds_;
+    qw::platform::UserNotificationCenter* previous_notifications_ = nullptr;
+    qw::platform::SystemSoundService* previous_sounds_ = nullptr;
+};
+
+} // namespace
+
+TEST(WorkSessionTimerTextTest, RemainingSecondsAsMinutesAndSeconds)
+{
+    const struct {
+        double seconds;
+        const char* text;
+    } cases[] = { { 1500, "25m " }, { 1499.5, "24m 59s" }, { 65.3, "01m 05s" }, { 30, "00m 30s" }, { 0.4, "00m 00s" },
+        { 6000, "100m " }, { 0, "" }, { -12, "" } };
+    for (const auto& c : cases)
+        EXPECT_EQ(WorkSessionController::timerString(c.seconds), c.text) << c.seconds;
+}
+
+TEST_F(WorkSessionControllerTest, ASessionCountsDownOnTheMenuBarAndRemindsOnce)
+{
+    WorkSessionController sessions;
+    std::vector<std::string> titles;
+    sessions.setMenuBar([&](const std::string& title) { titles.push_back(title); });
+    sessions.setTask(saved_task("Write the report"));
+    EXPECT_EQ(sessions.percentComplete(), 0);
+    ASSERT_TRUE(sessions.start());
+
+    EXPECT_EQ(text_of(sessions.activeSession(), "status"), "active");
+    EXPECT_EQ(text_of(sessions.activeSession(), "timer_duration"), "25");
+    EXPECT_EQ(text_of(sessions.activeSession(), "task"), "Write the report");
+    EXPECT_EQ(sessions.timerString(), "25m ");
+
+    loop_.advance(1s);
+    EXPECT_EQ(titles.back(), "Session: 25m");
+    EXPECT_EQ(sessions.timerString(), "24m 59s");
+
+    loop_.advance(179s);
+    EXPECT_DOUBLE_EQ(sessions.percentComplete(), 0.12);
+    EXPECT_TRUE(notifications_.delivered.empty());
+
+    // The default reminder comes at the first tick under five minutes left, once.
+    loop_.advance(std::chrono::seconds(20 * 60 - 180 + 1));
+    ASSERT_EQ(notifications_.delivered.size(), 1u);
+    EXPECT_EQ(notifications_.delivered[0].informative_text, "Your Work Session ends in 5 minutes.");
+    EXPECT_EQ(notifications_.delivered[0].title, "Quindleway");
+    EXPECT_EQ(notifications_.delivered[0].action_button_title, std::optional<std::string>("Got it"));
+    EXPECT_EQ(titles.back(), "Session: 5m");
+    loop_.advance(60s);
+    EXPECT_EQ(notifications_.delivered.size(), 1u);
+
+    // Past the planned end the title goes on counting, and after the end it is empty.
+    loop_.advance(5min);  // 61 seconds past the planned end
+    EXPECT_EQ(titles.back(), "Session: -1m");
+    EXPECT_TRUE(sessions.end());
+    loop_.advance(1s);
+    EXPECT_EQ(titles.back(), "");
+}
+
+TEST_F(WorkSessionControllerTest, EndingEarlyIsQuitWithoutSoundAndOnTimeIsFinishedWithIt)
+{
+    WorkSessionController sessions;
+    sessions.setTask(saved_task("Read"));
+    ASSERT_TRUE(sessions.start());
+    loop_.advance(10min);
+    EXPECT_TRUE(sessions.end());
+    EXPECT_EQ(text_of(sessions.finishedSession(), "status"), "quit");
+    EXPECT_EQ(text_of(sessions.finishedSession(), "completed_duration"), "600");
+    EXPECT_FALSE(sessions.activeSession().truthy());
+    EXPECT_TRUE(sounds_.played.empty());
+    EXPECT_FALSE(sessions.end());
+
+    ASSERT_TRUE(sessions.saveSetting("sound", "bowl"));
+    ASSERT_TRUE(sessions.start());
+    loop_.advance(25min);
+    EXPECT_TRUE(sessions.end());
+    EXPECT_EQ(text_of(sessions.finishedSession(), "status"), "finished");
+    EXPECT_EQ(text_of(sessions.finishedSession(), "completed_duration"), "1500");
+    ASSERT_EQ(sounds_.played.size(), 1u);
+    EXPECT_EQ(sounds_.played[0].filename(), "bowl.wav");
+    EXPECT_EQ(column_of("SELECT status FROM work_sessions ORDER BY id"), (std::vector<std::string> { "quit", "finished" }));
+
+    // The none value plays nothing.
+    ASSERT_TRUE(sessions.saveSettingFromDropDown("sound", 0));
+    ASSERT_TRUE(sessions.start());
+    loop_.advance(26min);
+    EXPECT_TRUE(sessions.end());
+    EXPECT_EQ(text_of(sessions.finishedSession(), "sound"), "0");
+    EXPECT_EQ(sounds_.played.size(), 1u);
+}
+
+TEST_F(WorkSessionControllerTest, StartNeedsATaskAMinuteAndASavedRecord)
+{
+    qw::platform::LogCapture log;
+    WorkSessionController sessions;
+    EXPECT_FALSE(sessions.start());
+    EXPECT_TRUE(log.contains("no task is chosen"));
+
+    sessions.setTask(saved_task("Plan"));
+    for (const char* duration : { "0", "", "abc", "-5", " 0.9" }) {
+        ASSERT_TRUE(sessions.saveSetting("duration", duration));
+        EXPECT_FALSE(sessions.start()) << duration;
+    }
+    EXPECT_TRUE(log.contains("is not at least one minute"));
+
+    // A task without text cannot be saved into the session: nothing starts.
+    ASSERT_TRUE(sessions.saveSetting("duration", "30"));
+    qw::app::Task empty = qw::app::Task::make(Value::dictionary({ { sym("task"), "" } }));
+    sessions.setTask(empty.record());
+    EXPECT_FALSE(sessions.start());
+    EXPECT_TRUE(log.contains("could not be saved"));
+    EXPECT_FALSE(sessions.activeSession().truthy());
+    EXPECT_EQ(column_of("SELECT count(*) FROM work_sessions"), (std::vector<std::string> { "0" }));
+
+    const struct {
+        const char* typed;
+        const char* minutes;
+    } readings[] = { { " 45 min", "45" }, { "12.5", "12" }, { "30", "30" } };
+    sessions.setTask(saved_task("Plan"));
+    for (const auto& r : readings) {
+        ASSERT_TRUE(sessions.saveSetting("duration", r.typed));
+        ASSERT_TRUE(sessions.start()) << r.typed;
+        EXPECT_EQ(text_of(sessions.activeSession(), "timer_duration"), r.minutes);
+        // Starting again while it runs changes nothing.
+        const Value running = sessions.activeSession();
+        EXPECT_FALSE(sessions.start());
+        EXPECT_TRUE(sessions.activeSession().identical(running));
+        sessions.end();
+    }
+}
+
+TEST_F(WorkSessionControllerTest, NoReminderWhenNotifyIsNo)
+{
+    WorkSessionController sessions;
+    sessions.setTask(saved_task("Focus"));
+    ASSERT_TRUE(sessions.saveSettingFromDropDown("notify", 0));
+    ASSERT_TRUE(sessions.saveSetting("duration", 1));
+    ASSERT_TRUE(sessions.start());
+    loop_.advance(3min);
+    EXPECT_TRUE(notifications_.delivered.empty());
+}
+
+TEST_F(WorkSessionControllerTest, StoredSettingsSelectTheirPopUpsAndTheNextSessionsLength)
+{
+    store_settings(R"({"notify":10,"block":0,"sound":"bowl","duration":"40"})");
+    WorkSessionController sessions;
+    EXPECT_EQ(sessions.settingForDropDown("notify"), 2);
+    EXPECT_EQ(sessions.settingForDropDown("block"), 1);
+    EXPECT_EQ(sessions.settingForDropDown("sound"), 2);
+    EXPECT_FALSE(sessions.snapshot()->blocks);
+    sessions.setTask(saved_task("Draft"));
+    ASSERT_TRUE(sessions.start());
+    EXPECT_EQ(text_of(sessions.activeSession(), "timer_duration"), "40");
+    EXPECT_EQ(sessions.snapshot()->active->timer_duration, 40);
+}
+
+TEST_F(WorkSessionControllerTest, AnOldSoundValueShowsNoneAndPlaysNothing)
+{
+    store_settings(R"({"notify":5,"block":1,"sound":1,"duration":1})");
+    WorkSessionController sessions;
+    EXPECT_EQ(sessions.settingForDropDown("sound"), 0);
+    sessions.setTask(saved_task("Old"));
+    ASSERT_TRUE(sessions.start());
+    loop_.advance(61s);
+    sessions.end();
+    EXPECT_EQ(text_of(sessions.finishedSession(), "status"), "finished");
+    EXPECT_TRUE(sounds_.played.empty());
+}
+
+TEST_F(WorkSessionControllerTest, CorruptOrPartialSettingsFallBackToTheDefaults)
+{
+    {
+        qw::platform::LogCapture log;
+        store_settings("{not json");
+        WorkSessionController sessions;
+        EXPECT_EQ(sessions.settings(), WorkSessionController::default_settings());
+        EXPECT_EQ(sessions.settings().asDictionary().get(Value("sound")), Value("ding"));
+        EXPECT_TRUE(log.contains("not JSON"));
+    }
+    qw::app::KeyVal::model().delete_all();
+    store_settings(R"({"notify":10})");
+    WorkSessionController sessions;
+    EXPECT_EQ(sessions.settings().asDictionary().get(Value("notify")), Value(10));
+    EXPECT_EQ(sessions.settings().asDictionary().get(Value("duration")), Value(25));
+}
+
+TEST_F(WorkSessionControllerTest, TheFirstSettingMakesTheRowAndLaterOnesRewriteIt)
+{
+    WorkSessionController sessions;
+    EXPECT_TRUE(sessions.loadSettings().isNil());
+    ASSERT_TRUE(sessions.saveSettingFromDropDown("block", 1));
+    ASSERT_TRUE(sessions.saveSetting("duration", "50"));
+    EXPECT_THROW(sessions.saveSettingFromDropDown("notify", 3), qw::runtime::ArgumentError);
+    EXPECT_EQ(column_of("SELECT val FROM key_vals WHERE key = 'work_sesh_settings'"),
+        (std::vector<std::string> { R"({"notify":5,"block":0,"sound":"ding","duration":"50"})" }));
+}
+
+TEST_F(WorkSessionControllerTest, SessionsLeftRunningByAnEarlierRunAreEndedAsQuit)
+{
+    leftover_session(10min, 25);
+    leftover_session(2h, 25);
+    WorkSessionController sessions;
+    EXPECT_FALSE(sessions.activeSession().truthy());
+    EXPECT_EQ(column_of("SELECT status || ' ' || completed_duration FROM work_sessions ORDER BY id"),
+        (std::vector<std::string> { "quit 600", "quit 1500" }));
+}
+
+TEST_F(WorkSessionControllerTest, TheChainGoesOnAfterAFailingStep)
+{
+    qw::platform::LogCapture log;
+    WorkSessionController sessions;
+    int calls = 0;
+    sessions.setMenuBar([&](const std::string&) {
+        if (++calls == 2)
+            throw std::runtime_error("menu bar gone");
+    });
+    loop_.advance(5s);
+    EXPECT_EQ(calls, 5);
+    EXPECT_TRUE(log.contains("menu bar gone"));
+    EXPECT_EQ(loop_.scheduled_timer_count(), 1u);
+}

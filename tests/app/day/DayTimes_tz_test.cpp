@@ -1,0 +1,55 @@
+#include <string>
+
+#include "app/day/DayModelFixture.h"
+#include "app/day/Op.h"
+#include "common/TwoZoneTest.h"
+#include "runtime/Time.h"
+
+using namespace qw::testing;
+using qw::app::Op;
+using qw::runtime::Time;
+
+namespace {
+
+class DayTimesTest : public TwoZoneTestOf<DayModelFixture> {
+protected:
+    DayTimesTest() { open_database(); }
+};
+
+} // namespace
+
+TEST_F(DayTimesTest, TomorrowIsTheNextCalendarDayAcrossBothClockChanges)
+{
+    // Half an hour into the day that has 25 hours: 86,400 seconds later is still that day.
+    set_local_time(2026, zone->fall_month, zone->fall_day, 0, 30);
+    const std::string fall_day = Op::today();
+    EXPECT_EQ(Op::tomorrow(), Time::local(2026, zone->fall_month, zone->fall_day + 1, 12).strftime("%Y-%m-%d"));
+    EXPECT_EQ(Time::at(Time::now().to_f() + 86400).strftime("%Y-%m-%d"), fall_day);
+
+    // Late on the day that has 23 hours.
+    set_local_time(2026, zone->spring_month, zone->spring_day, 23, 45);
+    EXPECT_EQ(Op::tomorrow(), Time::local(2026, zone->spring_month, zone->spring_day + 1, 12).strftime("%Y-%m-%d"));
+    set_local_time(2026, 12, 31, 23, 59, 59);
+    EXPECT_EQ(Op::tomorrow(), "2027-01-01");
+}
+
+TEST_F(DayTimesTest, TheDayEndIsTheLocalWallTimeOnClockChangeDays)
+{
+    Op op(&defaults_);
+    for (auto [month, day] : { std::pair { zone->spring_month, zone->spring_day }, std::pair { zone->fall_month, zone->fall_day } }) {
+        set_local_time(2026, month, day, 1);
+        EXPECT_EQ(Time::at(op.getDayEnd()).strftime("%Y-%m-%d %H:%M:%S"),
+            Time::local(2026, month, day, 23).strftime("%Y-%m-%d %H:%M:%S"));
+        EXPECT_FALSE(op.isAtEndOfDay());
+        set_local_time(2026, month, day, 23, 0, 1);
+        EXPECT_TRUE(op.isAtEndOfDay());
+    }
+    // A day end at 02:30 on the spring day, a wall time the change skips, moves forward
+    // by the gap and stays on that day.
+    op.saveSetting("dayend_hour", 2);
+    op.saveSetting("dayend_minute", 30);
+    op.saveSetting("dayend_ampm", "am");
+    set_local_time(2026, zone->spring_month, zone->spring_day, 12);
+    EXPECT_EQ(Time::at(op.getDayEnd()).strftime("%Y-%m-%d %H:%M"),
+        Time::local(2026, zone->spring_month, zone->spring_day, 3, 30).strftime("%Y-%m-%d %H:%M"));
+}

@@ -1,0 +1,200 @@
+#include <chrono>
+
+#include "platform/controls/ControlFixture.h"
+#include "platform/controls/TextField.h"
+#include "platform/controls/TextView.h"
+#include "platform/foundation/Pasteboard.h"
+#include "platform/graphics/TextLayout.h"
+
+using namespace qw::platform;
+using namespace std::chrono_literals;
+
+TEST(TextLayout, BreaksAtLineBreaksAndAfterTheLastSpaceThatFits)
+{
+    auto old = TextMeasurer::install(std::make_shared<FixedTextMeasurer>(0.5, 1.25));
+    struct Case {
+        const char* text;
+        double wrap;
+        std::vector<std::pair<size_t, size_t>> lines;
+    };
+    // Ten-point text: five points a character, so a wrap width of 50 holds ten.
+    for (const Case& c : std::vector<Case>{
+             {"one two three four", 50, {{0, 8}, {8, 18}}},
+             {"abcdefghijklmno", 50, {{0, 10}, {10, 15}}},
+             {"a\n\nb", 50, {{0, 1}, {2, 2}, {3, 4}}},
+             {"", 50, {{0, 0}}},
+             {"one two three four", 0, {{0, 18}}},
+         }) {
+        SCOPED_TRACE(c.text);
+        TextLayout layout(c.text, Font::system(10), 100, c.wrap, TextAlignment::Left);
+        std::vector<std::pair<size_t, size_t>> got;
+        for (auto& l : layout.lines())
+            got.emplace_back(l.start, l.end);
+        EXPECT_EQ(got, c.lines);
+        EXPECT_EQ(layout.height(), 12.5 * double(c.lines.size()));
+    }
+    TextLayout wrapped("one two three four", Font::system(10), 100, 50, TextAlignment::Left);
+    // The position at a wrap starts the next line.
+    EXPECT_EQ(wrapped.caretRect(8), (Rect{0, 12.5, 1, 12.5}));
+    EXPECT_EQ(wrapped.caretRect(7), (Rect{35, 0, 1, 12.5}));
+    EXPECT_EQ(wrapped.indexAt({200, 3}), 7u); // past the end of a wrapped line: before its space
+    EXPECT_EQ(wrapped.indexAt({12, 14}), 10u);
+    EXPECT_EQ(wrapped.indexAt({-5, 100}), 8u);
+    EXPECT_EQ(wrapped.selectionRects(5, 12), (std::vector<Rect>{{25, 0, 15, 12.5}, {0, 12.5, 20, 12.5}}));
+    TextLayout centred("abc", Font::system(10), 100, 0, TextAlignment::Center);
+    EXPECT_EQ(centred.lines()[0].x, 42.5);
+    TextMeasurer::install(old);
+}
+
+namespace {
+class TextEditingTest : public ControlFixture {
+protected:
+    void SetUp() override
+    {
+        ControlFixture::SetUp();
+        field = std::make_shared<TextField>(Rect{10, 200, 200, 24});
+        window->contentView()->addSubview(field);
+    }
+    // The window x of the caret position before character i: the field's text starts
+    // 3 points inside it, and 13-point characters are 6.5 points wide.
+    static double at(size_t i) { return 13 + 6.5 * double(i); }
+    std::pair<size_t, size_t> selection() const
+    {
+        return {field->editor().selectionStart(), field->editor().selectionLength()};
+    }
+    std::shared_ptr<TextField> field;
+};
+
+using P = std::pair<size_t, size_t>;
+} // namespace
+
+TEST_F(TextEditingTest, KeysMoveAndExtendTheSelectionByCharactersWordsAndLineEnds)
+{
+    ASSERT_TRUE(window->makeFirstResponder(field.get()));
+    for (const char* c : {"P", "l", "a", "n", " ", "t", "h", "e", " ", "d", "a", "y"})
+        key(c);
+    struct Step {
+        std::uint16_t code;
+        std::uint32_t flags;
+        P selection;
+    };
+    for (const Step& s : std::vector<Step>{
+             {KeyCode::LeftArrow, Event::Shift, {11, 1}},
+             {KeyCode::LeftArrow, Event::Shift, {10, 2}},
+             {KeyCode::LeftArrow, Event::Shift, {9, 3}},
+             {KeyCode::LeftArrow, 0, {9, 0}},
+             {KeyCode::LeftArrow, Event::Option, {5, 0}},
+             {KeyCode::RightArrow, Event::Option | Event::Shift, {5, 3}},
+             {KeyCode::RightArrow, 0, {8, 0}},
+             {KeyCode::LeftArrow, Event::Control, {5, 0}},
+             {KeyCode::Home, 0, {0, 0}},
+             {KeyCode::End, Event::Shift, {0, 12}},
+             {KeyCode::UpArrow, 0, {0, 0}},
+             {KeyCode::DownArrow, Event::Shift, {0, 12}},
+         }) {
+        key("", s.code, s.flags);
+        EXPECT_EQ(selection(), s.selection) << "key " << s.code << " flags " << s.flags;
+    }
+    // Typing replaces the selection; undo brings it back; paste goes in at the caret.
+    key("x");
+    EXPECT_EQ(field->stringValue(), "x");
+    EXPECT_TRUE(field->undo());
+    EXPECT_EQ(field->stringValue(), "Plan the day");
+    field->setSelectedRange(5, 3);
+    EXPECT_TRUE(field->copy());
+    key("", KeyCode::End);
+    key(" ");
+    EXPECT_TRUE(field->paste());
+    EXPECT_EQ(field->stringValue(), "Plan the day the");
+    EXPECT_TRUE(field->undo());
+    EXPECT_EQ(field->stringValue(), "Plan the day ");
+}
+
+TEST_F(TextEditingTest, TheMousePlacesTheCaretAndSelectsByDragShiftAndMultipleClicks)
+{
+    field->setStringValue("Plan the day");
+    click({at(5) + 1, 212});
+    EXPECT_EQ(window->firstResponder(), field.get());
+    EXPECT_EQ(selection(), (P{5, 0}));
+    mouse(Event::Type::LeftMouseDown, {at(5) + 3, 212}); // nearer to 5 than to 6
+    mouse(Event::Type::LeftMouseDragged, {at(8), 212});
+    mouse(Event::Type::LeftMouseUp, {at(8), 212});
+    EXPECT_EQ(selection(), (P{5, 3}));
+    click({205, 212}, Event::Shift); // beyond the text: to its end
+    EXPECT_EQ(selection(), (P{5, 7}));
+    click({at(7), 212}, Event::Shift);
+    EXPECT_EQ(selection(), (P{5, 2}));
+    click({at(10), 212}, 0, 2);
+    EXPECT_EQ(selection(), (P{9, 3}));
+    click({at(1), 212}, 0, 3);
+    EXPECT_EQ(selection(), (P{0, 12}));
+    // A label that cannot be selected leaves clicks to the views behind it.
+    field->setSelectable(false);
+    EXPECT_FALSE(field->isEditable());
+    window->makeFirstResponder(nullptr);
+    click({at(2), 212});
+    EXPECT_EQ(window->firstResponder(), window.get());
+}
+
+TEST_F(TextEditingTest, TheCaretBlinksOnTheRunLoopOnlyWhileTheFieldHasTheFocus)
+{
+    // Spaces only: the real font's glyphs would mark the pixels looked at.
+    field->setStringValue("      ");
+    EXPECT_FALSE(field->isCaretShown());
+    ASSERT_TRUE(window->makeFirstResponder(field.get()));
+    field->setSelectedRange(1, 0);
+    const auto caretColumn = [&] { return pixel(19, 212); }; // layout x 6.5, on the pixel grid
+    EXPECT_TRUE(field->isCaretShown());
+    EXPECT_EQ(caretColumn(), 0x000000u);
+    loop.advance(500ms);
+    EXPECT_FALSE(field->isCaretShown());
+    EXPECT_EQ(caretColumn(), 0xffffffu);
+    loop.advance(500ms);
+    EXPECT_TRUE(field->isCaretShown());
+    loop.advance(400ms);
+    key(" "); // a keystroke shows the caret and starts the phase again
+    loop.advance(400ms);
+    EXPECT_TRUE(field->isCaretShown());
+    loop.advance(100ms);
+    EXPECT_FALSE(field->isCaretShown());
+
+    // The selection is drawn instead of the caret, under the text.
+    field->setSelectedRange(1, 4);
+    EXPECT_FALSE(field->isCaretShown());
+    std::uint32_t highlight = pixel(int(at(3)), 212);
+    EXPECT_EQ(highlight & 0xff, 0xffu);
+    EXPECT_NEAR(double((highlight >> 16) & 0xff), 0.70 * 255, 1);
+    // Other windows being key makes it grey; losing the focus hides it.
+    window->makeFirstResponder(nullptr);
+    EXPECT_EQ(pixel(int(at(3)), 212), 0xffffffu);
+    loop.run_until_idle();
+    EXPECT_EQ(loop.scheduled_timer_count(), 0u);
+
+    // A focused field taken out of its window stops blinking at the next tick.
+    ASSERT_TRUE(window->makeFirstResponder(field.get()));
+    field->removeFromSuperview();
+    loop.advance(600ms);
+    EXPECT_EQ(loop.scheduled_timer_count(), 0u);
+}
+
+TEST_F(TextEditingTest, TextViewsMoveBetweenWrappedAndBrokenLines)
+{
+    // 12-point text, 6 points a character; 60 points inside the padding hold ten.
+    auto text = std::make_shared<TextView>(Rect{10, 10, 70, 100});
+    window->contentView()->addSubview(text);
+    text->setString("first line\nsecond");
+    ASSERT_TRUE(window->makeFirstResponder(text.get()));
+    EXPECT_EQ(text->editor().caret(), 17u);
+    key("", KeyCode::UpArrow);
+    EXPECT_EQ(text->editor().caret(), 6u);
+    key("", KeyCode::DownArrow, Event::Shift);
+    EXPECT_EQ(text->editor().selectedText(), "line\nsecond");
+    key("", KeyCode::DownArrow);
+    EXPECT_EQ(text->editor().caret(), 17u);
+    key("\r", KeyCode::Return);
+    key("x");
+    EXPECT_EQ(text->string(), "first line\nsecond\nx");
+    // A click on the second line, flipped coordinates inside: 15 points a line.
+    click({10 + 5 + 6 * 2, 110 - 15 - 7});
+    EXPECT_EQ(text->editor().caret(), 13u);
+}
