@@ -231,6 +231,9 @@ TEST_F(DesktopEndToEnd, WorkspaceFollowsDesktopsAndAnotherProgramsFullScreenWind
 TEST_F(DesktopEndToEnd, BorderlessWindowOfTheScreensSizeCoversTheWholeMonitor)
 {
     ASSERT_FALSE(p::Screen::screens().empty());
+    // GTK was started without its GL probe (the test environment sets no GDK_GL).
+    ASSERT_TRUE(g_getenv("GDK_GL"));
+    EXPECT_STREQ(g_getenv("GDK_GL"), "disable");
     p::Rect screen = p::Screen::mainScreen().frame();
     EXPECT_EQ(screen.width(), 1024);
     EXPECT_EQ(screen.height(), 768);
@@ -260,35 +263,44 @@ TEST_F(DesktopEndToEnd, NativeAlertIsModalAboveOurWindowAndHoldsDueTimers)
 
     bool timerFired = false;
     loop.schedule_once(10ms, [&] { timerFired = true; });
-    bool firedWhileUp = true, transient = false, above = false, pressed = false;
+    // What the dialog's own loop sees of the program while it is up.
+    struct Seen {
+        bool* timerFired;
+        GtkWidget* parent;
+        p::Window* window;
+        bool firedWhileUp = true, transient = false, above = false, pressed = false;
+        double alphaWhileUp = -1;
+    } seen{&timerFired, hostOf(window)->widget(), window.get()};
     // Looks at the dialog from inside its own loop, then answers it with Return (its
     // default button, the first), as a user would.
     g_timeout_add(300, [](gpointer data) -> gboolean {
-        auto* state = static_cast<std::tuple<bool*, bool*, bool*, bool*, bool*, GtkWidget*>*>(data);
-        auto [fired, firedWhileUp, transient, above, pressed, parent] = *state;
-        *firedWhileUp = *fired;
+        auto& seen = *static_cast<Seen*>(data);
+        seen.firedWhileUp = *seen.timerFired;
+        seen.alphaWhileUp = seen.window->alphaValue();
         GList* toplevels = gtk_window_list_toplevels();
         for (GList* l = toplevels; l; l = l->next)
             if (GTK_IS_MESSAGE_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data))) {
-                *transient = gtk_window_get_transient_for(GTK_WINDOW(l->data)) == GTK_WINDOW(parent);
+                seen.transient = gtk_window_get_transient_for(GTK_WINDOW(l->data)) == GTK_WINDOW(seen.parent);
                 GdkWindow* w = gtk_widget_get_window(GTK_WIDGET(l->data));
-                *above = w && (gdk_window_get_state(w) & GDK_WINDOW_STATE_ABOVE);
+                seen.above = w && (gdk_window_get_state(w) & GDK_WINDOW_STATE_ABOVE);
             }
         g_list_free(toplevels);
-        *pressed = runCommand({"xdotool", "key", "Return"}) == 0;
-        delete state;
+        seen.pressed = runCommand({"xdotool", "key", "Return"}) == 0;
         return G_SOURCE_REMOVE;
-    }, new std::tuple<bool*, bool*, bool*, bool*, bool*, GtkWidget*>(&timerFired, &firedWhileUp, &transient, &above,
-                                                                   &pressed, hostOf(window)->widget()));
+    }, &seen);
+    // A fade that starts just before the alert comes up runs to its end under it.
+    window->setAlphaValue(0.2);
+    window->animateAlphaValue(1, 0.15);
     auto alert = std::make_shared<p::Alert>();
     alert->setMessageText("Are you sure you want to quit Quindleway?");
     alert->addButtonWithTitle("Quit");
     alert->addButtonWithTitle("Cancel");
     EXPECT_EQ(alert->runModal(), p::Alert::FirstButtonReturn);
-    EXPECT_TRUE(pressed);
-    EXPECT_FALSE(firedWhileUp) << "a due timer fired while the alert was up";
-    EXPECT_TRUE(transient);
-    EXPECT_TRUE(above);
+    EXPECT_TRUE(seen.pressed);
+    EXPECT_FALSE(seen.firedWhileUp) << "a due timer fired while the alert was up";
+    EXPECT_EQ(seen.alphaWhileUp, 1.0) << "the fade stopped under the alert";
+    EXPECT_TRUE(seen.transient);
+    EXPECT_TRUE(seen.above);
     EXPECT_TRUE(pumpUntil([&] { return timerFired; }));
     // The focus went to our own dialog and came back: still active.
     pumpFor(200ms);

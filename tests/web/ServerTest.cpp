@@ -216,6 +216,44 @@ TEST_F(ServerTest, StartingFailsOnATakenPortAndWhileRunning)
     EXPECT_EQ(local_http::raw_request(port, "GET", "/"), "");
 }
 
+TEST_F(ServerTest, ASecondServerOrAReusePortSocketCannotShareTheListeningPort)
+{
+    ASSERT_TRUE(server.start_server());
+    Server second;
+    second.set_port(port);
+    EXPECT_FALSE(second.start_server());
+    EXPECT_FALSE(second.is_running());
+
+    // A socket that asks for port sharing the way the HTTP library does by default.
+    const int other = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int yes = 1;
+    ::setsockopt(other, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    ::setsockopt(other, SOL_SOCKET, SO_REUSEPORT, &yes, sizeof yes);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    EXPECT_NE(::bind(other, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(other);
+
+    // The first still answers every request.
+    for (int i = 0; i < 4; ++i) {
+        auto reply = get("/");
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->status, 404);
+    }
+}
+
+TEST_F(ServerTest, ARestartBindsThePortAgainAtOnce)
+{
+    ASSERT_TRUE(server.start_server());
+    ASSERT_TRUE(get("/"));
+    server.stop();
+    Server again;
+    again.set_port(port);
+    EXPECT_TRUE(again.start_server()) << "connections in TIME_WAIT do not hold the port";
+}
+
 TEST_F(ServerTest, TestEnvironmentOpensNoPort)
 {
     Server quiet("test");

@@ -39,10 +39,16 @@ struct Server::Listener {
     // The library listens with a queue of 5 connections, compiled into it; clients that
     // connect at once beyond that wait a second for their retry. Listening again on the
     // bound socket widens the queue.
+    //
+    // The port is bound exclusively: the library's own options add SO_REUSEPORT, with
+    // which a second process binds the same port and the kernel splits the connections
+    // between the two. SO_REUSEADDR alone still lets a quick restart bind while the old
+    // connections linger in TIME_WAIT.
     bool bind(const char* address, int port)
     {
         server.set_socket_options([this](int s) {
-            httplib::default_socket_options(s);
+            const int yes = 1;
+            ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
             socket = s;
         });
         if (!server.bind_to_port(address, port))

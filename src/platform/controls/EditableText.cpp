@@ -256,7 +256,7 @@ void EditableText::restartBlink()
         if (auto self = weak.lock())
             if (auto* text = dynamic_cast<EditableText*>(self.get()))
                 text->blink();
-    });
+    }, RunLoop::Modes::DefaultAndModal);
 }
 
 void EditableText::blink()

@@ -40,6 +40,10 @@ bool openDisplay()
             state = 0;
         } else {
             gdk_set_allowed_backends("x11");
+            // We draw with Cairo alone: without this GTK loads the GL drivers to probe
+            // their visuals, some 44 MB of resident memory for nothing. A user's own
+            // GDK_GL is kept.
+            setenv("GDK_GL", "disable", 0);
             state = gtk_init_check(nullptr, nullptr) ? 1 : 0;
         }
     }

@@ -37,30 +37,31 @@ RunLoop::~RunLoop()
     }
 }
 
-TimerHandle RunLoop::schedule_once(Duration delay, Timer::Block block)
+TimerHandle RunLoop::schedule_once(Duration delay, Timer::Block block, Modes modes)
 {
-    return schedule(delay, false, std::move(block));
+    return schedule(delay, false, modes, std::move(block));
 }
 
-TimerHandle RunLoop::schedule_once(Duration delay, Work work)
+TimerHandle RunLoop::schedule_once(Duration delay, Work work, Modes modes)
 {
-    return schedule(delay, false, [work = std::move(work)](Timer&) { work(); });
+    return schedule(delay, false, modes, [work = std::move(work)](Timer&) { work(); });
 }
 
-TimerHandle RunLoop::schedule_repeating(Duration interval, Timer::Block block)
+TimerHandle RunLoop::schedule_repeating(Duration interval, Timer::Block block, Modes modes)
 {
-    return schedule(std::max(interval, minimum_repeat_interval), true, std::move(block));
+    return schedule(std::max(interval, minimum_repeat_interval), true, modes, std::move(block));
 }
 
-TimerHandle RunLoop::schedule_repeating(Duration interval, Work work)
+TimerHandle RunLoop::schedule_repeating(Duration interval, Work work, Modes modes)
 {
-    return schedule_repeating(interval, [work = std::move(work)](Timer&) { work(); });
+    return schedule_repeating(interval, [work = std::move(work)](Timer&) { work(); }, modes);
 }
 
-TimerHandle RunLoop::schedule(Duration delay, bool repeats, Timer::Block block)
+TimerHandle RunLoop::schedule(Duration delay, bool repeats, Modes modes, Timer::Block block)
 {
     delay = std::max(delay, Duration::zero());
     std::shared_ptr<Timer> timer(new Timer(this, delay, repeats, std::move(block)));
+    timer->runs_while_modal_ = modes == Modes::DefaultAndModal;
     timer->due_ = now() + delay;
     timer->sequence_ = next_sequence_++;
     insert(timer);
@@ -105,11 +106,18 @@ bool RunLoop::has_posted_work() const
     return !posted_.empty();
 }
 
+bool RunLoop::may_fire(const Timer& timer) const
+{
+    return !is_modal() || timer.runs_while_modal_;
+}
+
 std::optional<RunLoop::Duration> RunLoop::next_fire_time() const
 {
-    if (is_modal() || timers_.empty())
-        return std::nullopt;
-    return timers_.begin()->first.first;
+    for (const auto& [key, timer] : timers_) {
+        if (may_fire(*timer))
+            return key.first;
+    }
+    return std::nullopt;
 }
 
 std::size_t RunLoop::run_turn()
@@ -138,9 +146,13 @@ std::size_t RunLoop::run_turn()
 
     const std::uint64_t turn_start = next_sequence_;
     const Duration time = now();
-    while (!is_modal() && !timers_.empty()) {
+    // Timers fire in the order of their fire times; while modal, the ones that must
+    // wait are stepped over. A firing may change the set, so each search starts afresh.
+    for (;;) {
         auto first = timers_.begin();
-        if (first->first.first > time || first->first.second >= turn_start)
+        while (first != timers_.end() && first->first.first <= time && !may_fire(*first->second))
+            ++first;
+        if (first == timers_.end() || first->first.first > time || first->first.second >= turn_start)
             break;
         std::shared_ptr<Timer> timer = first->second;
         timers_.erase(first);

@@ -23,7 +23,8 @@ namespace qw::platform {
 // due, in the order of their fire times (timers due at the same time in the order they
 // were scheduled). Nothing scheduled during a turn runs in that same turn, so a timer
 // never fires inside the call that scheduled it. While the loop is modal (a modal alert
-// is up) timers wait; posted work still runs. Every callback runs guarded: an exception
+// is up) timers wait, except those scheduled to run in the modal state too (fades, the
+// caret); posted work still runs. Every callback runs guarded: an exception
 // is caught and logged, and the loop carries on.
 //
 // Everything except post() belongs to the loop's thread.
@@ -31,24 +32,28 @@ class RunLoop {
 public:
     using Duration = std::chrono::nanoseconds;
     using Work = std::function<void()>;
+    // The states in which a timer may fire: only outside the modal state (the program's
+    // own timers), or also while a modal alert is up (what keeps the screen alive).
+    enum class Modes { Default, DefaultAndModal };
 
     RunLoop(const RunLoop&) = delete;
     RunLoop& operator=(const RunLoop&) = delete;
     virtual ~RunLoop();
 
     // A timer that fires once, `delay` from now (a negative delay counts as zero).
-    TimerHandle schedule_once(Duration delay, Timer::Block block);
-    TimerHandle schedule_once(Duration delay, Work work);
+    TimerHandle schedule_once(Duration delay, Timer::Block block, Modes modes = Modes::Default);
+    TimerHandle schedule_once(Duration delay, Work work, Modes modes = Modes::Default);
     // A timer that fires every `interval` until it is cancelled. When the loop falls
     // behind (a modal alert, a long callback) it fires once and then keeps its rhythm.
-    TimerHandle schedule_repeating(Duration interval, Timer::Block block);
-    TimerHandle schedule_repeating(Duration interval, Work work);
+    TimerHandle schedule_repeating(Duration interval, Timer::Block block, Modes modes = Modes::Default);
+    TimerHandle schedule_repeating(Duration interval, Work work, Modes modes = Modes::Default);
 
     // Queues work for the next turn. Safe from any thread.
     void post(Work work);
 
-    // Modal state, nestable: timers wait until the outermost modal state is left, and
-    // the ones that came due meanwhile fire on the next turn after that.
+    // Modal state, nestable: timers of the default modes wait until the outermost modal
+    // state is left, and the ones that came due meanwhile fire on the next turn after
+    // that.
     void enter_modal();
     void leave_modal();
     bool is_modal() const { return modal_depth_ > 0; }
@@ -72,8 +77,8 @@ protected:
 
     // Runs one turn; answers how many callbacks ran.
     std::size_t run_turn();
-    // The loop time of the earliest timer that may fire now, or nothing when no timer
-    // is scheduled or the loop is modal.
+    // The loop time of the earliest timer that may fire in the current state, or nothing
+    // when there is none.
     std::optional<Duration> next_fire_time() const;
     bool has_posted_work() const;
 
@@ -87,7 +92,8 @@ private:
 
     using Key = std::pair<Duration, std::uint64_t>;
 
-    TimerHandle schedule(Duration delay, bool repeats, Timer::Block block);
+    TimerHandle schedule(Duration delay, bool repeats, Modes modes, Timer::Block block);
+    bool may_fire(const Timer& timer) const;
     void insert(const std::shared_ptr<Timer>& timer);
     void unschedule(Timer& timer);
     void fire(const std::shared_ptr<Timer>& timer);

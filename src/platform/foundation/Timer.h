@@ -25,6 +25,8 @@ public:
     // True until the timer is cancelled, a one-shot timer has fired or its loop is gone.
     bool is_valid() const { return valid_; }
     bool repeats() const { return repeats_; }
+    // Whether it also fires while its loop is modal.
+    bool runsWhileModal() const { return runs_while_modal_; }
     std::chrono::nanoseconds interval() const { return interval_; }
     // When the timer fires next, in its loop's time (RunLoop::now()).
     std::chrono::nanoseconds fire_time() const { return due_; }
@@ -41,6 +43,7 @@ private:
     std::chrono::nanoseconds due_{0};
     std::uint64_t sequence_ = 0;
     bool repeats_;
+    bool runs_while_modal_ = false;
     bool valid_ = true;
     bool running_ = false;
 };

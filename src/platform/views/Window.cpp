@@ -176,11 +176,12 @@ void Window::animateAlphaValue(double target, double seconds)
         return;
     }
     m_fade = Fade{m_alpha, std::clamp(target, 0.0, 1.0), seconds, loopSeconds(), {}};
-    // Steps at 60 per second; each step sets the alpha the linear curve has reached.
+    // Steps at 60 per second; each step sets the alpha the linear curve has reached. A
+    // fade runs on under a modal alert (the alert may come up just as it starts).
     m_fade->timer = loop->schedule_repeating(std::chrono::nanoseconds(16'666'667), [weak] {
         if (auto self = weak.lock())
             static_cast<Window&>(*self).fadeStep();
-    });
+    }, RunLoop::Modes::DefaultAndModal);
 }
 
 void Window::fadeStep()

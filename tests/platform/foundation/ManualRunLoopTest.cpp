@@ -245,6 +245,28 @@ TEST(ManualRunLoop, TimersWaitDuringAModalStateAndFireAfterItCloses)
     EXPECT_FALSE(loop.is_modal());
 }
 
+TEST(ManualRunLoop, TimersOfTheModalModesFireUnderAModalStateInOrderAndTheOthersWait)
+{
+    ManualRunLoop loop;
+    std::vector<std::string> ran;
+    loop.schedule_once(1s, [&] { ran.push_back("program"); });
+    int steps = 0;
+    auto fade = loop.schedule_repeating(250ms, [&] { ++steps; }, RunLoop::Modes::DefaultAndModal);
+    loop.schedule_once(2s, [&] { ran.push_back("late shot"); }, RunLoop::Modes::DefaultAndModal);
+    {
+        ModalSession alert(loop);
+        EXPECT_EQ(loop.time_to_next_timer(), std::optional<std::chrono::nanoseconds>(250ms))
+            << "the program's timer due first is not the next one while modal";
+        loop.advance(3s);
+        EXPECT_EQ(steps, 12);
+        EXPECT_EQ(ran, std::vector<std::string>{"late shot"}) << "a modal-mode shot fires past a waiting timer";
+        fade.cancel();
+        EXPECT_FALSE(loop.time_to_next_timer()) << "only waiting timers are left";
+    }
+    loop.run_until_idle();
+    EXPECT_EQ(ran, (std::vector<std::string>{"late shot", "program"}));
+}
+
 TEST(ManualRunLoop, SelfReschedulingWithoutDelayIsReportedInsteadOfHanging)
 {
     ManualRunLoop loop;
