@@ -10,9 +10,11 @@
 
 #include "common/SqlColumn.h"
 #include "lib/model/DBHAdapter.h"
+#include "lib/model/EmptyResponseError.h"
 #include "lib/model/ModelClass.h"
 #include "lib/model/Record.h"
 #include "lib/model/Registration.h"
+#include "lib/model/sqlite/Database.h"
 #include "lib/model/sqlite/DatabaseBusyError.h"
 #include "lib/model/sqlite/Transaction.h"
 #include "lib/model/sqlite/TransactionRolledBack.h"
@@ -202,6 +204,51 @@ TEST_F(RecordTest, ScopesReadInOrderAndCountEveryTime)
     EXPECT_EQ(day.reload().asList().size(), 3u);
 
     EXPECT_THROW(model.where({ Value("no_such_column = 1") }).count(), qw::runtime::RuntimeError);
+}
+
+// A query that SQLite stops while it runs (not while it prepares it) is a failure, never
+// fewer rows: the reader raises, a scope keeps what it held, the open transaction rolls
+// back.
+TEST_F(RecordTest, AQueryThatFailsWhileItRunsRaisesInsteadOfAnsweringFewerRows)
+{
+    auto& model = ModelClass::of(task_class("FailingReadTask"));
+    model.create_table();
+    for (int ordr : { 1, 2, 3, 4, 5 })
+        ASSERT_TRUE(as_record(model.create_record(Value::dictionary({ { sym("ordr"), ordr } }))).save());
+    Database(adapter_->db_path()).exec("UPDATE failing_read_tasks SET ordr = -9223372036854775807 - 1 WHERE id = 5");
+
+    // abs() of the smallest integer overflows when the row is read.
+    SQLScope overflowing = model.where({ Value("abs(-9223372036854775807 - 1) > 0") });
+    EXPECT_THROW(overflowing.to_a(), EmptyResponseError);
+    EXPECT_FALSE(overflowing.loaded());
+    EXPECT_THROW(overflowing.count(), EmptyResponseError);
+    EXPECT_THROW(overflowing.first(), EmptyResponseError);
+
+    // Failing on the last row: the four rows before it are not an answer.
+    SQLScope last_row_fails = model.where({ Value("abs(ordr) > 0") }).order(sym("id"));
+    try {
+        last_row_fails.to_a();
+        FAIL() << "answered rows";
+    } catch (const EmptyResponseError& error) {
+        EXPECT_EQ(std::string(error.what()), "Empty response from DB");
+        EXPECT_NE(error.reason().find("integer overflow"), std::string::npos) << error.reason();
+    }
+
+    // Inside a transaction the failed read rolls back what the transaction wrote.
+    EXPECT_THROW(model.transaction([&] {
+        as_record(model.create_record(Value::dictionary({ { sym("task"), "written" } }))).save();
+        return Value(last_row_fails.count());
+    }),
+        EmptyResponseError);
+    EXPECT_EQ(column_of("SELECT count(*) FROM failing_read_tasks"), (std::vector<std::string> { "5" }));
+
+    // A loaded scope whose table is gone keeps its records when the reload fails.
+    SQLScope all = model.order(sym("id"));
+    ASSERT_EQ(all.to_a().asList().size(), 5u);
+    Database(adapter_->db_path()).exec("DROP TABLE failing_read_tasks");
+    EXPECT_THROW(all.reload(), EmptyResponseError);
+    EXPECT_TRUE(all.loaded());
+    EXPECT_EQ(all.to_a().asList().size(), 5u);
 }
 
 TEST_F(RecordTest, ARefusedSaveRollsBackAndLeavesTheRecordNew)

@@ -1,5 +1,7 @@
 #include "lib/model/DBHAdapter.h"
 
+#include "lib/model/EmptyResponseError.h"
+#include "lib/model/sqlite/DatabaseBusyError.h"
 #include "platform/foundation/FileLocations.h"
 #include "runtime/Dictionary.h"
 #include "runtime/List.h"
@@ -7,10 +9,6 @@
 namespace qw::model {
 
 using runtime::Value;
-
-namespace {
-
-}
 
 DBHAdapter::DBHAdapter(std::string name, Value options, std::chrono::milliseconds busy_timeout)
     : SQLite3Adapter(std::move(options))
@@ -51,13 +49,21 @@ Database& DBHAdapter::db()
 
 std::optional<std::vector<Row>> DBHAdapter::select_rows(const SQLContext& context)
 {
-    return queue_.run([&] {
-        PendingTransaction& open = *queue_.pending();
-        auto rows = open.query(context.sql());
-        if (!rows && !open.rolling_back())
-            last_error_ = open.last_error();
-        return rows;
-    });
+    try {
+        return queue_.run([&] {
+            PendingTransaction& open = *queue_.pending();
+            auto rows = open.query(context.sql());
+            if (!rows && !open.rolling_back())
+                last_error_ = open.last_error();
+            return rows;
+        });
+    } catch (const DatabaseBusyError&) {
+        throw;
+    } catch (const DatabaseError& failure) {
+        // A row step failed; the transaction is rolled back already.
+        last_error_ = failure.what();
+        throw EmptyResponseError(last_error_);
+    }
 }
 
 Value DBHAdapter::execute_sql(const SQLContext& context)

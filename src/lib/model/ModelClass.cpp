@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "lib/model/ColumnObject.h"
+#include "lib/model/EmptyResponseError.h"
 #include "lib/model/ModelErrors.h"
 #include "lib/model/Record.h"
 #include "lib/model/Registration.h"
@@ -543,7 +544,7 @@ Value ModelClass::do_select_attrs(const SQLScope& scope)
 {
     auto rows = scope.rows();
     if (!rows)
-        throw runtime::RuntimeError("Empty response from DB");
+        throw EmptyResponseError(db_adapter()->last_error());
     auto adapter = db_adapter();
     Value result = Value::list();
     // Every row of one statement has the same columns: look their declarations up once.

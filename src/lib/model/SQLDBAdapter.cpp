@@ -1,6 +1,7 @@
 #include "lib/model/SQLDBAdapter.h"
 
 #include "lib/model/Column.h"
+#include "lib/model/EmptyResponseError.h"
 #include "lib/model/sqlite/DatabaseError.h"
 #include "lib/model/sqlite/SqlText.h"
 #include "lib/model/sqlite/SqlValue.h"
@@ -42,7 +43,7 @@ bool SQLDBAdapter::table_exists(const std::string& table)
 {
     Value rows = build_sql_context("select", SqlText::table_exists(table)).execute();
     if (!rows.isList())
-        throw runtime::RuntimeError("Empty response from DB");
+        throw EmptyResponseError(last_error());
     return !rows.asList().empty();
 }
 

@@ -23,7 +23,8 @@ public:
     // Runs one statement (see SQLContext::execute for the answers).
     virtual runtime::Value execute_sql(const SQLContext& context) = 0;
     // Runs a query and answers its rows as they come from the database (nothing when it
-    // could not run), without writing the log line.
+    // could not be prepared), without writing the log line. A query that fails while its
+    // rows are read raises EmptyResponseError after rolling the transaction back.
     virtual std::optional<std::vector<Row>> select_rows(const SQLContext& context) = 0;
     // Rows as the object model holds them: a list of dictionaries keyed by column name;
     // nil for nothing.

@@ -1,6 +1,7 @@
 #include "lib/model/SQLite3Adapter.h"
 
 #include "lib/conveniences/Json.h"
+#include "lib/model/EmptyResponseError.h"
 #include "runtime/Dictionary.h"
 #include "runtime/TypeError.h"
 
@@ -55,7 +56,7 @@ Value SQLite3Adapter::last_insert_row_id()
 {
     Value rows = build_sql_context("select", "SELECT last_insert_rowid() AS id").execute();
     if (!rows.isList() || rows.asList().empty())
-        throw runtime::RuntimeError("Empty response from DB");
+        throw EmptyResponseError(last_error());
     return rows.asList()[0].asDictionary().fetch(Value("id"));
 }
 

@@ -22,8 +22,10 @@ std::optional<std::vector<Row>> PendingTransaction::query(const std::string& sql
         while (statement->step())
             rows.push_back(statement->row());
     } catch (const DatabaseError& error) {
-        // The rows read before the failing step are the answer.
+        // The rows read so far are not the answer: the failure goes to the caller, and
+        // through the work that called this, rolls the transaction back.
         last_error_ = error.what();
+        throw;
     }
     return rows;
 }

@@ -56,7 +56,8 @@ public:
     }
 
     // Runs a query: its rows, or nothing when it cannot be prepared (or the transaction
-    // is rolling back). A failing step ends the rows there.
+    // is rolling back). A row step that fails raises its DatabaseError, which rolls the
+    // transaction back: no caller sees part of the rows.
     std::optional<std::vector<Row>> query(const std::string& sql);
     // Runs a statement that answers no rows: true when it ran to completion, false when
     // it was refused, nothing when the transaction is rolling back.
