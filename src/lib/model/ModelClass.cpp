@@ -21,6 +21,7 @@
 #include "runtime/NoMethodError.h"
 #include "runtime/Runtime.h"
 #include "runtime/RuntimeError.h"
+#include "runtime/TypeError.h"
 
 namespace qw::model {
 
@@ -154,8 +155,8 @@ void define_column_operations(runtime::Class& c)
     });
 }
 
-// The class-level operations that name-based callers reach.
-void define_class_operations(runtime::Class& c)
+// The class-level operations of the record mixin, whatever keeps the records.
+void define_record_operations(runtime::Class& c)
 {
     using runtime::Call;
     define_column_operations(c);
@@ -175,6 +176,46 @@ void define_class_operations(runtime::Class& c)
         return column->type();
     });
     c.defineClassMethod("default", [](const Call& call) { return model_of(call).default_value(Symbol(text_of(call.arg(0)))); });
+    c.defineClassMethod("new", [](const Call& call) { return model_of(call).create_record(call.args.empty() ? Value() : call.args[0]); });
+    c.defineClassMethod("read", [](const Call& call) { return model_of(call).read(call.arg(0)); });
+    c.defineClassMethod("create", [](const Call& call) { return model_of(call).create(call.args.empty() ? Value() : call.args[0]); });
+    c.defineClassMethod("create!", [](const Call& call) {
+        return model_of(call).create_bang(call.args.empty() ? Value() : call.args[0]);
+    });
+    c.defineClassMethod("first", [](const Call& call) {
+        Value records = model_of(call).all_records();
+        return records.asList().empty() ? Value() : records.asList().items().front();
+    });
+    c.defineClassMethod("last", [](const Call& call) {
+        Value records = model_of(call).all_records();
+        return records.asList().empty() ? Value() : records.asList().items().back();
+    });
+    c.defineClassMethod("empty?", [](const Call& call) { return Value(model_of(call).all_records().asList().empty()); });
+    c.defineClassMethod("each", [](const Call& call) {
+        if (call.block.isNil())
+            throw runtime::ArgumentError("each requires a block");
+        Value block = call.block;
+        model_of(call).each([&](const Value& record) { block.call({ record }); });
+        return call.self;
+    });
+    c.defineClassMethod("destroy_all", [](const Call& call) {
+        model_of(call).destroy_all();
+        return Value();
+    });
+    c.defineClassMethod("bulk_update", [](const Call& call) {
+        Value block = call.block;
+        return Value(model_of(call).bulk_update([&] {
+            if (!block.isNil())
+                block.call();
+        }));
+    });
+}
+
+// The class-level operations of the SQL model adapter; they replace the record mixin's
+// `first`, `last` and `empty?`.
+void define_sql_operations(runtime::Class& c)
+{
+    using runtime::Call;
     c.defineClassMethod("table_name", [](const Call& call) { return Value(model_of(call).table_name()); });
     c.defineClassMethod("table_name=", [](const Call& call) {
         model_of(call).set_table_name(text_of(call.arg(0)));
@@ -184,11 +225,6 @@ void define_class_operations(runtime::Class& c)
     c.defineClassMethod("create_table", [](const Call& call) {
         model_of(call).create_table(call.args.empty() ? Value() : call.args[0]);
         return Value(true);
-    });
-    c.defineClassMethod("read", [](const Call& call) { return model_of(call).read(call.arg(0)); });
-    c.defineClassMethod("create", [](const Call& call) { return model_of(call).create(call.args.empty() ? Value() : call.args[0]); });
-    c.defineClassMethod("create!", [](const Call& call) {
-        return model_of(call).create_bang(call.args.empty() ? Value() : call.args[0]);
     });
     c.defineClassMethod("unscoped", [](const Call& call) { return SQLScopeObject::wrap(model_of(call).unscoped()); });
     c.defineClassMethod("default_scope", [](const Call& call) { return SQLScopeObject::wrap(model_of(call).default_scope()); });
@@ -217,35 +253,10 @@ void define_class_operations(runtime::Class& c)
     c.defineClassMethod("empty?", [](const Call& call) { return Value(model_of(call).empty()); });
     c.defineClassMethod("find_by_id", [](const Call& call) { return model_of(call).find_by_id(call.arg(0)); });
     c.defineClassMethod("delete_all", [](const Call& call) { return Value(model_of(call).delete_all()); });
-    c.defineClassMethod("each", [](const Call& call) {
-        if (call.block.isNil())
-            throw runtime::ArgumentError("each requires a block");
-        Value block = call.block;
-        model_of(call).each([&](const Value& record) { block.call({ record }); });
-        return call.self;
-    });
-    c.defineClassMethod("destroy_all", [](const Call& call) {
-        model_of(call).destroy_all();
-        return Value();
-    });
-    c.defineClassMethod("bulk_update", [](const Call& call) {
-        Value block = call.block;
-        return Value(model_of(call).bulk_update([&] {
-            if (!block.isNil())
-                block.call();
-        }));
-    });
     c.defineClassMethod("transaction", [](const Call& call) {
         Value block = call.block;
         return model_of(call).transaction([&] { return block.isNil() ? Value() : block.call(); });
     });
-    auto validate = [](const Call& call) {
-        call.expectArguments(1, 2);
-        model_of(call).validate(call.args[0], call.args.size() > 1 ? call.args[1] : Value::dictionary());
-        return Value();
-    };
-    c.defineClassMethod("validate", validate);
-    c.defineClassMethod("validates", validate);
     c.defineClassMethod("foreign_association", [](const Call& call) {
         return Value(ModelClass::foreign_association(call.arg(0).as<runtime::Class>()));
     });
@@ -253,26 +264,44 @@ void define_class_operations(runtime::Class& c)
 
 }
 
-runtime::Class& ModelClass::define(std::string_view name, runtime::Class* superclass)
+void ModelClass::define_validation_operations(runtime::Class& c)
+{
+    using runtime::Call;
+    auto validate = [](const Call& call) {
+        call.expectArguments(1, 2);
+        model_of(call).validate(call.args[0], call.args.size() > 1 ? call.args[1] : Value::dictionary());
+        return Value();
+    };
+    c.defineClassMethod("validate", validate);
+    c.defineClassMethod("validates", validate);
+    c.include(runtime::Runtime::instance().moduleNamed("ModelLayer::Validatable"));
+    define_hook_methods(c, "validation");
+}
+
+runtime::Class& ModelClass::define_record(std::string_view name, runtime::Class* superclass)
 {
     registerLibrary();
     auto& runtime = runtime::Runtime::instance();
     runtime::Class& record_class = runtime.defineClass(name, superclass);
     record_class.setAllocator([](runtime::Class& c) { return std::make_shared<Record>(c); });
     ModelClass& model_class = of(record_class);
-    define_class_operations(record_class);
-
-    // The record mixin.
+    define_record_operations(record_class);
     record_class.include(runtime.moduleNamed("ModelLayer::Model"));
     if (!model_class.column(Symbol("id"))) {
         model_class.add_field(Symbol("id"), Value::symbol("integer"));
         for (const char* action : { "save", "delete", "destroy" })
             define_hook_methods(record_class, action);
     }
-    // The persistence mixin, then the validations.
-    record_class.include(runtime.moduleNamed("ModelLayer::DBHModelAdapter"));
-    record_class.include(runtime.moduleNamed("ModelLayer::Validatable"));
-    define_hook_methods(record_class, "validation");
+    return record_class;
+}
+
+runtime::Class& ModelClass::define(std::string_view name, runtime::Class* superclass)
+{
+    runtime::Class& record_class = define_record(name, superclass);
+    of(record_class).storage_ = Storage::sql;
+    define_sql_operations(record_class);
+    record_class.include(runtime::Runtime::instance().moduleNamed("ModelLayer::DBHModelAdapter"));
+    define_validation_operations(record_class);
     return record_class;
 }
 
@@ -455,6 +484,8 @@ std::string ModelClass::table_name()
 
 std::shared_ptr<SQLDBAdapter> ModelClass::db_adapter() const
 {
+    if (storage_ == Storage::memory)
+        throw runtime::RuntimeError(class_->name() + " keeps its records in memory: it has no SQL table or database adapter");
     auto store = Store::singleton();
     if (!store)
         throw runtime::NoMethodError("undefined method `db_adapter' for nil:NilClass", Value::symbol("db_adapter"));
@@ -496,11 +527,21 @@ std::variant<Value, SQLScope> ModelClass::find(runtime::Args args)
     return default_scope().where(args);
 }
 
+Value ModelClass::all_records()
+{
+    if (storage_ == Storage::sql)
+        return all();
+    Value records = class_->self().send("all");
+    if (!records.isList())
+        throw runtime::TypeError("`all' of " + class_->name() + " answered no list");
+    return records;
+}
+
 void ModelClass::each(const std::function<void(const Value&)>& block)
 {
     if (!block)
         throw runtime::ArgumentError("each requires a block");
-    Value records = all();
+    Value records = all_records().dup();
     for (const Value& record : records.asList())
         block(record);
 }
@@ -523,12 +564,12 @@ Value ModelClass::create_bang(const Value& attributes)
 void ModelClass::destroy_all()
 {
     std::vector<Value> ids;
-    Value records = all();
+    Value records = all_records();
     for (const Value& record : records.asList())
         ids.push_back(record.as<Record>().id());
     bulk_update([&] {
         for (const Value& id : ids) {
-            Value record = find_by_id(id);
+            Value record = class_->self().send("find_by_id", { id });
             if (!record.isNil())
                 record.as<Record>().destroy();
         }

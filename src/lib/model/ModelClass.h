@@ -32,11 +32,22 @@ public:
     // ModelLayer::DBHModelAdapter, then ModelLayer::Validatable, which gives it the `id`
     // column and the hook operations.
     static runtime::Class& define(std::string_view name, runtime::Class* superclass = nullptr);
+    // Defines (or reopens) a class with the record mixin alone: the record mixin's
+    // class-level operations, the `id` column and the hook operations. A storage adapter's
+    // own `define` adds its mixin and its class-level operations after it.
+    static runtime::Class& define_record(std::string_view name, runtime::Class* superclass = nullptr);
+    // Includes ModelLayer::Validatable with its class-level `validate` and hooks.
+    static void define_validation_operations(runtime::Class& record_class);
     // The class side of a record class.
     static ModelClass& of(runtime::Class& record_class);
     static ModelClass& of(const runtime::Value& record_class);
 
     runtime::Class& record_class() const { return *class_; }
+
+    // What keeps the records: SQL tables (the SQL adapter) or the class's in-memory list.
+    enum class Storage { none, sql, memory };
+    Storage storage() const { return storage_; }
+    void set_storage(Storage storage) { storage_ = storage; }
 
     // Declarations: a dictionary of name to type or to {type:, default:, ...}, or names
     // of string columns. See the record mixin's `columns`.
@@ -76,6 +87,7 @@ public:
     void set_table_name(std::string name) { table_name_ = std::move(name); }
     bool table_exists();
     void create_table(const runtime::Value& options = runtime::Value());
+    // RuntimeError for a class that keeps its records in memory.
     std::shared_ptr<SQLDBAdapter> db_adapter() const;
     runtime::Value transaction(const std::function<runtime::Value()>& work);
 
@@ -92,7 +104,9 @@ public:
     runtime::Value find_by_id(const runtime::Value& id);
     // One number: the record of that id or nil. Anything else: the scope `where` makes.
     std::variant<runtime::Value, SQLScope> find(runtime::Args args);
-    // Calls the block with each record of the table in row order.
+    // The adapter's `all` collection as a list: the table's records, or the in-memory list.
+    runtime::Value all_records();
+    // Calls the block with each record of `all_records` in order.
     void each(const std::function<void(const runtime::Value&)>& block);
     // A record made with the attributes and saved; answered whether or not it was saved.
     runtime::Value create(const runtime::Value& attributes = runtime::Value());
@@ -119,6 +133,7 @@ private:
     std::vector<std::pair<runtime::Symbol, runtime::Value>> validations_;
     std::optional<std::string> table_name_;
     bool issue_notifications_ = true;
+    Storage storage_ = Storage::none;
 };
 
 } // namespace qw::model

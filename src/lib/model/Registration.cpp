@@ -3,7 +3,10 @@
 #include <mutex>
 
 #include "lib/conveniences/Registration.h"
+#include "lib/model/ArrayFinderQuery.h"
+#include "lib/model/ArrayModelAdapter.h"
 #include "lib/model/Casts.h"
+#include "lib/model/CoreExtensions.h"
 #include "lib/model/ColumnObject.h"
 #include "lib/model/DateParser.h"
 #include "lib/model/ModelClass.h"
@@ -492,6 +495,9 @@ void registerLibrary()
         register_validatable(rt);
         SQLScopeObject::register_class();
         register_text_dates(rt);
+        ArrayFinderQuery::register_class();
+        ArrayModelAdapter::register_module();
+        register_core_extensions();
     });
 }
 
