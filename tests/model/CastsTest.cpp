@@ -37,6 +37,11 @@ TEST(Casts, ValuesTakeTheKindOfTheirColumn)
         { "float", "2.5kg", 2.5 },
         { "double", "abc", 0.0 },
         { "float", 3, 3.0 },
+        // A time gives its seconds since 1970: whole ones rounded down, or with the fraction.
+        { "integer", Value(qw::runtime::Time::from_nanoseconds(-500'000'000, qw::runtime::Time::Kind::Utc)), -1 },
+        { "integer", Value(qw::runtime::Time::utc(1970, 1, 2, 0, 0, 1)), 86401 },
+        { "float", Value(qw::runtime::Time::from_nanoseconds(1'500'000'000, qw::runtime::Time::Kind::Utc)), 1.5 },
+        { "double", Value(qw::runtime::Time::from_nanoseconds(-500'000'000, qw::runtime::Time::Kind::Utc)), -0.5 },
         { "boolean", Value(), false },
         { "bool", false, false },
         { "boolean", 2, true },

@@ -188,6 +188,8 @@ Value Casts::cast_to_integer(const Value& value)
     }
     if (value.isText())
         return leading_integer(value.asText());
+    if (value.isTime())  // whole seconds since 1970, rounded down
+        return value.asTime().to_i();
     no_conversion("to_i", value);
 }
 
@@ -199,6 +201,8 @@ Value Casts::cast_to_float(const Value& value)
         return static_cast<double>(value.asInteger());
     if (value.isText())
         return leading_float(value.asText());
+    if (value.isTime())
+        return value.asTime().to_f();
     no_conversion("to_f", value);
 }
 
