@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <sys/time.h>
 #include <string>
 
 #include <arpa/inet.h>
@@ -33,13 +34,14 @@ inline int free_port()
     return port;
 }
 
-// Sends `request` as it stands to 127.0.0.1 (or ::1) and answers everything the server
-// sends until it closes the connection; empty when nothing listens.
-inline std::string raw_exchange(int port, const std::string& request, bool ipv6 = false)
+// A connection to `port` on 127.0.0.1 (or ::1); -1 when nothing listens. Reads on it give
+// up after 10 seconds, so that a server that never answers fails a test instead of
+// hanging it.
+inline int connect_loopback(int port, bool ipv6 = false)
 {
     const int fd = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM, 0);
     if (fd < 0)
-        return {};
+        return -1;
     int connected;
     if (ipv6) {
         sockaddr_in6 address {};
@@ -54,13 +56,47 @@ inline std::string raw_exchange(int port, const std::string& request, bool ipv6 
         address.sin_port = htons(port);
         connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
     }
-    std::string reply;
-    if (connected == 0) {
-        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-        char buffer[4096];
-        for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
-            reply.append(buffer, static_cast<std::size_t>(n));
+    if (connected != 0) {
+        ::close(fd);
+        return -1;
     }
+    timeval limit { 10, 0 };
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    return fd;
+}
+
+// Sends all of `data`; false when the server stopped taking it.
+inline bool send_text(int fd, const std::string& data)
+{
+    for (std::size_t sent = 0; sent < data.size();) {
+        const ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        sent += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Everything the server sends until it closes the connection (or stops sending for 10
+// seconds).
+inline std::string read_to_end(int fd)
+{
+    std::string reply;
+    char buffer[4096];
+    for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
+        reply.append(buffer, static_cast<std::size_t>(n));
+    return reply;
+}
+
+// Sends `request` as it stands to 127.0.0.1 (or ::1) and answers everything the server
+// sends until it closes the connection; empty when nothing listens.
+inline std::string raw_exchange(int port, const std::string& request, bool ipv6 = false)
+{
+    const int fd = connect_loopback(port, ipv6);
+    if (fd < 0)
+        return {};
+    send_text(fd, request);
+    std::string reply = read_to_end(fd);
     ::close(fd);
     return reply;
 }

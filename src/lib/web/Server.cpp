@@ -6,7 +6,9 @@
 #include <httplib.h>
 #include <sys/socket.h>
 
+#include "lib/web/EmbeddedServer.h"
 #include "lib/web/Request.h"
+#include "lib/web/RequestChecks.h"
 #include "platform/foundation/Log.h"
 
 namespace qw::web {
@@ -15,6 +17,7 @@ namespace {
 
 constexpr const char* kHtml = "text/html; charset=utf-8";
 constexpr const char* kJson = "application/json";
+constexpr std::chrono::seconds handler_timeout { 2 };
 
 void log(const httplib::Request& raw, std::string_view what)
 {
@@ -31,7 +34,7 @@ void answer_error(httplib::Response& response)
 } // namespace
 
 struct Server::Listener {
-    httplib::Server server;
+    EmbeddedServer server { request_checks::max_head + request_checks::max_body };
     std::thread thread;
     std::atomic<bool> done { false };
     int socket = -1;
@@ -68,15 +71,22 @@ struct Server::Listener {
         });
     }
 
-    void stop()
+    // Stops accepting and ends every connection, without waiting for their threads.
+    void begin_stop()
     {
         if (thread.joinable()) {
             // stop() only closes a socket that the accept loop has begun to use.
             while (!server.is_running() && !done)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             server.stop();
-            thread.join();
         }
+        server.close_connections();
+    }
+
+    void join()
+    {
+        if (thread.joinable())
+            thread.join();
     }
 };
 
@@ -126,8 +136,11 @@ bool Server::start()
 void Server::stop()
 {
     std::lock_guard lock(start_mutex_);
+    // Both addresses stop answering at once; then their threads are waited for.
     for (auto& listener : listeners_)
-        listener->stop();
+        listener->begin_stop();
+    for (auto& listener : listeners_)
+        listener->join();
     listeners_.clear();
     running_ = false;
 }
@@ -143,12 +156,50 @@ void Server::add_app_handlers(httplib::Server& server) const
     // connection waits on the acknowledgement delay of every request.
     server.set_tcp_nodelay(true);
     server.set_keep_alive_max_count(100);
+    // A client that stalls, while sending its request, reading the reply or between its
+    // requests, gives its handler thread back within seconds.
+    server.set_keep_alive_timeout(handler_timeout.count());
+    server.set_read_timeout(handler_timeout);
+    server.set_write_timeout(handler_timeout);
+    server.set_payload_max_length(request_checks::max_body);
+
+    // Refusals come before anything of a body is read, and end the connection: its body,
+    // if any, stays unread.
     server.set_pre_routing_handler([](const httplib::Request& raw, httplib::Response& response) {
-        if (method_named(raw.method))
-            return httplib::Server::HandlerResponse::Unhandled;
-        response.status = 405;
-        return httplib::Server::HandlerResponse::Handled;
+        if (const int status = request_checks::refusal(raw)) {
+            response.status = status;
+            EmbeddedServer::close_after_reply(raw);
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (request_checks::leaves_body_unread(raw))
+            EmbeddedServer::close_after_reply(raw);
+        // The library would wait for the client to close; the request is marked with the
+        // length it has.
+        if (request_checks::reads_body_until_close(raw))
+            const_cast<httplib::Request&>(raw).set_header("Content-Length", "0");
+        return httplib::Server::HandlerResponse::Unhandled;
     });
+    // A client that asks before sending its body hears the refusal instead.
+    server.set_expect_100_continue_handler([](const httplib::Request& raw, httplib::Response& response) {
+        const int status = request_checks::refusal(raw);
+        if (!status)
+            return 100;
+        response.status = status;
+        EmbeddedServer::close_after_reply(raw);
+        return status;
+    });
+    // The library answers 400 to a request it cannot read, and then reads on from wherever
+    // it stopped: the connection ends instead. It also takes a method it does not know for
+    // a bad request: that is 405, as for the methods it knows and no route takes.
+    server.set_error_handler(httplib::Server::HandlerWithResponse(
+        [](const httplib::Request& raw, httplib::Response& response) {
+            if (response.status == 400 || response.status == 414) {
+                if (request_checks::has_unknown_method(raw))
+                    response.status = 405;
+                EmbeddedServer::close_after_reply(raw);
+            }
+            return httplib::Server::HandlerResponse::Unhandled;
+        }));
     server.set_exception_handler([](const httplib::Request& raw, httplib::Response& response, std::exception_ptr) {
         log(raw, "failed");
         answer_error(response);

@@ -32,6 +32,12 @@ namespace qw::web {
 // HEAD, POST, PUT, PATCH and DELETE gets 405; a handler that throws is logged and
 // answered 500, and the server carries on.
 //
+// Whatever reaches the port is answered without a login, within limits (RequestChecks):
+// a Host other than the loopback names gets 403, so that a web page that rebinds its own
+// name to 127.0.0.1 reads nothing; a body over 64 KiB or a chunked one gets 413 before it
+// is read. A client that stalls for 2 seconds is dropped, requests sent without waiting
+// are answered in order, and stopping ends every connection at once.
+//
 // Handlers run on background threads, several at once: whatever they share with the
 // main thread is theirs to protect. The table must not change once the server runs.
 class Server : public DelegateInterface {
@@ -57,7 +63,8 @@ public:
     bool start_server();
     bool on_launch() override { return start_server(); }
 
-    // Stops listening and waits for the handlers that run. The program never calls it.
+    // Stops listening on both addresses, ends every connection, and waits for the handlers
+    // that run.
     void stop();
     bool is_running() const { return running_; }
     // Whether the ::1 listener is up as well.

@@ -196,6 +196,31 @@ TEST_F(WebServerTest, TheDistractionDecision)
     }
 }
 
+TEST_F(WebServerTest, APageOfAnotherHostIsRefusedAndChangesNothing)
+{
+    start();
+    op_->saveSetting("distracted_appear", 2);
+    set_sites("a.com");
+    idle_->set_units(9);
+    const std::string port = std::to_string(port_);
+    const std::string poll = "/distracting-sites?isDistracted=true&distractedSince=" + seconds_ago(500);
+    const struct {
+        std::string host;
+        bool answered;
+    } cases[] = { { "attacker.example", false }, { "attacker.example:" + port, false }, { "localhost:" + port, true },
+        { "127.0.0.1:" + port, true }, { "[::1]:" + port, true } };
+    for (const auto& c : cases) {
+        op_->setDontShowUntil(0);
+        activity_.setActivateViaDistraction(false);
+        const std::string reply = local_http::raw_exchange(
+            port_, "GET " + poll + " HTTP/1.1\r\nHost: " + c.host + "\r\nConnection: close\r\n\r\n");
+        EXPECT_EQ(local_http::status_of(reply), c.answered ? 200 : 403) << c.host;
+        EXPECT_EQ(local_http::body_of(reply).find("a.com") != std::string::npos, c.answered) << c.host;
+        EXPECT_EQ(activity_.activateViaDistraction(), c.answered) << c.host;
+        EXPECT_EQ(op_->dontShowUntil() > 0, c.answered) << c.host;
+    }
+}
+
 TEST_F(WebServerTest, AFailingHandlerAnswers500AndTheServerGoesOn)
 {
     qw::platform::LogCapture log;
