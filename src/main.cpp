@@ -9,6 +9,8 @@
 #include "lib/conveniences/Registration.h"
 #include "lib/layout/Registration.h"
 #include "lib/model/Registration.h"
+#include "lib/web/Registration.h"
+#include "lib/web/client/Transport.h"
 #include "lib/support/Registration.h"
 #include "platform/classes/Registration.h"
 #include "platform/dates/DateSetup.h"
@@ -41,6 +43,7 @@ int main()
     qw::support::registerLibrary();
     qw::conveniences::registerLibrary();
     qw::model::registerLibrary();
+    qw::web::registerLibrary();
     qw::layout::registerLibrary();
 
     qw::platform::GLibRunLoop loop;
@@ -68,6 +71,8 @@ int main()
         loop.run();
         status = 0;
     }
+    // Requests still in flight are aborted, not waited for.
+    qw::web::client::Transport::quit();
     g_source_remove(interrupt);
     g_source_remove(terminate);
     qw::platform::UserNotificationCenter::install(nullptr);

@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 
+#include "lib/web/client/CurlLibrary.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 
@@ -27,12 +28,6 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* reply
 {
     static_cast<std::string*>(reply)->append(data, size * count);
     return size * count;
-}
-
-void init_curl()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 } // namespace
@@ -112,7 +107,7 @@ void AnalyticsUploader::work()
 
 AnalyticsUploader::Result AnalyticsUploader::post(const std::string& body) const
 {
-    init_curl();
+    web::client::ensure_curl_initialized();
     Result result;
     CURL* curl = curl_easy_init();
     if (!curl) {

@@ -27,6 +27,10 @@ void registerWebViewClasses();
 // Registers NSLayoutConstraint and the views' constraint operations (after the view
 // classes), and gives windows their constraint layout pass.
 void registerConstraintClasses();
+// Registers URL loading: NSURL, NSURLRequest, NSMutableURLRequest, NSError,
+// NSHTTPURLResponse's status texts, and the text-encoding, cache, credential and error
+// constants.
+void registerUrlLoadingClasses();
 
 // Every property registered by name on a platform class: its reader, its writer and a
 // value the writer accepts.

@@ -23,6 +23,7 @@ void registerLibrary()
         registerAttributedStringClasses();
         registerConstraintClasses();
         registerTimeZoneClass();
+        registerUrlLoadingClasses();
     });
 }
 

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qw::web::client {
+
+// How a transfer answers an authentication challenge.
+enum class AuthScheme { none, basic, digest };
+
+// Everything the transport needs to send one request of one hop: plain data, built on
+// the main thread and only read by the worker afterwards.
+struct TransferSpec {
+    std::string url;
+    std::string method = "GET";
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::optional<std::string> body;
+    // No connection, and no byte either way, for this long fails the transfer.
+    std::chrono::milliseconds idle_timeout { 30000 };
+    // Whether the process's in-memory cookie jar is read and filled.
+    bool cookies = true;
+    AuthScheme auth = AuthScheme::none;
+    std::string username;
+    std::string password;
+};
+
+} // namespace qw::web::client
