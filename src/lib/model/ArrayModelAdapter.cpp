@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "lib/model/ArrayFinderQuery.h"
+#include "lib/model/ArrayPersistence.h"
 #include "lib/model/ModelClass.h"
 #include "lib/model/Record.h"
 #include "lib/model/Registration.h"
@@ -121,6 +122,7 @@ runtime::Class& ArrayModelAdapter::define(std::string_view name, runtime::Class*
             adapters.emplace(&record_class, std::make_unique<ArrayModelAdapter>(record_class));
     }
     define_class_operations(record_class);
+    ArrayPersistence::define_class_operations(record_class);
     record_class.include(runtime::Runtime::instance().moduleNamed("ModelLayer::ArrayModelAdapter"));
     if (validations)
         ModelClass::define_validation_operations(record_class);

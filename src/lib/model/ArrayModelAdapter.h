@@ -50,6 +50,7 @@ public:
 
     std::int64_t next_id() const { return next_id_; }
     void reset_next_id() { next_id_ = 1; }
+    void set_next_id(std::int64_t id) { next_id_ = id; }
     // The counter becomes the larger of itself and the id (as an integer), plus one.
     void increment_next_id(const runtime::Value& id);
     // Gives the construction options an id from the counter when they carry none, and

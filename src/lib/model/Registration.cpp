@@ -5,6 +5,7 @@
 #include "lib/conveniences/Registration.h"
 #include "lib/model/ArrayFinderQuery.h"
 #include "lib/model/ArrayModelAdapter.h"
+#include "lib/model/ArrayPersistence.h"
 #include "lib/model/Casts.h"
 #include "lib/model/CoreExtensions.h"
 #include "lib/model/ColumnObject.h"
@@ -497,6 +498,7 @@ void registerLibrary()
         register_text_dates(rt);
         ArrayFinderQuery::register_class();
         ArrayModelAdapter::register_module();
+        ArrayPersistence::register_operations();
         register_core_extensions();
     });
 }

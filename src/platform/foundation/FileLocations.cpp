@@ -1,6 +1,7 @@
 #include "platform/foundation/FileLocations.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,31 @@ std::filesystem::path FileLocations::config_home()
     if (const char* config = absolute_variable("XDG_CONFIG_HOME"))
         return config;
     return home() / ".config";
+}
+
+std::filesystem::path FileLocations::documents()
+{
+    std::ifstream dirs(config_home() / "user-dirs.dirs");
+    std::string line;
+    while (std::getline(dirs, line)) {
+        const std::string key = "XDG_DOCUMENTS_DIR=";
+        std::size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line.compare(start, key.size(), key) != 0)
+            continue;
+        std::string value = line.substr(start + key.size());
+        while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r'))
+            value.pop_back();
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
+        if (value.rfind("$HOME", 0) == 0) {
+            std::string rest = value.substr(5);
+            if (rest.empty() || rest.front() == '/')
+                return (home().string() + rest);
+        } else if (!value.empty() && value.front() == '/') {
+            return value;
+        }
+    }
+    return home() / "Documents";
 }
 
 bool FileLocations::create_folder(const std::filesystem::path& folder, std::error_code& error)

@@ -15,6 +15,9 @@ public:
     static std::filesystem::path application_support();
     // $XDG_CONFIG_HOME, by default ~/.config.
     static std::filesystem::path config_home();
+    // The user's Documents folder: XDG_DOCUMENTS_DIR as $XDG_CONFIG_HOME/user-dirs.dirs
+    // sets it ("$HOME/..." or an absolute path), else ~/Documents. Not created here.
+    static std::filesystem::path documents();
 
     // Creates `folder` and its missing parents. True when it exists as a folder
     // afterwards; otherwise false with the reason in `error`.
