@@ -129,6 +129,17 @@ TEST_F(ServerLimitsTest, BodiesOverTheLimitAreRefusedBeforeTheyAreRead)
         EXPECT_EQ(closes(reply.substr(0, reply.find("\r\n\r\n") + 2)), c.status != 200) << reply;
     }
 
+    // A client that asks before sending a body the routes take is told to go on.
+    const int asking = local_http::connect_loopback(port);
+    local_http::send_text(asking, "POST /form?a=1 HTTP/1.1\r\nHost: localhost\r\nContent-Length: 3\r\n"
+                                  "Expect: 100-continue\r\nConnection: close\r\n\r\n");
+    char interim[64] = {};
+    EXPECT_GT(::recv(asking, interim, sizeof interim - 1, 0), 0);
+    EXPECT_EQ(std::string(interim), "HTTP/1.1 100 Continue\r\n\r\n");
+    local_http::send_text(asking, "a=1");
+    EXPECT_EQ(local_http::body_of(local_http::read_to_end(asking)), R"({"a":"1"})");
+    ::close(asking);
+
     // A header block without end is cut off as well.
     std::string endless = "GET / HTTP/1.1\r\nHost: localhost\r\n";
     while (endless.size() < 1024 * 1024)

@@ -90,6 +90,9 @@ ssize_t ConnectionStream::read(char* ptr, std::size_t size)
     }
     size = std::min(size, limits_.request_budget - spent_);
     if (input_begin_ == input_end_) {
+        // What was written may be what the client waits for ("100 Continue").
+        if (!output_.empty() && !flush())
+            return -1;
         if (!wait(POLLIN, limits_.read_timeout))
             return -1;
         ssize_t n;
