@@ -34,11 +34,13 @@ protected:
 
 TEST_F(LaunchActivityTest, LaunchMakesTheWorkSessionsAndTheEndpointAndClosesOldSessions)
 {
-    // An earlier run left a session running, stamped ten minutes ago.
+    // An earlier run left a session running, stamped ten minutes ago; it last wrote two
+    // minutes of progress.
     open_database();
     const auto stamp = qw::conveniences::string_with_format(qw::runtime::Time::now() - 600.0, qw::runtime::Symbol("iso8601"));
-    Value row = qw::app::WorkSession::model().create_record(Value::dictionary(
-        { { sym("task"), "Old" }, { sym("stamp"), stamp }, { sym("timer_duration"), 25 }, { sym("status"), "active" } }));
+    Value row = qw::app::WorkSession::model().create_record(Value::dictionary({ { sym("task"), "Old" },
+        { sym("stamp"), stamp }, { sym("timer_duration"), 25 }, { sym("completed_duration"), 120 },
+        { sym("status"), "active" } }));
     row.as<qw::model::Record>().save();
 
     qw::platform::LogCapture log;
@@ -48,7 +50,7 @@ TEST_F(LaunchActivityTest, LaunchMakesTheWorkSessionsAndTheEndpointAndClosesOldS
     ASSERT_TRUE(qw::app::Globals::work_sesh());
     EXPECT_FALSE(qw::app::Globals::work_sesh()->activeSession().truthy());
     EXPECT_EQ(column_of("SELECT status || ' ' || completed_duration FROM work_sessions"),
-        (std::vector<std::string> { "quit 600" }));
+        (std::vector<std::string> { "quit 120" }));
 
     // The endpoint listens on its port, unless something else holds it (then it says so).
     ASSERT_TRUE(delegate_->server());

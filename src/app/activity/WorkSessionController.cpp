@@ -1,5 +1,6 @@
 #include "app/activity/WorkSessionController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -39,22 +40,14 @@ model::Record& record(const Value& value)
     return value.as<model::Record>();
 }
 
-// The start time of a session from its stamp, in seconds since 1970; nothing for a stamp
-// that is not one.
-std::optional<double> stamp_seconds(const Value& session)
+// Runs one step of the tick; a failure is logged and the other steps still run.
+void guarded(const char* step, const std::function<void()>& work)
 {
-    const Value stamp = record(session).get_attr("stamp");
-    if (!stamp.isText())
-        return std::nullopt;
-    const auto time = conveniences::date_with_format(stamp.asText(), runtime::Symbol("iso8601"));
-    if (!time)
-        return std::nullopt;
-    return time->to_f();
-}
-
-double now_seconds()
-{
-    return runtime::Time::now().to_f();
+    try {
+        work();
+    } catch (const std::exception& error) {
+        platform::Log::write(std::string("work sessions: ") + step + " failed: " + error.what());
+    }
 }
 
 // A setting read as a number: numbers as they are, texts by their leading digits.
@@ -124,6 +117,7 @@ WorkSessionController::WorkSessionController() : settings_(default_settings())
     }
     publish();
     updateMenuitem();
+    arm();
 }
 
 WorkSessionController::~WorkSessionController()
@@ -205,27 +199,28 @@ std::optional<std::int64_t> WorkSessionController::settingForDropDown(std::strin
     return found;
 }
 
-bool WorkSessionController::start()
+WorkSessionController::StartResult WorkSessionController::start()
 {
     if (active_session_.truthy()) {
         platform::Log::write("work sessions: not started, a session is already running");
-        return false;
+        return { StartRefusal::session_running };
     }
     if (!task_.isObject()) {
         platform::Log::write("work sessions: not started, no task is chosen");
-        return false;
+        return { StartRefusal::no_task };
     }
     const std::int64_t minutes = setting_number(settings_, "duration");
     if (minutes < 1) {
         platform::Log::write("work sessions: not started, the duration \""
             + settings_.asDictionary().get(Value("duration")).toText() + "\" is not at least one minute");
-        return false;
+        return { StartRefusal::duration_too_short };
     }
     auto& settings = settings_.asDictionary();
     auto& task = record(task_);
     Value session = WorkSession::model().create_record();
     auto& fields = record(session);
-    fields.set_attr("stamp", conveniences::string_with_format(runtime::Time::now(), runtime::Symbol("iso8601")));
+    const runtime::Time started = runtime::Time::now();
+    fields.set_attr("stamp", conveniences::string_with_format(started, runtime::Symbol("iso8601")));
     fields.set_attr("timer_duration", minutes);
     fields.set_attr("notify", settings.get(Value("notify")));
     fields.set_attr("sound", settings.get(Value("sound")));
@@ -241,12 +236,14 @@ bool WorkSessionController::start()
     }
     if (!saved) {
         platform::Log::write("work sessions: not started, the session could not be saved");
-        return false;
+        return { StartRefusal::not_saved };
     }
     active_session_ = session;
+    started_at_ = started;
+    written_seconds_ = 0;
     notified_ = false;
     publish();
-    return true;
+    return {};
 }
 
 bool WorkSessionController::end()
@@ -255,8 +252,7 @@ bool WorkSessionController::end()
         return false;
     const Value session = active_session_;
     auto& fields = record(session);
-    const double started = stamp_seconds(session).value_or(now_seconds());
-    fields.set_attr("completed_duration", static_cast<std::int64_t>(now_seconds() - started));
+    fields.set_attr("completed_duration", static_cast<std::int64_t>(elapsed_seconds()));
     finished_session_ = session;
     if (secondsRemaining() > 0) {
         fields.set_attr("status", "quit");
@@ -267,6 +263,7 @@ bool WorkSessionController::end()
             playSound(sound);
     }
     active_session_ = false;
+    started_at_.reset();
     notified_ = false;
     publish();
     try {
@@ -278,14 +275,19 @@ bool WorkSessionController::end()
     return true;
 }
 
+double WorkSessionController::elapsed_seconds() const
+{
+    if (!started_at_)
+        return 0;
+    return std::max(0.0, runtime::Time::now() - *started_at_);
+}
+
 double WorkSessionController::secondsRemaining() const
 {
     if (!active_session_.truthy())
         return 0;
     const double planned = static_cast<double>(integer_value(record(active_session_).get_attr("timer_duration"))) * 60;
-    // A stamp that cannot be read counts as a session that has run its course.
-    const double started = stamp_seconds(active_session_).value_or(now_seconds() - planned);
-    return started + planned - now_seconds();
+    return planned - elapsed_seconds();
 }
 
 double WorkSessionController::percentComplete() const
@@ -329,17 +331,34 @@ std::string WorkSessionController::menuTitle() const
 
 void WorkSessionController::updateMenuitem()
 {
-    platform::ScopeGuard rearm([this] { arm(); });
     if (set_menu_title_)
         set_menu_title_(menuTitle());
 }
 
 void WorkSessionController::arm()
 {
-    tick_ = waitSecondsAnd(1, [this] {
-        updateMenuitem();
-        checkNotification();
-    });
+    tick_ = waitSecondsAnd(1, [this] { tick(); });
+}
+
+void WorkSessionController::tick()
+{
+    platform::ScopeGuard rearm([this] { arm(); });
+    guarded("the menu-bar title", [this] { updateMenuitem(); });
+    guarded("the reminder", [this] { checkNotification(); });
+    guarded("recording the session's progress", [this] { recordProgress(); });
+}
+
+void WorkSessionController::recordProgress()
+{
+    if (!active_session_.truthy())
+        return;
+    const auto completed = static_cast<std::int64_t>(elapsed_seconds());
+    if (completed / 60 <= written_seconds_ / 60)
+        return;
+    auto& fields = record(active_session_);
+    fields.set_attr("completed_duration", completed);
+    if (fields.save())
+        written_seconds_ = completed;
 }
 
 void WorkSessionController::checkNotification()
@@ -381,13 +400,11 @@ int WorkSessionController::endLeftoverSessions()
     int ended = 0;
     const Value sessions
         = WorkSession::model().where({ Value::dictionary({ { sym("status"), "active" } }) }).all().to_a();
-    const double now = now_seconds();
     for (const Value& session : sessions.asList()) {
+        // Only what the session wrote while it ran counts: the time since its stamp may
+        // include hours in which the program was not running.
         auto& fields = record(session);
-        const double planned = static_cast<double>(integer_value(fields.get_attr("timer_duration"))) * 60;
-        const std::optional<double> started = stamp_seconds(session);
-        const double elapsed = started ? std::max(0.0, now - *started) : 0.0;
-        fields.set_attr("completed_duration", static_cast<std::int64_t>(std::min(elapsed, planned)));
+        fields.set_attr("completed_duration", integer_value(fields.get_attr("completed_duration")));
         fields.set_attr("status", "quit");
         if (fields.save())
             ++ended;

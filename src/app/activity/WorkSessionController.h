@@ -75,14 +75,29 @@ public:
     // none does; nothing when the settings are not a dictionary.
     std::optional<std::int64_t> settingForDropDown(std::string_view key) const;
 
-    // Starts a session for the chosen task with the current settings and answers whether
-    // it started. It does not start (and says why in the log) while one runs, without a
-    // chosen task, with a duration under one minute, or when the record cannot be saved.
-    bool start();
+    // Why start() did not start a session.
+    enum class StartRefusal {
+        session_running,  // a session runs already
+        no_task,  // no task is chosen
+        duration_too_short,  // the duration setting is under one minute
+        not_saved,  // the session's record could not be saved
+    };
+    // What start() did: true when the session started, else the reason it did not.
+    struct StartResult {
+        std::optional<StartRefusal> refusal;
+        explicit operator bool() const { return !refusal; }
+    };
+
+    // Starts a session for the chosen task with the current settings. It does not start
+    // (and says why, in the answer and in the log) while one runs, without a chosen task,
+    // with a duration under one minute, or when the record cannot be saved.
+    StartResult start();
     // Ends the running session: "quit" with time left, else "finished" with its sound.
     // Answers whether a session was ended.
     bool end();
 
+    // Timing runs from the instant the session started, kept with it: the stamp text,
+    // which has no offset, is only the stored and exchanged form.
     // Seconds left of the running session (negative past its end); 0 without one.
     double secondsRemaining() const;
     // Elapsed fraction of the planned length (1.0 at its end); 0 without a session.
@@ -92,11 +107,14 @@ public:
     static std::string timerString(double seconds);
     void playSound(const runtime::Value& sound);
 
-    // The chain: sets the menu-bar title, then arms the next tick, which runs this and
-    // then checkNotification. The chain re-arms even when a step fails.
+    // Sets the menu-bar title now. The one-second chain, started by the constructor,
+    // calls it at every tick; calling it arms nothing.
     void updateMenuitem();
     // Sends the end-soon reminder once per session when it is due.
     void checkNotification();
+    // Writes the running session's completed seconds once a minute (one UPDATE of its
+    // row), so that a session left by a crash or a quit keeps the time it really ran.
+    void recordProgress();
     // "Session: 25m" while a session runs, else empty.
     std::string menuTitle() const;
 
@@ -106,19 +124,27 @@ public:
     // Safe from any thread.
     std::shared_ptr<const Snapshot> snapshot() const;
 
-    // Ends every session still marked "active" as "quit", with the smaller of the time
-    // since its stamp and its planned length as its completed seconds. Answers how many.
+    // Ends every session still marked "active" as "quit", with the completed seconds it
+    // last wrote (0 when none). Answers how many.
     static int endLeftoverSessions();
 
 private:
     void publish();
+    // Arms the next tick of the chain: it refreshes the title, checks the reminder and
+    // records the progress, each step guarded on its own, then arms the one after.
     void arm();
+    void tick();
+    // Seconds since the running session started; 0 without one.
+    double elapsed_seconds() const;
 
     runtime::Value settings_;
     runtime::Value active_session_ = false;
     runtime::Value finished_session_ = false;
     runtime::Value task_ = false;
     bool notified_ = false;
+    // The instant the running session started, and its completed seconds last written.
+    std::optional<runtime::Time> started_at_;
+    std::int64_t written_seconds_ = 0;
     std::function<void(const std::string&)> set_menu_title_;
     platform::TimerHandle tick_;
     // Swapped whole under the lock; readers keep the copy they took.

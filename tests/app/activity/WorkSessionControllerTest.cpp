@@ -159,15 +159,16 @@ TEST_F(WorkSessionControllerTest, EndingEarlyIsQuitWithoutSoundAndOnTimeIsFinish
 
 TEST_F(WorkSessionControllerTest, StartNeedsATaskAMinuteAndASavedRecord)
 {
+    using Refusal = WorkSessionController::StartRefusal;
     qw::platform::LogCapture log;
     WorkSessionController sessions;
-    EXPECT_FALSE(sessions.start());
+    EXPECT_EQ(sessions.start().refusal, Refusal::no_task);
     EXPECT_TRUE(log.contains("no task is chosen"));
 
     sessions.setTask(saved_task("Plan"));
     for (const char* duration : { "0", "", "abc", "-5", " 0.9" }) {
         ASSERT_TRUE(sessions.saveSetting("duration", duration));
-        EXPECT_FALSE(sessions.start()) << duration;
+        EXPECT_EQ(sessions.start().refusal, Refusal::duration_too_short) << duration;
     }
     EXPECT_TRUE(log.contains("is not at least one minute"));
 
@@ -175,7 +176,7 @@ TEST_F(WorkSessionControllerTest, StartNeedsATaskAMinuteAndASavedRecord)
     ASSERT_TRUE(sessions.saveSetting("duration", "30"));
     qw::app::Task empty = qw::app::Task::make(Value::dictionary({ { sym("task"), "" } }));
     sessions.setTask(empty.record());
-    EXPECT_FALSE(sessions.start());
+    EXPECT_EQ(sessions.start().refusal, Refusal::not_saved);
     EXPECT_TRUE(log.contains("could not be saved"));
     EXPECT_FALSE(sessions.activeSession().truthy());
     EXPECT_EQ(column_of("SELECT count(*) FROM work_sessions"), (std::vector<std::string> { "0" }));
@@ -191,7 +192,7 @@ TEST_F(WorkSessionControllerTest, StartNeedsATaskAMinuteAndASavedRecord)
         EXPECT_EQ(text_of(sessions.activeSession(), "timer_duration"), r.minutes);
         // Starting again while it runs changes nothing.
         const Value running = sessions.activeSession();
-        EXPECT_FALSE(sessions.start());
+        EXPECT_EQ(sessions.start().refusal, Refusal::session_running);
         EXPECT_TRUE(sessions.activeSession().identical(running));
         sessions.end();
     }
@@ -263,14 +264,60 @@ TEST_F(WorkSessionControllerTest, TheFirstSettingMakesTheRowAndLaterOnesRewriteI
         (std::vector<std::string> { R"({"notify":5,"block":0,"sound":"ding","duration":"50"})" }));
 }
 
-TEST_F(WorkSessionControllerTest, SessionsLeftRunningByAnEarlierRunAreEndedAsQuit)
+TEST_F(WorkSessionControllerTest, ASessionLeftRunningKeepsTheMinutesItWroteAndNoMore)
 {
+    {
+        WorkSessionController quit_early;
+        quit_early.setTask(saved_task("Left"));
+        ASSERT_TRUE(quit_early.start());
+        // Once a minute the running session writes its completed seconds, and only those.
+        loop_.advance(59s);
+        EXPECT_EQ(column_of("SELECT ifnull(completed_duration, 'none') FROM work_sessions"),
+            (std::vector<std::string> { "none" }));
+        loop_.advance(1s);
+        EXPECT_EQ(column_of("SELECT completed_duration FROM work_sessions"), (std::vector<std::string> { "60" }));
+        loop_.advance(2min + 30s);
+        EXPECT_EQ(column_of("SELECT status || ' ' || completed_duration FROM work_sessions"),
+            (std::vector<std::string> { "active 180" }));
+        // The program stops here without ending it.
+    }
+    // A session of an older run that never wrote its progress.
     leftover_session(10min, 25);
-    leftover_session(2h, 25);
-    WorkSessionController sessions;
-    EXPECT_FALSE(sessions.activeSession().truthy());
+    clock_->advance(2h);
+
+    WorkSessionController relaunched;
+    EXPECT_FALSE(relaunched.activeSession().truthy());
     EXPECT_EQ(column_of("SELECT status || ' ' || completed_duration FROM work_sessions ORDER BY id"),
-        (std::vector<std::string> { "quit 600", "quit 1500" }));
+        (std::vector<std::string> { "quit 180", "quit 0" }));
+}
+
+TEST_F(WorkSessionControllerTest, AFailingTitleDoesNotSilenceTheReminder)
+{
+    qw::platform::LogCapture log;
+    WorkSessionController sessions;
+    sessions.setMenuBar([](const std::string&) { throw std::runtime_error("menu bar gone"); });
+    sessions.setTask(saved_task("Short"));
+    ASSERT_TRUE(sessions.saveSetting("duration", 2));  // under the default five minutes' notice
+    ASSERT_TRUE(sessions.start());
+    loop_.advance(1s);
+    EXPECT_EQ(notifications_.delivered.size(), 1u);
+    EXPECT_TRUE(log.contains("menu bar gone"));
+    loop_.advance(60s);
+    EXPECT_EQ(column_of("SELECT completed_duration FROM work_sessions"), (std::vector<std::string> { "60" }));
+}
+
+TEST_F(WorkSessionControllerTest, RefreshingTheTitleArmsNoSecondChain)
+{
+    WorkSessionController sessions;
+    int titles = 0;
+    sessions.setMenuBar([&](const std::string&) { ++titles; });
+    for (int i = 0; i < 3; ++i)
+        sessions.updateMenuitem();
+    EXPECT_EQ(titles, 3);
+    EXPECT_EQ(loop_.scheduled_timer_count(), 1u);
+    loop_.advance(10s);
+    EXPECT_EQ(titles, 13);
+    EXPECT_EQ(loop_.scheduled_timer_count(), 1u);
 }
 
 TEST_F(WorkSessionControllerTest, TheChainGoesOnAfterAFailingStep)
