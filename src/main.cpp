@@ -6,6 +6,7 @@
 #include <glib.h>
 
 #include "app/AppDelegate.h"
+#include "app/controls/Registration.h"
 #include "lib/conveniences/Registration.h"
 #include "lib/layout/Registration.h"
 #include "lib/model/Registration.h"
@@ -45,6 +46,7 @@ int main()
     qw::model::registerLibrary();
     qw::web::registerLibrary();
     qw::layout::registerLibrary();
+    qw::app::registerControls();
 
     qw::platform::GLibRunLoop loop;
     qw::platform::RunLoop::install_main(&loop);

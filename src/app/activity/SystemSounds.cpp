@@ -1,6 +1,6 @@
 #include "app/activity/SystemSounds.h"
 
-#include "BuildPaths.h"
+#include "platform/foundation/Bundle.h"
 
 namespace qw::app {
 
@@ -16,7 +16,7 @@ std::map<std::string, SystemSounds::Cell>& cache()
 
 std::string SystemSounds::BASE_AUDIO_PATH()
 {
-    return std::string(QW_AUDIO_DIR) + "/";
+    return (platform::Bundle::mainBundle().resourcePath() / "audio").string() + "/";
 }
 
 void SystemSounds::play_system_sound(const runtime::Value& name)

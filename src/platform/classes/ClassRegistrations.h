@@ -31,6 +31,8 @@ void registerConstraintClasses();
 // NSHTTPURLResponse's status texts, and the text-encoding, cache, credential and error
 // constants.
 void registerUrlLoadingClasses();
+// Registers NSBundle: the main bundle's resources and information dictionary.
+void registerBundleClass();
 
 // Every property registered by name on a platform class: its reader, its writer and a
 // value the writer accepts.

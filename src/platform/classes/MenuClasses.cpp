@@ -1,6 +1,10 @@
 #include <filesystem>
+#include <mutex>
+#include <optional>
+#include <set>
 
-#include "BuildPaths.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Log.h"
 #include "platform/classes/AttributedStringObjects.h"
 #include "platform/classes/ClassRegistrar.h"
 #include "platform/classes/ClassRegistrations.h"
@@ -12,7 +16,9 @@
 #include "platform/controls/StatusItem.h"
 #include "platform/foundation/PlatformClasses.h"
 #include "platform/graphics/Image.h"
+#include "platform/views/Application.h"
 #include "platform/views/View.h"
+#include "platform/views/Window.h"
 #include "runtime/Call.h"
 #include "runtime/Class.h"
 #include "runtime/List.h"
@@ -203,6 +209,12 @@ void registerCursor(Class& cursor, Class& view)
     cursor.defineClassMethod("arrowCursor", [](const Call&) { return cursorValue(Cursor::Arrow); });
     cursor.defineClassMethod("pointingHandCursor", [](const Call&) { return cursorValue(Cursor::PointingHand); });
     cursor.defineClassMethod("IBeamCursor", [](const Call&) { return cursorValue(Cursor::IBeam); });
+    // Makes the cursor current in the key window, the one the pointer works in.
+    cursor.define("set", [](const Call& c) {
+        if (auto window = Application::shared().keyWindow())
+            window->setCursor(cursorFrom(c.self));
+        return Value();
+    });
     ClassRegistrar<View> reg(view);
     // The window asks for cursor rectangles by name, so a view class of the program that
     // defines resetCursorRects is heard; this one runs the C++ view's own.
@@ -217,16 +229,29 @@ void registerCursor(Class& cursor, Class& view)
 void registerImage(Class& cls)
 {
     cls.setAllocator([](Class&) -> std::shared_ptr<runtime::Object> { return std::make_shared<ImageObject>(nullptr); });
-    // The bundle's images: resources/images/NAME, with or without its extension.
+    // The bundle's images: images/NAME in its resource folder, with or without its
+    // extension ("MenuIcon.png" finds the SVG we ship). A missing image answers nil and
+    // is logged once per name.
     cls.defineClassMethod("imageNamed:", [](const Call& c) {
-        std::filesystem::path dir = std::filesystem::path(QW_SOURCE_DIR) / "resources" / "images";
         std::string name = textFrom(c.arg(0));
-        for (const char* ext : {"", ".svg", ".png"}) {
-            auto file = dir / (name + ext);
-            if (std::filesystem::is_regular_file(file))
-                if (auto image = Image::fromFile(file))
-                    return imageValue(image);
-        }
+        std::filesystem::path asked(name);
+        std::string ext = asked.has_extension() ? asked.extension().string().substr(1) : std::string();
+        std::string stem = ext.empty() ? name : asked.stem().string();
+        const Bundle& bundle = Bundle::mainBundle();
+        std::optional<std::filesystem::path> file;
+        if (!ext.empty())
+            file = bundle.pathForResource(stem, ext, "images");
+        for (const char* e : {"svg", "png"})
+            if (!file && ext.empty())
+                file = bundle.pathForResource(stem, e, "images");
+        if (file)
+            if (auto image = Image::fromFile(*file))
+                return imageValue(image);
+        static std::mutex mutex;
+        static std::set<std::string> logged;
+        std::lock_guard lock(mutex);
+        if (logged.insert(name).second)
+            Log::write("No image named \"" + name + "\" in the bundle");
         return Value();
     });
     cls.define("initWithContentsOfFile:", [](const Call& c) {

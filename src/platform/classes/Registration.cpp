@@ -24,6 +24,7 @@ void registerLibrary()
         registerConstraintClasses();
         registerTimeZoneClass();
         registerUrlLoadingClasses();
+        registerBundleClass();
     });
 }
 

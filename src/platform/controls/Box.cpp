@@ -78,7 +78,7 @@ void Box::setContentView(std::shared_ptr<View> view)
 Rect Box::contentRect() const
 {
     Rect b = bounds();
-    double border = m_borderType == NoBorder || m_boxType == Separator ? 0 : m_borderWidth;
+    double border = borderType() == NoBorder || m_boxType == Separator ? 0 : m_borderWidth;
     Rect inner = b.insetBy(border, border);
     if (m_boxType != Primary)
         return inner;
@@ -106,7 +106,7 @@ void Box::drawRect(Painter& painter, const Rect&)
         return;
     }
     Layer::fillShape(painter, b, m_fill, m_cornerRadius);
-    if (m_borderType != NoBorder)
+    if (borderType() != NoBorder)
         Layer::strokeShape(painter, b, m_borderColor, m_borderWidth, m_cornerRadius);
     if (m_boxType == Primary && !m_title.empty()) {
         Rect titleRect = painter.isFlipped() ? Rect{b.minX() + 6, b.minY() + 2, b.width() - 12, 16}

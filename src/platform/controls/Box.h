@@ -22,7 +22,8 @@ public:
 
     int boxType() const { return m_boxType; }
     void setBoxType(int type);
-    int borderType() const { return m_borderType; }
+    // Virtual: a box class of the program may answer its own, and drawing follows it.
+    virtual int borderType() const { return m_borderType; }
     void setBorderType(int type);
     const std::string& title() const { return m_title; }
     void setTitle(std::string title);

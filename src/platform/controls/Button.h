@@ -49,7 +49,7 @@ public:
 
     // Resizes the button to its cell's natural size, keeping its origin.
     void sizeToFit();
-    void performClick();
+    virtual void performClick();
 
     void setFont(Font font) override;
     void setEnabled(bool enabled) override;

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "BuildPaths.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/controls/Menu.h"
 #include "platform/controls/MenuItem.h"
 #include "platform/controls/StatusItem.h"
@@ -113,7 +113,7 @@ AppIndicatorStatusHost::~AppIndicatorStatusHost()
 
 std::filesystem::path AppIndicatorStatusHost::defaultIcon()
 {
-    return std::filesystem::path(QW_SOURCE_DIR) / "resources" / "images" / "status-icon.svg";
+    return Bundle::mainBundle().pathForResource("MenuIcon", "svg", "images").value_or(std::filesystem::path());
 }
 
 std::filesystem::path AppIndicatorStatusHost::iconFor(Indicator& entry, const std::shared_ptr<Image>& image)

@@ -7,13 +7,13 @@
 #include <mutex>
 #include <system_error>
 
-#include "BuildPaths.h"
+#include "platform/foundation/Bundle.h"
 
 namespace qw::platform {
 
 std::filesystem::path FontRegistry::bundledFontsDirectory()
 {
-    return std::filesystem::path(QW_SOURCE_DIR) / "resources" / "fonts";
+    return Bundle::mainBundle().resourcePath() / "fonts";
 }
 
 bool FontRegistry::registerFontFile(const std::filesystem::path& file)

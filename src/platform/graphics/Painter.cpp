@@ -137,12 +137,71 @@ void Painter::drawText(std::string_view text, const Rect& rect, const Font& font
     drawAttributedString(s, rect);
 }
 
-void Painter::drawAttributedString(const AttributedString& text, const Rect& rect)
+void Painter::drawAttributedString(const AttributedString& text, const Rect& rect) { drawAttributed(text, rect, true); }
+
+void Painter::drawAttributedString(const AttributedString& text, Point topLeft)
+{
+    if (text.length() == 0)
+        return;
+    Size size = measureLine(text);
+    Rect r = m_flipped ? Rect{topLeft.x, topLeft.y, size.width, size.height}
+                       : Rect{topLeft.x, topLeft.y - size.height, size.width, size.height};
+    drawAttributed(text, r, false);
+}
+
+void Painter::drawAttributedStringFromBaseline(const AttributedString& text, const Rect& rect)
+{
+    if (text.length() == 0)
+        return;
+    Size size = measureLine(text);
+    double baseline = firstBaseline(text);
+    // The line's box in the drawing space, its baseline on the rectangle's origin.
+    double top = m_flipped ? rect.minY() - baseline : rect.minY() + baseline - size.height;
+    Rect line{rect.minX(), top, size.width, size.height};
+    StateSaver saver(*this);
+    clipRect({rect.minX(), top, std::max(0.0, rect.width()), size.height});
+    drawAttributed(text, line, false);
+}
+
+namespace {
+PangoLayout* attributedLayout(cairo_t* cr, const AttributedString& text, double width);
+} // namespace
+
+Size Painter::measureLine(const AttributedString& text) const
+{
+    PangoLayout* layout = attributedLayout(m_cr, text, 0);
+    int w = 0, h = 0;
+    pango_layout_get_size(layout, &w, &h);
+    g_object_unref(layout);
+    return {double(w) / PANGO_SCALE, double(h) / PANGO_SCALE};
+}
+
+double Painter::firstBaseline(const AttributedString& text) const
+{
+    PangoLayout* layout = attributedLayout(m_cr, text, 0);
+    double baseline = double(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+    g_object_unref(layout);
+    return baseline;
+}
+
+void Painter::drawAttributed(const AttributedString& text, const Rect& rect, bool wrap)
 {
     if (text.length() == 0)
         return;
     upright(rect, [&](const Rect& r) {
-        PangoLayout* layout = makeLayout(m_cr, r.width());
+        PangoLayout* layout = attributedLayout(m_cr, text, wrap ? r.width() : 0);
+        cairo_set_source_rgba(m_cr, 0, 0, 0, 1);
+        cairo_move_to(m_cr, r.minX(), r.minY());
+        pango_cairo_show_layout(m_cr, layout);
+        g_object_unref(layout);
+    });
+}
+
+namespace {
+PangoLayout* attributedLayout(cairo_t* cr, const AttributedString& text, double width)
+{
+    {
+        PangoLayout* layout = makeLayout(cr, width);
         pango_layout_set_text(layout, text.string().data(), static_cast<int>(text.length()));
         Font base = Font::system(13);
         AttributedString::Attributes first = text.attributesAt(0);
@@ -173,13 +232,10 @@ void Painter::drawAttributedString(const AttributedString& text, const Rect& rec
         }
         pango_layout_set_attributes(layout, attrs);
         pango_attr_list_unref(attrs);
-
-        cairo_set_source_rgba(m_cr, 0, 0, 0, 1);
-        cairo_move_to(m_cr, r.minX(), r.minY());
-        pango_cairo_show_layout(m_cr, layout);
-        g_object_unref(layout);
-    });
+        return layout;
+    }
 }
+} // namespace
 
 void Painter::drawImage(const Image& image, const Rect& rect, double opacity)
 {

@@ -41,6 +41,12 @@ public:
     // Attributes missing from a range fall back to the system font at 13 points, black
     // and left alignment.
     void drawAttributedString(const AttributedString& text, const Rect& rect);
+    // Draws the text on one line (line breaks still break) with its top-left corner at
+    // the point.
+    void drawAttributedString(const AttributedString& text, Point topLeft);
+    // Draws the text on one line with the start of its first baseline at `rect`'s
+    // origin, clipped to the rectangle's width and to the line's height.
+    void drawAttributedStringFromBaseline(const AttributedString& text, const Rect& rect);
     void drawImage(const Image& image, const Rect& rect, double opacity = 1);
 
     void clipRect(const Rect& rect);
@@ -61,6 +67,9 @@ public:
     };
 
 private:
+    void drawAttributed(const AttributedString& text, const Rect& rect, bool wrap);
+    Size measureLine(const AttributedString& text) const;
+    double firstBaseline(const AttributedString& text) const;
     void setSource(Colour c);
     void addPath(const Path& path);
     // Runs `draw` in a space whose y axis points down from the top of `rect`, which is

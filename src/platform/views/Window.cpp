@@ -474,11 +474,21 @@ void Window::updateCursor()
         };
         find(*m_contentView);
     }
-    if (cursor != m_cursor) {
-        m_cursor = cursor;
-        if (m_host)
-            m_host->cursorChanged(*this);
-    }
+    // A cursor set in between holds while the rectangles under the pointer ask for the
+    // same cursor as before.
+    if (cursor == m_rectCursor)
+        return;
+    m_rectCursor = cursor;
+    setCursor(cursor);
+}
+
+void Window::setCursor(Cursor cursor)
+{
+    if (cursor == m_cursor)
+        return;
+    m_cursor = cursor;
+    if (m_host)
+        m_host->cursorChanged(*this);
 }
 
 void Window::invalidateRect(const Rect& rectInWindow)

@@ -100,6 +100,9 @@ public:
     void keyDown(const Event& event) override;
     std::optional<Point> lastMouseLocation() const { return m_mouseLocation; }
     Cursor currentCursor() const { return m_cursor; }
+    // Makes the cursor current at once (a cursor's `set`). It stays until the pointer
+    // crosses into a place whose cursor rectangles ask for another.
+    void setCursor(Cursor cursor);
     void invalidateCursorRects() { m_cursorRectsValid = false; }
 
     // Display. Invalidated areas are collected and drawn together on the next turn of
@@ -155,6 +158,8 @@ private:
     std::optional<Point> m_mouseLocation;
     std::vector<std::weak_ptr<class TrackingArea>> m_inside;
     Cursor m_cursor = Cursor::Arrow;
+    // The cursor the rectangles gave at the last update.
+    Cursor m_rectCursor = Cursor::Arrow;
     bool m_cursorRectsValid = false;
     Rect m_dirty;
     bool m_displayScheduled = false;

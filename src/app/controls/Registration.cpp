@@ -1,0 +1,31 @@
+#include "app/controls/Registration.h"
+
+#include <mutex>
+
+#include "app/controls/QWBox.h"
+#include "app/controls/QWButtonFooter.h"
+#include "app/controls/QWFooterButton.h"
+#include "app/controls/QWFooterButtonCell.h"
+#include "app/controls/QWHamburger.h"
+#include "app/controls/QWHamburgerCell.h"
+#include "app/controls/QWSidebarButton.h"
+#include "app/controls/QWSidebarButtonCell.h"
+
+namespace qw::app {
+
+void registerControls()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        QWBox::defineClass();
+        QWFooterButtonCell::defineClass();
+        QWFooterButton::defineClass();
+        QWButtonFooter::defineClass();
+        QWHamburgerCell::defineClass();
+        QWHamburger::defineClass();
+        QWSidebarButtonCell::defineClass();
+        QWSidebarButton::defineClass();
+    });
+}
+
+} // namespace qw::app
