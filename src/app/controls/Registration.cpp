@@ -4,6 +4,9 @@
 
 #include "app/controls/QWBox.h"
 #include "app/controls/QWButtonFooter.h"
+#include "app/controls/QWDatePicker.h"
+#include "app/controls/QWFloatBox.h"
+#include "app/controls/QWFloatPointer.h"
 #include "app/controls/QWFooterButton.h"
 #include "app/controls/QWFooterButtonCell.h"
 #include "app/controls/QWHamburger.h"
@@ -25,6 +28,9 @@ void registerControls()
         QWHamburger::defineClass();
         QWSidebarButtonCell::defineClass();
         QWSidebarButton::defineClass();
+        QWFloatPointer::defineClass();
+        QWFloatBox::defineClass();
+        QWDatePicker::defineClass();
     });
 }
 
