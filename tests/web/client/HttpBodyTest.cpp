@@ -1,7 +1,9 @@
 #include "web/client/HttpClientFixture.h"
 
+#include "lib/web/client/InvalidFileError.h"
 #include "runtime/ArgumentError.h"
 #include "runtime/List.h"
+#include "runtime/TypeError.h"
 
 using qw::runtime::Value;
 
@@ -162,6 +164,64 @@ TEST_F(HttpBodyTest, LineBreaksInHeadersAndContentTypesAreRefusedBeforeAnythingI
     }
     turn_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(requests_seen().empty());
+}
+
+TEST_F(HttpBodyTest, BadOptionsAreRefusedAtConstruction)
+{
+    enum class Kind { type, argument, file };
+    struct Case {
+        const char* verb;
+        Value options;
+        Kind kind;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"get", dict({{sym("timeout"), Value("soon")}}), Kind::type, "timeout must be a number of seconds, not \"soon\""},
+        {"get", dict({{sym("timeout"), Value(0)}}), Kind::argument, "timeout must be a positive number of seconds"},
+        {"get", dict({{sym("headers"), Value::list({Value("X")})}}), Kind::type, "headers must be a dictionary"},
+        {"get", dict({{sym("credentials"), Value("ann:secret")}}), Kind::type, "credentials must be a dictionary"},
+        {"post", dict({{sym("files"), Value("doc")}}), Kind::type, "files must be a dictionary"},
+        {"post", dict({{sym("encoding"), Value("utf-8")}}), Kind::type, "encoding must be an integer"},
+        {"post", dict({{sym("encoding"), Value(99)}}), Kind::argument, "unsupported text encoding 99"},
+        {"get", dict({{sym("payload"), Value::list({Value::list({Value("a"), Value(1)})})}}), Kind::argument,
+         "the payload of a GET request goes into its query"},
+        {"head", dict({{sym("payload"), Value(3)}}), Kind::argument, "the payload of a HEAD request goes into its query"},
+        {"post", dict({{sym("payload"), Value("caf\xC3\xA9")}, {sym("encoding"), Value(1)}}), Kind::argument,
+         "the text cannot be written in text encoding 1"},
+        {"post", dict({{sym("payload"), Value("text")}, {sym("files"), dict({{sym("doc"), Value("d")}})}}), Kind::argument,
+         "files go into a multipart body"},
+        {"post", dict({{sym("payload"), Value::list({Value("no pair")})}}), Kind::argument,
+         "a list payload holds pairs of a name and a value"},
+        {"post", dict({{sym("files"), dict({{sym("doc"), dict({{sym("filename"), Value("a.txt")}})}})}}), Kind::file,
+         "You need to supply a `:data` entry in {filename: \"a.txt\"} for file 'doc' in your HTTP `:files`"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        try {
+            qw::web::client::Http::request(c.verb, url("/echo"), c.options);
+            ADD_FAILURE() << "accepted";
+        } catch (const qw::runtime::TypeError& error) {
+            EXPECT_EQ(c.kind, Kind::type);
+            EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << error.what();
+        } catch (const qw::web::client::InvalidFileError& error) {
+            EXPECT_EQ(c.kind, Kind::file);
+            EXPECT_EQ(error.what(), c.message);
+        } catch (const qw::runtime::ArgumentError& error) {
+            EXPECT_EQ(c.kind, Kind::argument);
+            EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << error.what();
+        }
+    }
+    turn_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(requests_seen().empty());
+}
+
+TEST_F(HttpBodyTest, HeadAnswersWithoutABody)
+{
+    Outcome outcome = fetch("head", url("/echo"));
+    EXPECT_EQ(outcome.response->status_code(), 200);
+    EXPECT_TRUE(outcome.response->body().isNil());
+    EXPECT_EQ(outcome.header("Content-Length"), "2");
+    EXPECT_EQ(requests_seen().at(0).method, "HEAD");
 }
 
 } // namespace

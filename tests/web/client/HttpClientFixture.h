@@ -80,6 +80,8 @@ protected:
     {
         qw::platform::RunLoop::install_main(&loop);
         port = local_http::free_port();
+        // Without it the server's small writes wait for the client's delayed ACK.
+        server.set_tcp_nodelay(true);
         on("/echo", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
     }
 

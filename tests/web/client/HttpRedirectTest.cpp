@@ -4,11 +4,60 @@
 #include "platform/web/Url.h"
 #include "common/LogCapture.h"
 
+#include <openssl/evp.h>
+
 using qw::runtime::Value;
 
 namespace {
 
 const std::string good_authorization = "Basic YW5uOnNlY3JldA==";  // ann:secret
+
+std::string md5_hex(const std::string& text)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned int i = 0; i < length; ++i) {
+        out += hex[digest[i] >> 4];
+        out += hex[digest[i] & 0x0F];
+    }
+    return out;
+}
+
+// Whether a Digest answer (RFC 7616, MD5, qop auth) proves the password "secret".
+bool digest_proves_secret(const std::string& method, const std::string& authorization)
+{
+    if (authorization.rfind("Digest ", 0) != 0)
+        return false;
+    std::map<std::string, std::string> fields;
+    std::size_t at = 7;
+    while (at < authorization.size()) {
+        const auto equals = authorization.find('=', at);
+        if (equals == std::string::npos)
+            break;
+        std::string key = authorization.substr(at, equals - at);
+        key.erase(0, key.find_first_not_of(" ,"));
+        std::string value;
+        at = equals + 1;
+        if (authorization[at] == '"') {
+            const auto end = authorization.find('"', at + 1);
+            value = authorization.substr(at + 1, end - at - 1);
+            at = end + 1;
+        } else {
+            const auto end = authorization.find(',', at);
+            value = authorization.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            at = end == std::string::npos ? authorization.size() : end;
+        }
+        fields[key] = value;
+    }
+    const std::string ha1 = md5_hex(fields["username"] + ":" + fields["realm"] + ":secret");
+    const std::string ha2 = md5_hex(method + ":" + fields["uri"]);
+    const std::string expected = md5_hex(ha1 + ":" + fields["nonce"] + ":" + fields["nc"] + ":" + fields["cnonce"] + ":"
+                                         + fields["qop"] + ":" + ha2);
+    return fields["username"] == "ann" && fields["response"] == expected;
+}
 
 class HttpRedirectTest : public HttpClientFixture {
 protected:
@@ -38,6 +87,15 @@ protected:
             }
             res.status = 401;
             res.set_header("WWW-Authenticate", "Basic realm=\"quindleway\"");
+            res.set_content("denied", "text/plain");
+        });
+        on("/digest", [](const httplib::Request& req, httplib::Response& res) {
+            if (digest_proves_secret(req.method, req.get_header_value("Authorization"))) {
+                res.set_content("digested", "text/plain");
+                return;
+            }
+            res.status = 401;
+            res.set_header("WWW-Authenticate", "Digest realm=\"quindleway\", nonce=\"5eed\", qop=\"auth\", algorithm=MD5");
             res.set_content("denied", "text/plain");
         });
         start_server();
@@ -173,6 +231,23 @@ TEST_F(HttpRedirectTest, ChallengeIsAnsweredOnceWithTheCredentials)
     EXPECT_TRUE(refused.response->body().isNil());
     EXPECT_EQ(refused.error_code(), -1012);
     EXPECT_EQ(requests_seen().size(), 2u);
+}
+
+TEST_F(HttpRedirectTest, DigestChallengeIsAnsweredInItsScheme)
+{
+    Outcome answered = fetch("get", url("/digest"), credentials("secret"));
+    EXPECT_EQ(answered.response->status_code(), 200);
+    EXPECT_EQ(answered.body(), "digested");
+    const auto all = requests_seen();
+    ASSERT_GE(all.size(), 2u);
+    EXPECT_EQ(all[0].header("Authorization"), "Basic YW5uOnNlY3JldA==");  // the preemptive header
+    EXPECT_EQ(all.back().header("Authorization").rfind("Digest ", 0), 0u);
+    seen.clear();
+
+    Outcome refused = fetch("get", url("/digest"), credentials("wrong"));
+    EXPECT_EQ(refused.response->status_code(), 401);
+    EXPECT_EQ(refused.error_code(), -1012);
+    EXPECT_EQ(refused.calls, 1);
 }
 
 TEST_F(HttpRedirectTest, DebugLogNeverShowsThePassword)

@@ -6,10 +6,13 @@
 #include "common/TestCertificates.h"
 #include "lib/web/client/InvalidUrlError.h"
 #include "platform/web/UrlRequest.h"
+#include "common/LogCapture.h"
+#include "runtime/ArgumentError.h"
 #include "runtime/Class.h"
 
 using qw::runtime::Value;
 using namespace std::chrono_literals;
+using qw::platform::LogCapture;
 
 namespace {
 
@@ -288,6 +291,20 @@ TEST_F(HttpTransportTest, MainLoopRunsWhileAResponseIsPending)
     timer.cancel();
     EXPECT_GT(fired_before_answer, 10);
     EXPECT_EQ(outcome.body(), "late");
+}
+
+TEST_F(HttpTransportTest, ThrowingCallbackIsLoggedAndRunsOnce)
+{
+    LogCapture log;
+    int calls = 0;
+    qw::web::client::Http::request("get", url("/echo"), Value(), Value::block([&calls](qw::runtime::Args) -> Value {
+        ++calls;
+        throw qw::runtime::ArgumentError("the callback broke");
+    }));
+    ASSERT_TRUE(turn_until([&] { return calls > 0; }));
+    turn_for(50ms);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(log.contains("the callback broke"));
 }
 
 TEST_F(HttpTransportTest, RequestIsReadableByName)

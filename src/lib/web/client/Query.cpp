@@ -185,7 +185,8 @@ void Query::initialize(std::string_view url, const Value& method, Value options)
     // after the redirect callback has seen it.
     hop_url_ = url_;
     hop_method_ = method_;
-    hop_body_ = body_;
+    if (body_)
+        hop_body_ = std::make_shared<const std::string>(*body_);
     auto self = std::static_pointer_cast<Query>(shared_from_this());
     transfer_ = std::make_shared<Transfer>(TransferSpec {}, *loop_, [self](const TransferEvent& e) { self->on_event(e); });
     Transport::shared().adopt(transfer_);
@@ -334,7 +335,8 @@ std::optional<std::string> Query::create_request_body()
         append_files(body);
     if (appended_)
         body += TextEncoder::encode(MultipartForm::closing(boundary_), encoding_);
-    log("Built HTTP body: \n " + body);
+    if (debugging())
+        log("Built HTTP body: \n " + body);
     return body;
 }
 
@@ -366,11 +368,13 @@ void Query::append_files(std::string& body)
         const std::string type = content_type ? PayloadEncoding::text_of(*content_type) : "application/octet-stream";
         if (has_line_break(type))
             throw runtime::ArgumentError("the content type of the file " + name + " holds a line break");
-        std::string part = TextEncoder::encode(
+        body += TextEncoder::encode(
             MultipartForm::file_head(boundary_, name, filename ? PayloadEncoding::text_of(*filename) : name, type), encoding_);
-        part += data->toText();
-        part += TextEncoder::encode(CLRF, encoding_);
-        body += part;
+        if (data->isText())
+            body += data->asText();
+        else
+            body += data->toText();
+        body += TextEncoder::encode(CLRF, encoding_);
     }
     appended_ = true;
 }
@@ -444,9 +448,14 @@ std::shared_ptr<platform::UrlRequest> Query::create_request()
     return request;
 }
 
+bool Query::debugging() const
+{
+    return conveniences::Cushion::debug().truthy();
+}
+
 void Query::log(const std::string& message) const
 {
-    if (conveniences::Cushion::debug().truthy())
+    if (debugging())
         platform::Log::write(message);
 }
 
@@ -521,9 +530,11 @@ void Query::on_event(const TransferEvent& event)
 bool Query::will_send_request(bool redirected)
 {
     ++redirect_count_;
-    auto next = platform::UrlRequest::make(hop_url_, request_->cachePolicy(), timeout_);
-    next->setHTTPMethod(hop_method_);
-    log("#" + std::to_string(redirect_count_) + " HTTP redirect_count: " + next->inspect() + " - " + toText());
+    if (debugging()) {
+        auto next = platform::UrlRequest::make(hop_url_, request_->cachePolicy(), timeout_);
+        next->setHTTPMethod(hop_method_);
+        log("#" + std::to_string(redirect_count_) + " HTTP redirect_count: " + next->inspect() + " - " + toText());
+    }
     if (redirect_count_ >= redirect_limit) {
         fail(Value(platform::Error::withDescription("Cushion::HTTP", url_error::http_too_many_redirects,
                                                     "Too many redirections")));
@@ -582,6 +593,10 @@ void Query::record_response(const TransferEvent& event)
     for (const auto& [name, value] : event.headers)
         response_headers_.asDictionary().set(Value(name), Value(value));
     response_size_ = static_cast<double>(event.expected_length);
+    // Room for an announced body up front, within reason: the length is the server's word.
+    constexpr std::int64_t reserve_limit = 16 << 20;
+    if (event.expected_length > 0 && !received_data_)
+        received_data_.emplace().reserve(static_cast<std::size_t>(std::min(event.expected_length, reserve_limit)));
 }
 
 void Query::on_data(const TransferEvent& event)
@@ -650,7 +665,7 @@ void Query::finish()
     request_->mark_done_loading();
     release_transfer();
     response_->update(Value::dictionary({{sym("status_code"), status_code_ ? Value(*status_code_) : Value()},
-                                         {sym("body"), received_data_ ? Value(*received_data_) : Value()},
+                                         {sym("body"), received_data_ && !received_data_->empty() ? Value(std::move(*received_data_)) : Value()},
                                          {sym("headers"), response_headers_},
                                          {sym("url"), Value(url_)},
                                          {sym("original_url"), Value(original_url_)}}));

@@ -116,6 +116,7 @@ private:
     bool headers_provided() const;
     bool credentials_provided() const;
     std::string credential_text(std::string_view key) const;
+    bool debugging() const;
     void log(const std::string& message) const;
 
     // The hops.
@@ -168,7 +169,7 @@ private:
     std::shared_ptr<Transfer> transfer_;
     std::shared_ptr<platform::Url> hop_url_;
     std::string hop_method_;
-    std::optional<std::string> hop_body_;
+    std::shared_ptr<const std::string> hop_body_;
     HopKind hop_kind_ = HopKind::ordinary;
     int hop_status_ = 0;
     std::string location_;

@@ -18,6 +18,29 @@ void Transfer::post(TransferEvent event)
     loop_->post([self = shared_from_this(), event = std::move(event)] { self->deliver(event); });
 }
 
+void Transfer::post_data(const char* bytes, std::size_t length)
+{
+    if (abandoned())
+        return;
+    bool first;
+    {
+        std::lock_guard lock(data_mutex_);
+        first = pending_data_.empty();
+        pending_data_.append(bytes, length);
+    }
+    if (!first)
+        return;
+    loop_->post([self = shared_from_this()] {
+        TransferEvent event;
+        event.kind = TransferEvent::Kind::data;
+        {
+            std::lock_guard lock(self->data_mutex_);
+            event.chunk.swap(self->pending_data_);
+        }
+        self->deliver(event);
+    });
+}
+
 void Transfer::deliver(const TransferEvent& event)
 {
     if (abandoned() || !handler_)

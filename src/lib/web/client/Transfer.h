@@ -3,6 +3,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
 
 #include "lib/web/client/TransferEvent.h"
 #include "lib/web/client/TransferSpec.h"
@@ -31,6 +33,10 @@ public:
 
     // Any thread: queues the event for the handler on the main loop.
     void post(TransferEvent event);
+    // Worker: queues body bytes. Bytes that arrive while earlier ones still wait for the
+    // main loop join them, so a fast download reaches the main loop in a few large
+    // chunks instead of many small ones, still in order with the other events.
+    void post_data(const char* bytes, std::size_t length);
 
     // Main thread: hands the event to the handler unless the transfer was abandoned.
     void deliver(const TransferEvent& event);
@@ -44,6 +50,8 @@ private:
     platform::RunLoop* loop_;
     Handler handler_;
     std::atomic<bool> abandoned_ { false };
+    std::mutex data_mutex_;
+    std::string pending_data_;
 };
 
 } // namespace qw::web::client

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -17,7 +18,7 @@ struct TransferSpec {
     std::string url;
     std::string method = "GET";
     std::vector<std::pair<std::string, std::string>> headers;
-    std::optional<std::string> body;
+    std::shared_ptr<const std::string> body;  // none: no body
     // No connection, and no byte either way, for this long fails the transfer.
     std::chrono::milliseconds idle_timeout { 30000 };
     // Whether the process's in-memory cookie jar is read and filled.

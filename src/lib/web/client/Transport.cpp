@@ -118,10 +118,7 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
         return 0;
     active->touch();
     active->send_response();
-    TransferEvent event;
-    event.kind = TransferEvent::Kind::data;
-    event.chunk.assign(data, length);
-    active->transfer->post(std::move(event));
+    active->transfer->post_data(data, length);
     return length;
 }
 
