@@ -193,3 +193,40 @@ TEST(ArrayModelAdapterTest, ValidationsRefuseBeforeStoring)
     EXPECT_TRUE(empty.send("save").truthy());
     EXPECT_EQ(cls.self().send("count"), Value(1));
 }
+
+TEST(ArrayModelAdapterTest, InMemoryAssociationsAttachThroughQueries)
+{
+    auto& rt = qw::runtime::Runtime::instance();
+    if (!rt.constant("Shelf")) {
+        auto& shelf = ModelClass::of(ArrayModelAdapter::define("Shelf"));
+        auto& volume = ModelClass::of(ArrayModelAdapter::define("Volume"));
+        auto& plate = ModelClass::of(ArrayModelAdapter::define("Plate"));
+        shelf.columns({ Value::dictionary({ { sym("name"), sym("string") } }) });
+        shelf.has_many(sym("volumes"), Value::dictionary({ { sym("dependent"), sym("destroy") } }));
+        shelf.has_one(sym("plate"));
+        volume.columns({ Value::dictionary({ { sym("title"), sym("string") } }) });
+        volume.belongs_to(sym("shelf"));
+        plate.columns({ Value::dictionary({ { sym("text"), sym("string") } }) });
+        plate.belongs_to(sym("shelf"));
+    }
+    auto& shelves = rt.classNamed("Shelf");
+    auto& volumes = rt.classNamed("Volume");
+    Value shelf = make(shelves, Value::dictionary({ { sym("name"), "top" } }));
+    ASSERT_TRUE(shelf.send("save").truthy());
+    Value a = make(volumes, Value::dictionary({ { sym("title"), "a" } }));
+    Value b = make(volumes, Value::dictionary({ { sym("title"), "b" } }));
+    shelf.send("volumes=", { Value::list({ a, b }) });
+    EXPECT_EQ(a.send("shelf_id"), shelf.send("id"));
+    EXPECT_FALSE(b.as<Record>().new_record());
+    EXPECT_EQ(shelf.send("volumes").send("count"), Value(2));
+    EXPECT_TRUE(a.send("shelf").identical(shelf));
+
+    Value plate = shelf.send("plate").send("create", { Value::dictionary({ { sym("text"), "label" } }) });
+    EXPECT_EQ(plate.send("shelf_id"), shelf.send("id"));
+    EXPECT_EQ(shelf.send("plate").send("first").send("text"), Value("label"));
+
+    // A destroy walks the records of the volumes query.
+    shelf.send("destroy");
+    EXPECT_EQ(volumes.self().send("count"), Value(0));
+    EXPECT_TRUE(a.send("save") == Value(false));
+}

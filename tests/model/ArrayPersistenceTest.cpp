@@ -231,3 +231,26 @@ TEST_F(ArrayPersistenceTest, AFailedWriteLeavesTheOldFile)
     ArrayPersistence::set_writer({});
     EXPECT_EQ(read_file(documents() / "kept"), before);
 }
+
+// Association columns are neither written nor read, a has_one's too.
+TEST_F(ArrayPersistenceTest, AClassWithAHasOneIsArchived)
+{
+    auto& rt = qw::runtime::Runtime::instance();
+    if (!rt.constant("Cabinet")) {
+        auto& cabinet = ModelClass::of(ArrayModelAdapter::define("Cabinet"));
+        auto& drawer = ModelClass::of(ArrayModelAdapter::define("Drawer"));
+        cabinet.columns({ Value::dictionary({ { sym("name"), sym("string") } }) });
+        cabinet.has_one(sym("drawer"));
+        drawer.columns({ Value::dictionary({ { sym("size"), sym("integer") } }) });
+        drawer.belongs_to(sym("cabinet"));
+    }
+    auto& cabinets = rt.classNamed("Cabinet");
+    Value cabinet = save(cabinets, Value::dictionary({ { sym("name"), "oak" } }));
+    cabinet.send("drawer").send("create", { Value::dictionary({ { sym("size"), 3 } }) });
+    cabinets.self().send("serialize_to_file", { "cabinets" });
+    EXPECT_EQ(read_file(documents() / "cabinets").find("drawer"), std::string::npos);
+    cabinets.self().send("delete_all");
+    cabinets.self().send("deserialize_from_file");
+    ASSERT_EQ(cabinets.self().send("count"), Value(1));
+    EXPECT_EQ(cabinets.self().send("first").send("drawer").send("first").send("size"), Value(3));
+}

@@ -196,7 +196,8 @@ ArrayFinderQuery& ArrayFinderQuery::order(const Value& field, const Value& block
 
 Value ArrayFinderQuery::first(std::optional<std::int64_t> count)
 {
-    const auto& items = to_a().asList().items();
+    const Value records = to_a();
+    const auto& items = records.asList().items();
     if (!count)
         return items.empty() ? Value() : items.front();
     Value taken = Value::list();
@@ -207,7 +208,8 @@ Value ArrayFinderQuery::first(std::optional<std::int64_t> count)
 
 Value ArrayFinderQuery::last(std::optional<std::int64_t> count)
 {
-    const auto& items = to_a().asList().items();
+    const Value records = to_a();
+    const auto& items = records.asList().items();
     if (!count)
         return items.empty() ? Value() : items.back();
     const std::size_t n = static_cast<std::size_t>(std::max<std::int64_t>(0, *count));

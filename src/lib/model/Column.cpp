@@ -1,10 +1,12 @@
 #include "lib/model/Column.h"
 
+#include "lib/model/ModelClass.h"
 #include "lib/support/inflection/Inflector.h"
 #include "runtime/Class.h"
 #include "runtime/Dictionary.h"
 #include "runtime/Runtime.h"
 #include "runtime/RuntimeError.h"
+#include "runtime/TypeError.h"
 
 namespace qw::model {
 
@@ -101,6 +103,67 @@ runtime::Class& Column::classify()
     runtime::Class& found = runtime::Runtime::instance().classNamed(name);
     associated_ = found.self();
     return found;
+}
+
+runtime::Class& Column::class_const_get()
+{
+    Value given = associated_;
+    if (!given.isText() && !given.isSymbol())
+        classify();
+    if (associated_.isObject())
+        throw runtime::TypeError(associated_.inspect() + " is not a symbol nor a string");
+    return runtime::Runtime::instance().classNamed(text_of(associated_));
+}
+
+runtime::Class& Column::through_class()
+{
+    return runtime::Runtime::instance().classNamed(support::classify(text_of(option("through"))));
+}
+
+namespace {
+
+std::string owner_word(const runtime::Class* owner)
+{
+    return support::underscore(support::singularize(owner ? owner->name() : std::string()));
+}
+
+}
+
+Symbol Column::inverse_name()
+{
+    Value as = option("as");
+    if (as.truthy())
+        return Symbol(text_of(as));
+    Value inverse_of = option("inverse_of");
+    if (inverse_of.truthy())
+        return Symbol(text_of(inverse_of));
+    const std::string word = owner_word(owner_);
+    if (is("belongs_to") && !option("polymorphic").truthy()) {
+        runtime::Class& associated = classify();
+        ModelClass& model = ModelClass::of(associated);
+        if (model.column(Symbol(word)))
+            return Symbol(word);
+        const std::string plural = support::pluralize(word);
+        if (model.column(Symbol(plural)))
+            return Symbol(plural);
+        throw runtime::RuntimeError(associated.name() + " declares neither " + word + " nor " + plural + " back to the "
+            + name_text_ + " of " + (owner_ ? owner_->name() : std::string("nothing")));
+    }
+    return Symbol(word);
+}
+
+std::shared_ptr<Column> Column::inverse_column()
+{
+    return ModelClass::of(classify()).column(inverse_name());
+}
+
+Symbol Column::inverse_foreign_key()
+{
+    auto inverse = inverse_column();
+    if (!inverse)
+        throw runtime::RuntimeError(classify().name() + " declares no " + inverse_name().name() + " association back to the "
+            + name_text_ + " of " + (owner_ ? owner_->name() : std::string("nothing")));
+    return inverse->foreign_key();
 }
 
 } // namespace qw::model

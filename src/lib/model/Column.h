@@ -54,6 +54,19 @@ public:
     // polymorphic belongs_to and for a column that is no association; NameError for a
     // name that names no class.
     runtime::Class& classify();
+    // The class named by the `class` option given as text (TypeError when `classify`
+    // gives a class).
+    runtime::Class& class_const_get();
+    // The class of the association named by the `through` option.
+    runtime::Class& through_class();
+    // The name of the associated class's association back to the owner: the `as` option,
+    // else `inverse_of`, else for a belongs_to the associated class's column named after
+    // the owner (singular, then plural), else the owner's name singular and underscored.
+    // RuntimeError naming both classes when a belongs_to finds no such column.
+    runtime::Symbol inverse_name();
+    // That association's descriptor on the associated class, or null.
+    std::shared_ptr<Column> inverse_column();
+    runtime::Symbol inverse_foreign_key();
 
     // The descriptor's object in the object model while one exists (see ColumnObject).
     std::weak_ptr<runtime::Object>& object() { return object_; }

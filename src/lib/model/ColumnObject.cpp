@@ -59,6 +59,11 @@ void ColumnObject::register_class()
     c.define("foreign_key", [](const Call& call) { return Value(column_of(call).foreign_key()); });
     c.define("foreign_polymorphic_type", [](const Call& call) { return Value(column_of(call).foreign_polymorphic_type()); });
     c.define("classify", [](const Call& call) { return column_of(call).classify().self(); });
+    c.define("class_const_get", [](const Call& call) { return column_of(call).class_const_get().self(); });
+    c.define("through_class", [](const Call& call) { return column_of(call).through_class().self(); });
+    c.define("inverse_name", [](const Call& call) { return Value(column_of(call).inverse_name()); });
+    c.define("inverse_column", [](const Call& call) { return wrap(column_of(call).inverse_column()); });
+    c.define("inverse_foreign_key", [](const Call& call) { return Value(column_of(call).inverse_foreign_key()); });
 }
 
 } // namespace qw::model

@@ -176,6 +176,21 @@ void define_record_operations(runtime::Class& c)
         return column->type();
     });
     c.defineClassMethod("default", [](const Call& call) { return model_of(call).default_value(Symbol(text_of(call.arg(0)))); });
+    c.defineClassMethod("has_many", [](const Call& call) {
+        call.expectArguments(1, 2);
+        model_of(call).has_many(call.args[0], call.args.size() > 1 ? call.args[1] : Value());
+        return Value();
+    });
+    c.defineClassMethod("has_one", [](const Call& call) {
+        call.expectArguments(1, 2);
+        model_of(call).has_one(call.args[0], call.args.size() > 1 ? call.args[1] : Value());
+        return Value();
+    });
+    c.defineClassMethod("belongs_to", [](const Call& call) {
+        call.expectArguments(1, 2);
+        model_of(call).belongs_to(call.args[0], call.args.size() > 1 ? call.args[1] : Value());
+        return Value();
+    });
     c.defineClassMethod("new", [](const Call& call) { return model_of(call).create_record(call.args.empty() ? Value() : call.args[0]); });
     c.defineClassMethod("read", [](const Call& call) { return model_of(call).read(call.arg(0)); });
     c.defineClassMethod("create", [](const Call& call) { return model_of(call).create(call.args.empty() ? Value() : call.args[0]); });
@@ -314,7 +329,10 @@ ModelClass& ModelClass::of(runtime::Class& record_class)
     auto model_class = std::unique_ptr<ModelClass>(new ModelClass(record_class));
     if (runtime::Class* parent = record_class.superclass()) {
         if (auto inherited = classes.find(parent); inherited != classes.end())
+        {
             model_class->columns_ = inherited->second->columns_;
+            model_class->has_associations_ = inherited->second->has_associations_;
+        }
     }
     return *classes.emplace(&record_class, std::move(model_class)).first->second;
 }
@@ -360,8 +378,6 @@ void ModelClass::add_field(Symbol name, Value type, Value options)
     if (options.isNil())
         options = Value::dictionary({ { Value::symbol("default"), Value() } });
     auto column = std::make_shared<Column>(class_, name, std::move(type), std::move(options));
-    if (column->is_association())
-        throw runtime::ArgumentError("association columns are not supported by this model layer: " + name.name());
     bool replaced = false;
     for (auto& existing : columns_) {
         if (existing->name() == name) {
@@ -372,6 +388,10 @@ void ModelClass::add_field(Symbol name, Value type, Value options)
     if (!replaced)
         columns_.push_back(column);
 
+    if (column->is_association()) {
+        define_association_methods(column);
+        return;
+    }
     if (!class_->findMethod(name)) {
         class_->define(name, [name](const runtime::Call& call) { return call.selfAs<Record>().get_stored(name); });
     }
@@ -380,6 +400,66 @@ void ModelClass::add_field(Symbol name, Value type, Value options)
         return call.selfAs<Record>().set_stored(name, call.args[0]);
     });
     generated_writers_.push_back(class_->ownMethod(column->writer()));
+}
+
+void ModelClass::define_association_methods(const std::shared_ptr<Column>& column)
+{
+    has_associations_ = true;
+    const Symbol name = column->name();
+    const std::string kind = column->is("has_many") ? "has_many" : column->is("has_one") ? "has_one" : "belongs_to";
+    std::weak_ptr<Column> held = column;
+    auto descriptor = [held]() { return ColumnObject::wrap(held.lock()); };
+    const Symbol reader("get_" + kind + "_attr");
+    class_->define(name, [reader, descriptor](const runtime::Call& call) { return call.self.send(reader, { descriptor() }); });
+    if (kind == "has_many") {
+        class_->define(column->writer(), [descriptor](const runtime::Call& call) {
+            call.expectArguments(1);
+            std::vector<Value> args { descriptor() };
+            if (call.args[0].isList())
+                args.insert(args.end(), call.args[0].asList().begin(), call.args[0].asList().end());
+            else if (!call.args[0].isNil())
+                args.push_back(call.args[0]);
+            call.self.send("set_has_many_attr", runtime::Args(args));
+            return call.args[0];
+        });
+    } else {
+        const Symbol writer(kind == "has_one" ? "set_has_one_attr" : "set_belongs_to_attr");
+        class_->define(column->writer(), [writer, descriptor](const runtime::Call& call) {
+            call.expectArguments(1);
+            call.self.send(writer, { descriptor(), call.args[0] });
+            return call.args[0];
+        });
+    }
+    if (storage_ == Storage::sql) {
+        class_->define(Symbol(name.name() + "_relation"),
+            [descriptor](const runtime::Call& call) { return call.self.send("relation", { descriptor() }); });
+        class_->define(Symbol("loaded_" + name.name()),
+            [descriptor](const runtime::Call& call) { return call.self.send("get_loaded_attr", { descriptor() }); });
+    }
+    if (kind == "belongs_to") {
+        if (column->option("polymorphic").truthy())
+            add_field(column->foreign_polymorphic_type(), Value::symbol("belongs_to_type"));
+        add_field(column->foreign_key(), Value::symbol("belongs_to_id"));
+    }
+}
+
+void ModelClass::has_many(const Value& name, const Value& options)
+{
+    if (!name.isSymbol() && !name.isText())
+        throw runtime::ArgumentError("arguments to has_many must be a symbol or string.");
+    add_field(Symbol(text_of(name)), Value::symbol("has_many"), options.isDictionary() ? options : Value::dictionary());
+}
+
+void ModelClass::has_one(const Value& name, const Value& options)
+{
+    if (!name.isSymbol() && !name.isText())
+        throw runtime::ArgumentError("arguments to has_one must be a symbol or string.");
+    add_field(Symbol(text_of(name)), Value::symbol("has_one"), options.isDictionary() ? options : Value::dictionary());
+}
+
+void ModelClass::belongs_to(const Value& name, const Value& options)
+{
+    add_field(Symbol(text_of(name)), Value::symbol("belongs_to"), options.isDictionary() ? options : Value::dictionary());
 }
 
 bool ModelClass::is_generated_writer(const runtime::Method* method) const

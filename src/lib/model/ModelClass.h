@@ -54,6 +54,13 @@ public:
     void columns(runtime::Args args);
     void columns(std::initializer_list<runtime::Value> args) { columns(runtime::Args(args.begin(), args.size())); }
     void add_field(runtime::Symbol name, runtime::Value type, runtime::Value options = runtime::Value());
+    // Association columns: ArgumentError "arguments to has_many must be a symbol or
+    // string." (has_one alike) for a name of another kind. A belongs_to adds its key
+    // columns (the type first for a polymorphic one).
+    void has_many(const runtime::Value& name, const runtime::Value& options = runtime::Value());
+    void has_one(const runtime::Value& name, const runtime::Value& options = runtime::Value());
+    void belongs_to(const runtime::Value& name, const runtime::Value& options = runtime::Value());
+    bool has_associations() const { return has_associations_; }
     std::vector<runtime::Symbol> column_names() const;
     const std::vector<std::shared_ptr<Column>>& column_list() const { return columns_; }
     std::shared_ptr<Column> column(runtime::Symbol name) const;
@@ -126,6 +133,7 @@ public:
 
 private:
     explicit ModelClass(runtime::Class& record_class);
+    void define_association_methods(const std::shared_ptr<Column>& column);
 
     runtime::Class* class_;
     std::vector<std::shared_ptr<Column>> columns_;
@@ -133,6 +141,7 @@ private:
     std::vector<std::pair<runtime::Symbol, runtime::Value>> validations_;
     std::optional<std::string> table_name_;
     bool issue_notifications_ = true;
+    bool has_associations_ = false;
     Storage storage_ = Storage::none;
 };
 

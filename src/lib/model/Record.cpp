@@ -2,12 +2,17 @@
 
 #include <cstdio>
 
+#include "lib/model/ArrayFinderQuery.h"
 #include "lib/model/Casts.h"
+#include "lib/model/CollectionRelation.h"
+#include "lib/model/ColumnObject.h"
+#include "lib/model/InstanceRelation.h"
 #include "lib/model/ModelClass.h"
 #include "lib/model/ModelErrors.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "runtime/Class.h"
 #include "runtime/Dictionary.h"
+#include "runtime/ArgumentError.h"
 #include "runtime/List.h"
 #include "runtime/Method.h"
 #include "runtime/RuntimeError.h"
@@ -221,6 +226,8 @@ Value Record::model_destroy(const Value& options)
         // records in `omit` keep it from reaching one record twice.
         for (const auto& column : model().association_columns()) {
             Value value = get_attr(column->name());
+            if (auto query = value.pointerAs<ArrayFinderQuery>())
+                value = query->to_a();
             std::vector<Value> candidates;
             if (value.isList())
                 candidates.assign(value.asList().begin(), value.asList().end());
@@ -239,6 +246,35 @@ Value Record::model_destroy(const Value& options)
         return delete_record();
     });
     return self();
+}
+
+namespace {
+
+Value relation_of(Record& record, Symbol name, std::string_view kind)
+{
+    auto column = record.model().column(name);
+    if (!column || !column->is(kind)) {
+        std::string actual = !column ? "no association" : column->is_association() ? "a " + column->type().toText() + " association" : "no association";
+        throw runtime::ArgumentError(name.name() + " of " + record.objectClass().name() + " is " + actual + ", not " + std::string(kind));
+    }
+    return record.self().send("relation", { ColumnObject::wrap(column) });
+}
+
+}
+
+CollectionRelation& Record::has_many(Symbol name)
+{
+    return relation_of(*this, name, "has_many").as<CollectionRelation>();
+}
+
+InstanceRelation& Record::belongs_to(Symbol name)
+{
+    return relation_of(*this, name, "belongs_to").as<InstanceRelation>();
+}
+
+InstanceRelation& Record::has_one(Symbol name)
+{
+    return relation_of(*this, name, "has_one").as<InstanceRelation>();
 }
 
 Value Record::call_hooks(Symbol action, const std::function<Value()>& body)

@@ -11,6 +11,8 @@
 
 namespace qw::model {
 
+class CollectionRelation;
+class InstanceRelation;
 class ModelClass;
 
 // A record: its attribute table (column values cast on assignment), its new, dirty and
@@ -63,6 +65,14 @@ public:
     runtime::Value& destroy_mark() { return destroy_mark_; }
     void issue_notification(const runtime::Value& info);
 
+    // The relation of an association (built at its first use and kept): ArgumentError
+    // when the name is no association of that kind. SQL record classes only.
+    CollectionRelation& has_many(runtime::Symbol name);
+    InstanceRelation& belongs_to(runtime::Symbol name);
+    InstanceRelation& has_one(runtime::Symbol name);
+    // The relations built so far, by column name.
+    std::unordered_map<runtime::Symbol, runtime::Value>& relations() { return relations_; }
+
     // Validation state.
     runtime::Value& messages() { return messages_; }
     runtime::Value& outcome() { return outcome_; }
@@ -86,6 +96,7 @@ private:
     runtime::Value messages_;
     runtime::Value outcome_;
     runtime::Value destroy_mark_;
+    std::unordered_map<runtime::Symbol, runtime::Value> relations_;
 };
 
 } // namespace qw::model

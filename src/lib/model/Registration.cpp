@@ -6,13 +6,17 @@
 #include "lib/model/ArrayFinderQuery.h"
 #include "lib/model/ArrayModelAdapter.h"
 #include "lib/model/ArrayPersistence.h"
+#include "lib/model/Associations.h"
 #include "lib/model/Casts.h"
+#include "lib/model/CollectionRelation.h"
 #include "lib/model/CoreExtensions.h"
 #include "lib/model/ColumnObject.h"
 #include "lib/model/DateParser.h"
+#include "lib/model/InstanceRelation.h"
 #include "lib/model/ModelClass.h"
 #include "lib/model/ModelErrors.h"
 #include "lib/model/Record.h"
+#include "lib/model/SQLAssociations.h"
 #include "lib/model/SQLDBAdapter.h"
 #include "lib/model/sqlite/SqlText.h"
 #include "lib/model/sqlite/TransactionRolledBack.h"
@@ -217,8 +221,9 @@ void register_sql_model_adapter(runtime::Runtime& rt)
         Value options = arg_or_nil(call, 0);
         Value self = call.self;
         try {
-            return record(call).model().transaction(
-                [&] { return self.send("save_without_transaction", { options }); });
+            return SQLAssociations::run_save([&] {
+                return record(call).model().transaction([&] { return self.send("save_without_transaction", { options }); });
+            });
         } catch (const TransactionRolledBack&) {
             return Value(false);
         }
@@ -232,10 +237,14 @@ void register_sql_model_adapter(runtime::Runtime& rt)
             copy.asDictionary().set(Value::symbol("omit_object_ids"), omit);
         }
         omit.asDictionary().set(Value(static_cast<std::int64_t>(call.self.identity())), true);
+        SQLAssociations::note_save(record(call));
         return call.super({ copy });
     });
     sql.define("do_insert", [](const Call& call) {
         Record& r = record(call);
+        const Value options = arg_or_nil(call, 0);
+        if (!SQLAssociations::save_loaded_belongs_to(call.self, options))
+            return Value(false);
         auto adapter = r.model().db_adapter();
         Value attributes = typed_attributes(r, *adapter);
         if (attributes.asDictionary().get(Value::symbol("id")).isNil())
@@ -249,10 +258,13 @@ void register_sql_model_adapter(runtime::Runtime& rt)
         if (!sqlite)
             throw runtime::RuntimeError("the database adapter cannot tell the id of an inserted row");
         call.self.send("id=", { sqlite->last_insert_row_id() });
-        return Value(true);
+        return Value(SQLAssociations::save_loaded_has_many_has_one(call.self, options));
     });
     sql.define("do_update", [](const Call& call) {
         Record& r = record(call);
+        const Value options = arg_or_nil(call, 0);
+        if (!SQLAssociations::save_loaded_belongs_to(call.self, options))
+            return Value(false);
         auto adapter = r.model().db_adapter();
         Value attributes = typed_attributes(r, *adapter);
         attributes.asDictionary().erase(Value::symbol("id"));
@@ -261,7 +273,7 @@ void register_sql_model_adapter(runtime::Runtime& rt)
             adapter->rollback_open_transaction();
             return Value(false);
         }
-        return Value(true);
+        return Value(SQLAssociations::save_loaded_has_many_has_one(call.self, options));
     });
     // The DELETE of the record's row. Answers false when the database refused it (the
     // record then stays undeleted and nothing is posted); a row already gone is a success.
@@ -500,6 +512,10 @@ void registerLibrary()
         ArrayModelAdapter::register_module();
         ArrayPersistence::register_operations();
         register_core_extensions();
+        InstanceRelation::register_class();
+        CollectionRelation::register_class();
+        Associations::register_operations();
+        SQLAssociations::register_operations();
     });
 }
 

@@ -1,11 +1,15 @@
 #include "lib/model/SQLScope.h"
 
+#include "lib/model/Join.h"
 #include "lib/model/ModelClass.h"
 #include "lib/model/Record.h"
 #include "lib/model/SQLDBAdapter.h"
 #include "lib/model/sqlite/SqlText.h"
+#include "lib/support/inflection/Inflector.h"
 #include "runtime/Dictionary.h"
 #include "runtime/List.h"
+#include "runtime/Runtime.h"
+#include "runtime/RuntimeError.h"
 
 namespace qw::model {
 
@@ -181,6 +185,91 @@ SQLScope SQLScope::select(runtime::Args args) const
     return copy;
 }
 
+SQLScope SQLScope::joins(std::initializer_list<Value> specs) const
+{
+    return joins(runtime::Args(specs.begin(), specs.size()));
+}
+
+SQLScope SQLScope::joins(runtime::Args specs) const
+{
+    if (is_null_scope())
+        return *this;
+    SQLScope copy = deep_clone();
+    for (const Value& spec : specs) {
+        if (spec.isText())
+            copy.joins_.emplace_back(spec.asText());
+        else
+            copy.add_join(normalize_join_args(spec));
+    }
+    return copy;
+}
+
+void SQLScope::add_join(const JoinArgs& args)
+{
+    runtime::Class* joining = model_class_;
+    Value options = args.options.isDictionary() ? args.options : Value::dictionary();
+    const Value* named = options.asDictionary().find(Value::symbol("joining_class"));
+    if (named && named->truthy())
+        joining = &runtime::Runtime::instance().classNamed(support::classify(text_of(*named)));
+    const std::string name = text_of(args.name);
+    auto column = ModelClass::of(*joining).column(Symbol(name));
+    if (!column || !column->is_association())
+        throw runtime::RuntimeError("cannot join " + name + " to " + joining->name() + ": " + joining->name()
+            + " declares no association of that name");
+    joins_.emplace_back(std::make_shared<Join>(column, *joining, options));
+    if (args.nested)
+        add_join(*args.nested);
+}
+
+SQLScope::JoinArgs SQLScope::normalize_join_args(const Value& spec)
+{
+    if (spec.isDictionary() && !spec.asDictionary().empty()) {
+        const auto& entry = spec.asDictionary().entries().front();
+        const Value& key = entry.key;
+        const Value& value = entry.value;
+        if (key.isList() && !key.asList().empty()) {
+            Value first = key.asList().items().front();
+            auto nested = std::make_shared<JoinArgs>(normalize_join_args(value));
+            if (!nested->options.isDictionary())
+                nested->options = Value::dictionary();
+            nested->options.asDictionary().set(Value::symbol("joining_class"), first);
+            return { first, key.asList().items().back(), nested };
+        }
+        if (value.isSymbol()) {
+            auto nested = std::make_shared<JoinArgs>(normalize_join_args(value));
+            if (!nested->options.isDictionary())
+                nested->options = Value::dictionary();
+            nested->options.asDictionary().set(Value::symbol("joining_class"), key);
+            return { key, Value::dictionary(), nested };
+        }
+        return { key, value, nullptr };
+    }
+    if (spec.isList()) {
+        const auto& items = spec.asList().items();
+        JoinArgs args { items.size() > 0 ? items[0] : Value(), items.size() > 1 ? items[1] : Value(), nullptr };
+        if (items.size() > 2 && !items[2].isNil())
+            args.nested = std::make_shared<JoinArgs>(normalize_join_args(items[2]));
+        return args;
+    }
+    return { spec, Value::dictionary(), nullptr };
+}
+
+std::optional<std::string> SQLScope::joins_str() const
+{
+    if (joins_.empty())
+        return std::nullopt;
+    std::string text;
+    for (std::size_t i = 0; i < joins_.size(); ++i) {
+        if (i)
+            text += " ";
+        if (const auto* join = std::get_if<std::shared_ptr<Join>>(&joins_[i]))
+            text += (*join)->to_sql_str();
+        else
+            text += std::get<std::string>(joins_[i]);
+    }
+    return text;
+}
+
 SQLScope SQLScope::as_delete() const
 {
     if (is_null_scope())
@@ -242,7 +331,7 @@ std::string SQLScope::to_sql() const
     static const Symbol delete_type("delete");
     if (type_ == delete_type)
         return SqlText::delete_from(table_name(), options_str());
-    return SqlText::select(select_str(), table_name(), std::nullopt, options_str());
+    return SqlText::select(select_str(), table_name(), joins_str(), options_str());
 }
 
 Value SQLScope::execute() const

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "lib/model/sqlite/Row.h"
@@ -17,6 +18,7 @@ class Class;
 
 namespace qw::model {
 
+class Join;
 class SQLDBAdapter;
 
 // A chainable description of one statement over the table of one record class. Building
@@ -49,6 +51,19 @@ public:
     // A field (symbol, text or list) with optional options {table_name:, add:}.
     SQLScope select(runtime::Args args) const;
     SQLScope select(std::initializer_list<runtime::Value> args) const;
+    // Joins along association columns: a name (symbol), {name => options},
+    // {name => nested}, {[name, options] => nested}, or a raw SQL text. A nested name is
+    // a column of the class that the outer name classifies to. RuntimeError naming both
+    // when a name is no association of its class.
+    SQLScope joins(runtime::Args specs) const;
+    SQLScope joins(std::initializer_list<runtime::Value> specs) const;
+    // One join specification as (name, options, nested specification or nothing).
+    struct JoinArgs {
+        runtime::Value name;
+        runtime::Value options;
+        std::shared_ptr<JoinArgs> nested;
+    };
+    static JoinArgs normalize_join_args(const runtime::Value& spec);
     // The same scope as a DELETE of the rows it matches.
     SQLScope as_delete() const;
 
@@ -72,6 +87,7 @@ public:
     std::string to_sql() const;
 
     std::string select_str() const;
+    std::optional<std::string> joins_str() const;
     std::optional<std::string> options_str() const;
     std::optional<std::string> order_str() const;
     std::optional<std::string> group_str() const;
@@ -81,6 +97,7 @@ private:
     SQLScope() = default;
     std::vector<std::string> default_selects() const;
     std::string qualified(const std::string& table, const runtime::Value& field) const;
+    void add_join(const JoinArgs& args);
 
     runtime::Class* model_class_ = nullptr;
     std::shared_ptr<SQLDBAdapter> adapter_;
@@ -88,6 +105,7 @@ private:
     bool loaded_ = false;
     runtime::Value collection_;
     std::vector<SQLCondition::Entry> conditions_;
+    std::vector<std::variant<std::shared_ptr<Join>, std::string>> joins_;
     std::optional<std::vector<std::string>> default_selects_;
     std::vector<std::string> selects_;
     std::optional<std::vector<std::string>> orders_;
