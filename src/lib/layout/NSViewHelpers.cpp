@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <string>
 
 #include "lib/layout/ConstraintsTarget.h"
 #include "lib/layout/ViewCalculator.h"
@@ -29,6 +31,59 @@ runtime::Class& NSViewHelpers::classObject()
 NSViewHelpers::NSViewHelpers(runtime::Class& cls, Value options)
     : Layout(cls, std::move(options))
 {
+}
+
+Value NSViewHelpers::autoresizingMask(const Arguments& args)
+{
+    enum class Op { Or, Xor };
+    using M = View::Autoresizing;
+    struct Entry {
+        Op op;
+        std::int64_t bits;
+    };
+    static const std::map<std::string, Entry, std::less<>> names = {
+        {"flexible_left", {Op::Or, M::MinXMargin}},
+        {"flexible_width", {Op::Or, M::WidthSizable}},
+        {"flexible_right", {Op::Or, M::MaxXMargin}},
+        {"flexible_top", {Op::Or, M::MaxYMargin}},
+        {"flexible_height", {Op::Or, M::HeightSizable}},
+        {"flexible_bottom", {Op::Or, M::MinYMargin}},
+        {"rigid_left", {Op::Xor, M::MinXMargin}},
+        {"rigid_width", {Op::Xor, M::WidthSizable}},
+        {"rigid_right", {Op::Xor, M::MaxXMargin}},
+        {"rigid_top", {Op::Xor, M::MaxYMargin}},
+        {"rigid_height", {Op::Xor, M::HeightSizable}},
+        {"rigid_bottom", {Op::Xor, M::MinYMargin}},
+        {"fill", {Op::Or, M::WidthSizable | M::HeightSizable}},
+        {"fill_top", {Op::Or, M::WidthSizable | M::MinYMargin}},
+        {"fill_bottom", {Op::Or, M::WidthSizable | M::MaxYMargin}},
+        {"fill_left", {Op::Or, M::HeightSizable | M::MaxXMargin}},
+        {"fill_right", {Op::Or, M::HeightSizable | M::MinXMargin}},
+        {"pin_to_top_left", {Op::Or, M::MaxXMargin | M::MinYMargin}},
+        {"pin_to_top", {Op::Or, M::MinXMargin | M::MaxXMargin | M::MinYMargin}},
+        {"pin_to_top_right", {Op::Or, M::MinXMargin | M::MinYMargin}},
+        {"pin_to_left", {Op::Or, M::MaxYMargin | M::MinYMargin | M::MaxXMargin}},
+        {"pin_to_center", {Op::Or, M::MaxYMargin | M::MinYMargin | M::MinXMargin | M::MaxXMargin}},
+        {"pin_to_middle", {Op::Or, M::MaxYMargin | M::MinYMargin | M::MinXMargin | M::MaxXMargin}},
+        {"pin_to_right", {Op::Or, M::MaxYMargin | M::MinYMargin | M::MinXMargin}},
+        {"pin_to_bottom_left", {Op::Or, M::MaxXMargin | M::MaxYMargin}},
+        {"pin_to_bottom", {Op::Or, M::MinXMargin | M::MaxXMargin | M::MaxYMargin}},
+        {"pin_to_bottom_right", {Op::Or, M::MinXMargin | M::MaxYMargin}},
+    };
+    std::int64_t mask = 0;
+    for (const Value& arg : args) {
+        if (arg.isInteger()) {
+            mask |= arg.asInteger();
+            continue;
+        }
+        auto found = arg.isSymbol() ? names.find(arg.asSymbol().name()) : names.end();
+        if (found == names.end())
+            throw runtime::ArgumentError("Unknown autoresizing name " + arg.inspect() +
+                                         ": give a name such as :fill or :pin_to_top, or an integer mask");
+        mask = found->second.op == Op::Or ? (mask | found->second.bits) : (mask ^ found->second.bits);
+    }
+    target().send(Symbol("setAutoresizingMask:"), {Value(mask)});
+    return Value(mask);
 }
 
 Value NSViewHelpers::constraints(const Value& viewOrId, const Value& block)

@@ -53,6 +53,12 @@ public:
     // above, below, before, after: (reference, frame value = {}).
     Value beside(const Arguments& args, const char* xCode, const char* yCode);
 
+    // Turns names of resizing behaviour (`fill`, `pin_to_top`, `rigid_width`, …) and
+    // integer masks into the target's autoresizing mask, set once after every argument
+    // was read; answers the mask. A `rigid_` name toggles its bit. An argument that is
+    // neither raises ArgumentError and leaves the mask as it was.
+    Value autoresizingMask(const Arguments& args);
+
 private:
     platform::Rect targetFrame();
     void assignFrame(const platform::Rect& frame);

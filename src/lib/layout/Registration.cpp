@@ -305,6 +305,8 @@ void registerFrameHelpers(Class& cls)
                 return (call.selfAs<NSViewHelpers>().*setter)(call.arg(0));
             });
     cls.define("flipped?", [](const Call& call) { return call.selfAs<NSViewHelpers>().isFlipped(); });
+    for (const char* name : {"autoresizing_mask", "autoresizingMask"})
+        cls.define(name, [](const Call& call) { return call.selfAs<NSViewHelpers>().autoresizingMask(arguments(call)); });
     cls.define("_calculate_frame:from:relative_to:", [](const Call& call) {
         call.expectArguments(3);
         Value point = call.arg(2);

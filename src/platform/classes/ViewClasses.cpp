@@ -186,6 +186,15 @@ void registerView(Class& cls)
     reg.action("viewWillDraw", [](View& v, const Call&) { v.viewWillDraw(); return Value(); });
     reg.action("canBecomeKeyView", [](View& v, const Call&) { return Value(v.canBecomeKeyView()); });
     cls.setConstant("NoIntrinsicMetric", Value(View::NoIntrinsicMetric));
+    auto& rt = runtime::Runtime::instance();
+    const std::pair<const char*, View::Autoresizing> masks[] = {
+        {"NSViewNotSizable", View::NotSizable},       {"NSViewMinXMargin", View::MinXMargin},
+        {"NSViewWidthSizable", View::WidthSizable},   {"NSViewMaxXMargin", View::MaxXMargin},
+        {"NSViewMinYMargin", View::MinYMargin},       {"NSViewHeightSizable", View::HeightSizable},
+        {"NSViewMaxYMargin", View::MaxYMargin},
+    };
+    for (const auto& [name, bits] : masks)
+        rt.setConstant(name, Value(static_cast<std::int64_t>(bits)));
 }
 
 void registerWindow(Class& cls)
