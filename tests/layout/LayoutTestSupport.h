@@ -19,53 +19,56 @@ namespace qw::layout::test {
 
 inline Value sym(const char* name) { return Value::symbol(name); }
 
-// A layout class made for a test: below Trellis::Layout (or another layout class), with
+// A layout class made for a test: below the class of L (or another layout class), with
 // its `layout` and style methods given as functions of the layout. A name makes it a
 // named class (for texts that show the class name); without one it is anonymous.
-class TestLayoutClass {
+template <typename L>
+class TestLayoutClassOf {
 public:
-    explicit TestLayoutClass(const std::string& name = std::string(), runtime::Class* superclass = nullptr)
+    explicit TestLayoutClassOf(const std::string& name = std::string(), runtime::Class* superclass = nullptr)
         : m_cls(define(name, superclass))
     {
     }
 
     runtime::Class& cls() const { return m_cls; }
 
-    TestLayoutClass& layout(std::function<void(Layout&)> fn)
+    TestLayoutClassOf& layout(std::function<void(L&)> fn)
     {
         m_cls.define("layout", [fn](const runtime::Call& call) {
-            fn(call.selfAs<Layout>());
+            fn(call.selfAs<L>());
             return Value();
         });
         return *this;
     }
 
-    TestLayoutClass& style(const std::string& id, std::function<void(Layout&)> fn)
+    TestLayoutClassOf& style(const std::string& id, std::function<void(L&)> fn)
     {
         m_cls.define(id + "_style", [fn](const runtime::Call& call) {
-            fn(call.selfAs<Layout>());
+            fn(call.selfAs<L>());
             return Value();
         });
         return *this;
     }
 
-    std::shared_ptr<Layout> make(Value options = Value()) const
+    std::shared_ptr<L> make(Value options = Value()) const
     {
         Value made = options.isNil() ? m_cls.newInstance() : m_cls.newInstance({options});
-        return made.pointerAs<Layout>();
+        return made.pointerAs<L>();
     }
 
 private:
     static runtime::Class& define(const std::string& name, runtime::Class* superclass)
     {
         registerLibrary();
-        runtime::Class& super = superclass ? *superclass : Layout::classObject();
+        runtime::Class& super = superclass ? *superclass : L::classObject();
         auto& rt = runtime::Runtime::instance();
         return name.empty() ? rt.anonymousClass(&super) : rt.defineClass(name, &super);
     }
 
     runtime::Class& m_cls;
 };
+
+using TestLayoutClass = TestLayoutClassOf<Layout>;
 
 // A block of the object model running fn.
 inline Value block(std::function<void()> fn) { return StyleCall::block(std::move(fn)); }

@@ -16,6 +16,7 @@
 #include "lib/layout/StyleNames.h"
 #include "lib/layout/ViewCalculator.h"
 #include "lib/layout/ViewTree.h"
+#include "lib/layout/WindowRegistration.h"
 #include "platform/classes/PlatformValues.h"
 #include "platform/foundation/PlatformClasses.h"
 #include "platform/views/View.h"
@@ -557,6 +558,7 @@ void registerLibrary()
         registerTreeLayout();
         registerLayout();
         registerConstraintsHelpers();
+        registerWindowLayouts();
         return true;
     }();
     (void)registered;

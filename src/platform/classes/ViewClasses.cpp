@@ -212,6 +212,17 @@ void registerWindow(Class& cls)
     cls.define("initWithContentRect:styleMask:backing:defer:", init);
     reg.property("frame", "setFrame:", rectValue({0, 0, 300, 200}), [](Window& w) { return rectValue(w.frame()); },
                  [](Window& w, const Value& x) { w.setFrame(rectFrom(x)); });
+    reg.property("title", "setTitle:", Value("Window"), [](Window& w) { return Value(w.title()); },
+                 [](Window& w, const Value& x) { w.setTitle(textFrom(x)); });
+    reg.action("screen", [](Window& w, const Call&) {
+        auto index = w.screenIndex();
+        return index ? Value(std::make_shared<ScreenObject>(Screen::screens()[*index])) : Value();
+    });
+    reg.action("setFrameAutosaveName:", [](Window& w, const Call& c) {
+        c.expectArguments(1);
+        return Value(w.setFrameAutosaveName(textFrom(c.arg(0))));
+    });
+    reg.action("frameAutosaveName", [](Window& w, const Call&) { return Value(w.frameAutosaveName()); });
     reg.action("setFrame:display:", [](Window& w, const Call& c) {
         w.setFrame(rectFrom(c.arg(0)), c.arg(1).truthy());
         return Value();
@@ -248,6 +259,17 @@ void registerWindow(Class& cls)
     reg.action("sendEvent:", [](Window& w, const Call& c) { w.sendEvent(c.arg(0).as<EventObject>().event); return Value(); });
     cls.setConstant("NormalWindowLevel", Value(std::int64_t(WindowLevel::Normal)));
     cls.setConstant("FloatingWindowLevel", Value(std::int64_t(WindowLevel::Floating)));
+    auto& rt = runtime::Runtime::instance();
+    const std::pair<const char*, std::int64_t> constants[] = {
+        {"NSBorderlessWindowMask", Window::Borderless},
+        {"NSTitledWindowMask", Window::Titled},
+        {"NSClosableWindowMask", Window::Closable},
+        {"NSMiniaturizableWindowMask", Window::Miniaturizable},
+        {"NSResizableWindowMask", Window::Resizable},
+        {"NSBackingStoreBuffered", 2},
+    };
+    for (const auto& [name, value] : constants)
+        rt.setConstant(name, Value(value));
 }
 
 void registerApplication(Class& cls)

@@ -51,6 +51,7 @@ GtkWindowHost::GtkWindowHost(Window& window, DesktopContext& context)
     m_gtk = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     g_object_ref_sink(m_gtk);
     gtk_window_set_decorated(GTK_WINDOW(m_gtk), FALSE);
+    gtk_window_set_title(GTK_WINDOW(m_gtk), window.title().c_str());
     gtk_widget_set_app_paintable(m_gtk, TRUE);
     if (context.hasCompositor()) {
         if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(m_gtk))) {
@@ -229,6 +230,8 @@ void GtkWindowHost::displayed(Window&)
     if (!m_drawing && m_shown)
         gtk_widget_queue_draw(m_area);
 }
+
+void GtkWindowHost::titleChanged(Window& window) { gtk_window_set_title(GTK_WINDOW(m_gtk), window.title().c_str()); }
 
 void GtkWindowHost::cursorChanged(Window& window)
 {

@@ -47,6 +47,7 @@ public:
     void becameKey(Window&) override;
     void displayed(Window&) override;
     void cursorChanged(Window&) override;
+    void titleChanged(Window&) override;
 
     GtkWidget* widget() const { return m_gtk; }
     std::shared_ptr<Window> window() const { return m_window.lock(); }

@@ -5,13 +5,18 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <map>
+#include <string>
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/PlatformClasses.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Painter.h"
 #include "platform/views/Application.h"
 #include "platform/views/Layer.h"
 #include "platform/views/LayoutEngine.h"
+#include "platform/views/Screen.h"
 #include "platform/views/View.h"
 #include "platform/views/WindowHost.h"
 
@@ -45,8 +50,31 @@ Window::Window(runtime::Class& cls, Rect frame, unsigned styleMask)
     setContentView(std::make_shared<View>());
 }
 
+namespace {
+
+// The frame autosave names in use, each by the window that holds it.
+std::map<std::string, const Window*>& autosaveNames()
+{
+    static std::map<std::string, const Window*> names;
+    return names;
+}
+
+std::string autosaveKey(const std::string& name) { return "NSWindow Frame " + name; }
+
+} // namespace
+
 Window::~Window()
 {
+    if (m_autosavePending) {
+        try {
+            writeAutosave();
+        } catch (const std::exception& e) {
+            Log::write(std::string("The frame of window \"") + m_autosaveName + "\" could not be kept: " + e.what());
+        }
+    }
+    m_autosaveTimer.cancel();
+    if (!m_autosaveName.empty())
+        autosaveNames().erase(m_autosaveName);
     if (m_fade)
         m_fade->timer.cancel();
     if (m_contentView)
@@ -76,9 +104,103 @@ void Window::setFrame(const Rect& frame, bool display)
         invalidateRect({0, 0, f.width(), f.height()});
         if (m_host)
             m_host->frameChanged(*this);
+        if (!m_autosaveName.empty())
+            scheduleAutosave();
     }
     if (display)
         displayIfNeeded();
+}
+
+std::optional<std::size_t> Window::screenIndex() const
+{
+    std::optional<std::size_t> best;
+    double bestArea = 0;
+    const auto& screens = Screen::screens();
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+        Rect common = screens[i].frame().intersection(m_frame);
+        double area = common.width() * common.height();
+        if (area > bestArea) {
+            bestArea = area;
+            best = i;
+        }
+    }
+    return best;
+}
+
+void Window::setTitle(std::string title)
+{
+    if (title == m_title)
+        return;
+    m_title = std::move(title);
+    if (m_host)
+        m_host->titleChanged(*this);
+}
+
+bool Window::setFrameAutosaveName(const std::string& name)
+{
+    if (name == m_autosaveName)
+        return true;
+    auto& names = autosaveNames();
+    if (!name.empty()) {
+        auto holder = names.find(name);
+        if (holder != names.end() && holder->second != this)
+            return false;
+    }
+    if (m_autosavePending)
+        writeAutosave();
+    m_autosaveTimer.cancel();
+    if (!m_autosaveName.empty())
+        names.erase(m_autosaveName);
+    m_autosaveName = name;
+    if (name.empty())
+        return true;
+    names[name] = this;
+    runtime::Value stored = UserDefaults::standard().value(autosaveKey(name));
+    if (stored.isList() && stored.asList().size() == 4) {
+        const auto& v = stored.asList();
+        bool numbers = true;
+        for (std::size_t i = 0; i < 4; ++i)
+            numbers = numbers && v[i].isNumber();
+        if (numbers) {
+            Rect frame{v[0].asFloat(), v[1].asFloat(), v[2].asFloat(), v[3].asFloat()};
+            bool onScreen = false;
+            for (const Screen& s : Screen::screens())
+                onScreen = onScreen || !s.frame().intersection(frame).isEmpty();
+            if (onScreen) {
+                setFrame(frame);
+                m_autosaveTimer.cancel();
+                m_autosavePending = false;
+            }
+        }
+    }
+    return true;
+}
+
+void Window::scheduleAutosave()
+{
+    m_autosavePending = true;
+    m_autosaveTimer.cancel();
+    RunLoop* loop = RunLoop::main();
+    if (!loop) {
+        writeAutosave();
+        return;
+    }
+    std::weak_ptr<Window> weak = std::static_pointer_cast<Window>(weak_from_this().lock());
+    m_autosaveTimer = loop->schedule_once(std::chrono::milliseconds(500), [weak] {
+        if (auto window = weak.lock(); window && window->m_autosavePending)
+            window->writeAutosave();
+    });
+}
+
+void Window::writeAutosave()
+{
+    m_autosavePending = false;
+    m_autosaveTimer.cancel();
+    if (m_autosaveName.empty())
+        return;
+    runtime::Value frame = runtime::Value::list({m_frame.origin.x, m_frame.origin.y, m_frame.width(), m_frame.height()});
+    if (!UserDefaults::standard().set_value(autosaveKey(m_autosaveName), frame))
+        Log::write("The frame of window \"" + m_autosaveName + "\" could not be written to the user defaults");
 }
 
 void Window::setContentView(const std::shared_ptr<View>& view)
@@ -130,6 +252,8 @@ void Window::orderFront()
 
 void Window::orderOut()
 {
+    if (m_autosavePending)
+        writeAutosave();
     if (!m_ordered)
         return;
     m_ordered = false;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/foundation/TimerHandle.h"
@@ -53,6 +54,22 @@ public:
     // Converts between the window's base coordinates and global screen coordinates.
     Point convertPointToScreen(Point p) const { return {p.x + m_frame.origin.x, p.y + m_frame.origin.y}; }
     Point convertPointFromScreen(Point p) const { return {p.x - m_frame.origin.x, p.y - m_frame.origin.y}; }
+
+    // The index in Screen::screens() of the screen holding the largest part of the
+    // frame; none when the frame lies on no screen.
+    std::optional<std::size_t> screenIndex() const;
+
+    // The title the window manager lists (our windows stay undecorated).
+    const std::string& title() const { return m_title; }
+    void setTitle(std::string title);
+
+    // Frame autosave: under a name the frame is kept in the user defaults ("NSWindow Frame
+    // NAME": x, y, width, height) and restored when a window takes the name, unless the
+    // stored frame lies on no current screen. A frame change is written 0.5 s after the
+    // last change, or at once when the window is ordered out or destroyed. A name that
+    // another window holds is refused (false); an empty name gives the name up.
+    bool setFrameAutosaveName(const std::string& name);
+    const std::string& frameAutosaveName() const { return m_autosaveName; }
 
     // Content.
     const std::shared_ptr<View>& contentView() const { return m_contentView; }
@@ -143,6 +160,8 @@ private:
     void updateCursor();
     void fadeStep();
     View* mouseDownView() const;
+    void scheduleAutosave();
+    void writeAutosave();
 
     Rect m_frame;
     unsigned m_styleMask;
@@ -175,6 +194,11 @@ private:
         TimerHandle timer;
     };
     std::optional<Fade> m_fade;
+
+    std::string m_title;
+    std::string m_autosaveName;
+    TimerHandle m_autosaveTimer;
+    bool m_autosavePending = false;
 };
 
 } // namespace qw::platform

@@ -17,6 +17,7 @@ public:
     // The window has redrawn the given part of its surface (in the surface's pixels).
     virtual void displayed(Window&) {}
     virtual void cursorChanged(Window&) {}
+    virtual void titleChanged(Window&) {}
 };
 
 } // namespace qw::platform
