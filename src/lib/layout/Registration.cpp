@@ -9,6 +9,7 @@
 #include "lib/layout/ConstraintsTarget.h"
 #include "lib/layout/ElementMetadata.h"
 #include "lib/layout/LayoutError.h"
+#include "lib/layout/MenuRegistration.h"
 #include "lib/layout/NSViewHelpers.h"
 #include "lib/layout/Parent.h"
 #include "lib/layout/PointConstraint.h"
@@ -559,6 +560,7 @@ void registerLibrary()
         registerLayout();
         registerConstraintsHelpers();
         registerWindowLayouts();
+        registerMenuLayouts();
         return true;
     }();
     (void)registered;
