@@ -15,6 +15,7 @@
 #include "lib/layout/PointConstraint.h"
 #include "lib/layout/SizeConstraint.h"
 #include "lib/layout/StyleNames.h"
+#include "lib/layout/TableAndLayerRegistration.h"
 #include "lib/layout/ViewCalculator.h"
 #include "lib/layout/ViewTree.h"
 #include "lib/layout/WindowRegistration.h"
@@ -561,6 +562,7 @@ void registerLibrary()
         registerConstraintsHelpers();
         registerWindowLayouts();
         registerMenuLayouts();
+        registerTableAndLayerHelpers();
         return true;
     }();
     (void)registered;

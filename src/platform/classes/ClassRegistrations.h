@@ -24,6 +24,9 @@ void registerMenuClasses();
 // Registers WebView, WebFrame, WebPolicyDecisionListener and the shared workspace's
 // openURL: (after the view classes).
 void registerWebViewClasses();
+// Registers CALayer, CAGradientLayer and CGColor, NSColor's CGColor and NSView's layer
+// (after the view classes).
+void registerLayerClasses();
 // Registers NSLayoutConstraint and the views' constraint operations (after the view
 // classes), and gives windows their constraint layout pass.
 void registerConstraintClasses();

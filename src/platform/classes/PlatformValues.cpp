@@ -91,6 +91,27 @@ TextAlignment alignmentFrom(const Value& v)
     }
 }
 
+CGColorObject::CGColorObject(Colour c) : runtime::Object(platformClass("CGColor")), colour(c) {}
+
+bool CGColorObject::equals(const runtime::Object& other) const
+{
+    auto* o = dynamic_cast<const CGColorObject*>(&other);
+    return o && o->colour == colour;
+}
+
+Value cgColorValue(Colour c) { return Value(std::make_shared<CGColorObject>(c)); }
+
+std::optional<Colour> cgColorFrom(const Value& v)
+{
+    if (v.isNil())
+        return std::nullopt;
+    if (auto c = v.pointerAs<CGColorObject>())
+        return c->colour;
+    if (auto c = v.pointerAs<ColourObject>())
+        return c->colour;
+    wrongShape("CGColor", v);
+}
+
 ColourObject::ColourObject(Colour c) : runtime::Object(platformClass("NSColor")), colour(c) {}
 
 bool ColourObject::equals(const runtime::Object& other) const

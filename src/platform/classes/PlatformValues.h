@@ -61,6 +61,17 @@ runtime::Value colourValue(Colour c);
 // Nothing for nil; TypeError for anything but a colour.
 std::optional<Colour> colourFrom(const runtime::Value& v);
 
+// A colour as the layers take it: an object of the class CGColor.
+class CGColorObject final : public runtime::Object {
+public:
+    explicit CGColorObject(Colour c);
+    Colour colour;
+    bool equals(const runtime::Object& other) const override;
+};
+runtime::Value cgColorValue(Colour c);
+// Nothing for nil; a CGColor's colour (an NSColor's too); TypeError for anything else.
+std::optional<Colour> cgColorFrom(const runtime::Value& v);
+
 // A font as an object of the class NSFont.
 class FontObject final : public runtime::Object {
 public:

@@ -16,6 +16,7 @@ void registerLibrary()
     std::call_once(once, [] {
         runtime::registerLibrary();
         registerViewClasses();
+        registerLayerClasses();
         registerControlClasses();
         registerMenuClasses();
         registerScrollingClasses();

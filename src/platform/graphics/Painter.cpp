@@ -73,6 +73,23 @@ void Painter::fillPath(const Path& path, Colour colour)
     cairo_fill(m_cr);
 }
 
+void Painter::fillPathWithGradient(const Path& path, Point from, Point to,
+                                   const std::vector<std::pair<double, Colour>>& stops)
+{
+    if (path.isEmpty() || stops.empty())
+        return;
+    cairo_pattern_t* pattern = cairo_pattern_create_linear(from.x, from.y, to.x, to.y);
+    auto clamp = [](double v) { return std::clamp(v, 0.0, 1.0); };
+    for (const auto& [offset, c] : stops)
+        cairo_pattern_add_color_stop_rgba(pattern, clamp(offset), clamp(c.red()), clamp(c.green()), clamp(c.blue()),
+                                          clamp(c.alpha()));
+    cairo_set_source(m_cr, pattern);
+    addPath(path);
+    cairo_set_fill_rule(m_cr, CAIRO_FILL_RULE_WINDING);
+    cairo_fill(m_cr);
+    cairo_pattern_destroy(pattern);
+}
+
 void Painter::strokePath(const Path& path, Colour colour)
 {
     if (path.isEmpty() || path.lineWidth() <= 0)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/Colour.h"
@@ -34,6 +36,9 @@ public:
     void fillPath(const Path& path, Colour colour);
     void strokePath(const Path& path, Colour colour);
     void drawLine(Point from, Point to, Colour colour, double width = 1);
+    // Fills the path with a linear gradient running from `from` to `to`: each stop is a
+    // place along that line (0 at `from`, 1 at `to`) and the colour there.
+    void fillPathWithGradient(const Path& path, Point from, Point to, const std::vector<std::pair<double, Colour>>& stops);
 
     // Lays the text out in the rectangle from its top edge, wrapping at its width.
     void drawText(std::string_view text, const Rect& rect, const Font& font, Colour colour,

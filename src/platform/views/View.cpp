@@ -6,6 +6,7 @@
 #include "platform/foundation/PlatformClasses.h"
 #include "platform/graphics/Painter.h"
 #include "platform/views/Layer.h"
+#include "platform/views/LayerObject.h"
 #include "platform/views/LayoutConstraint.h"
 #include "platform/views/LayoutEngine.h"
 #include "platform/views/Window.h"
@@ -214,6 +215,15 @@ Layer& View::layer()
     if (!m_layer)
         m_layer = std::make_unique<Layer>(*this);
     return *m_layer;
+}
+
+const std::shared_ptr<LayerObject>& View::caLayer()
+{
+    if (!m_caLayer) {
+        layer();
+        m_caLayer = LayerObject::forView(*this);
+    }
+    return m_caLayer;
 }
 
 void View::drawRect(Painter&, const Rect&) {}

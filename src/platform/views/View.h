@@ -14,6 +14,7 @@
 namespace qw::platform {
 
 class Layer;
+class LayerObject;
 class LayoutConstraint;
 class Painter;
 class Window;
@@ -78,6 +79,9 @@ public:
     bool wantsLayer() const { return m_layer != nullptr; }
     void setWantsLayer(bool wants);
     Layer& layer(); // makes the layer on first use
+    // The view's layer as an object (CALayer), made on first use; null until then.
+    const std::shared_ptr<LayerObject>& caLayer();
+    LayerObject* existingCALayer() const { return m_caLayer.get(); }
 
     // Drawing. drawRect: draws in the view's bounds coordinates, clipped to the bounds.
     virtual void drawRect(Painter& painter, const Rect& dirtyRect);
@@ -204,6 +208,7 @@ private:
     Window* m_window = nullptr;
     std::vector<std::shared_ptr<View>> m_subviews;
     std::unique_ptr<Layer> m_layer;
+    std::shared_ptr<LayerObject> m_caLayer;
     bool m_needsDisplay = true;
     bool m_needsLayout = false;
     bool m_needsUpdateConstraints = false;

@@ -15,6 +15,7 @@
 #include "platform/graphics/Painter.h"
 #include "platform/views/Application.h"
 #include "platform/views/Layer.h"
+#include "platform/views/LayerObject.h"
 #include "platform/views/LayoutEngine.h"
 #include "platform/views/Screen.h"
 #include "platform/views/View.h"
@@ -766,6 +767,17 @@ void drawView(View& view, cairo_t* cr, const Map& parent, const Rect& dirtyDevic
     {
         Painter::StateSaver saver(painter);
         view.drawRect(painter, dirtyLocal);
+    }
+    if (LayerObject* caLayer = view.existingCALayer(); caLayer && !caLayer->sublayers().empty()) {
+        // Sublayers are placed with y up from the bottom of the bounds, whatever the view.
+        cairo_save(cr);
+        if (view.isFlipped()) {
+            cairo_translate(cr, 0, b.minY() + b.maxY());
+            cairo_scale(cr, 1, -1);
+        }
+        Painter layerPainter(cr, false);
+        caLayer->drawSublayers(layerPainter);
+        cairo_restore(cr);
     }
     {
         Painter::StateSaver saver(painter);
