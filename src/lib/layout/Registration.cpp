@@ -12,6 +12,7 @@
 #include "lib/layout/MenuRegistration.h"
 #include "lib/layout/NSViewHelpers.h"
 #include "lib/layout/Parent.h"
+#include "lib/layout/PlacementRegistration.h"
 #include "lib/layout/PointConstraint.h"
 #include "lib/layout/SizeConstraint.h"
 #include "lib/layout/StyleNames.h"
@@ -310,48 +311,7 @@ void registerFrameHelpers(Class& cls)
     cls.define("flipped?", [](const Call& call) { return call.selfAs<NSViewHelpers>().isFlipped(); });
     for (const char* name : {"autoresizing_mask", "autoresizingMask"})
         cls.define(name, [](const Call& call) { return call.selfAs<NSViewHelpers>().autoresizingMask(arguments(call)); });
-    cls.define("_calculate_frame:from:relative_to:", [](const Call& call) {
-        call.expectArguments(3);
-        Value point = call.arg(2);
-        runtime::Dictionary& codes = point.asDictionary();
-        return call.selfAs<NSViewHelpers>().calculateFrameRelative(call.arg(0), call.arg(1), codes.get(Value::symbol("x")),
-                                                                  codes.get(Value::symbol("y")));
-    });
-    struct Placement {
-        std::vector<const char*> names;
-        const char* x;
-        const char* y;
-        bool corner;
-    };
-    const Placement placements[] = {
-        {{"from_top_left"}, "min", "max", true},      {{"from_top"}, "mid", "max", true},
-        {{"from_top_right"}, "max", "max", true},     {{"from_left"}, "min", "mid", true},
-        {{"from_center"}, "mid", "mid", true},        {{"from_right"}, "max", "mid", true},
-        {{"from_bottom_left"}, "min", "min", true},   {{"from_bottom"}, "mid", "min", true},
-        {{"from_bottom_right"}, "max", "min", true},  {{"above"}, "reset", "above", false},
-        {{"below"}, "reset", "below", false},         {{"before", "left_of"}, "before", "reset", false},
-        {{"after", "right_of"}, "after", "reset", false},
-    };
-    for (const Placement& placement : placements)
-        for (const char* name : placement.names) {
-            const char* x = placement.x;
-            const char* y = placement.y;
-            if (placement.corner)
-                cls.define(name, [x, y](const Call& call) {
-                    call.expectArguments(0, 2);
-                    return call.selfAs<NSViewHelpers>().fromCorner(arguments(call), x, y);
-                });
-            else
-                cls.define(name, [x, y](const Call& call) {
-                    call.expectArguments(1, 2);
-                    return call.selfAs<NSViewHelpers>().beside(arguments(call), x, y);
-                });
-        }
-    cls.define("relative_to", [](const Call& call) {
-        call.expectArguments(2);
-        return call.selfAs<NSViewHelpers>().calculateFrameRelative(call.arg(1), call.arg(0), Value::symbol("reset"),
-                                                                  Value::symbol("reset"));
-    });
+    definePlacements<NSViewHelpers>(cls);
 }
 
 void registerCalculators(runtime::Module& trellis)

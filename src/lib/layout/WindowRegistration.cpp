@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "lib/layout/NSWindowHelpers.h"
+#include "lib/layout/PlacementRegistration.h"
 #include "platform/foundation/PlatformClasses.h"
 #include "runtime/Call.h"
 
@@ -13,8 +14,6 @@ using runtime::Call;
 using runtime::Class;
 
 namespace {
-
-Arguments arguments(const Call& call) { return Arguments(call.args.begin(), call.args.end()); }
 
 template <typename T>
 void allocate(Class& cls)
@@ -68,48 +67,7 @@ void registerWindowHelpers()
         call.expectArguments(1, 2);
         return call.selfAs<NSWindowHelpers>().frame(call.arg(0), call.args.size() > 1 ? call.arg(1) : Value());
     });
-    cls.define("_calculate_frame:from:relative_to:", [](const Call& call) {
-        call.expectArguments(3);
-        Value point = call.arg(2);
-        runtime::Dictionary& codes = point.asDictionary();
-        return call.selfAs<NSWindowHelpers>().calculateFrameRelative(call.arg(0), call.arg(1), codes.get(Value::symbol("x")),
-                                                                    codes.get(Value::symbol("y")));
-    });
-    struct Placement {
-        std::vector<const char*> names;
-        const char* x;
-        const char* y;
-        bool corner;
-    };
-    const Placement placements[] = {
-        {{"from_top_left"}, "min", "max", true},      {{"from_top"}, "mid", "max", true},
-        {{"from_top_right"}, "max", "max", true},     {{"from_left"}, "min", "mid", true},
-        {{"from_center"}, "mid", "mid", true},        {{"from_right"}, "max", "mid", true},
-        {{"from_bottom_left"}, "min", "min", true},   {{"from_bottom"}, "mid", "min", true},
-        {{"from_bottom_right"}, "max", "min", true},  {{"above"}, "reset", "above", false},
-        {{"below"}, "reset", "below", false},         {{"before", "left_of"}, "before", "reset", false},
-        {{"after", "right_of"}, "after", "reset", false},
-    };
-    for (const Placement& placement : placements)
-        for (const char* name : placement.names) {
-            const char* x = placement.x;
-            const char* y = placement.y;
-            if (placement.corner)
-                cls.define(name, [x, y](const Call& call) {
-                    call.expectArguments(0, 2);
-                    return call.selfAs<NSWindowHelpers>().fromCorner(arguments(call), x, y);
-                });
-            else
-                cls.define(name, [x, y](const Call& call) {
-                    call.expectArguments(1, 2);
-                    return call.selfAs<NSWindowHelpers>().beside(arguments(call), x, y);
-                });
-        }
-    cls.define("relative_to", [](const Call& call) {
-        call.expectArguments(2);
-        return call.selfAs<NSWindowHelpers>().calculateFrameRelative(call.arg(1), call.arg(0), Value::symbol("reset"),
-                                                                    Value::symbol("reset"));
-    });
+    definePlacements<NSWindowHelpers>(cls);
     BaseLayout::registerTargets(cls, platform::platformClass("NSWindow"));
 }
 
