@@ -8,6 +8,7 @@
 #include "lib/layout/NSMenuHelpers.h"
 #include "platform/controls/Menu.h"
 #include "platform/controls/MenuItem.h"
+#include "platform/foundation/Bundle.h"
 #include "runtime/ArgumentError.h"
 
 using namespace qw;
@@ -152,6 +153,116 @@ TEST(MenuLayout, TheOuterItemComesBackWhenASubmenuBlockRaises)
     EXPECT_FALSE(outer.isNil());
     EXPECT_EQ(afterRaise, outer);
     EXPECT_TRUE(layout->menuItem().isNil());
+}
+
+} // namespace
+
+namespace {
+
+// The standard menus and items, made by a menu delegate.
+std::shared_ptr<NSMenuHelpers> menuHelpers()
+{
+    registerLibrary();
+    return NSMenuHelpers::classObject().newInstance().pointerAs<NSMenuHelpers>();
+}
+
+struct StandardCase {
+    const char* operation;
+    std::vector<Value> args;
+    std::string title;
+    std::string items;
+};
+
+constexpr std::int64_t kAlternate = 1 << 19;
+
+TEST(StandardMenus, MenusHoldTheirItemsButThoseExcluded)
+{
+    const std::string d = std::to_string(MenuItem().keyEquivalentModifierMask());
+    auto item = [&](const std::string& title, const std::string& key, const std::string& action, std::string mask = "") {
+        return title + "|" + key + "|" + (mask.empty() ? d : mask) + "|" + action;
+    };
+    const std::string about = item("About Quindleway", "", "orderFrontStandardAboutPanel:"),
+                      prefs = item("Preferences", ",", "openPreferences:"), services = item("Services", "", ""),
+                      hide = item("Hide Quindleway", "h", "hide:"),
+                      hideOthers = item("Hide Others", "h", "hideOtherApplications:", std::to_string(kCommand | kAlternate)),
+                      showAll = item("Show All", "", "unhideAllApplications:"), quit = item("Quit Quindleway", "q", "terminate:");
+    const std::string close = item("Close", "w", "performClose:"), save = item("Save\u2026", "s", "saveDocument:"),
+                      revert = item("Revert to Saved", "", "revertDocumentToSaved:"),
+                      setup = item("Page Setup\u2026", "P", "runPageLayout:"), print = item("Print\u2026", "p", "printDocument:"),
+                      open = item("Open\u2026", "o", "openDocument:"), fresh = item("New", "n", "newDocument:");
+    auto excluding = [](std::initializer_list<const char*> names) {
+        Value list = Value::list();
+        for (const char* n : names)
+            list.asList().push(sym(n));
+        return dict({{"exclude", list}});
+    };
+    const StandardCase cases[] = {
+        {"app_menu", {}, "Quindleway",
+         about + ", ---, " + prefs + ", ---, " + services + ", ---, " + hide + ", " + hideOthers + ", " + showAll + ", " + quit},
+        {"app_menu", {excluding({"about", "hide"})}, "Quindleway",
+         prefs + ", ---, " + services + ", ---, " + showAll + ", " + quit},
+        {"app_menu", {dict({{"exclude", sym("services")}, {"title", Value("Mine")}})}, "Mine",
+         about + ", ---, " + prefs + ", ---, " + hide + ", " + hideOthers + ", " + showAll + ", " + quit},
+        {"file_menu", {}, "File", fresh + ", " + open + ", ---, " + close + ", " + save + ", " + revert + ", ---, " + setup + ", " + print},
+        {"file_menu", {excluding({"new", "open"})}, "File", close + ", " + save + ", " + revert + ", ---, " + setup + ", " + print},
+        {"file_menu", {Value("Document"), excluding({"new", "close", "save", "revert"})}, "Document",
+         open + ", ---, " + setup + ", " + print},
+        {"window_menu", {excluding({"minimize", "zoom"})}, "Window", item("Bring All To Front", "", "arrangeInFront:")},
+        {"window_menu", {}, "Window",
+         item("Minimize", "m", "performMiniaturize:") + ", " + item("Zoom", "", "performZoom:") + ", ---, " +
+             item("Bring All To Front", "", "arrangeInFront:")},
+        {"help_menu", {excluding({"help"})}, "Help", item("Quindleway Help", "?", "showHelp:")},
+    };
+    auto helpers = menuHelpers();
+    for (const StandardCase& c : cases) {
+        Value menu = Value(helpers).send(Symbol(c.operation), std::vector<Value>(c.args));
+        EXPECT_EQ(menu.send(Symbol("title")).toText(), c.title) << c.operation;
+        EXPECT_EQ(describe(menu), c.items) << c.operation;
+    }
+}
+
+TEST(StandardMenus, ItemsTakeTitlesAndOptionsOverTheirDefaults)
+{
+    const std::string d = std::to_string(MenuItem().keyEquivalentModifierMask());
+    auto helpers = menuHelpers();
+    Value self(helpers);
+    auto text = [&](const Value& item) {
+        Value menu = platform::platformClass("NSMenu").self().send(Symbol("alloc")).send(Symbol("init"));
+        menu.send(Symbol("addItem:"), {item});
+        return describe(menu);
+    };
+    EXPECT_EQ(text(self.send(Symbol("quit_item"))), "Quit Quindleway|q|" + d + "|terminate:");
+    EXPECT_EQ(text(self.send(Symbol("quit_item"), {dict({{"action", Value("stop:")}, {"key", Value("x")}})})),
+              "Quit Quindleway|x|" + d + "|stop:");
+    EXPECT_EQ(text(self.send(Symbol("help_item"), {Value("Manual")})), "Manual|?|" + d + "|showHelp:");
+    EXPECT_EQ(text(self.send(Symbol("save_as_item"))), "Save as\u2026|S|" + d + "|saveDocumentAs:");
+    EXPECT_EQ(text(self.send(Symbol("hide_others_item"), {dict({{"mask", Value(kCommand)}})})),
+              "Hide Others|h|" + std::to_string(kCommand) + "|hideOtherApplications:");
+    EXPECT_TRUE(self.send(Symbol("separator_item")).send(Symbol("isSeparatorItem")).truthy());
+    EXPECT_EQ(self.send(Symbol("app_name")), Value("Quindleway"));
+}
+
+TEST(StandardMenus, WithoutABundleNameTheTitlesHaveNothingAdded)
+{
+    auto& bundle = platform::Bundle::mainBundle();
+    bundle.replaceInfoDictionary(Value::dictionary());
+    auto helpers = menuHelpers();
+    Value self(helpers);
+    Value app = self.send(Symbol("app_menu"));
+    Value items = app.send(Symbol("itemArray"));
+    std::vector<std::string> titles;
+    for (const Value& item : items.asList())
+        titles.push_back(item.send(Symbol("title")).toText());
+    bundle.replaceInfoDictionary(Value());
+    EXPECT_EQ(app.send(Symbol("title")).toText(), "");
+    ASSERT_EQ(titles.size(), 10u);
+    EXPECT_EQ(titles[0], "About ");
+    EXPECT_EQ(titles[6], "Hide ");
+    EXPECT_EQ(titles[9], "Quit ");
+    bundle.replaceInfoDictionary(Value::dictionary());
+    std::string help = self.send(Symbol("help_item")).send(Symbol("title")).toText();
+    bundle.replaceInfoDictionary(Value());
+    EXPECT_EQ(help, " Help");
 }
 
 } // namespace

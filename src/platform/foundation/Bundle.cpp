@@ -68,6 +68,8 @@ std::string Bundle::bundleIdentifier() const { return objectForInfoDictionaryKey
 
 runtime::Value Bundle::infoDictionary() const
 {
+    if (m_replacedInfo.isDictionary())
+        return m_replacedInfo.dup();
     runtime::Value dict = runtime::Value::dictionary();
     for (const auto& e : Info)
         dict.asDictionary().set(runtime::Value(e.key), runtime::Value(e.value));
@@ -76,6 +78,8 @@ runtime::Value Bundle::infoDictionary() const
 
 runtime::Value Bundle::objectForInfoDictionaryKey(std::string_view key) const
 {
+    if (m_replacedInfo.isDictionary())
+        return m_replacedInfo.asDictionary().get(runtime::Value(std::string(key)));
     for (const auto& e : Info)
         if (key == e.key)
             return runtime::Value(e.value);

@@ -32,9 +32,13 @@ public:
     runtime::Value infoDictionary() const;
     // The value under the key, nil when there is none.
     runtime::Value objectForInfoDictionaryKey(std::string_view key) const;
+    // Tests: puts another information dictionary in place of the program's (nil brings
+    // the program's back).
+    void replaceInfoDictionary(runtime::Value info) { m_replacedInfo = std::move(info); }
 
 private:
     std::filesystem::path m_resources;
+    runtime::Value m_replacedInfo;
 };
 
 } // namespace qw::platform
