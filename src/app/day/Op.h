@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lib/model/SQLScope.h"
+#include "runtime/Time.h"
 #include "runtime/Value.h"
 
 namespace qw::platform {
@@ -112,9 +113,16 @@ public:
     bool trackAnotherSecondPlanning(const std::string& day);
     std::string dailyStatsString() const;
 
-    // Today's and tomorrow's day texts.
+    // Today's, tomorrow's and yesterday's day texts: calendar days of the local date,
+    // never 86,400 seconds away (on a 25-hour day those land on the same day).
     static std::string today();
     static std::string tomorrow();
+    static std::string yesterday();
+    // The day text ("yyyy-MM-dd") of a time in local time.
+    static std::string dayText(const runtime::Time& time);
+    // The same local wall-clock time one calendar day later or earlier.
+    static runtime::Time nextDay(const runtime::Time& time);
+    static runtime::Time previousDay(const runtime::Time& time);
     // The statistics' duration text: "2 minutes", "1 minute", "60 seconds", "1 second", "0 seconds".
     static std::string durationText(std::int64_t seconds);
 

@@ -9,6 +9,7 @@
 #include "lib/conveniences/DateText.h"
 #include "lib/model/Record.h"
 #include "lib/support/time/Date.h"
+#include "lib/support/time/DateAndTimeCalculations.h"
 #include "runtime/Time.h"
 
 namespace qw::app {
@@ -41,6 +42,28 @@ std::string Op::tomorrow()
     const runtime::Time now = runtime::Time::now();
     const support::Date next = support::Date(now.year(), now.month(), now.day()) + 1;
     return next.strftime("%Y-%m-%d");
+}
+
+std::string Op::yesterday()
+{
+    const runtime::Time now = runtime::Time::now();
+    const support::Date previous = support::Date(now.year(), now.month(), now.day()) - 1;
+    return previous.strftime("%Y-%m-%d");
+}
+
+std::string Op::dayText(const runtime::Time& time)
+{
+    return day_text(time);
+}
+
+runtime::Time Op::nextDay(const runtime::Time& time)
+{
+    return support::days_since(time.localtime(), 1);
+}
+
+runtime::Time Op::previousDay(const runtime::Time& time)
+{
+    return support::days_ago(time.localtime(), 1);
 }
 
 model::SQLScope Op::getTasksForDay(std::optional<std::string> day, std::optional<std::string> status) const

@@ -94,30 +94,84 @@ std::optional<bool> Task::toggleStatus()
 
 bool Task::changeOrder(std::int64_t n)
 {
-    auto& tasks = model();
+    return place_in_day([n](const std::vector<Value>& others) {
+        return static_cast<std::size_t>(std::clamp<std::int64_t>(n, 0, static_cast<std::int64_t>(others.size())));
+    });
+}
+
+bool Task::saveAfterOpenTasks()
+{
+    return place_in_day([](const std::vector<Value>& others) {
+        return static_cast<std::size_t>(std::count_if(others.begin(), others.end(),
+            [](const Value& other) { return Task(other).status() != done; }));
+    });
+}
+
+std::vector<Value> Task::others_of_day() const
+{
+    std::vector<Value> day;
     const Value own_id = id();
+    model()
+        .where({ Value::dictionary({ { sym("day"), day_value() } }) })
+        .order(Value::list({ sym("ordr"), sym("id") }))
+        .each([&](const Value& other) {
+            if (own_id.isNil() || !(other.as<model::Record>().id() == own_id))
+                day.push_back(other);
+        });
+    return day;
+}
+
+bool Task::place_in_day(const std::function<std::size_t(const std::vector<Value>&)>& place)
+{
+    auto& tasks = model();
     try {
         Value saved = tasks.transaction([&]() -> Value {
-            std::vector<Value> day;
-            tasks.where({ Value::dictionary({ { sym("day"), day_value() } }) })
-                .order(Value::list({ sym("ordr"), sym("id") }))
-                .each([&](const Value& other) {
-                    if (own_id.isNil() || !(other.as<model::Record>().id() == own_id))
-                        day.push_back(other);
-                });
-            const auto position = static_cast<std::size_t>(std::clamp<std::int64_t>(n, 0, static_cast<std::int64_t>(day.size())));
+            std::vector<Value> day = others_of_day();
+            const std::size_t position = std::min(place(day), day.size());
             day.insert(day.begin() + static_cast<std::ptrdiff_t>(position), record_);
-            for (std::size_t i = 0; i < day.size(); ++i) {
-                auto& record = day[i].as<model::Record>();
-                record.set_attr("ordr", static_cast<std::int64_t>(i));
-                if (!record.save()) {
-                    tasks.db_adapter()->rollback_open_transaction();
-                    return false;
-                }
+            if (!renumber(day)) {
+                tasks.db_adapter()->rollback_open_transaction();
+                return false;
             }
             return true;
         });
         return saved.truthy();
+    } catch (const model::TransactionRolledBack&) {
+        return false;
+    }
+}
+
+bool Task::renumber(const std::vector<Value>& day)
+{
+    for (std::size_t i = 0; i < day.size(); ++i) {
+        auto& record = day[i].as<model::Record>();
+        record.set_attr("ordr", static_cast<std::int64_t>(i));
+        if (!record.save())
+            return false;
+    }
+    return true;
+}
+
+bool Task::remove()
+{
+    if (id().isNil() || stored().deleted())
+        return false;
+    auto& tasks = model();
+    try {
+        Value removed = tasks.transaction([&]() -> Value {
+            // The others are renumbered first, so that a refused save leaves this record
+            // as it was, not marked deleted while its row comes back with the rollback.
+            if (!renumber(others_of_day())) {
+                tasks.db_adapter()->rollback_open_transaction();
+                return false;
+            }
+            if (stored().delete_record().isFalse()) {
+                tasks.db_adapter()->rollback_open_transaction();
+                return false;
+            }
+            return true;
+        });
+        return removed.truthy();
     } catch (const model::TransactionRolledBack&) {
         return false;
     }

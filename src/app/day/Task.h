@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "lib/model/ModelClass.h"
 #include "lib/model/Record.h"
@@ -52,6 +54,17 @@ public:
     // every task of the day is saved with its new position, all in one transaction. False,
     // with nothing stored, when a save is refused (a task without text).
     bool changeOrder(std::int64_t n);
+    // Stores the task, inserting a new one, at position `n` of its day (clamped), the
+    // day's other tasks renumbered around it, in one transaction: changeOrder for a record
+    // that may not be stored yet. False, with nothing stored, when a save is refused.
+    bool saveAt(std::int64_t n) { return changeOrder(n); }
+    // Stores the task right after the other open tasks of its day, read inside the same
+    // transaction: a new or open task ends the open tasks, a done one heads the done ones.
+    bool saveAfterOpenTasks();
+    // Removes the task from the store and renumbers the rest of its day 0…n−1, in one
+    // transaction. False, with nothing changed, when the task is not stored or a save
+    // of the day is refused.
+    bool remove();
     // Status "done" and the last position of the day; saved.
     bool markComplete();
     // Status "not-done" and the position right after the day's other open tasks; saved.
@@ -61,6 +74,12 @@ public:
 
 private:
     runtime::Value day_value() const { return stored().get_attr("day"); }
+    // Places the task at position `n` among the day's other stored tasks (the position
+    // answered by `place`, called inside the transaction with those tasks) and saves
+    // them all; false and rolled back when a save is refused.
+    std::vector<runtime::Value> others_of_day() const;
+    static bool renumber(const std::vector<runtime::Value>& day);
+    bool place_in_day(const std::function<std::size_t(const std::vector<runtime::Value>&)>& place);
 
     runtime::Value record_;
 };

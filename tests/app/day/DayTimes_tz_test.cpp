@@ -53,3 +53,27 @@ TEST_F(DayTimesTest, TheDayEndIsTheLocalWallTimeOnClockChangeDays)
     EXPECT_EQ(Time::at(op.getDayEnd()).strftime("%Y-%m-%d %H:%M"),
         Time::local(2026, zone->spring_month, zone->spring_day, 3, 30).strftime("%Y-%m-%d %H:%M"));
 }
+
+TEST_F(DayTimesTest, YesterdayAndTheNeighbouringDaysOfATimeAreCalendarDays)
+{
+    // Half an hour into the day after the 23-hour day: 86,400 seconds back lands two
+    // days back; yesterday is the 23-hour day.
+    set_local_time(2026, zone->spring_month, zone->spring_day + 1, 0, 30);
+    EXPECT_EQ(Op::yesterday(), Time::local(2026, zone->spring_month, zone->spring_day, 12).strftime("%Y-%m-%d"));
+    EXPECT_EQ(Op::dayText(Time::now() - 86400), Time::local(2026, zone->spring_month, zone->spring_day - 1, 12).strftime("%Y-%m-%d"));
+    EXPECT_EQ(Op::dayText(Op::previousDay(Time::now())), Op::yesterday());
+    // Half an hour into the 25-hour day, the next day keeps the wall-clock time.
+    set_local_time(2026, zone->fall_month, zone->fall_day, 0, 30);
+    const Time next = Op::nextDay(Time::now());
+    EXPECT_EQ(next.strftime("%Y-%m-%d %H:%M"), Time::local(2026, zone->fall_month, zone->fall_day + 1, 0, 30).strftime("%Y-%m-%d %H:%M"));
+    EXPECT_EQ(next - Time::now(), 25 * 3600.0);
+    EXPECT_EQ(Op::dayText(Op::previousDay(next)), Op::today());
+    // Early on the day after the 23-hour day, the day before is that day, 23 hours back.
+    set_local_time(2026, zone->spring_month, zone->spring_day + 1, 1, 30);
+    const Time before = Op::previousDay(Time::now());
+    EXPECT_EQ(Op::dayText(before), Time::local(2026, zone->spring_month, zone->spring_day, 12).strftime("%Y-%m-%d"));
+    EXPECT_EQ(Time::now() - before, 23 * 3600.0);
+    set_local_time(2027, 1, 1, 0, 10);
+    EXPECT_EQ(Op::yesterday(), "2026-12-31");
+    EXPECT_EQ(Op::dayText(Op::previousDay(Time::now())), "2026-12-31");
+}

@@ -145,3 +145,87 @@ TEST_F(TaskOrderTest, NewRecordsReadTheirDeclaredDefaults)
     EXPECT_EQ(column_of("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'tasks' ORDER BY name"),
         (std::vector<std::string> { "tasks_day_idx", "tasks_id_idx" }));
 }
+
+TEST_F(TaskOrderTest, SavingAfterTheOpenTasksPlacesNewAndEditedTasksWithoutGaps)
+{
+    struct SaveCase {
+        const char* name;
+        std::vector<const char*> statuses;  // stored at 0, 1, 2, ...
+        std::optional<std::size_t> edited;  // nothing: a new task is saved
+        std::vector<std::string> expected;  // names in stored order
+    };
+    const std::vector<SaveCase> cases {
+        { "new after the open, before the done", { nd, nd, d }, std::nullopt, { "t0", "t1", "new", "t2" } },
+        { "new into an empty day", {}, std::nullopt, { "new" } },
+        { "new when every task is done", { d, d }, std::nullopt, { "new", "t0", "t1" } },
+        { "new after a deleted task's gap", { nd, nd, nd }, std::nullopt, { "t0", "t2", "new" } },
+        { "edited open task ends the open tasks", { nd, nd, d }, 0, { "t1", "t0", "t2" } },
+        { "edited done task heads the done tasks", { nd, d, d }, 2, { "t0", "t2", "t1" } },
+        { "edited last open task stays", { nd, nd }, 1, { "t0", "t1" } },
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string day = "2024-04-" + std::to_string(10 + n++);
+        std::vector<Task> tasks;
+        for (std::size_t i = 0; i < c.statuses.size(); ++i)
+            tasks.push_back(add(day, c.statuses[i], static_cast<std::int64_t>(i), "t" + std::to_string(i)));
+        if (std::string(c.name).find("deleted") != std::string::npos) {
+            ASSERT_TRUE(tasks[1].remove());
+        }
+        if (c.edited) {
+            Task& task = tasks[*c.edited];
+            task.set("why", "changed");
+            EXPECT_TRUE(task.saveAfterOpenTasks());
+        } else {
+            Task task = Task::make(Value::dictionary({ { sym("task"), "new" }, { sym("day"), day } }));
+            EXPECT_TRUE(task.saveAfterOpenTasks());
+            EXPECT_FALSE(task.id().isNil());
+        }
+        EXPECT_EQ(column_of("SELECT task FROM tasks WHERE day = '" + day + "' ORDER BY ordr"), c.expected);
+        std::vector<std::string> orders;
+        for (std::size_t i = 0; i < c.expected.size(); ++i)
+            orders.push_back(std::to_string(i));
+        EXPECT_EQ(column_of("SELECT ordr FROM tasks WHERE day = '" + day + "' ORDER BY ordr"), orders);
+    }
+    EXPECT_EQ(column_of("SELECT count(*) FROM tasks WHERE why = 'changed'"), (std::vector<std::string> { "3" }));
+}
+
+TEST_F(TaskOrderTest, RemovingATaskClosesTheGapOfItsDayOnly)
+{
+    Task first = add("2024-05-01", nd, 0, "first");
+    Task second = add("2024-05-01", nd, 1, "second");
+    add("2024-05-01", d, 2, "third");
+    add("2024-05-02", nd, 0, "other day");
+    add("2024-05-02", nd, 1, "other day 2");
+    EXPECT_TRUE(second.remove());
+    EXPECT_EQ(column_of("SELECT day || ' ' || task || ':' || ordr FROM tasks ORDER BY day, ordr"),
+        (std::vector<std::string> { "2024-05-01 first:0", "2024-05-01 third:1", "2024-05-02 other day:0", "2024-05-02 other day 2:1" }));
+    // Removing it again, or a task never stored, changes nothing.
+    EXPECT_FALSE(second.remove());
+    EXPECT_FALSE(Task::make(Value::dictionary({ { sym("task"), "x" }, { sym("day"), "2024-05-01" } })).remove());
+    EXPECT_TRUE(first.remove());
+    EXPECT_EQ(column_of("SELECT task || ':' || ordr FROM tasks WHERE day = '2024-05-01'"), (std::vector<std::string> { "third:0" }));
+}
+
+TEST_F(TaskOrderTest, ADatabaseThatRefusesTheWriteLeavesTheDayAsItWas)
+{
+    Task first = add("2024-06-01", nd, 0, "first");
+    Task second = add("2024-06-01", nd, 1, "second");
+    const std::vector<std::string> before { "first:0", "second:1" };
+    // Every insert and update of a task is refused from now on, and so is a delete.
+    for (const char* when : { "INSERT", "UPDATE", "DELETE" })
+        adapter_->db().exec(std::string("CREATE TRIGGER refuse_") + when + " BEFORE " + when + " ON tasks BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    Task added = Task::make(Value::dictionary({ { sym("task"), "new" }, { sym("day"), "2024-06-01" } }));
+    EXPECT_FALSE(added.saveAfterOpenTasks());
+    first.set("task", "edited");
+    EXPECT_FALSE(first.saveAfterOpenTasks());
+    EXPECT_FALSE(second.remove());
+    EXPECT_FALSE(second.stored().deleted());
+    EXPECT_EQ(column_of("SELECT task || ':' || ordr FROM tasks ORDER BY ordr"), before);
+    // With updates allowed the day is renumbered, but the refused delete rolls that back.
+    adapter_->db().exec("DROP TRIGGER refuse_UPDATE");
+    EXPECT_FALSE(first.remove());
+    EXPECT_FALSE(first.stored().deleted());
+    EXPECT_EQ(column_of("SELECT task || ':' || ordr FROM tasks ORDER BY ordr"), before);
+}
