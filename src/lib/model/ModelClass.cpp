@@ -313,11 +313,64 @@ runtime::Class& ModelClass::define_record(std::string_view name, runtime::Class*
 runtime::Class& ModelClass::define(std::string_view name, runtime::Class* superclass)
 {
     runtime::Class& record_class = define_record(name, superclass);
-    of(record_class).storage_ = Storage::sql;
+    ModelClass& model_class = of(record_class);
+    model_class.storage_ = Storage::sql;
     define_sql_operations(record_class);
     record_class.include(runtime::Runtime::instance().moduleNamed("ModelLayer::DBHModelAdapter"));
     define_validation_operations(record_class);
+    // A subclass in a single-table family reads and writes its base's table, limited to
+    // its own rows, and shares the base's columns and notification switch.
+    if (superclass && !model_class.sti_base_) {
+        ModelClass& parent = of(*superclass);
+        if (ModelClass* base = parent.sti_base_) {
+            model_class.sti_base_ = base;
+            model_class.family_ = base;
+            model_class.table_name_ = base->table_name();
+            record_class.defineClassMethod("default_scope",
+                [](const runtime::Call& call) { return SQLScopeObject::wrap(model_of(call).default_scope()); });
+        }
+    }
     return record_class;
+}
+
+void ModelClass::make_inheritance_base()
+{
+    if (sti_base_)
+        return;
+    sti_base_ = this;
+    class_->defineClassMethod("inheritance_type", [](const runtime::Call& call) {
+        return Value(call.self.as<runtime::Class>().name());
+    });
+    class_->define("inheritance_type", [](const runtime::Call& call) {
+        return Value(call.self.as<runtime::Object>().objectClass().name());
+    });
+    columns({ Value::dictionary({ { Value::symbol("inheritance_type"), Value::symbol("string") } }) });
+}
+
+SQLScope ModelClass::default_scope()
+{
+    SQLScope scope = unscoped();
+    if (sti_base_ && sti_base_ != this)
+        scope = scope.where({ Value::dictionary({ { Value::symbol("inheritance_type"), Value(class_->name()) } }) });
+    return scope;
+}
+
+runtime::Class& ModelClass::class_for_row(const Value& attributes)
+{
+    if (!sti_base_ || !attributes.isDictionary())
+        return *class_;
+    const Value* named = attributes.asDictionary().find(Value::symbol("inheritance_type"));
+    if (!named || !named->truthy())
+        return *class_;
+    const std::string name = text_of(*named);
+    auto found = runtime::Runtime::instance().constant(name);
+    auto* named_class = found && found->isObject() ? dynamic_cast<runtime::Class*>(&found->asObject()) : nullptr;
+    if (!named_class || !named_class->isSubclassOf(sti_base_->record_class())) {
+        const Value* id = attributes.asDictionary().find(Value::symbol("id"));
+        throw runtime::RuntimeError("the row " + (id ? id->inspect() : std::string("nil")) + " of " + table_name()
+            + " names the class " + Value(name).inspect() + ", which is no " + sti_base_->record_class().name());
+    }
+    return *named_class;
 }
 
 ModelClass& ModelClass::of(runtime::Class& record_class)
@@ -379,14 +432,14 @@ void ModelClass::add_field(Symbol name, Value type, Value options)
         options = Value::dictionary({ { Value::symbol("default"), Value() } });
     auto column = std::make_shared<Column>(class_, name, std::move(type), std::move(options));
     bool replaced = false;
-    for (auto& existing : columns_) {
+    for (auto& existing : family().columns_) {
         if (existing->name() == name) {
             existing = column;
             replaced = true;
         }
     }
     if (!replaced)
-        columns_.push_back(column);
+        family().columns_.push_back(column);
 
     if (column->is_association()) {
         define_association_methods(column);
@@ -399,12 +452,12 @@ void ModelClass::add_field(Symbol name, Value type, Value options)
         call.expectArguments(1);
         return call.selfAs<Record>().set_stored(name, call.args[0]);
     });
-    generated_writers_.push_back(class_->ownMethod(column->writer()));
+    family().generated_writers_.push_back(class_->ownMethod(column->writer()));
 }
 
 void ModelClass::define_association_methods(const std::shared_ptr<Column>& column)
 {
-    has_associations_ = true;
+    family().has_associations_ = true;
     const Symbol name = column->name();
     const std::string kind = column->is("has_many") ? "has_many" : column->is("has_one") ? "has_one" : "belongs_to";
     std::weak_ptr<Column> held = column;
@@ -464,7 +517,7 @@ void ModelClass::belongs_to(const Value& name, const Value& options)
 
 bool ModelClass::is_generated_writer(const runtime::Method* method) const
 {
-    for (const runtime::Method* writer : generated_writers_) {
+    for (const runtime::Method* writer : family().generated_writers_) {
         if (writer == method)
             return true;
     }
@@ -474,14 +527,14 @@ bool ModelClass::is_generated_writer(const runtime::Method* method) const
 std::vector<Symbol> ModelClass::column_names() const
 {
     std::vector<Symbol> names;
-    for (const auto& column : columns_)
+    for (const auto& column : family().columns_)
         names.push_back(column->name());
     return names;
 }
 
 std::shared_ptr<Column> ModelClass::column(Symbol name) const
 {
-    for (const auto& column : columns_) {
+    for (const auto& column : family().columns_) {
         if (column->name() == name)
             return column;
     }
@@ -503,7 +556,7 @@ bool ModelClass::relation_column(Symbol name) const
 std::vector<std::shared_ptr<Column>> ModelClass::association_columns(std::string_view kind) const
 {
     std::vector<std::shared_ptr<Column>> found;
-    for (const auto& column : columns_) {
+    for (const auto& column : family().columns_) {
         if (column->is_association() && (kind.empty() || column->is(kind)))
             found.push_back(column);
     }
@@ -513,7 +566,7 @@ std::vector<std::shared_ptr<Column>> ModelClass::association_columns(std::string
 std::shared_ptr<Column> ModelClass::column_as(const Column& given) const
 {
     const Value name(given.name());
-    for (const auto& column : columns_) {
+    for (const auto& column : family().columns_) {
         if (column->option("as") == name)
             return column;
     }
@@ -525,9 +578,9 @@ bool ModelClass::bulk_update(const std::function<void()>& block)
     struct Restore {
         ModelClass& model_class;
         bool previous;
-        ~Restore() { model_class.issue_notifications_ = previous; }
-    } restore { *this, issue_notifications_ };
-    issue_notifications_ = false;
+        ~Restore() { model_class.family().issue_notifications_ = previous; }
+    } restore { *this, family().issue_notifications_ };
+    family().issue_notifications_ = false;
     block();
     return true;
 }
@@ -543,7 +596,7 @@ void ModelClass::validate(const Value& field, const Value& types)
 
 Value ModelClass::create_record(const Value& attributes)
 {
-    return class_->newInstance({ attributes.isDictionary() ? attributes : Value::dictionary() });
+    return class_for_row(attributes).newInstance({ attributes.isDictionary() ? attributes : Value::dictionary() });
 }
 
 Value ModelClass::read(const Value& attributes)
@@ -582,7 +635,7 @@ bool ModelClass::table_exists()
 
 void ModelClass::create_table(const Value& options)
 {
-    db_adapter()->create_table(table_name(), columns_, options.isDictionary() ? options : Value::dictionary());
+    db_adapter()->create_table(table_name(), family().columns_, options.isDictionary() ? options : Value::dictionary());
 }
 
 Value ModelClass::transaction(const std::function<Value()>& work)
@@ -677,7 +730,7 @@ Value ModelClass::do_select_attrs(const SQLScope& scope)
             keys.clear();
             for (const auto& [name, cell] : row) {
                 std::shared_ptr<Column> found;
-                for (const auto& candidate : columns_) {
+                for (const auto& candidate : family().columns_) {
                     if (candidate->name_text() == name)
                         found = candidate;
                 }

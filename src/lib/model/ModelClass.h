@@ -60,9 +60,9 @@ public:
     void has_many(const runtime::Value& name, const runtime::Value& options = runtime::Value());
     void has_one(const runtime::Value& name, const runtime::Value& options = runtime::Value());
     void belongs_to(const runtime::Value& name, const runtime::Value& options = runtime::Value());
-    bool has_associations() const { return has_associations_; }
+    bool has_associations() const { return family().has_associations_; }
     std::vector<runtime::Symbol> column_names() const;
-    const std::vector<std::shared_ptr<Column>>& column_list() const { return columns_; }
+    const std::vector<std::shared_ptr<Column>>& column_list() const { return family().columns_; }
     std::shared_ptr<Column> column(runtime::Symbol name) const;
     runtime::Value default_value(runtime::Symbol name) const;
     // False for a name that is no column.
@@ -77,8 +77,8 @@ public:
 
     // The change notification switch; bulk_update turns it off for its block and
     // restores it however the block ends.
-    bool issue_notifications() const { return issue_notifications_; }
-    void set_issue_notifications(bool on) { issue_notifications_ = on; }
+    bool issue_notifications() const { return family().issue_notifications_; }
+    void set_issue_notifications(bool on) { family().issue_notifications_ = on; }
     bool bulk_update(const std::function<void()>& block);
 
     // Validation rules: field and its dictionary of validation types.
@@ -99,7 +99,9 @@ public:
     runtime::Value transaction(const std::function<runtime::Value()>& work);
 
     SQLScope unscoped();
-    SQLScope default_scope() { return unscoped(); }
+    // The scope every class-level query starts from: the unscoped one, limited to the
+    // class's own rows for a subclass in a single-table family.
+    SQLScope default_scope();
     SQLScope where(std::initializer_list<runtime::Value> clauses) { return default_scope().where(clauses); }
     SQLScope order(const runtime::Value& spec) { return default_scope().order(spec); }
     SQLScope limit(const runtime::Value& count) { return default_scope().limit(count); }
@@ -131,8 +133,19 @@ public:
     runtime::Value do_select_attrs(const SQLScope& scope);
     runtime::Value do_select(const SQLScope& scope);
 
+    // Single-table inheritance: the family's base (the class that included
+    // ModelLayer::Inheritance), or null. A subclass shares the base's table, columns and
+    // notification switch.
+    ModelClass* inheritance_base() const { return sti_base_; }
+    void make_inheritance_base();
+
 private:
     explicit ModelClass(runtime::Class& record_class);
+    // The class whose columns and switch this one uses: its base in a single-table family.
+    ModelClass& family() { return family_ ? *family_ : *this; }
+    const ModelClass& family() const { return family_ ? *family_ : *this; }
+    // The class that `inheritance_type` names, checked to be of this class's family.
+    runtime::Class& class_for_row(const runtime::Value& attributes);
     void define_association_methods(const std::shared_ptr<Column>& column);
 
     runtime::Class* class_;
@@ -143,6 +156,8 @@ private:
     bool issue_notifications_ = true;
     bool has_associations_ = false;
     Storage storage_ = Storage::none;
+    ModelClass* family_ = nullptr;
+    ModelClass* sti_base_ = nullptr;
 };
 
 } // namespace qw::model

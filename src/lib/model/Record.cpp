@@ -333,6 +333,16 @@ void Record::issue_notification(const Value& info)
     platform::NotificationCenter::default_center().post("ModelLayerDataDidChangeNotification", self(), info);
 }
 
+std::shared_ptr<Record> Record::snapshot() const
+{
+    auto copy = std::make_shared<Record>(objectClass());
+    copy->data_ = data_.isDictionary() ? data_.deepCopy() : Value::dictionary();
+    copy->new_record_ = new_record_;
+    copy->dirty_ = dirty_;
+    copy->deleted_ = deleted_;
+    return copy;
+}
+
 std::string Record::object_identifier() const
 {
     char address[32];

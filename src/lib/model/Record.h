@@ -77,6 +77,10 @@ public:
     runtime::Value& messages() { return messages_; }
     runtime::Value& outcome() { return outcome_; }
 
+    // A deep copy of the record's attributes and flags, as a record of its class that
+    // nothing stores (a savepoint).
+    std::shared_ptr<Record> snapshot() const;
+
     std::string object_identifier() const;
     std::string model_identifier() const;
     std::string to_s() const;

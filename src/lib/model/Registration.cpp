@@ -7,6 +7,7 @@
 #include "lib/model/ArrayModelAdapter.h"
 #include "lib/model/ArrayPersistence.h"
 #include "lib/model/Associations.h"
+#include "lib/model/AttributeSavepoints.h"
 #include "lib/model/Casts.h"
 #include "lib/model/CollectionRelation.h"
 #include "lib/model/CoreExtensions.h"
@@ -516,6 +517,8 @@ void registerLibrary()
         CollectionRelation::register_class();
         Associations::register_operations();
         SQLAssociations::register_operations();
+        AttributeSavepoints::register_module();
+        rt.defineModule("ModelLayer::Inheritance");
     });
 }
 
