@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/DatabaseSetup.h"
 #include "app/activity/ActivityState.h"
 #include "app/activity/ProcessOperations.h"
 #include "app/activity/WebServer.h"
@@ -18,6 +19,7 @@
 #include "lib/model/DBHAdapter.h"
 #include "lib/model/SQLDBAdapter.h"
 #include "lib/model/sqlite/Database.h"
+#include "lib/model/sqlite/DatabaseOpenError.h"
 #include "lib/model/sqlite/Statement.h"
 #include "lib/model/sqlite/Transaction.h"
 #include "platform/foundation/FileLocations.h"
@@ -107,8 +109,22 @@ bool AppDelegate::initDatabase()
     std::error_code error;
     if (!platform::FileLocations::create_folder(folder, error))
         platform::Log::write("Could not create the data folder " + folder + ": " + error.message());
-    model::DBHAdapter::create(database_name,
+    auto adapter = model::DBHAdapter::create(database_name,
         Value::dictionary({ { Value::symbol("logger"), false }, { Value::symbol("ns_log"), false } }));
+    // Nothing may open the file before it is known to be writable, nor write to it
+    // before it is known to be sound.
+    if (!DatabaseSetup::checkWritable(adapter->db_path()))
+        return false;
+    model::Database* db = nullptr;
+    try {
+        db = &adapter->db();
+    } catch (const model::DatabaseOpenError& failure) {
+        platform::Log::write("Could not open the database " + failure.path().string() + ": " + failure.reason());
+        return false;
+    }
+    if (!DatabaseSetup::checkIntegrity(*db))
+        return false;
+    DatabaseSetup::useWriteAheadLog(*db);
     return tableChecks();
 }
 

@@ -33,8 +33,10 @@ public:
     bool launchFailed() const { return failed_; }
 
     // The launch steps.
-    // Creates the data folder, registers the store for the database file and runs the
-    // table checks.
+    // Creates the data folder and registers the store for the database file; checks that
+    // the file can be written, opens it, checks that it is sound, switches it to
+    // write-ahead logging (see DatabaseSetup) and runs the table checks. Anything that
+    // fails is logged and answered as false.
     bool initDatabase();
     // Creates the tables that are missing; gives an old `tasks` table `ordr` and
     // `last_ordr`, numbering each day's tasks open ones first, in one transaction; makes

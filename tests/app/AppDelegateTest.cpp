@@ -1,4 +1,10 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -7,7 +13,10 @@
 #include "app/day/Op.h"
 #include "app/Globals.h"
 #include "common/LogCapture.h"
+#include "lib/model/Store.h"
+#include "lib/model/DBHAdapter.h"
 #include "lib/model/sqlite/Database.h"
+#include "lib/model/sqlite/Statement.h"
 #include "platform/views/Application.h"
 
 using namespace qw::testing;
@@ -36,6 +45,33 @@ protected:
     }
 
     std::vector<std::string> rows(const std::string& sql) { return first_column(database(), sql); }
+
+    std::string bytes(const std::filesystem::path& file) const
+    {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // Runs the launch in a child process as a user to whom permissions apply: as root
+    // (tests in containers) it gives the test's folder to "nobody" and becomes that user.
+    // The child's exit status is 0 when the launch went through, else 1.
+    void launch_as_plain_user()
+    {
+        if (geteuid() == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                std::_Exit(2);
+        }
+        std::_Exit(AppDelegate(&defaults_).launch() ? 0 : 1);
+    }
+
+    void give_folder_to_plain_user()
+    {
+        if (geteuid() != 0)
+            return;
+        ASSERT_EQ(::chown(folder_.path().c_str(), 65534, 65534), 0);
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_.path()))
+            ASSERT_EQ(::lchown(entry.path().c_str(), 65534, 65534), 0);
+    }
 };
 
 } // namespace
@@ -132,4 +168,82 @@ TEST_F(AppDelegateTest, TheStoredSettingsAreRestoredAndAnUnreadableArchiveIsRepl
     ASSERT_TRUE(AppDelegate(&defaults_).launch());
     EXPECT_EQ(Globals::op()->setting("auto"), Value(0));
     EXPECT_TRUE(log.contains("The stored settings could not be read"));
+}
+
+TEST_F(AppDelegateTest, TheDatabaseIsSetUpForWriteAheadLoggingWithoutTheEndpoint)
+{
+    ASSERT_TRUE(AppDelegate(&defaults_).launch());
+    EXPECT_EQ(rows("PRAGMA journal_mode"), (std::vector<std::string> { "wal" }));
+    auto adapter = std::dynamic_pointer_cast<qw::model::DBHAdapter>(qw::model::Store::singleton()->db_adapter());
+    ASSERT_TRUE(adapter);
+    qw::model::Statement synchronous(adapter->db(), "PRAGMA synchronous");
+    ASSERT_TRUE(synchronous.step());
+    EXPECT_EQ(std::get<std::int64_t>(synchronous.row().at("synchronous")), 1);  // NORMAL
+}
+
+TEST_F(AppDelegateTest, ADatabaseThatCannotBeOpenedIsNamedAsSuch)
+{
+    std::filesystem::create_directories(database());  // a folder where the file should be
+    qw::platform::LogCapture log;
+    EXPECT_FALSE(AppDelegate(&defaults_).launch());
+    ASSERT_FALSE(log.entries().empty());
+    EXPECT_EQ(log.entries().front().rfind("Could not open the database " + database().string() + ": ", 0), 0u)
+        << log.entries().front();
+    EXPECT_FALSE(log.contains("Could not create the table"));
+}
+
+// A database that cannot be written would fail every save without a word; opening it
+// would leave a read-only -shm file that keeps failing later starts.
+TEST_F(AppDelegateTest, ADatabaseThatCannotBeWrittenStopsTheLaunchBeforeItIsOpened)
+{
+    const struct {
+        const char* what;
+        std::filesystem::path file;
+        const char* logged;
+    } cases[] = {
+        { "database", database(), "The database " },
+        { "shared-memory file", database().string() + "-shm", "The database file " },
+        { "folder", database().parent_path(), "The database folder " },
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(database().parent_path());
+        write_old_database();
+        std::ofstream(database().string() + "-shm", std::ios::app).close();
+        const std::string before = bytes(database());
+        give_folder_to_plain_user();
+        ::chmod(c.file.c_str(), c.file == database().parent_path() ? 0555 : 0444);
+
+        const std::string message = std::string(c.logged) + c.file.string() + " cannot be written";
+        EXPECT_EXIT(launch_as_plain_user(), ::testing::ExitedWithCode(1), message) << c.what;
+
+        ::chmod(database().parent_path().c_str(), 0755);
+        EXPECT_EQ(bytes(database()), before) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(database().string() + "-wal")) << c.what;
+        EXPECT_EQ(std::filesystem::file_size(database().string() + "-shm"), 0u) << c.what;
+    }
+}
+
+TEST_F(AppDelegateTest, ADamagedDatabaseStopsTheLaunchAndStaysAsItWas)
+{
+    write_old_database();
+    {
+        qw::model::Database db(database());
+        db.exec("CREATE TABLE notes (text TEXT);");
+        for (int i = 0; i < 40; ++i)
+            db.exec("INSERT INTO notes VALUES (printf('%.*c', 900, 'x'));");
+    }
+    ASSERT_GT(std::filesystem::file_size(database()), 8u * 4096);
+    {
+        // Scribble over the header of a page in the middle of the file.
+        std::fstream file(database(), std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp(5 * 4096);
+        file.write(std::string(64, '\xff').data(), 64);
+    }
+    const std::string before = bytes(database());
+
+    qw::platform::LogCapture log;
+    EXPECT_FALSE(AppDelegate(&defaults_).launch());
+    EXPECT_TRUE(log.contains("The database " + database().string() + " is damaged")) << ::testing::PrintToString(log.entries());
+    EXPECT_EQ(bytes(database()), before);
+    EXPECT_FALSE(Globals::op());
 }

@@ -13,6 +13,7 @@
 #include "lib/model/EmptyResponseError.h"
 #include "lib/model/ModelClass.h"
 #include "lib/model/Record.h"
+#include "lib/model/RefusedSaveLog.h"
 #include "lib/model/Registration.h"
 #include "lib/model/sqlite/Database.h"
 #include "lib/model/sqlite/DatabaseBusyError.h"
@@ -21,7 +22,10 @@
 #include "lib/support/core_ext/RegexpObject.h"
 #include "lib/support/inflection/InflectionRule.h"
 #include "lib/support/Registration.h"
+#include "common/LogCapture.h"
 #include "model/ScopedEnvironment.h"
+#include "platform/foundation/ClockInstallation.h"
+#include "platform/foundation/FakeClock.h"
 #include "model/SqliteTrace.h"
 #include "model/TempFolder.h"
 #include "runtime/ArgumentError.h"
@@ -277,6 +281,37 @@ TEST_F(RecordTest, ARefusedSaveRollsBackAndLeavesTheRecordNew)
     }),
         TransactionRolledBack);
     EXPECT_EQ(column_of("SELECT text FROM refused_save_notes"), (std::vector<std::string> { "fine" }));
+}
+
+TEST_F(RecordTest, RefusedSavesAreLoggedAtMostOnceAMinutePerRecordType)
+{
+    qw::platform::FakeClock clock;
+    qw::platform::ClockInstallation installed(clock);
+    RefusedSaveLog::reset();
+    auto& tasks = ModelClass::of(task_class("RefusedLogTask"));
+    tasks.create_table();
+    auto& notes = ModelClass::of(task_class("RefusedLogNote"));
+    notes.create_table();
+    // Every insert is refused, as by a full disk.
+    for (const char* table : { "refused_log_tasks", "refused_log_notes" })
+        adapter_->db().exec(std::string("CREATE TRIGGER refuse_") + table + " BEFORE INSERT ON " + table
+            + " BEGIN SELECT RAISE(ABORT, 'the disk is full'); END;");
+
+    qw::platform::LogCapture log;
+    for (int i = 0; i < 1000; ++i)
+        EXPECT_FALSE(as_record(tasks.create_record()).save());
+    EXPECT_FALSE(as_record(notes.create_record()).save());
+    EXPECT_EQ(log.entries(),
+        (std::vector<std::string> { "Could not save a RefusedLogTask: the disk is full",
+            "Could not save a RefusedLogNote: the disk is full" }));
+
+    clock.advance(std::chrono::seconds(59));
+    EXPECT_FALSE(as_record(tasks.create_record()).save());
+    EXPECT_EQ(log.entries().size(), 2u);
+    clock.advance(std::chrono::seconds(1));
+    EXPECT_FALSE(as_record(tasks.create_record()).save());
+    EXPECT_EQ(log.entries().back(),
+        "Could not save a RefusedLogTask: the disk is full (1000 more refused since the last report)");
 }
 
 TEST_F(RecordTest, ARefusedDeleteKeepsTheRecordAndAMissingRowIsDeletedAlready)

@@ -7,13 +7,10 @@
 #include "app/activity/ProcessOperations.h"
 #include "app/activity/WorkSessionController.h"
 #include "app/day/Op.h"
-#include "lib/model/DBHAdapter.h"
 #include "lib/model/SQLDBAdapter.h"
 #include "lib/model/sqlite/Database.h"
 #include "lib/model/sqlite/Statement.h"
-#include "lib/model/Store.h"
 #include "lib/web/Request.h"
-#include "platform/foundation/Log.h"
 #include "runtime/Time.h"
 
 namespace qw::app {
@@ -61,33 +58,6 @@ WebServer::~WebServer()
 {
     // The handlers use this object: they must be done before it goes.
     stop();
-}
-
-bool WebServer::start_server()
-{
-    if (environment() != "test")
-        use_write_ahead_log();
-    return web::Server::start_server();
-}
-
-void WebServer::use_write_ahead_log()
-{
-    try {
-        auto db = dbh();
-        model::Statement mode(*db, "PRAGMA journal_mode=WAL");
-        if (!mode.step() || text_cell(mode.row().at("journal_mode")) != "wal") {
-            platform::Log::write("web server: the database stays out of write-ahead-log mode; polls may hold up saves");
-            return;
-        }
-        // With the log, a commit need not wait for the disk: a crash of the system (not of
-        // the program) may lose the last commits, never the file. The record layer's saves
-        // run on the main thread, which must not stall on the disk.
-        if (auto store = model::Store::singleton())
-            if (auto adapter = std::dynamic_pointer_cast<model::DBHAdapter>(store->db_adapter()))
-                adapter->db().exec("PRAGMA synchronous=NORMAL");
-    } catch (const std::exception& error) {
-        platform::Log::write(std::string("web server: cannot set the database's journal mode: ") + error.what());
-    }
 }
 
 nlohmann::ordered_json WebServer::distracting_sites(const nlohmann::ordered_json& query)

@@ -31,11 +31,6 @@ public:
         std::string environment = "production");
     ~WebServer() override;
 
-    // Puts the database file in write-ahead-log mode, so that the handlers' reads never
-    // hold up a save on the main thread (nor a save their reads), then starts listening.
-    bool start_server();
-    bool on_launch() override { return start_server(); }
-
     // The distraction decision for a poll's query (a JSON object of texts, or null): sets
     // or clears the distraction flag, moves the do-not-show time 100 seconds ahead when it
     // is set, and answers the flag.
@@ -47,8 +42,6 @@ public:
     static constexpr const char* index_text = "This is used by Quindleway to communicate with browser extensions.";
 
 private:
-    void use_write_ahead_log();
-
     Op& op_;
     WorkSessionController& work_sesh_;
     ActivityState& activity_;

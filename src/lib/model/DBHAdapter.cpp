@@ -61,7 +61,7 @@ std::optional<std::vector<Row>> DBHAdapter::select_rows(const SQLContext& contex
         throw;
     } catch (const DatabaseError& failure) {
         // A row step failed; the transaction is rolled back already.
-        last_error_ = failure.what();
+        last_error_ = failure.reason();
         throw EmptyResponseError(last_error_);
     }
 }

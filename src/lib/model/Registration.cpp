@@ -17,6 +17,7 @@
 #include "lib/model/ModelClass.h"
 #include "lib/model/ModelErrors.h"
 #include "lib/model/Record.h"
+#include "lib/model/RefusedSaveLog.h"
 #include "lib/model/SQLAssociations.h"
 #include "lib/model/SQLDBAdapter.h"
 #include "lib/model/sqlite/SqlText.h"
@@ -72,6 +73,14 @@ Value typed_attributes(Record& r, SQLDBAdapter& adapter)
             adapter.to_db_type(column->type(), r.get_attr(column->name())));
     }
     return attributes;
+}
+
+// A statement of a save that the database refused (false; nothing means it was skipped
+// because the transaction is rolling back already).
+void report_refused(Record& r, SQLDBAdapter& adapter, const Value& done)
+{
+    if (done.isFalse())
+        RefusedSaveLog::report(r.model().record_class().name(), adapter.last_error());
 }
 
 std::string delete_sql(Record& r)
@@ -251,7 +260,8 @@ void register_sql_model_adapter(runtime::Runtime& rt)
         if (attributes.asDictionary().get(Value::symbol("id")).isNil())
             attributes.asDictionary().erase(Value::symbol("id"));
         std::string sql_text = SQLDBAdapter::to_insert_sql(r.model().table_name(), attributes);
-        if (!adapter->build_sql_context("insert", sql_text).execute().truthy()) {
+        if (Value done = adapter->build_sql_context("insert", sql_text).execute(); !done.truthy()) {
+            report_refused(r, *adapter, done);
             adapter->rollback_open_transaction();
             return Value(false);
         }
@@ -270,7 +280,8 @@ void register_sql_model_adapter(runtime::Runtime& rt)
         Value attributes = typed_attributes(r, *adapter);
         attributes.asDictionary().erase(Value::symbol("id"));
         std::string sql_text = SQLDBAdapter::to_update_sql(r.id(), r.model().table_name(), attributes);
-        if (!adapter->build_sql_context("update", sql_text).execute().truthy()) {
+        if (Value done = adapter->build_sql_context("update", sql_text).execute(); !done.truthy()) {
+            report_refused(r, *adapter, done);
             adapter->rollback_open_transaction();
             return Value(false);
         }

@@ -7,10 +7,24 @@
 
 namespace qw::platform {
 
+namespace {
+
+// Refuses arrays and objects nested deeper than Json::max_depth while the text is read:
+// the values made from it are converted and compared recursively.
+bool within_depth(int depth, nlohmann::json::parse_event_t event, Json::Value&)
+{
+    using Event = nlohmann::json::parse_event_t;
+    if ((event == Event::object_start || event == Event::array_start) && depth >= static_cast<int>(Json::max_depth))
+        throw Json::ParseError("JSON text nested more than " + std::to_string(Json::max_depth) + " levels deep");
+    return true;
+}
+
+} // namespace
+
 Json::Value Json::parse(std::string_view text)
 {
     try {
-        return Value::parse(text.begin(), text.end());
+        return Value::parse(text.begin(), text.end(), within_depth);
     } catch (const nlohmann::json::parse_error& error) {
         throw ParseError(error.what());
     }
@@ -18,10 +32,14 @@ Json::Value Json::parse(std::string_view text)
 
 std::optional<Json::Value> Json::try_parse(std::string_view text)
 {
-    Value value = Value::parse(text.begin(), text.end(), nullptr, false);
-    if (value.is_discarded())
+    try {
+        Value value = Value::parse(text.begin(), text.end(), within_depth, false);
+        if (value.is_discarded())
+            return std::nullopt;
+        return value;
+    } catch (const ParseError&) {
         return std::nullopt;
-    return value;
+    }
 }
 
 std::string Json::write(const Value& value, int indent)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -16,13 +17,17 @@ class Json {
 public:
     using Value = nlohmann::ordered_json;
 
+    // The deepest nesting of arrays and objects that is read: deeper text is refused.
+    static constexpr std::size_t max_depth = 512;
+
     // Text that is not one well-formed JSON value; the message says where.
     class ParseError : public std::runtime_error {
     public:
         using std::runtime_error::runtime_error;
     };
 
-    // Reads one JSON value (surrounding white space allowed). Throws ParseError.
+    // Reads one JSON value (surrounding white space allowed). Throws ParseError, also for
+    // arrays and objects nested deeper than max_depth.
     static Value parse(std::string_view text);
     // The same, answering nothing for text that is not JSON.
     static std::optional<Value> try_parse(std::string_view text);

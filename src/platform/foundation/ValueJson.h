@@ -26,7 +26,7 @@ public:
     // the container); it must not return.
     using Refuse = std::function<void(Refusal, const runtime::Value&)>;
     // Deep enough for any stored setting, shallow enough for the stack of the writers.
-    static constexpr std::size_t max_depth = 512;
+    static constexpr std::size_t max_depth = Json::max_depth;
 
     // The one conversion of the object model's values to JSON; every refusal goes to
     // `refuse`.

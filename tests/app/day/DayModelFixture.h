@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/DatabaseSetup.h"
 #include "app/day/KeyVal.h"
 #include "app/day/PlanningStat.h"
 #include "app/day/Task.h"
@@ -48,11 +49,12 @@ protected:
     }
     ~DayModelFixture() override { platform::RunLoop::install_main(previous_loop_); }
 
-    // Registers the database and creates the tables.
+    // Registers the database, sets it up as start-up does and creates the tables.
     void open_database()
     {
         adapter_ = model::DBHAdapter::create("/Quindleway/quindle_way.db",
             Value::dictionary({ { sym("logger"), false }, { sym("ns_log"), false } }));
+        app::DatabaseSetup::useWriteAheadLog(adapter_->db());
         for (auto* records : { &app::Task::model(), &app::KeyVal::model(), &app::WorkSession::model(), &app::PlanningStat::model() })
             records->create_table();
     }

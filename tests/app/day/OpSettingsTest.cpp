@@ -123,6 +123,16 @@ TEST_F(OpSettingsTest, AnUnreadableArchiveStartsANewObjectAndIsLogged)
         EXPECT_EQ(op->setting("idle"), Value(15));
         EXPECT_TRUE(log.contains("The stored settings could not be read"));
     }
+
+    // A huge stored value is logged by its first 200 characters and its length.
+    defaults_.set_value("op", Value("é" + std::string(2'000'000, 'x')));
+    qw::platform::LogCapture log;
+    ASSERT_TRUE(Op::restore(&defaults_));
+    const std::string expected = "The archive under \"op\" is not an archive of the settings: \"é"
+        + std::string(198, 'x') + "… (2000003 characters)";
+    EXPECT_TRUE(log.contains(expected)) << log.entries().front().substr(0, 300);
+    for (const auto& entry : log.entries())
+        EXPECT_LT(entry.size(), 400u);
 }
 
 TEST_F(OpSettingsTest, StartupSwitchesTheLoginItem)

@@ -143,6 +143,20 @@ TEST(Json, BadInputIsReportedNotFatal)
     EXPECT_EQ(Json::try_parse(" 7 "), std::optional<Json::Value>(7));
     EXPECT_EQ(Json::write(Json::Value(std::string("a\xff" "b"))), "\"a\xef\xbf\xbd" "b\"");
     EXPECT_THROW(Json::read_file("/nonexistent/qw.json"), std::system_error);
+
+    // Nesting is read to 512 levels and refused beyond, for arrays and objects alike.
+    auto nested = [](std::size_t depth, const char* open, const char* close) {
+        std::string text;
+        for (std::size_t i = 0; i < depth; ++i)
+            text += open;
+        for (std::size_t i = 0; i < depth; ++i)
+            text += close;
+        return text;
+    };
+    EXPECT_NO_THROW(Json::parse(nested(512, "[", "]")));
+    EXPECT_THROW(Json::parse(nested(513, "[", "]")), Json::ParseError);
+    EXPECT_THROW(Json::parse("{\"op\":" + nested(600, "{\"a\":", "}") + "1}"), Json::ParseError);
+    EXPECT_EQ(Json::try_parse(nested(513, "[", "]")), std::nullopt);
 }
 
 TEST(AtomicFile, ReplacesContentsAndLeavesNothingBehind)

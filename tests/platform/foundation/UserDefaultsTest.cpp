@@ -109,16 +109,18 @@ TEST_F(UserDefaultsTest, ChangesAreWrittenThroughAndKeepPositions)
 
 TEST_F(UserDefaultsTest, UnusableFileIsMovedAsideAndTheDefaultsStartEmpty)
 {
-    const std::string cases[] = {"{\"a\": 1,", "", "[1, 2]", "\"text\"", "\xff\xfe{}"};
+    // The last is a settings entry nested so deep that reading it would overflow the stack.
+    const std::string cases[] = {"{\"a\": 1,", "", "[1, 2]", "\"text\"", "\xff\xfe{}",
+                                 "{\"op\":" + std::string(15000, '[') + std::string(15000, ']') + "}"};
     for (const std::string& contents : cases) {
         write_file(contents);
         LogCapture log;
         UserDefaults defaults(file_);
-        EXPECT_TRUE(defaults.keys().empty()) << contents;
-        EXPECT_FALSE(fs::exists(file_)) << contents;
+        EXPECT_TRUE(defaults.keys().empty()) << contents.substr(0, 40);
+        EXPECT_FALSE(fs::exists(file_)) << contents.substr(0, 40);
         const fs::path aside = file_.string() + ".corrupt-20240101T000000Z";
         EXPECT_EQ(read(aside), contents);
-        EXPECT_TRUE(log.contains("were moved to " + aside.string())) << contents;
+        EXPECT_TRUE(log.contains("were moved to " + aside.string())) << contents.substr(0, 40);
 
         EXPECT_TRUE(defaults.set("fresh", 1));
         EXPECT_EQ(UserDefaults(file_).get("fresh"), std::optional<Json::Value>(1));

@@ -93,18 +93,17 @@ void Database::check(int rc, std::string_view context) const
 {
     if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE)
         return;
-    std::string message = error_message();
-    if (!context.empty())
-        message = std::string(context) + ": " + message;
-    raise(rc, std::move(message));
+    std::string reason = error_message();
+    std::string message = context.empty() ? reason : std::string(context) + ": " + reason;
+    raise(rc, std::move(message), std::move(reason));
 }
 
-void Database::raise(int rc, std::string message) const
+void Database::raise(int rc, std::string message, std::string reason) const
 {
     int primary = rc & 0xff;
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
-        throw DatabaseBusyError(message + " (" + path_.string() + ")", primary);
-    throw DatabaseError(message, primary);
+        throw DatabaseBusyError(message + " (" + path_.string() + ")", primary, std::move(reason));
+    throw DatabaseError(std::move(message), primary, std::move(reason));
 }
 
 } // namespace qw::model

@@ -42,7 +42,8 @@ public:
     // DatabaseError otherwise, with SQLite's message and `context` in front of it.
     void check(int rc, std::string_view context = {}) const;
     // Raises the error of `check` for a failure code with a message already taken.
-    [[noreturn]] void raise(int rc, std::string message) const;
+    // `reason` is SQLite's message alone, when `message` holds more.
+    [[noreturn]] void raise(int rc, std::string message, std::string reason = {}) const;
 
     // Prepared statements kept for reuse by their text (see Statement): a statement in
     // use is taken out of the cache and put back, reset, when its use ends.

@@ -12,14 +12,19 @@ namespace qw::model {
 class DatabaseOpenError : public DatabaseError {
 public:
     DatabaseOpenError(const std::filesystem::path& path, const std::string& reason, int code)
-        : DatabaseError("could not open the database " + path.string() + ": " + reason, code), path_(path)
+        : DatabaseError("could not open the database " + path.string() + ": " + reason, code)
+        , path_(path)
+        , reason_(reason)
     {
     }
 
     const std::filesystem::path& path() const { return path_; }
+    // Why it could not be opened, without the path.
+    const std::string& reason() const { return reason_; }
 
 private:
     std::filesystem::path path_;
+    std::string reason_;
 };
 
 } // namespace qw::model

@@ -14,7 +14,7 @@ std::optional<std::vector<Row>> PendingTransaction::query(const std::string& sql
     try {
         statement.emplace(db_, sql);
     } catch (const DatabaseError& error) {
-        last_error_ = error.what();
+        last_error_ = error.reason();
         return std::nullopt;
     }
     std::vector<Row> rows;
@@ -24,7 +24,7 @@ std::optional<std::vector<Row>> PendingTransaction::query(const std::string& sql
     } catch (const DatabaseError& error) {
         // The rows read so far are not the answer: the failure goes to the caller, and
         // through the work that called this, rolls the transaction back.
-        last_error_ = error.what();
+        last_error_ = error.reason();
         throw;
     }
     return rows;
@@ -40,7 +40,7 @@ std::optional<bool> PendingTransaction::update(const std::string& sql)
         while (statement.step()) { }
         return true;
     } catch (const DatabaseError& error) {
-        last_error_ = error.what();
+        last_error_ = error.reason();
         return false;
     }
 }

@@ -63,7 +63,7 @@ public:
     // it was refused, nothing when the transaction is rolling back.
     std::optional<bool> update(const std::string& sql);
 
-    // SQLite's message for the last statement that could not run.
+    // SQLite's message for the last statement that could not run (without the statement).
     const std::string& last_error() const { return last_error_; }
 
     // Sends the one rollback of this transaction; false when it had not begun.
