@@ -173,6 +173,8 @@ void AppDelegate::initWorkSessions()
 void AppDelegate::initServer()
 {
     server_ = std::make_unique<WebServer>(*Globals::op(), *Globals::work_sesh(), *Globals::activity());
+    if (server_port_)
+        server_->set_port(*server_port_);
     if (!server_->start_server())
         platform::Log::write("The local endpoint is not available: the browser extension cannot reach the program");
 }

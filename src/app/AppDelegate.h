@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "platform/views/ApplicationDelegate.h"
 
@@ -51,10 +52,13 @@ public:
     // runs without it.
     void initServer();
     WebServer* server() const { return server_.get(); }
+    // The endpoint's port, in place of WebServer::default_port; set before the launch.
+    void setServerPort(int port) { server_port_ = port; }
 
 private:
     platform::UserDefaults* defaults_;
     std::unique_ptr<WebServer> server_;
+    std::optional<int> server_port_;
     bool failed_ = false;
 };
 

@@ -1,6 +1,8 @@
 #include <string>
 #include <vector>
 
+#include <httplib.h>
+
 #include "app/activity/ActivityState.h"
 #include "app/activity/WebServer.h"
 #include "app/activity/WorkSessionController.h"
@@ -9,7 +11,7 @@
 #include "app/day/Op.h"
 #include "app/day/WorkSession.h"
 #include "app/Globals.h"
-#include "common/LogCapture.h"
+#include "common/LocalHttp.h"
 #include "lib/conveniences/DateText.h"
 #include "lib/model/Record.h"
 
@@ -43,8 +45,9 @@ TEST_F(LaunchActivityTest, LaunchMakesTheWorkSessionsAndTheEndpointAndClosesOldS
         { sym("status"), "active" } }));
     row.as<qw::model::Record>().save();
 
-    qw::platform::LogCapture log;
     delegate_ = std::make_unique<qw::app::AppDelegate>(&defaults_);
+    const int port = local_http::free_port();
+    delegate_->setServerPort(port);
     ASSERT_TRUE(delegate_->launch());
     ASSERT_TRUE(qw::app::Globals::activity());
     ASSERT_TRUE(qw::app::Globals::work_sesh());
@@ -52,10 +55,14 @@ TEST_F(LaunchActivityTest, LaunchMakesTheWorkSessionsAndTheEndpointAndClosesOldS
     EXPECT_EQ(column_of("SELECT status || ' ' || completed_duration FROM work_sessions"),
         (std::vector<std::string> { "quit 120" }));
 
-    // The endpoint listens on its port, unless something else holds it (then it says so).
+    // The endpoint answers on the port it was given.
     ASSERT_TRUE(delegate_->server());
-    EXPECT_EQ(delegate_->server()->port(), 41213);
-    EXPECT_TRUE(delegate_->server()->is_running() || log.contains("local endpoint is not available"));
+    EXPECT_TRUE(delegate_->server()->is_running());
+    httplib::Client client("127.0.0.1", port);
+    auto reply = client.Get("/");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 200);
+    EXPECT_NE(reply->body.find(qw::app::WebServer::index_text), std::string::npos) << reply->body;
     // The one-second chain runs on the main loop.
     EXPECT_GE(loop_.scheduled_timer_count(), 1u);
     EXPECT_EQ(qw::app::Globals::op()->events().asList().size(), 1u);

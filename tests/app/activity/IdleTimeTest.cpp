@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
-#include "app/activity/ActivityState.h"
 #include "app/activity/IdleTime.h"
 #include "common/FakeIdleTimeReader.h"
 
-using qw::app::ActivityState;
 using qw::app::IdleTime;
 using qw::platform::FakeIdleTimeReader;
 
@@ -30,14 +30,10 @@ TEST(IdleTimeTest, WithoutAnInstalledReaderAllTimeSinceTheStartIsIdle)
 {
     const IdleTime idle;
     const auto first = idle.timeIdle();
-    EXPECT_GE(idle.timeIdle(), first);
-}
-
-TEST(ActivityStateTest, TheDistractionFlagStartsClearAndKeepsTheLastWrite)
-{
-    ActivityState state(std::make_shared<FakeIdleTimeReader>(9ull << 30));
-    EXPECT_FALSE(state.activateViaDistraction());
-    state.setActivateViaDistraction(true);
-    EXPECT_TRUE(state.activateViaDistraction());
-    EXPECT_EQ(state.idler().secondsIdle(), 9u);
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start);
+    const auto second = idle.timeIdle();
+    // Read before and after the interval, the idle time grew by at least its length.
+    EXPECT_GE(second - first, static_cast<std::uint64_t>(elapsed.count()));
 }

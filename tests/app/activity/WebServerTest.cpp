@@ -275,7 +275,13 @@ TEST_F(WebServerTest, PollsDuringSessionChangesSeeWholeSessions)
                     ++torn;
                     continue;
                 }
-                const ordered_json json = ordered_json::parse(reply->body);
+                // Nothing may throw on these threads: a failure is counted, and the test
+                // joins them before it fails.
+                const ordered_json json = ordered_json::parse(reply->body, nullptr, false);
+                if (json.is_discarded()) {
+                    ++torn;
+                    continue;
+                }
                 const bool active = json["sessionIsActive"] == "1";
                 if (active != json.contains("activeSession")
                     || (active && (json["activeSession"]["task"] != "Steady" || json["activeSession"]["duration"] != 25)))
@@ -284,14 +290,18 @@ TEST_F(WebServerTest, PollsDuringSessionChangesSeeWholeSessions)
             }
         });
     }
+    int started = 0;
     for (int round = 0; round < 40; ++round) {
-        ASSERT_TRUE(work_sesh_->start());
+        if (!work_sesh_->start())
+            break;
+        ++started;
         std::this_thread::sleep_for(1ms);
         work_sesh_->end();
     }
     done = true;
     for (auto& poller : pollers)
         poller.join();
+    EXPECT_EQ(started, 40);
     EXPECT_GT(polls.load(), 0);
     EXPECT_EQ(torn.load(), 0);
 }
