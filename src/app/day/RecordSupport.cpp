@@ -1,6 +1,8 @@
 #include "app/day/RecordSupport.h"
 
 #include "lib/model/Casts.h"
+#include "lib/model/Record.h"
+#include "runtime/Call.h"
 #include "runtime/ArgumentError.h"
 
 namespace qw::app {
@@ -13,8 +15,21 @@ runtime::Class& define_record_type(const char* name, std::initializer_list<std::
     runtime::Class& record_class = model::ModelClass::define(name);
     auto& model = model::ModelClass::of(record_class);
     model.columns({ Value::dictionary(columns) });
-    if (task_required)
-        model.validate(Value::symbol("task"), Value::dictionary({ { Value::symbol("presence"), true } }));
+    if (task_required) {
+        // The task text must not be empty; unlike the record layer's presence rule, which
+        // trims first, a text of blanks is a text and is stored as typed.
+        record_class.define("valid?", [](const runtime::Call& call) {
+            Value passed = call.super();
+            auto& record = call.self.as<model::Record>();
+            const Value task = record.get_attr("task");
+            if (task.isText() && !task.asText().empty())
+                return passed;
+            record.messages().asList().push(Value::dictionary(
+                { { Value::symbol("task"), Value("incorrect value supplied for task -- should be non-empty.") } }));
+            record.outcome() = false;
+            return Value(false);
+        });
+    }
     return record_class;
 }
 

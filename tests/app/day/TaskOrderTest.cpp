@@ -133,6 +133,16 @@ TEST_F(TaskOrderTest, NewRecordsReadTheirDeclaredDefaults)
     EXPECT_EQ(task.status(), "not-done");
     EXPECT_EQ(task.ordr(), std::nullopt);
     EXPECT_FALSE(task.save());  // a task needs its text
+    task.set("task", "");
+    EXPECT_FALSE(task.save());
+    EXPECT_EQ(task.record().send("error_messages"),
+        Value::list({ Value::dictionary({ { sym("task"), "incorrect value supplied for task -- should be non-empty." } }) }));
+    // Blanks are a text, stored as typed.
+    task.set("task", "   ");
+    task.set("day", "1999-01-01");
+    EXPECT_TRUE(task.save());
+    EXPECT_EQ(column_of("SELECT '[' || task || ']' FROM tasks WHERE day = '1999-01-01'"), (std::vector<std::string> { "[   ]" }));
+    task.set("day", "0000-00-00");
     EXPECT_EQ(qw::app::PlanningStat::model().create_record().send("day"), Value("0000-00-00"));
     Value session = qw::app::WorkSession::model().create_record();
     EXPECT_EQ(session.send("stamp"), Value("0000-00-00 00:00:00"));
