@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "lib/layout/Constraint.h"
 #include "lib/layout/ConstraintsTarget.h"
 #include "lib/layout/ViewCalculator.h"
 #include "lib/layout/ViewTree.h"
@@ -340,6 +341,19 @@ Value NSViewHelpers::beside(const Arguments& args, const char* xCode, const char
     Value reference = args.size() > 0 ? args[0] : Value();
     Value frameValue = args.size() > 1 ? args[1] : Value::dictionary();
     return calculateFrameRelative(frameValue, reference, Value::symbol(xCode), Value::symbol(yCode));
+}
+
+Value NSViewHelpers::contentHuggingPriority(const Value& priority, const Value& orientation)
+{
+    target().send("setContentHuggingPriority:forOrientation:", {Value(priority.asFloat()), Constraint::orientationLookup(orientation)});
+    return Value();
+}
+
+Value NSViewHelpers::contentCompressionResistancePriority(const Value& priority, const Value& orientation)
+{
+    target().send("setContentCompressionResistancePriority:forOrientation:",
+                  {Value(priority.asFloat()), Constraint::orientationLookup(orientation)});
+    return Value();
 }
 
 } // namespace qw::layout

@@ -40,6 +40,12 @@ public:
     Value frame(const Value& amount);
     // True for an unflipped superview, false for a flipped one, nil without a superview.
     Value isFlipped();
+
+    // The target's content-hugging and compression-resistance priorities for one
+    // orientation (`horizontal`, `vertical` or the platform's number), the priority
+    // passed on as it is.
+    Value contentHuggingPriority(const Value& priority, const Value& orientation);
+    Value contentCompressionResistancePriority(const Value& priority, const Value& orientation);
     // A relative dictionary gains `flipped`, so its down and up move on screen.
     Value fixFrameValue(const Value& amount);
 

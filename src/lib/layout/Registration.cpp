@@ -309,6 +309,23 @@ void registerFrameHelpers(Class& cls)
                 return (call.selfAs<NSViewHelpers>().*setter)(call.arg(0));
             });
     cls.define("flipped?", [](const Call& call) { return call.selfAs<NSViewHelpers>().isFlipped(); });
+    // Hugging and compression resistance; an axis is taken as an orientation.
+    using Priority = Value (NSViewHelpers::*)(const Value&, const Value&);
+    const std::pair<const char*, Priority> priorities[] = {
+        {"content_compression_resistance_priority:for_orientation:", &NSViewHelpers::contentCompressionResistancePriority},
+        {"compression_priority:for_orientation:", &NSViewHelpers::contentCompressionResistancePriority},
+        {"content_compression_resistance_priority:for_axis:", &NSViewHelpers::contentCompressionResistancePriority},
+        {"compression_priority:for_axis:", &NSViewHelpers::contentCompressionResistancePriority},
+        {"content_hugging_priority:for_orientation:", &NSViewHelpers::contentHuggingPriority},
+        {"hugging_priority:for_orientation:", &NSViewHelpers::contentHuggingPriority},
+        {"content_hugging_priority:for_axis:", &NSViewHelpers::contentHuggingPriority},
+        {"hugging_priority:for_axis:", &NSViewHelpers::contentHuggingPriority},
+    };
+    for (const auto& [name, fn] : priorities)
+        cls.define(name, [fn](const Call& call) {
+            call.expectArguments(2);
+            return (call.selfAs<NSViewHelpers>().*fn)(call.arg(0), call.arg(1));
+        });
     for (const char* name : {"autoresizing_mask", "autoresizingMask"})
         cls.define(name, [](const Call& call) { return call.selfAs<NSViewHelpers>().autoresizingMask(arguments(call)); });
     definePlacements<NSViewHelpers>(cls);

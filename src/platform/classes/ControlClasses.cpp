@@ -247,6 +247,8 @@ void registerBox(Class& cls)
     reg.allocator();
     reg.property("boxType", "setBoxType:", Value(std::int64_t(Box::Custom)), [](Box& x) { return Value(std::int64_t(x.boxType())); },
                  [](Box& x, const Value& v) { x.setBoxType(static_cast<int>(v.asInteger())); });
+    reg.property("isOpaque", "setOpaque:", Value(true), [](Box& x) { return Value(x.isOpaque()); },
+                 [](Box& x, const Value& v) { x.setOpaque(v.truthy()); });
     reg.property("borderType", "setBorderType:", Value(std::int64_t(Box::NoBorder)),
                  [](Box& x) { return Value(std::int64_t(x.borderType())); },
                  [](Box& x, const Value& v) { x.setBorderType(static_cast<int>(v.asInteger())); });

@@ -39,6 +39,9 @@ public:
     void setContentViewMargins(Size s) { m_margins = s; }
     bool isTransparent() const { return m_transparent; }
     void setTransparent(bool on);
+    // Whether the box says it fills its whole frame; drawing does not depend on it.
+    bool isOpaque() const { return m_opaque; }
+    void setOpaque(bool on) { m_opaque = on; }
 
     const std::shared_ptr<View>& contentView() const { return m_contentView; }
     void setContentView(std::shared_ptr<View> view);
@@ -58,6 +61,7 @@ private:
     Colour m_borderColor = Colour(0, 0, 0, 0.42);
     Size m_margins{5, 5};
     bool m_transparent = false;
+    bool m_opaque = false;
     std::shared_ptr<View> m_contentView;
 };
 

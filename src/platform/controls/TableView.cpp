@@ -141,9 +141,14 @@ void TableView::reloadData()
         addSubview(row.view);
         m_rows.push_back(std::move(row));
     }
-    if (m_selected && *m_selected >= n)
+    // A selection the new rows no longer have is dropped, and said so, so that what
+    // follows the selection (a remove button) does not act on a row that is gone.
+    bool dropped = m_selected && *m_selected >= n;
+    if (dropped)
         m_selected.reset();
     tile();
+    if (dropped)
+        announceChange(*this, SelectionDidChangeNotification, "tableViewSelectionDidChange:", delegate());
 }
 
 void TableView::tile()

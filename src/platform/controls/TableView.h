@@ -20,7 +20,8 @@ namespace qw::platform {
 //   tableView:rowViewForRow:                  the row view (a plain one otherwise)
 //   tableView:heightOfRow:                    a row's height (rowHeight otherwise)
 //   tableView:shouldSelectRow:                whether a click may select a row
-//   tableViewSelectionDidChange:              after the user changed the selection
+//   tableViewSelectionDidChange:              after the user changed the selection, or a
+//                                             reload dropped the selected row
 // (the last also goes to the default centre as NSTableViewSelectionDidChangeNotification).
 // Cell views carry an identifier; reloadData puts the ones it takes down into a reuse
 // queue that makeViewWithIdentifier hands out again. The table is flipped: row 0 on top.
