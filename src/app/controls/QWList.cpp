@@ -134,6 +134,7 @@ void QWList::defineClass()
         return c.self;
     };
     cls.define("initialize", init);
+    cls.define("init", init);
     cls.define("initWithFrame:", init);
     cls.define("setData:", [self](const Call& c) {
         c.expectArguments(1);

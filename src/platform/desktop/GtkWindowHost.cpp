@@ -238,7 +238,8 @@ void GtkWindowHost::cursorChanged(Window& window)
     GdkWindow* gdkWindow = gtk_widget_get_window(m_area);
     if (!gdkWindow)
         return;
-    GdkCursor* cursor = gdk_cursor_new_from_name(m_context.display(), cursorName(window.currentCursor()));
+    m_lastCursorName = cursorName(window.currentCursor());
+    GdkCursor* cursor = gdk_cursor_new_from_name(m_context.display(), m_lastCursorName.c_str());
     gdk_window_set_cursor(gdkWindow, cursor);
     if (cursor)
         g_object_unref(cursor);

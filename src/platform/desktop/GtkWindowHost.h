@@ -55,10 +55,13 @@ public:
     unsigned long xid() const;
     bool hasFocus() const;
     bool isMapped() const { return m_shown; }
+    // The name of the cursor this host last set on its native window ("" before any).
+    const std::string& lastCursorName() const { return m_lastCursorName; }
     // Applies the frame again after the monitors have moved.
     void screensChanged();
 
 private:
+    std::string m_lastCursorName;
     void applyFrame(Window& window);
     void updateVisibility(Window& window);
     void present();
