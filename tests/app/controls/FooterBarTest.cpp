@@ -5,6 +5,7 @@
 #include "app/controls/Palette.h"
 #include "app/controls/QWButtonFooter.h"
 #include "app/controls/QWFooterButton.h"
+#include "common/LogCapture.h"
 #include "platform/classes/PlatformValues.h"
 #include "platform/controls/TextField.h"
 #include "runtime/Dictionary.h"
@@ -76,7 +77,10 @@ TEST_F(FooterBarTest, TitlesGiveIdsAndTheActionsReachTheTarget)
             EXPECT_TRUE(id.isNil());
         }
         auto button = buttonsOf(*bar).at(0);
+        platform::LogCapture log;
         click({300, 20});
+        // An action nothing answers does nothing but say so.
+        EXPECT_EQ(log.contains("nothing answers"), c.id && !c.sent);
         if (c.sent) {
             EXPECT_EQ(actions, std::vector<std::string>{c.sent});
         } else {
