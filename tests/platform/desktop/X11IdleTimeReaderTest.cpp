@@ -116,10 +116,14 @@ TEST(X11IdleTimeReaderTest, GrowsWhileIdleAndFallsBackAfterAKeyPress)
     EXPECT_GE(first, 200'000'000u);
     EXPECT_GE(second, first + 150'000'000u);
 
+    // The idle time starts again at the key press: it can be no longer than the time the
+    // press and this read took, however slow a loaded machine makes them.
+    const auto before_key = std::chrono::steady_clock::now();
     ASSERT_EQ(server.run({ "xdotool", "key", "shift" }), 0);
     const std::uint64_t after_key = reader->idle_nanoseconds();
+    const auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - before_key);
     EXPECT_LT(after_key, second);
-    EXPECT_LT(after_key, 200'000'000u);
+    EXPECT_LE(after_key, static_cast<std::uint64_t>(since.count()) + 20'000'000u);
 }
 
 TEST(X11IdleTimeReaderTest, NoReaderWithoutADisplay)
