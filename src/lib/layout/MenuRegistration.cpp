@@ -3,6 +3,7 @@
 #include <string>
 
 #include "lib/layout/NSMenuHelpers.h"
+#include "lib/layout/RegistrationSupport.h"
 #include "platform/foundation/PlatformClasses.h"
 #include "runtime/Call.h"
 
@@ -13,14 +14,10 @@ using runtime::Class;
 
 namespace {
 
-Arguments arguments(const Call& call) { return Arguments(call.args.begin(), call.args.end()); }
-
-Value arg(const Call& call, std::size_t i) { return i < call.args.size() ? call.args[i] : Value(); }
-
 void registerMenuLayout()
 {
     Class& cls = MenuLayout::classObject();
-    cls.setAllocator([](Class& c) -> std::shared_ptr<runtime::Object> { return std::make_shared<MenuLayout>(c); });
+    allocate<MenuLayout>(cls);
     cls.define("menu", [](const Call& call) { return call.selfAs<MenuLayout>().menu(); });
     cls.define("menu_item", [](const Call& call) { return call.selfAs<MenuLayout>().menuItem(); });
     cls.define("default_root", [](const Call& call) { return call.selfAs<MenuLayout>().defaultRoot(); });
@@ -53,7 +50,7 @@ void registerMenuLayout()
 void registerMenuHelpers()
 {
     Class& cls = NSMenuHelpers::classObject();
-    cls.setAllocator([](Class& c) -> std::shared_ptr<runtime::Object> { return std::make_shared<NSMenuHelpers>(c); });
+    allocate<NSMenuHelpers>(cls);
     using Setter = Value (NSMenuHelpers::*)(const Value&);
     const std::pair<std::vector<const char*>, Setter> setters[] = {
         {{"title"}, &NSMenuHelpers::title},

@@ -12,7 +12,7 @@
 #include "lib/layout/MenuRegistration.h"
 #include "lib/layout/NSViewHelpers.h"
 #include "lib/layout/Parent.h"
-#include "lib/layout/PlacementRegistration.h"
+#include "lib/layout/RegistrationSupport.h"
 #include "lib/layout/PointConstraint.h"
 #include "lib/layout/SizeConstraint.h"
 #include "lib/layout/StyleNames.h"
@@ -34,13 +34,6 @@ using runtime::Symbol;
 
 namespace {
 
-Arguments arguments(const Call& call, std::size_t from = 0)
-{
-    return from >= call.args.size() ? Arguments() : Arguments(call.args.begin() + static_cast<std::ptrdiff_t>(from), call.args.end());
-}
-
-Value arg(const Call& call, std::size_t i) { return i < call.args.size() ? call.args[i] : Value(); }
-
 BaseLayout& layoutOf(const Call& call) { return call.selfAs<BaseLayout>(); }
 TreeLayout& treeOf(const Call& call) { return call.selfAs<TreeLayout>(); }
 
@@ -59,12 +52,6 @@ Value formValue(const std::optional<std::string>& name, const Arguments& args)
     if (!name)
         return Value::list({Value(), Value()});
     return Value::list({Value(*name), listOf(args)});
-}
-
-template <typename T>
-void allocate(Class& cls)
-{
-    cls.setAllocator([](Class& c) -> std::shared_ptr<runtime::Object> { return std::make_shared<T>(c); });
 }
 
 void defineGuarded(Class& cls, const std::string& name)

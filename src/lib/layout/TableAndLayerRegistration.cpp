@@ -3,6 +3,7 @@
 #include "lib/layout/CAGradientLayerHelpers.h"
 #include "lib/layout/NSTableColumnHelpers.h"
 #include "lib/layout/NSTableViewHelpers.h"
+#include "lib/layout/RegistrationSupport.h"
 #include "platform/foundation/PlatformClasses.h"
 #include "runtime/Call.h"
 
@@ -12,12 +13,6 @@ using runtime::Call;
 using runtime::Class;
 
 namespace {
-
-template <typename T>
-void allocate(Class& cls)
-{
-    cls.setAllocator([](Class& c) -> std::shared_ptr<runtime::Object> { return std::make_shared<T>(c); });
-}
 
 void registerTableHelpers()
 {

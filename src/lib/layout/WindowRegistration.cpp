@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "lib/layout/NSWindowHelpers.h"
-#include "lib/layout/PlacementRegistration.h"
+#include "lib/layout/RegistrationSupport.h"
 #include "platform/foundation/PlatformClasses.h"
 #include "runtime/Call.h"
 
@@ -14,12 +14,6 @@ using runtime::Call;
 using runtime::Class;
 
 namespace {
-
-template <typename T>
-void allocate(Class& cls)
-{
-    cls.setAllocator([](Class& c) -> std::shared_ptr<runtime::Object> { return std::make_shared<T>(c); });
-}
 
 void registerWindowLayout()
 {

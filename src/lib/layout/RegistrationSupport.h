@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "lib/layout/BaseLayout.h"
@@ -8,6 +10,23 @@
 
 namespace qw::layout {
 
+// The arguments of a call from the given one on.
+inline Arguments arguments(const runtime::Call& call, std::size_t from = 0)
+{
+    return from >= call.args.size() ? Arguments()
+                                    : Arguments(call.args.begin() + static_cast<std::ptrdiff_t>(from), call.args.end());
+}
+
+// The argument at i, nil when the call has fewer.
+inline Value arg(const runtime::Call& call, std::size_t i) { return i < call.args.size() ? call.args[i] : Value(); }
+
+// Lets `alloc` and `new` of the class (and of classes below it) make a T.
+template <typename T>
+void allocate(runtime::Class& cls)
+{
+    cls.setAllocator([](runtime::Class& c) -> std::shared_ptr<runtime::Object> { return std::make_shared<T>(c); });
+}
+
 // Defines the relative placements of a frame-helper class T by name: the nine from_
 // corners, above, below, before (left_of), after (right_of), relative_to and
 // _calculate_frame:from:relative_to:, each calling T's typed operation.
@@ -15,7 +34,6 @@ template <typename T>
 void definePlacements(runtime::Class& cls)
 {
     using runtime::Call;
-    auto arguments = [](const Call& call) { return Arguments(call.args.begin(), call.args.end()); };
     cls.define("_calculate_frame:from:relative_to:", [](const Call& call) {
         call.expectArguments(3);
         Value point = call.arg(2);
@@ -43,12 +61,12 @@ void definePlacements(runtime::Class& cls)
             const char* x = placement.x;
             const char* y = placement.y;
             if (placement.corner)
-                cls.define(name, [x, y, arguments](const Call& call) {
+                cls.define(name, [x, y](const Call& call) {
                     call.expectArguments(0, 2);
                     return call.selfAs<T>().fromCorner(arguments(call), x, y);
                 });
             else
-                cls.define(name, [x, y, arguments](const Call& call) {
+                cls.define(name, [x, y](const Call& call) {
                     call.expectArguments(1, 2);
                     return call.selfAs<T>().beside(arguments(call), x, y);
                 });
