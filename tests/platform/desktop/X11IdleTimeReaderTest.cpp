@@ -20,32 +20,30 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A virtual X server of the test's own, on the first display number nobody uses.
+// A virtual X server of the test's own. Xvfb picks a free display number itself and
+// writes it to a pipe once it accepts connections, so that tests running at the same time
+// never share a server. It does not reset when its last client leaves (a reset refuses
+// connections for a moment).
 class OwnXServer {
 public:
     OwnXServer()
     {
-        for (int number = 90; number < 190 && pid_ < 0; ++number) {
-            if (std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock")
-                || std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)))
-                continue;
-            name_ = ":" + std::to_string(number);
-            if (!spawn({ "Xvfb", name_.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp" }, pid_))
-                return;
-            // Ready once it accepts connections; a number taken meanwhile makes it exit.
-            for (int wait = 0; wait < 500; ++wait) {
-                if (auto reader = X11IdleTimeReader::open(name_)) {
-                    ready_ = true;
-                    return;
-                }
-                int status = 0;
-                if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                    pid_ = -1;
-                    break;
-                }
-                std::this_thread::sleep_for(10ms);
-            }
-        }
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return;
+        const std::string fd = std::to_string(fds[1]);
+        const bool started = spawn({ "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", "640x480x24", "-nolisten", "tcp" },
+                                   pid_);
+        ::close(fds[1]);
+        std::string number;
+        char c = 0;
+        while (started && ::read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close(fds[0]);
+        if (number.empty())
+            return;
+        name_ = ":" + number;
+        ready_ = X11IdleTimeReader::open(name_) != nullptr;
     }
     ~OwnXServer()
     {
@@ -79,6 +77,8 @@ public:
     }
 
 private:
+    // Runs a program with its output discarded (it inherits the descriptors that are not
+    // closed on exec, the pipe's writing end among them).
     static bool spawn(std::initializer_list<const char*> arguments, pid_t& pid, char** env = environ)
     {
         std::vector<char*> argv;
