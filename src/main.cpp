@@ -7,6 +7,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/controls/Registration.h"
+#include "app/screens/Registration.h"
 #include "lib/conveniences/Registration.h"
 #include "lib/layout/Registration.h"
 #include "lib/model/Registration.h"
@@ -47,6 +48,7 @@ int main()
     qw::web::registerLibrary();
     qw::layout::registerLibrary();
     qw::app::registerControls();
+    qw::app::registerScreens();
 
     qw::platform::GLibRunLoop loop;
     qw::platform::RunLoop::install_main(&loop);
