@@ -212,7 +212,8 @@ WorkSessionController::StartResult WorkSessionController::start()
     const std::int64_t minutes = setting_number(settings_, "duration");
     if (minutes < 1) {
         platform::Log::write("work sessions: not started, the duration \""
-            + settings_.asDictionary().get(Value("duration")).toText() + "\" is not at least one minute");
+            + platform::Log::excerpt(settings_.asDictionary().get(Value("duration")).toText())
+            + "\" is not at least one minute");
         return { StartRefusal::duration_too_short };
     }
     auto& settings = settings_.asDictionary();

@@ -16,25 +16,6 @@ using runtime::Value;
 
 namespace {
 
-// A stored value as the log shows it: its first 200 characters, and when it is longer,
-// how long it is, so that a huge value cannot make a huge log line.
-std::string shortened(const std::string& text)
-{
-    constexpr std::size_t shown = 200;
-    std::size_t characters = 0;
-    std::size_t cut = text.size();
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
-            continue;  // inside a character
-        if (characters == shown)
-            cut = i;
-        ++characters;
-    }
-    if (characters <= shown)
-        return text;
-    return text.substr(0, cut) + "… (" + std::to_string(characters) + " characters)";
-}
-
 Value sym(const char* name)
 {
     return Value::symbol(name);
@@ -131,7 +112,8 @@ std::shared_ptr<Op> Op::initWithCoder(const Value& archive, platform::UserDefaul
             settings = archive.asDictionary().find("settings");
     }
     if (!settings || !settings->isDictionary()) {
-        platform::Log::write("The archive under \"op\" is not an archive of the settings: " + shortened(archive.inspect()));
+        platform::Log::write(
+            "The archive under \"op\" is not an archive of the settings: " + platform::Log::excerpt(archive.inspect()));
         return nullptr;
     }
     auto op = std::make_shared<Op>(defaults);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/foundation/LogSink.h"
@@ -12,6 +13,9 @@ namespace qw::platform {
 class Log {
 public:
     static void write(std::string_view entry);
+    // A value as a log line shows it: its first 200 characters and, when it is longer,
+    // its full length in characters, so that a huge value cannot make a huge line.
+    static std::string excerpt(std::string_view text);
 
     // Replaces the sink (nullptr restores standard error) and answers the previous one.
     static std::shared_ptr<LogSink> set_sink(std::shared_ptr<LogSink> sink);

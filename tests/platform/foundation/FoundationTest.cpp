@@ -59,6 +59,18 @@ TEST(Clock, InstalledFakeClockIsWhatTimeNowReads)
     EXPECT_GT(qw::runtime::Time::now().nanoseconds_since_epoch(), 1'700'000'000'000'000'000);
 }
 
+TEST(Log, ExcerptsShowTheFirst200CharactersAndTheLength)
+{
+    EXPECT_EQ(Log::excerpt("short"), "short");
+    EXPECT_EQ(Log::excerpt(std::string(200, 'x')), std::string(200, 'x'));
+    EXPECT_EQ(Log::excerpt(std::string(201, 'x')), std::string(200, 'x') + "… (201 characters)");
+    // Characters, not bytes: no sequence is cut.
+    std::string accents;
+    for (int i = 0; i < 300; ++i)
+        accents += "é";
+    EXPECT_EQ(Log::excerpt(accents), accents.substr(0, 400) + "… (300 characters)");
+}
+
 TEST(Log, EntriesAreWrittenVerbatimToTheInstalledSink)
 {
     LogCapture capture;
