@@ -1,5 +1,6 @@
 #include "lib/model/AttributeSavepoints.h"
 
+#include "lib/model/Registration.h"
 #include "lib/model/Column.h"
 #include "lib/model/ModelClass.h"
 #include "lib/model/Record.h"
@@ -31,6 +32,7 @@ Value stack_of(Record& record)
 
 void AttributeSavepoints::include_into(runtime::Class& record_class)
 {
+    registerLibrary();
     record_class.include(runtime::Runtime::instance().moduleNamed("ModelLayer::Model::Transactions"));
 }
 

@@ -13,6 +13,8 @@
 #include "lib/model/CoreExtensions.h"
 #include "lib/model/ColumnObject.h"
 #include "lib/model/DateParser.h"
+#include "lib/model/Formwork.h"
+#include "lib/model/InputHelpers.h"
 #include "lib/model/InstanceRelation.h"
 #include "lib/model/ModelClass.h"
 #include "lib/model/ModelErrors.h"
@@ -529,6 +531,8 @@ void registerLibrary()
         Associations::register_operations();
         SQLAssociations::register_operations();
         AttributeSavepoints::register_module();
+        Formwork::register_module();
+        InputHelpers::register_module();
         rt.defineModule("ModelLayer::Inheritance");
     });
 }

@@ -159,6 +159,7 @@ void registerView(Class& cls)
         v.addSubview(c.arg(0).pointerAs<View>());
         return Value();
     });
+    reg.action("viewWithTag:", [](View& v, const Call& c) { return viewValue(v.viewWithTag(static_cast<int>(c.arg(0).asInteger()))); });
     reg.action("removeFromSuperview", [](View& v, const Call&) { v.removeFromSuperview(); return Value(); });
     reg.action("replaceSubview:with:", [](View& v, const Call& c) {
         v.replaceSubview(c.arg(0).as<View>(), c.arg(1).pointerAs<View>());

@@ -545,4 +545,15 @@ Responder* View::nextResponder() const
     return nullptr;
 }
 
+View* View::viewWithTag(int wanted)
+{
+    if (tag == wanted)
+        return this;
+    for (const auto& subview : m_subviews) {
+        if (View* found = subview->viewWithTag(wanted))
+            return found;
+    }
+    return nullptr;
+}
+
 } // namespace qw::platform

@@ -64,6 +64,9 @@ public:
     bool isDescendantOf(const View& view) const;
     std::shared_ptr<View> sharedFromThis() { return protectedSelf<View>(); }
     Window* window() const { return m_window; }
+    // This view when its tag is `tag`, else the first such view among its descendants,
+    // depth first in subview order; null when there is none.
+    View* viewWithTag(int tag);
 
     // Visibility. A hidden view hides its subviews too, but keeps its own flag.
     bool isHidden() const { return m_hidden; }
