@@ -8,7 +8,6 @@
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Painter.h"
 #include "platform/graphics/Path.h"
-#include "platform/graphics/TextMeasurer.h"
 #include "platform/views/Window.h"
 #include "runtime/Call.h"
 
@@ -71,10 +70,9 @@ void QWRatingSelector::drawRect(platform::Painter& painter, const Rect& r)
     };
     painter.fillPath(platform::Path::roundedRect(r, 8, 8), Palette::RatingBackground);
     rounded(m_mousePoint ? m_mousePoint->x : 0, Palette::RatingHover);
-    const auto& measurer = platform::TextMeasurer::current();
     for (int i = 1; i <= 10; ++i) {
         auto text = label(i, Palette::Sage);
-        double w = measurer.measure(text.string(), labelFont()).width;
+        double w = text.size().width;
         double left = W * (i * 0.1) - W * 0.1;
         painter.drawAttributedString(text, platform::Point{left + W * 0.05 - w / 2, H / 2 - 16});
     }
@@ -83,7 +81,7 @@ void QWRatingSelector::drawRect(platform::Painter& painter, const Rect& r)
         const double s = *m_selectedPoint;
         for (int i = 1; i <= 10; ++i) {
             auto text = label(i, Palette::RatingBackground);
-            platform::Size size = measurer.measure(text.string(), labelFont());
+            platform::Size size = text.size();
             double x = W * (i * 0.1) - W * 0.05 - size.width / 2;
             if (x >= s)
                 continue;

@@ -122,6 +122,7 @@ void registerAttributedStringClasses()
     string.define("initWithString:", init);
     string.define("initWithString:attributes:", init);
     string.define("string", [](const Call& c) { return Value(c.selfAs<AttributedStringObject>().value.string()); });
+    string.define("size", [](const Call& c) { return sizeValue(c.selfAs<AttributedStringObject>().value.size()); });
     string.define("length", [](const Call& c) {
         return Value(std::int64_t(characterCount(c.selfAs<AttributedStringObject>().value.string())));
     });

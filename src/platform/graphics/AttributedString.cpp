@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/graphics/TextMeasurer.h"
+
 namespace qw::platform {
 
 AttributedString::AttributedString(std::string text, Attributes whole) : m_text(std::move(text))
@@ -56,6 +58,11 @@ void AttributedString::append(const AttributedString& other)
         r.start += offset;
         m_runs.push_back(r);
     }
+}
+
+Size AttributedString::size() const
+{
+    return TextMeasurer::current().measure(m_text, attributesAt(0).font.value_or(Font::system(13)));
 }
 
 } // namespace qw::platform

@@ -7,6 +7,7 @@
 
 #include "platform/graphics/Colour.h"
 #include "platform/graphics/Font.h"
+#include "platform/graphics/Size.h"
 #include "platform/graphics/TextAlignment.h"
 
 namespace qw::platform {
@@ -40,6 +41,9 @@ public:
 
     // The attributes in force at a byte offset.
     Attributes attributesAt(size_t index) const;
+    // The size of the text on one line in the font at its start (the system font at 13
+    // points without one), as the text measurer in force gives it.
+    Size size() const;
     const std::vector<Run>& runs() const { return m_runs; }
     void append(const AttributedString& other);
 
