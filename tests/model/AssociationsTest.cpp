@@ -161,6 +161,10 @@ TEST_F(AssociationsTest, JoinsAndRelationScopesWriteTheirSql)
     } catch (const qw::runtime::RuntimeError& error) {
         EXPECT_STREQ(error.what(), "cannot join title to Post: Post declares no association of that name");
     }
+    // By name, from the class and from a scope.
+    Value by_name = model("Post").record_class().self().send("joins", { sym("comments") }).send("where", { dict({ { sym("title"), "first" } }) });
+    EXPECT_EQ(by_name.send("to_sql"), Value("SELECT \"posts\".* FROM \"posts\" " + comments_on + " WHERE (\"posts\".\"title\" = 'first');"));
+    EXPECT_EQ(by_name.send("count"), Value(0));
     try {
         model("Author").unscoped().joins({ sym("comments") }).to_sql();
         SUCCEED();

@@ -248,6 +248,7 @@ void define_sql_operations(runtime::Class& c)
     c.defineClassMethod("where", [](const Call& call) { return SQLScopeObject::wrap(model_of(call).default_scope().where(call.args)); });
     c.defineClassMethod("order", [](const Call& call) { return SQLScopeObject::wrap(model_of(call).order(call.arg(0))); });
     c.defineClassMethod("limit", [](const Call& call) { return SQLScopeObject::wrap(model_of(call).limit(call.arg(0))); });
+    c.defineClassMethod("joins", [](const Call& call) { return SQLScopeObject::wrap(model_of(call).default_scope().joins(call.args)); });
     c.defineClassMethod("select", [](const Call& call) { return SQLScopeObject::wrap(model_of(call).default_scope().select(call.args)); });
     c.defineClassMethod("find", [](const Call& call) {
         auto found = model_of(call).find(call.args);

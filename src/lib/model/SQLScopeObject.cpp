@@ -39,6 +39,11 @@ void SQLScopeObject::register_class()
     c.define("where", [](const Call& call) { return wrap(scope_of(call).where(call.args)); });
     c.define("order", [](const Call& call) { return wrap(scope_of(call).order(call.arg(0))); });
     c.define("limit", [](const Call& call) { return wrap(scope_of(call).limit(call.arg(0))); });
+    c.define("joins", [](const Call& call) { return wrap(scope_of(call).joins(call.args)); });
+    c.define("joins_str", [](const Call& call) {
+        auto text = scope_of(call).joins_str();
+        return text ? Value(*text) : Value();
+    });
     c.define("group", [](const Call& call) { return wrap(scope_of(call).group(call.arg(0))); });
     c.define("select", [](const Call& call) { return wrap(scope_of(call).select(call.args)); });
     c.define("all", [](const Call& call) { return wrap(scope_of(call).all()); });
