@@ -6,8 +6,10 @@
 #include <glib.h>
 
 #include "app/AppDelegate.h"
+#include "app/Globals.h"
 #include "app/controls/Registration.h"
 #include "app/screens/Registration.h"
+#include "app/shell/CommandKeys.h"
 #include "lib/conveniences/Registration.h"
 #include "lib/layout/Registration.h"
 #include "lib/model/Registration.h"
@@ -67,6 +69,7 @@ int main()
     auto delegate = std::make_shared<qw::app::AppDelegate>();
     auto& application = qw::platform::Application::shared();
     application.setDelegate(delegate);
+    qw::app::CommandKeys::install(application);
     application.setTerminateHandler([&loop] { loop.quit(); });
     application.finishLaunching();
 
@@ -77,6 +80,11 @@ int main()
     }
     // Requests still in flight are aborted, not waited for.
     qw::web::client::Transport::quit();
+    // The program's objects go while the loop, the desktop and the services they use
+    // are still there.
+    application.setDelegate(nullptr);
+    delegate.reset();
+    qw::app::Globals::reset();
     g_source_remove(interrupt);
     g_source_remove(terminate);
     qw::platform::UserNotificationCenter::install(nullptr);

@@ -16,6 +16,9 @@
 #include "app/day/Task.h"
 #include "app/day/WorkSession.h"
 #include "app/Globals.h"
+#include "app/shell/MenuBarIconController.h"
+#include "app/shell/WindowController.h"
+#include "platform/services/SoftwareUpdater.h"
 #include "lib/model/DBHAdapter.h"
 #include "lib/model/SQLDBAdapter.h"
 #include "lib/model/sqlite/Database.h"
@@ -82,6 +85,32 @@ AppDelegate::AppDelegate(platform::UserDefaults* defaults) : defaults_(defaults)
 
 AppDelegate::~AppDelegate() = default;
 
+void AppDelegate::applicationWillFinishLaunching(platform::Application&)
+{
+    initUpdates();
+}
+
+void AppDelegate::applicationDidResignActive(platform::Application&)
+{
+    if (windowController_ && windowController_->activated())
+        windowController_->deactivateQuin();
+}
+
+void AppDelegate::applicationDidChangeScreenParameters(platform::Application&)
+{
+    if (windowController_)
+        windowController_->displayChanged();
+}
+
+void AppDelegate::initUpdates()
+{
+    auto& updater = platform::SoftwareUpdater::shared();
+    updater.resetUpdateCycle();
+    updater.setAutomaticallyChecksForUpdates(true);
+    updater.setUpdateCheckInterval(3600);
+    updater.checkForUpdatesInBackground();
+}
+
 void AppDelegate::applicationDidFinishLaunching(platform::Application&)
 {
     try {
@@ -94,10 +123,13 @@ void AppDelegate::applicationDidFinishLaunching(platform::Application&)
 
 bool AppDelegate::launch()
 {
+    windowController_ = nullptr;
     if (!initDatabase())
         return false;
     initOP();
-    initWorkSessions();
+    menuBarController_ = MenuBarIconController::make();
+    initWindow();
+    Globals::set_menu_bar(menuBarController_);
     initServer();
     track("Launched");
     return true;
@@ -164,10 +196,10 @@ void AppDelegate::initOP()
     Globals::set_op(Op::restore(defaults_));
 }
 
-void AppDelegate::initWorkSessions()
+void AppDelegate::initWindow()
 {
-    Globals::set_activity(std::make_shared<ActivityState>(platform::IdleTimeReader::system()));
-    Globals::set_work_sesh(std::make_shared<WorkSessionController>());
+    windowController_ = WindowController::make(menuBarController_);
+    windowController_->setMenuBarController(menuBarController_);
 }
 
 void AppDelegate::initServer()

@@ -11,23 +11,30 @@ class UserDefaults;
 
 namespace qw::app {
 
+class MenuBarIconController;
 class WebServer;
+class WindowController;
 
-// The application delegate: brings the program up in a fixed order when the application
-// has finished launching. The steps that need no window run here, in this order:
-// initDatabase (data folder, store, tableChecks), initOP, initWorkSessions (the idle
-// reader, the distraction flag and the work-session controller, which the window
-// controller will own), initServer (the local endpoint), then the "Launched" event.
-// A step that leaves the program unusable (the database cannot be opened, a table
-// cannot be created) stops the launch; launchFailed() then answers true and the process
-// exits with a failure status.
+// The application delegate: brings the program up in a fixed order. When the
+// application will finish launching, initUpdates sets up the software updater. When it
+// has finished: initDatabase (data folder, store, tableChecks), initOP, the menu-bar
+// item, initWindow (the window controller builds the overlay, the panel, the activity
+// state and the work-session controller, shows the overlay and starts the check loop),
+// $MENU_BAR, initServer (the local endpoint, last, so that everything it reads exists),
+// then the "Launched" event. It hides the overlay when the application loses the focus
+// and resizes it when the screens change. A step that leaves the program unusable (the
+// database cannot be opened, a table cannot be created) stops the launch;
+// launchFailed() then answers true and the process exits with a failure status.
 class AppDelegate : public platform::ApplicationDelegate {
 public:
     // Settings are restored from `defaults` (the standard user defaults unless given).
     explicit AppDelegate(platform::UserDefaults* defaults = nullptr);
     ~AppDelegate() override;
 
+    void applicationWillFinishLaunching(platform::Application& application) override;
     void applicationDidFinishLaunching(platform::Application& application) override;
+    void applicationDidResignActive(platform::Application& application) override;
+    void applicationDidChangeScreenParameters(platform::Application& application) override;
 
     // The whole launch sequence; false when it had to stop.
     bool launch();
@@ -45,20 +52,25 @@ public:
     bool tableChecks();
     // Restores the settings object, or makes a new one.
     void initOP();
-    // Makes the activity state (with the installed idle reader) and the work-session
-    // controller, which starts its one-second chain.
-    void initWorkSessions();
+    // Sets up the software updater: automatic checks every hour, one now.
+    void initUpdates();
+    // Makes the window controller with the menu-bar item.
+    void initWindow();
     // Starts the local endpoint; a port that cannot be taken is logged and the program
     // runs without it.
     void initServer();
     WebServer* server() const { return server_.get(); }
     // The endpoint's port, in place of WebServer::default_port; set before the launch.
     void setServerPort(int port) { server_port_ = port; }
+    const std::shared_ptr<WindowController>& windowController() const { return windowController_; }
+    const std::shared_ptr<MenuBarIconController>& menuBarController() const { return menuBarController_; }
 
 private:
     platform::UserDefaults* defaults_;
     std::unique_ptr<WebServer> server_;
     std::optional<int> server_port_;
+    std::shared_ptr<WindowController> windowController_;
+    std::shared_ptr<MenuBarIconController> menuBarController_;
     bool failed_ = false;
 };
 

@@ -9,15 +9,23 @@
 #include <vector>
 
 #include "app/AppDelegate.h"
+#include "app/Globals.h"
+#include "app/activity/WebServer.h"
 #include "app/day/DayModelFixture.h"
 #include "app/day/Op.h"
-#include "app/Globals.h"
+#include "app/shell/MenuBarIconController.h"
+#include "app/shell/QuinWindow.h"
+#include "app/shell/WindowController.h"
+#include "common/LocalHttp.h"
 #include "common/LogCapture.h"
-#include "lib/model/Store.h"
 #include "lib/model/DBHAdapter.h"
+#include "lib/model/Store.h"
 #include "lib/model/sqlite/Database.h"
 #include "lib/model/sqlite/Statement.h"
+#include "platform/controls/MenuItem.h"
+#include "platform/services/SoftwareUpdater.h"
 #include "platform/views/Application.h"
+#include "platform/views/Screen.h"
 
 using namespace qw::testing;
 using qw::app::AppDelegate;
@@ -28,7 +36,7 @@ namespace {
 
 class AppDelegateTest : public DayModelFixture {
 protected:
-    ~AppDelegateTest() override { Globals::set_op(nullptr); }
+    ~AppDelegateTest() override { Globals::reset(); }
 
     std::filesystem::path database() const { return folder_.path() / "data" / "Quindleway" / "quindle_way.db"; }
 
@@ -246,4 +254,39 @@ TEST_F(AppDelegateTest, ADamagedDatabaseStopsTheLaunchAndStaysAsItWas)
     EXPECT_TRUE(log.contains("The database " + database().string() + " is damaged")) << ::testing::PrintToString(log.entries());
     EXPECT_EQ(bytes(database()), before);
     EXPECT_FALSE(Globals::op());
+}
+
+TEST_F(AppDelegateTest, TheLaunchShowsTheOverlayAndTheDelegateFollowsFocusAndScreens)
+{
+    qw::platform::Application::resetShared();
+    auto& application = qw::platform::Application::shared();
+    auto delegate = std::make_shared<AppDelegate>(&defaults_);
+    delegate->setServerPort(local_http::free_port());
+    application.setDelegate(delegate);
+    application.finishLaunching();
+    ASSERT_FALSE(delegate->launchFailed());
+    // applicationWillFinishLaunching: set up the updater first.
+    EXPECT_TRUE(qw::platform::SoftwareUpdater::shared().automaticallyChecksForUpdates());
+    EXPECT_EQ(qw::platform::SoftwareUpdater::shared().updateCheckInterval(), 3600);
+
+    auto controller = delegate->windowController();
+    ASSERT_TRUE(controller);
+    EXPECT_EQ(Globals::window_controller(), controller);
+    EXPECT_EQ(Globals::menu_bar(), delegate->menuBarController());
+    EXPECT_EQ(controller->menuBarController(), delegate->menuBarController());
+    EXPECT_TRUE(controller->activated());
+    EXPECT_EQ(delegate->menuBarController()->toggleItem()->title(), "Hide Quindleway");
+    EXPECT_TRUE(delegate->server()->is_running());
+
+    qw::platform::Screen::setScreens({ { { 0, 0, 1024, 768 }, { 0, 0, 1024, 740 } } });
+    application.screenParametersChanged();
+    EXPECT_EQ(controller->window()->frame(), (qw::platform::Rect { 0, 0, 1024, 768 }));
+    qw::platform::Screen::setScreens({});
+
+    application.deactivate();
+    EXPECT_FALSE(controller->activated()) << "another program took the focus";
+    application.deactivate();
+    EXPECT_FALSE(controller->activated());
+    delegate.reset();
+    qw::platform::Application::resetShared();
 }

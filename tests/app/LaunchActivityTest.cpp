@@ -24,9 +24,7 @@ protected:
     ~LaunchActivityTest() override
     {
         delegate_.reset();
-        qw::app::Globals::set_work_sesh(nullptr);
-        qw::app::Globals::set_activity(nullptr);
-        qw::app::Globals::set_op(nullptr);
+        qw::app::Globals::reset();
     }
 
     std::unique_ptr<qw::app::AppDelegate> delegate_;

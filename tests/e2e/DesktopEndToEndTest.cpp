@@ -148,15 +148,11 @@ TEST_F(DesktopEndToEnd, ControlsTakeTypingAndClicksAndTheScreenshotIsKept)
     EXPECT_TRUE(pumpUntil([&] { return count("pressed:") == 1; })) << "the button's action was not sent";
 
     pumpFor(100ms);
-    GdkWindow* root = gdk_get_default_root_window();
-    GdkPixbuf* shot = gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root), gdk_window_get_height(root));
-    ASSERT_NE(shot, nullptr);
-    auto file = artefactFolder() / "desktop-window.png";
-    EXPECT_TRUE(gdk_pixbuf_save(shot, file.c_str(), "png", nullptr, nullptr));
+    const ScreenCapture shot = XSession::shared().capture();
+    ASSERT_FALSE(shot.empty());
+    EXPECT_TRUE(shot.writePng(artefactFolder() / "desktop-window.png"));
     // The window's own pixels are on the screen: the button's face is not the root's black.
-    guchar* px = gdk_pixbuf_get_pixels(shot) + by * gdk_pixbuf_get_rowstride(shot) + bx * gdk_pixbuf_get_n_channels(shot);
-    EXPECT_GT(px[0] + px[1] + px[2], 0);
-    g_object_unref(shot);
+    EXPECT_GT(shot.red(bx, by) + shot.green(bx, by) + shot.blue(bx, by), 0);
 }
 
 TEST_F(DesktopEndToEnd, SuperEscapeReachesTheHotKeyTargetAlsoWithCapsLock)

@@ -6,6 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <cairo.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <thread>
@@ -55,10 +59,10 @@ XSession& XSession::shared()
     return session;
 }
 
-bool XSession::start()
+bool XSession::start(bool compositor)
 {
     if (isRunning())
-        return true;
+        return !compositor || hasCompositor();
     int fds[2];
     if (pipe(fds) != 0) {
         m_failure = "no pipe";
@@ -81,6 +85,25 @@ bool XSession::start()
     m_display = ":" + number;
     setenv("DISPLAY", m_display.c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
+    if (compositor) {
+        m_compositor = spawn({"xcompmgr"});
+        // Ready once it owns the compositing manager selection of the screen.
+        bool owned = false;
+        if (Display* display = XOpenDisplay(m_display.c_str())) {
+            const Atom selection = XInternAtom(display, "_NET_WM_CM_S0", False);
+            for (int i = 0; i < 200 && !owned; ++i) {
+                owned = XGetSelectionOwner(display, selection) != None;
+                if (!owned)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            }
+            XCloseDisplay(display);
+        }
+        if (!owned) {
+            m_failure = "xcompmgr did not start";
+            stop();
+            return false;
+        }
+    }
     m_wm = spawn({"openbox", "--sm-disable"});
     // The window manager is ready once it answers as one.
     for (int i = 0; i < 200; ++i) {
@@ -96,7 +119,47 @@ bool XSession::start()
 void XSession::stop()
 {
     terminate(m_wm);
+    terminate(m_compositor);
     terminate(m_xvfb);
+}
+
+ScreenCapture XSession::capture() const
+{
+    ScreenCapture shot;
+    Display* display = XOpenDisplay(m_display.c_str());
+    if (!display)
+        return shot;
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, root, &attributes);
+    if (XImage* image = XGetImage(display, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap)) {
+        shot.width = attributes.width;
+        shot.height = attributes.height;
+        shot.pixels.reserve(static_cast<std::size_t>(shot.width) * shot.height);
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x)
+                shot.pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xffffff);
+        XDestroyImage(image);
+    }
+    XCloseDisplay(display);
+    return shot;
+}
+
+bool ScreenCapture::writePng(const std::filesystem::path& file) const
+{
+    if (empty())
+        return false;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    auto* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    cairo_surface_flush(surface);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(y) * stride)[x] = at(x, y);
+    cairo_surface_mark_dirty(surface);
+    const bool written = cairo_surface_write_to_png(surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return written;
 }
 
 int runCommand(const std::vector<std::string>& argv, std::string* output)

@@ -3,26 +3,48 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+// What the screen showed at one moment: 0xRRGGBB per pixel, rows from the top.
+struct ScreenCapture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+
+    bool empty() const { return pixels.empty(); }
+    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    int red(int x, int y) const { return (at(x, y) >> 16) & 0xff; }
+    int green(int x, int y) const { return (at(x, y) >> 8) & 0xff; }
+    int blue(int x, int y) const { return at(x, y) & 0xff; }
+    // Writes it as PNG; false when writing fails.
+    bool writePng(const std::filesystem::path& file) const;
+};
+
 // A private X display for the end-to-end tests: Xvfb on a display number it picks
-// itself, with openbox as the window manager (EWMH, several desktops). Started once per
-// test process and stopped at its end; DISPLAY points to it meanwhile.
+// itself (1024 × 768, 24 bits), optionally with a compositor (plain xcompmgr, started
+// first: its options for shadows and fades would change pixels), and openbox as the
+// window manager (EWMH, several desktops). Started once per test process and stopped at
+// its end; DISPLAY points to it meanwhile.
 class XSession {
 public:
     static XSession& shared();
-    bool start();
+    bool start(bool compositor = false);
     void stop();
     bool isRunning() const { return m_xvfb > 0 && m_wm > 0; }
+    bool hasCompositor() const { return m_compositor > 0; }
+    // The screen as it is now (what the compositor made of the windows, when there is one).
+    ScreenCapture capture() const;
     const std::string& display() const { return m_display; }
     const std::string& failure() const { return m_failure; }
 
 private:
     pid_t m_xvfb = -1;
     pid_t m_wm = -1;
+    pid_t m_compositor = -1;
     std::string m_display;
     std::string m_failure;
 };
@@ -30,7 +52,7 @@ private:
 // Runs a command to its end; answers its exit status (-1 when it could not run).
 int runCommand(const std::vector<std::string>& argv, std::string* output = nullptr);
 // Turns the GLib main context until `done` answers true or the time is up.
-bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
+bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::milliseconds(15000));
 // Turns it for a while.
 void pumpFor(std::chrono::milliseconds time);
 // The folder for screenshots and other artefacts, beside the test executable.

@@ -18,6 +18,9 @@ public:
 
     bool activateViaDistraction() const { return activate_via_distraction_.load(std::memory_order_acquire); }
     void setActivateViaDistraction(bool on) { activate_via_distraction_.store(on, std::memory_order_release); }
+    // Reads and clears the flag in one step: a showing consumes the distraction, and a
+    // poll that sets it again meanwhile is not lost.
+    bool takeActivateViaDistraction() { return activate_via_distraction_.exchange(false, std::memory_order_acq_rel); }
 
 private:
     IdleTime idler_;

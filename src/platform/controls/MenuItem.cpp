@@ -40,6 +40,10 @@ void MenuItem::changed()
 
 void MenuItem::setTitle(std::string title)
 {
+    // Every change rebuilds the menu the desktop shows: one that changes nothing is not
+    // told (callers set their titles every second).
+    if (title == m_title && !m_attributedTitle)
+        return;
     m_title = std::move(title);
     m_attributedTitle.reset();
     changed();
@@ -54,24 +58,32 @@ void MenuItem::setAttributedTitle(AttributedString title)
 
 void MenuItem::setAction(std::string action)
 {
+    if (action == m_action)
+        return;
     m_action = std::move(action);
     changed();
 }
 
 void MenuItem::setTarget(const std::shared_ptr<runtime::Object>& target)
 {
+    if (m_target.lock() == target)
+        return;
     m_target = target;
     changed();
 }
 
 void MenuItem::setHidden(bool hidden)
 {
+    if (hidden == m_hidden)
+        return;
     m_hidden = hidden;
     changed();
 }
 
 void MenuItem::setState(int state)
 {
+    if (state == m_state)
+        return;
     m_state = state;
     changed();
 }
@@ -94,6 +106,8 @@ void MenuItem::setSubmenu(std::shared_ptr<Menu> submenu)
 
 void MenuItem::setEnabled(bool enabled)
 {
+    if (enabled == m_enabled)
+        return;
     m_enabled = enabled;
     changed();
 }

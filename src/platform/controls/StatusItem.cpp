@@ -27,6 +27,10 @@ void StatusItem::changed()
 
 void StatusItem::setTitle(std::string title)
 {
+    // The host rebuilds what it shows on every change; the session title is set every
+    // second, mostly to what it already is.
+    if (title == m_title)
+        return;
     m_title = std::move(title);
     changed();
 }
@@ -55,12 +59,16 @@ void StatusItem::setMenu(std::shared_ptr<Menu> menu)
 
 void StatusItem::setEnabled(bool on)
 {
+    if (on == m_enabled)
+        return;
     m_enabled = on;
     changed();
 }
 
 void StatusItem::setVisible(bool on)
 {
+    if (on == m_visible)
+        return;
     m_visible = on;
     changed();
 }

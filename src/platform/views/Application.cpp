@@ -78,6 +78,7 @@ void Application::finishLaunching()
     if (m_launched)
         return;
     m_launched = true;
+    tellDelegate(&ApplicationDelegate::applicationWillFinishLaunching, "applicationWillFinishLaunching:");
     tellDelegate(&ApplicationDelegate::applicationDidFinishLaunching, "applicationDidFinishLaunching:");
 }
 

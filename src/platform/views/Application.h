@@ -29,12 +29,13 @@ public:
     std::shared_ptr<ApplicationDelegate> delegate() const { return m_delegate.lock(); }
     void setDelegate(const std::shared_ptr<ApplicationDelegate>& d) { m_delegate = d; }
     // A delegate of the object model hears the same callbacks by name
-    // (applicationDidFinishLaunching:, applicationDidBecomeActive:,
+    // (applicationWillFinishLaunching:, applicationDidFinishLaunching:, applicationDidBecomeActive:,
     // applicationDidResignActive:), each given nil, when it answers them.
     std::shared_ptr<runtime::Object> delegateObject() const { return m_delegateObject.lock(); }
     void setDelegateObject(const std::shared_ptr<runtime::Object>& d) { m_delegateObject = d; }
 
-    // Called once the program has set itself up; tells the delegate.
+    // Called once the program has set itself up; tells the delegate that it will, then
+    // that it did, finish launching (applicationWillFinishLaunching: by name first).
     void finishLaunching();
     bool isLaunched() const { return m_launched; }
 

@@ -8,6 +8,7 @@ class Application;
 class ApplicationDelegate {
 public:
     virtual ~ApplicationDelegate() = default;
+    virtual void applicationWillFinishLaunching(Application&) {}
     virtual void applicationDidFinishLaunching(Application&) {}
     virtual void applicationDidBecomeActive(Application&) {}
     virtual void applicationDidResignActive(Application&) {}

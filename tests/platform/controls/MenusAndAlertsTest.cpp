@@ -61,6 +61,22 @@ TEST_F(MenusTest, StatusItemMenusValidateTheirActionsByNameAndShowChangesThrough
     menu->itemAtIndex(1)->setTitle("Hide Quindleway");
     EXPECT_EQ(host->log.back(), "24:59|Hide Quindleway+;Quit+;");
 
+    // Setting what is already there tells the host nothing.
+    std::size_t changes = host->log.size();
+    item->setTitle("24:59");
+    item->setEnabled(true);
+    item->setVisible(true);
+    menu->itemAtIndex(0)->setHidden(true);
+    menu->itemAtIndex(1)->setTitle("Hide Quindleway");
+    menu->itemAtIndex(1)->setAction("choose_action");
+    menu->itemAtIndex(1)->setTarget(target);
+    menu->itemAtIndex(1)->setEnabled(true);
+    menu->itemAtIndex(1)->setState(0);
+    EXPECT_EQ(host->log.size(), changes);
+    item->setTitle("24:58");
+    EXPECT_EQ(host->log.size(), changes + 1);
+    item->setTitle("24:59");
+
     EXPECT_FALSE(menu->itemAtIndex(0)->perform());
     EXPECT_TRUE(menu->performActionForItemAtIndex(2));
     EXPECT_EQ(actions, std::vector<std::string>{"row_action"});

@@ -236,6 +236,7 @@ TEST_F(EventRouting, CursorRectsFollowThePointer)
 namespace {
 struct RecordingDelegate : ApplicationDelegate {
     std::vector<std::string> calls;
+    void applicationWillFinishLaunching(Application&) override { calls.push_back("launching"); }
     void applicationDidFinishLaunching(Application&) override { calls.push_back("launched"); }
     void applicationDidBecomeActive(Application&) override { calls.push_back("active"); }
     void applicationDidResignActive(Application&) override { calls.push_back("resigned"); }
@@ -261,7 +262,7 @@ TEST(ApplicationObject, DelegateHearsLaunchActivationAndHiding)
     EXPECT_TRUE(app.orderedWindows().empty());
     app.unhide();
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(delegate->calls, (std::vector<std::string>{"launched", "active", "resigned", "active"}));
+    EXPECT_EQ(delegate->calls, (std::vector<std::string>{"launching", "launched", "active", "resigned", "active"}));
 
     bool stopped = false;
     app.setTerminateHandler([&] { stopped = true; });

@@ -1,0 +1,42 @@
+#include "app/shell/QuitConfirmation.h"
+
+#include <memory>
+
+#include "app/activity/ProcessOperations.h"
+#include "platform/controls/Alert.h"
+#include "platform/views/Application.h"
+
+#ifndef QW_SUPPORT_EMAIL
+#define QW_SUPPORT_EMAIL ""
+#endif
+
+namespace qw::app {
+
+std::string QuitConfirmation::supportEmail()
+{
+    return QW_SUPPORT_EMAIL;
+}
+
+std::string QuitConfirmation::informativeText(const std::string& supportEmail)
+{
+    std::string text = "\nYou normally shouldn't need to quit Quindleway. You can hide it by hitting Super + Escape.\n\n";
+    if (!supportEmail.empty())
+        text += "If you're having trouble, email " + supportEmail + "\n\n";
+    return text;
+}
+
+bool QuitConfirmation::ask()
+{
+    sendAnalytics();
+    auto alert = std::make_shared<platform::Alert>();
+    alert->addButtonWithTitle("Quit");
+    alert->addButtonWithTitle("Cancel");
+    alert->setMessageText(MessageText);
+    alert->setInformativeText(informativeText(supportEmail()));
+    if (alert->runModal() != platform::Alert::FirstButtonReturn)
+        return false;
+    platform::Application::shared().terminate();
+    return true;
+}
+
+} // namespace qw::app

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+namespace qw::app {
+
+// The question both ways of quitting ask (Ctrl+Q and the status menu's "Quit"): the
+// queued analytics events are uploaded first, when the user allows it, whatever the
+// answer; then a modal alert asks, and "Quit" terminates the application.
+class QuitConfirmation {
+public:
+    // Answers whether the user chose to quit (the application has then been told to
+    // terminate).
+    static bool ask();
+
+    static constexpr const char* MessageText = "Are you sure you want to quit Quindleway?";
+    // The informative text for a support address (empty: the sentence naming it is left out).
+    static std::string informativeText(const std::string& supportEmail);
+    // The build's support address (QW_SUPPORT_EMAIL, empty by default).
+    static std::string supportEmail();
+};
+
+} // namespace qw::app

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include "ShellFixture.h"
+
+using namespace qw::testing;
+using qw::app::Globals;
+
+namespace {
+
+// The overlay launched, then hidden; the check loop runs each second from there.
+class CheckLoopTest : public ShellFixture {
+protected:
+    void launchAndHide(Value idle, Value interval)
+    {
+        op().saveSetting("idle", idle);
+        op().saveSetting("auto", interval);
+        launch();
+        loop_.advance(1s);
+        controller_->deactivateQuin();
+        loop_.advance(200ms);
+    }
+    // Runs the ticks of the next `seconds` seconds; answers whether the overlay showed.
+    bool shownWithin(std::chrono::seconds seconds)
+    {
+        for (auto left = seconds; left > 0s; left -= 1s) {
+            loop_.advance(1s);
+            if (controller_->activated())
+                return true;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(CheckLoopTest, TheIdleRuleIsStrictAndShowsWithTheTypingGuard)
+{
+    launchAndHide(15, 0);
+    setIdle(900);
+    EXPECT_FALSE(shownWithin(3s));
+    EXPECT_FALSE(pendingShown());
+    setIdle(901);
+    EXPECT_TRUE(shownWithin(1s));
+    EXPECT_TRUE(controller_->shouldPreventFutureSwitch());
+}
+
+TEST_F(CheckLoopTest, TheIntervalCountsDownAndWaitsForEightIdleSeconds)
+{
+    launchAndHide(0, 30);
+    setIdle(0);
+    loop_.advance(1s);
+    EXPECT_TRUE(pendingShown());
+    EXPECT_EQ(pendingTitle(), "Appearing In: 29 minutes 59 seconds");
+    loop_.advance(1798s);
+    EXPECT_EQ(pendingTitle(), "Appearing In: 1 second");
+    EXPECT_FALSE(controller_->activated());
+    // The interval has passed while the user keeps typing: no countdown is left to show.
+    EXPECT_FALSE(shownWithin(5s));
+    EXPECT_FALSE(pendingShown());
+    setIdle(8);
+    EXPECT_FALSE(shownWithin(2s));
+    setIdle(9);
+    EXPECT_TRUE(shownWithin(1s));
+    EXPECT_FALSE(pendingShown()) << "the showing took the countdown away";
+}
+
+TEST_F(CheckLoopTest, NothingShowsOverAFullScreenWindowNorBeforeTheDoNotShowTime)
+{
+    launchAndHide(1, 1);
+    qw::platform::Workspace::shared().setFullScreenQuery([] { return true; });
+    qw::platform::Workspace::shared().notificationCenter().post(qw::platform::Workspace::ActiveSpaceDidChangeNotification, Value());
+    setIdle(10000);
+    EXPECT_FALSE(shownWithin(200s));
+
+    qw::platform::Workspace::shared().setFullScreenQuery([] { return false; });
+    qw::platform::Workspace::shared().notificationCenter().post(qw::platform::Workspace::ActiveSpaceDidChangeNotification, Value());
+    const std::string countdown = pendingTitle();
+    EXPECT_FALSE(shownWithin(89s)) << "a desktop switch holds automatic showing for 90 s";
+    EXPECT_EQ(pendingTitle(), countdown) << "the countdown keeps its last text meanwhile";
+    EXPECT_TRUE(shownWithin(2s));
+}
+
+TEST_F(CheckLoopTest, ADistractionShowsOnceItsHoldHasPassedAndIsUsedUp)
+{
+    launchAndHide(0, 0);
+    setIdle(20);
+    activity_->setActivateViaDistraction(true);
+    op().dontShowFor(100);
+    EXPECT_FALSE(shownWithin(99s));
+    EXPECT_TRUE(shownWithin(2s));
+    EXPECT_FALSE(activity_->activateViaDistraction());
+    EXPECT_TRUE(controller_->shouldPreventFutureSwitch());
+    // Hidden again without a new report: it stays hidden.
+    controller_->deactivateQuin();
+    EXPECT_FALSE(shownWithin(30s));
+}
+
+TEST_F(CheckLoopTest, AShowingByTheIdleRuleEndsTheTickAndClearsTheDistraction)
+{
+    launchAndHide(1, 30);
+    setIdle(61);
+    activity_->setActivateViaDistraction(true);
+    loop_.advance(1s);
+    EXPECT_TRUE(controller_->activated());
+    EXPECT_FALSE(pendingShown()) << "the interval rule did not run after the showing";
+    EXPECT_FALSE(activity_->activateViaDistraction());
+    controller_->deactivateQuin();
+    setIdle(0);
+    EXPECT_FALSE(shownWithin(30s)) << "the distraction was used up";
+}
+
+TEST_F(CheckLoopTest, SettingsOfAnotherKindNeverShowAndAreLoggedOnce)
+{
+    launchAndHide(Value("15"), Value::list({ 30 }));
+    setIdle(100000);
+    EXPECT_FALSE(shownWithin(5s));
+    EXPECT_FALSE(pendingShown());
+    int idleLines = 0, autoLines = 0;
+    for (const auto& line : log_.entries()) {
+        idleLines += line.find("\"idle\"") != std::string::npos;
+        autoLines += line.find("\"auto\"") != std::string::npos;
+    }
+    EXPECT_EQ(idleLines, 1);
+    EXPECT_EQ(autoLines, 1);
+}
+
+TEST_F(CheckLoopTest, PlanningSecondsCountOnTheShownPlanScreenWhileTheUserIsActive)
+{
+    launch();
+    Value plan = screens_.make("plan", { "day" });
+    panel().addScreen("plan", plan);
+    panel().switchPanelView("plan");
+    auto seconds = [&] { return column_of("SELECT time_planning FROM planning_stats WHERE day = '2026-12-13'"); };
+    setIdle(119);
+    loop_.advance(3s);
+    EXPECT_EQ(seconds(), std::vector<std::string> { "3" });
+    setIdle(120);
+    loop_.advance(3s);
+    EXPECT_EQ(seconds(), std::vector<std::string> { "3" });
+    setIdle(5);
+    controller_->deactivateQuin();
+    loop_.advance(3s);
+    EXPECT_EQ(seconds(), std::vector<std::string> { "3" });
+}

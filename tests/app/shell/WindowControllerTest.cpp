@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include "ShellFixture.h"
+#include "app/activity/SimpleTimer.h"
+#include "app/shell/QuinWindow.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/services/HotKeyCenter.h"
+#include "platform/views/Event.h"
+#include "platform/views/Screen.h"
+
+using namespace qw::testing;
+using qw::app::Globals;
+using qw::platform::Application;
+using qw::platform::Event;
+
+namespace {
+
+class WindowControllerTest : public ShellFixture { };
+
+void pressSuperEscape()
+{
+    qw::platform::HotKeyCenter::shared().hotKeyPressed(qw::platform::KeyCode::Escape, Event::Command);
+}
+
+void post(const char* name)
+{
+    qw::platform::Workspace::shared().notificationCenter().post(name, Value());
+}
+
+} // namespace
+
+TEST_F(WindowControllerTest, TheLaunchShowsTheOverlayOverThePrimaryScreenAndFadesItIn)
+{
+    launch();
+    auto window = controller_->window();
+    EXPECT_EQ(window->frame(), (qw::platform::Rect { 0, 0, 1920, 1080 }));
+    EXPECT_EQ(window->level(), qw::platform::WindowLevel::Floating);
+    EXPECT_FALSE(window->isOpaque());
+    EXPECT_EQ(window->backgroundColor(), qw::platform::Colour::device(1, 1, 1, 0.9));
+    EXPECT_TRUE(window->isKeyWindow());
+    EXPECT_TRUE(controller_->activated());
+    EXPECT_EQ(alpha(), 0.0);
+    loop_.advance(75ms);
+    EXPECT_GT(alpha(), 0.3);
+    EXPECT_LT(alpha(), 0.7);
+    // The 0.15 s curve ends at the first step after it, at 60 steps a second.
+    loop_.advance(92ms);
+    EXPECT_EQ(alpha(), 1.0);
+    EXPECT_EQ(toggleTitle(), "Hide Quindleway");
+    EXPECT_EQ(menu_bar_->toggleItem()->action(), "hide");
+    EXPECT_FALSE(pendingShown());
+    // The singletons of the launch.
+    EXPECT_EQ(Globals::window_controller(), controller_);
+    EXPECT_EQ(Globals::the_panel(), controller_->panelViewController());
+    EXPECT_TRUE(Globals::float_controller());
+    EXPECT_TRUE(Globals::work_sesh());
+    EXPECT_EQ(Globals::activity(), activity_);
+    EXPECT_EQ(controller_->panel_left(), 660);
+    EXPECT_EQ(window->contentView(), controller_->contentView());
+}
+
+TEST_F(WindowControllerTest, HidingFadesOutAndHidesTheApplication200msLaterAndTheHotKeyToggles)
+{
+    launch();
+    loop_.advance(1s);
+    pressSuperEscape();
+    EXPECT_FALSE(controller_->activated());
+    EXPECT_EQ(controller_->lastDeactivated(), now());
+    EXPECT_EQ(toggleTitle(), "Hide Quindleway") << "the entry changes when the hiding is done";
+    loop_.advance(199ms);
+    EXPECT_FALSE(Application::shared().isHidden());
+    EXPECT_GT(alpha(), 0.0);
+    loop_.advance(1ms);
+    EXPECT_TRUE(Application::shared().isHidden());
+    loop_.advance(17ms);
+    EXPECT_EQ(alpha(), 0.0);
+    EXPECT_EQ(toggleTitle(), "Show Quindleway");
+    EXPECT_EQ(menu_bar_->toggleItem()->action(), "show");
+    EXPECT_FALSE(controller_->deactivateQuin()) << "hiding a hidden overlay does nothing";
+
+    pressSuperEscape();
+    EXPECT_TRUE(controller_->activated());
+    EXPECT_FALSE(Application::shared().isHidden());
+    EXPECT_EQ(toggleTitle(), "Hide Quindleway");
+    loop_.advance(167ms);
+    EXPECT_EQ(alpha(), 1.0);
+}
+
+TEST_F(WindowControllerTest, AShowingInsideThe200msCancelsThePendingHide)
+{
+    launch();
+    loop_.advance(1s);
+    controller_->deactivateQuin();
+    loop_.advance(100ms);
+    controller_->activateQuin();
+    loop_.advance(1s);
+    EXPECT_TRUE(controller_->activated());
+    EXPECT_FALSE(Application::shared().isHidden());
+    EXPECT_EQ(toggleTitle(), "Hide Quindleway");
+    EXPECT_EQ(alpha(), 1.0);
+}
+
+TEST_F(WindowControllerTest, SleepWakeShowTheOverlayResignIsTheDelegatesAndTheMenuShowsAndHides)
+{
+    launch();
+    controller_->deactivateQuin();
+    loop_.advance(1s);
+    post(qw::platform::Workspace::WillSleepNotification);
+    EXPECT_TRUE(controller_->activated());
+    controller_->deactivateQuin();
+    post(qw::platform::Workspace::DidWakeNotification);
+    EXPECT_TRUE(controller_->activated());
+    EXPECT_FALSE(controller_->shouldPreventFutureSwitch()) << "waking is no automatic showing";
+
+    EXPECT_TRUE(menu_bar_->toggleItem()->perform());
+    EXPECT_FALSE(controller_->activated());
+    loop_.advance(200ms);
+    EXPECT_TRUE(menu_bar_->toggleItem()->perform());
+    EXPECT_TRUE(controller_->activated());
+}
+
+TEST_F(WindowControllerTest, AScreenChangeResizesTheWindowAndAFullScreenSpacePausesShowing)
+{
+    launch();
+    qw::platform::Screen::setScreens({ { { 0, 0, 1024, 768 }, { 0, 0, 1024, 740 } } });
+    controller_->displayChanged();
+    EXPECT_EQ(controller_->window()->frame(), (qw::platform::Rect { 0, 0, 1024, 768 }));
+    EXPECT_EQ(controller_->panel_left(), 212);
+    qw::platform::Screen::setScreens({});
+
+    bool fullScreen = true;
+    qw::platform::Workspace::shared().setFullScreenQuery([&] { return fullScreen; });
+    post(qw::platform::Workspace::ActiveSpaceDidChangeNotification);
+    EXPECT_TRUE(controller_->isFullScreen());
+    EXPECT_LE(op().dontShowUntil(), now());
+    fullScreen = false;
+    post(qw::platform::Workspace::ActiveSpaceDidChangeNotification);
+    EXPECT_FALSE(controller_->isFullScreen());
+    EXPECT_DOUBLE_EQ(op().dontShowUntil(), now() + 90);
+}
+
+TEST_F(WindowControllerTest, ATypedLetterOrDigitOnTheHomeScreenStartsANote)
+{
+    struct Case {
+        const char* screen;
+        std::string characters;
+        bool guarded;
+        bool startsNote;
+    };
+    const Case cases[] = {
+        { "home", "a", false, true },
+        { "home", "7", false, true },
+        { "home", "é", false, true },
+        { "home", "", false, false }, // a dead key or a keysym without a character
+        { "home", ",", false, false },
+        { "home", "\r", false, false },
+        { "home", "a b", false, false },
+        { "home", "a", true, false },
+        { "plan", "a", false, false },
+    };
+    launch();
+    Value home = screens_.make("home", { "onKeyUp:" });
+    Value future = screens_.make("future", { "insertText:", "onKeyUp:" });
+    Value plan = screens_.make("plan", { "onKeyUp:" });
+    panel().addScreen("home", home);
+    panel().addScreen("future", future);
+    panel().addScreen("plan", plan);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.screen) + " \"" + c.characters + "\"");
+        panel().switchPanelView(c.screen);
+        loop_.advance(4s);
+        if (c.guarded)
+            controller_->activateQuin(true);
+        screens_.log.clear();
+        controller_->window()->keyUp(Event::key(Event::Type::KeyUp, c.characters, c.characters, 0));
+        if (c.startsNote) {
+            EXPECT_EQ(panel().activeViewName(), "future");
+            ASSERT_EQ(screens_.log.size(), 2u);
+            EXPECT_EQ(screens_.log[0], "future:insertText:(\"" + c.characters + "\")");
+            EXPECT_EQ(screens_.log[1].rfind("future:onKeyUp:", 0), 0u);
+        } else {
+            EXPECT_EQ(panel().activeViewName(), c.screen);
+            ASSERT_EQ(screens_.log.size(), 1u);
+            EXPECT_EQ(screens_.log[0].rfind(std::string(c.screen) + ":onKeyUp:", 0), 0u);
+        }
+    }
+}
+
+TEST_F(WindowControllerTest, TheTypingGuardLastsThreeSecondsFromAnAutomaticShowing)
+{
+    launch();
+    controller_->activateQuin(true);
+    EXPECT_TRUE(controller_->shouldPreventFutureSwitch());
+    loop_.advance(2999ms);
+    EXPECT_TRUE(controller_->shouldPreventFutureSwitch());
+    loop_.advance(1ms);
+    EXPECT_FALSE(controller_->shouldPreventFutureSwitch());
+}
+
+TEST_F(WindowControllerTest, TheConsentQuestionComesAfter300sOnceAndItsFadeRunsUnderIt)
+{
+    launch();
+    loop_.advance(300s);
+    controller_->deactivateQuin();
+    controller_->activateQuin();
+    EXPECT_TRUE(alerts_->shown().empty()) << "not at 300 s";
+    loop_.advance(1s);
+    controller_->deactivateQuin();
+    loop_.advance(1s);
+
+    bool programTimerRan = false;
+    double alphaUnderAlert = -1;
+    alerts_->answer(1);
+    alerts_->whilePresented = [&](const qw::platform::Alert&) {
+        qw::app::waitSecondsAnd(0, [&] { programTimerRan = true; });
+        loop_.advance(1s);
+        alphaUnderAlert = alpha();
+    };
+    controller_->activateQuin();
+    ASSERT_EQ(alerts_->shown().size(), 1u);
+    const auto& shown = alerts_->shown()[0];
+    EXPECT_EQ(shown.messageText, "Will you help improve Quindleway?");
+    EXPECT_EQ(shown.buttonTitles, (std::vector<std::string> { "Sure Dalvio, no problem!", "No thanks, I don't want to help." }));
+    EXPECT_EQ(shown.informativeText,
+        "\nHey! Quindleway creator Dalvio Brennet here.\n\n"
+        "Will you allow us to send *anonymous* analytics data about how you're using Quindleway?\n\n"
+        "This won't include any of your personal data or your identity, just how you're using Quindleway so we can improve.\n\n"
+        "Thank you!\n\n");
+    EXPECT_EQ(alphaUnderAlert, 1.0) << "the fade stopped behind the alert";
+    EXPECT_FALSE(programTimerRan) << "the program's own timers wait";
+    loop_.run_until_idle();
+    EXPECT_TRUE(programTimerRan);
+    EXPECT_EQ(op().setting("canTrack"), Value(false));
+    EXPECT_EQ(op().getVal("askedForAnalytics"), Value("1"));
+
+    // Never again, also not after a relaunch.
+    controller_->activateQuin(true);
+    controller_.reset();
+    Globals::reset();
+    Globals::set_op(qw::app::Op::restore(&defaults_));
+    launch();
+    loop_.advance(400s);
+    controller_->deactivateQuin();
+    controller_->activateQuin();
+    EXPECT_EQ(alerts_->shown().size(), 1u);
+    EXPECT_NE(qw::app::WindowController::consentInformativeText("help@example.org")
+                  .find("\n\nIf you have any questions, email me at help@example.org\n\nThank you!\n\n"),
+        std::string::npos);
+}

@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <glib.h>
+
+#include <chrono>
+#include <functional>
+#include <iostream>
+#include <cmath>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "XSession.h"
+#include "runtime/Value.h"
+#include "model/TempFolder.h"
+#include "platform/foundation/UserDefaults.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class StopXSession : public ::testing::Environment {
+public:
+    void TearDown() override { XSession::shared().stop(); }
+};
+const auto* const stopper = ::testing::AddGlobalTestEnvironment(new StopXSession);
+
+// The real program on a private X display with a compositor, in a home of its own.
+class ProgramEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(XSession::shared().start(true)) << XSession::shared().failure();
+        // The settings as a user who wants the overlay after 6 idle seconds left them.
+        qw::platform::UserDefaults defaults(home_.path() / "config" / "Quindleway" / "defaults.json");
+        using qw::runtime::Value;
+        defaults.set_value("op", Value::dictionary({ { Value("class"), Value("Op") },
+            { Value("settings"), Value::dictionary({ { Value("idle"), Value(0.1) } }) } }));
+    }
+
+    void TearDown() override
+    {
+        for (pid_t pid : pids_) {
+            if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+                kill(pid, SIGTERM);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+        std::ifstream log(home_.path() / "program.log");
+        std::stringstream text;
+        text << log.rdbuf();
+        if (HasFailure())
+            std::cerr << "The program's log:\n" << text.str();
+    }
+
+    // Starts the program; its log goes to program.log in the home.
+    pid_t launch()
+    {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            std::string entry = *e;
+            if (entry.rfind("DBUS_SESSION_BUS_ADDRESS=", 0) != 0 && entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_", 0) != 0)
+                env.push_back(entry);
+        }
+        const auto home = home_.path().string();
+        env.push_back("HOME=" + home);
+        env.push_back("XDG_CONFIG_HOME=" + home + "/config");
+        env.push_back("XDG_DATA_HOME=" + home + "/data");
+        env.push_back("XDG_CACHE_HOME=" + home + "/cache");
+        env.push_back("XDG_RUNTIME_DIR=" + home + "/runtime");
+        std::vector<char*> envp;
+        for (auto& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const std::string logFile = home + "/program.log";
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int fd = open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+            dup2(fd, STDERR_FILENO);
+            dup2(fd, STDOUT_FILENO);
+            char* argv[] = { const_cast<char*>(QW_PROGRAM), nullptr };
+            execve(QW_PROGRAM, argv, envp.data());
+            _exit(127);
+        }
+        pids_.push_back(pid);
+        return pid;
+    }
+
+    // The exit status within the time, or nothing while it still runs.
+    static std::optional<int> exitStatus(pid_t pid, std::chrono::milliseconds limit)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid)
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            if (std::chrono::steady_clock::now() > end)
+                return std::nullopt;
+            std::this_thread::sleep_for(20ms);
+        }
+    }
+
+    static std::string output(const std::vector<std::string>& argv)
+    {
+        std::string out;
+        runCommand(argv, &out);
+        return out;
+    }
+
+    // The program's window as large as the screen, once it exists.
+    std::string overlayWindow(pid_t pid)
+    {
+        for (int i = 0; i < 200; ++i) {
+            std::istringstream ids(output({ "xdotool", "search", "--pid", std::to_string(pid) }));
+            for (std::string id; ids >> id;) {
+                const std::string info = output({ "xwininfo", "-id", id });
+                if (info.find("Width: 1024") != std::string::npos && info.find("Height: 768") != std::string::npos)
+                    return id;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return "";
+    }
+
+    static bool mapped(const std::string& id)
+    {
+        return output({ "xwininfo", "-id", id }).find("Map State: IsViewable") != std::string::npos;
+    }
+
+    static bool active(const std::string& id)
+    {
+        std::string out = output({ "xdotool", "getactivewindow" });
+        while (!out.empty() && out.back() == '\n')
+            out.pop_back();
+        return out == id;
+    }
+
+    // Waits until `done` answers true; answers how long it took, or nothing after `limit`.
+    static std::optional<std::chrono::milliseconds> within(std::chrono::milliseconds limit, const std::function<bool()>& done)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        while (!done()) {
+            if (std::chrono::steady_clock::now() - start > limit)
+                return std::nullopt;
+            std::this_thread::sleep_for(20ms);
+        }
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    }
+
+    static bool key(const std::string& keys) { return runCommand({ "xdotool", "key", keys }) == 0; }
+
+    TempFolder home_;
+    std::vector<pid_t> pids_;
+};
+
+} // namespace
+
+TEST_F(ProgramEndToEnd, TheOverlayCoversThePrimaryScreenAboveEverythingWithThePanel)
+{
+    const ScreenCapture before = XSession::shared().capture();
+    const pid_t pid = launch();
+    const std::string id = overlayWindow(pid);
+    ASSERT_FALSE(id.empty()) << "no window of the screen's size";
+    ASSERT_TRUE(within(5s, [&] { return mapped(id); }));
+    const std::string info = output({ "xwininfo", "-id", id });
+    EXPECT_NE(info.find("Absolute upper-left X:  0"), std::string::npos) << info;
+    EXPECT_NE(info.find("Absolute upper-left Y:  0"), std::string::npos) << info;
+    EXPECT_NE(info.find("Depth: 32"), std::string::npos) << info;
+    const std::string state = output({ "xprop", "-id", id, "_NET_WM_STATE" });
+    EXPECT_NE(state.find("_NET_WM_STATE_FULLSCREEN"), std::string::npos) << state;
+    EXPECT_NE(state.find("_NET_WM_STATE_ABOVE"), std::string::npos) << state;
+
+    std::this_thread::sleep_for(500ms);
+    const ScreenCapture shot = XSession::shared().capture();
+    ASSERT_FALSE(shot.empty());
+    EXPECT_TRUE(shot.writePng(artefactFolder() / "overlay-at-launch.png"));
+    // Off the panel: 90 % white over what was there.
+    for (auto [x, y] : { std::pair { 50, 50 }, std::pair { 1000, 700 }, std::pair { 100, 600 } }) {
+        const double expected = 0.9 * 255 + 0.1 * before.red(x, y);
+        EXPECT_NEAR(shot.red(x, y), expected, 3) << x << "," << y;
+        EXPECT_NEAR(shot.blue(x, y), 0.9 * 255 + 0.1 * before.blue(x, y), 3) << x << "," << y;
+    }
+    // The panel at the height of 400: its frame 600 wide from x 212, its top 768 - (768 ×
+    // 0.58 + 200) = 122.56 below the screen's top; the white box 4 points inside it.
+    auto whiteFrom = [&](int y) {
+        for (int x = 150; x < 300; ++x)
+            if (shot.red(x, y) == 255 && shot.green(x, y) == 255 && shot.blue(x, y) == 255)
+                return x;
+        return -1;
+    };
+    EXPECT_NEAR(whiteFrom(300), 216, 2);
+    auto whiteBelow = [&](int x) {
+        for (int y = 60; y < 200; ++y)
+            if (shot.red(x, y) == 255 && shot.green(x, y) == 255 && shot.blue(x, y) == 255)
+                return y;
+        return -1;
+    };
+    EXPECT_NEAR(whiteBelow(500), 127, 2);
+}
+
+TEST_F(ProgramEndToEnd, SuperEscapeHidesAndShowsAndTheIdleTimeBringsItBack)
+{
+    const pid_t pid = launch();
+    const std::string id = overlayWindow(pid);
+    ASSERT_FALSE(id.empty());
+    ASSERT_TRUE(within(5s, [&] { return mapped(id) && active(id); }));
+    std::this_thread::sleep_for(300ms);
+
+    ASSERT_TRUE(key("super+Escape"));
+    EXPECT_TRUE(within(1s, [&] { return !mapped(id); })) << "still mapped a second after Super+Escape";
+    ASSERT_TRUE(key("super+Escape"));
+    EXPECT_TRUE(within(1s, [&] { return mapped(id) && active(id); }));
+
+    // Hidden and left alone: "idle" 0.1 is 6 s, more than 6 units of 2^30 ns.
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(key("super+Escape"));
+    ASSERT_TRUE(within(1s, [&] { return !mapped(id); }));
+    const auto back = within(13s, [&] { return mapped(id); });
+    ASSERT_TRUE(back) << "not back after 13 s";
+    EXPECT_GE(*back, 7000ms) << "back too soon";
+    EXPECT_LE(*back, 12000ms);
+}
+
+TEST_F(ProgramEndToEnd, AnotherWindowTakesTheFocusAndItsFullScreenHoldsTheOverlayBack)
+{
+    const pid_t pid = launch();
+    const std::string id = overlayWindow(pid);
+    ASSERT_FALSE(id.empty());
+    ASSERT_TRUE(within(5s, [&] { return mapped(id) && active(id); }));
+    std::this_thread::sleep_for(300ms);
+
+    GPid other = 0;
+    const char* argv[] = { "xmessage", "-name", "another", "Another Program", nullptr };
+    ASSERT_TRUE(g_spawn_async(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &other, nullptr));
+    pids_.push_back(other);
+    // xmessage takes its -name as its title.
+    ASSERT_TRUE(within(5s, [&] {
+        runCommand({ "wmctrl", "-a", "another" });
+        return !mapped(id);
+    })) << "the overlay stayed over the other program";
+    ASSERT_EQ(runCommand({ "wmctrl", "-r", "another", "-b", "add,fullscreen" }), 0);
+    EXPECT_FALSE(within(15s, [&] { return mapped(id); })) << "shown over a full-screen window";
+}
+
+TEST_F(ProgramEndToEnd, QuittingAsksFirst)
+{
+    // The question's dialog has the focus (its title is its message).
+    auto questionActive = [] {
+        return output({ "xdotool", "getactivewindow", "getwindowname" }).find("Are you sure you want to quit Quindleway?")
+            != std::string::npos;
+    };
+    const pid_t pid = launch();
+    const std::string id = overlayWindow(pid);
+    ASSERT_FALSE(id.empty());
+    ASSERT_TRUE(within(5s, [&] { return mapped(id) && active(id); }));
+    std::this_thread::sleep_for(300ms);
+
+    ASSERT_TRUE(key("ctrl+q"));
+    ASSERT_TRUE(within(5s, questionActive)) << "no question";
+    ASSERT_TRUE(key("Escape"));
+    EXPECT_FALSE(exitStatus(pid, 1500ms)) << "Escape in the question quit";
+    ASSERT_TRUE(within(2s, [&] { return active(id); }));
+    ASSERT_TRUE(key("ctrl+q"));
+    ASSERT_TRUE(within(5s, questionActive)) << "no question";
+    ASSERT_TRUE(key("Return"));
+    EXPECT_EQ(exitStatus(pid, 3s), std::optional<int>(0));
+}
