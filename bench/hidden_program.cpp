@@ -1,0 +1,275 @@
+// What the real program costs while its overlay is hidden and it waits: the program is
+// started twice at once on a private X display (Xvfb with a compositor, xcompmgr, and
+// openbox), in a D-Bus session of its own (dbus-run-session) where a minimal
+// StatusNotifierWatcher of this driver's stands in for a panel, so that the status item
+// and its menu are exported as on a desktop. One copy has "auto" 0 (nothing to count
+// down), the other "auto" 30 (the status menu's countdown changes every second); both
+// have "idle" 0. Another window then takes the focus, which hides both overlays, and for
+// the measured time (60 seconds unless the first argument says otherwise) the driver
+// reads each program's CPU time and resident memory from /proc, beside a bare GLib loop
+// with a one-second timeout started at the same moment: the floor on the machine at hand.
+//
+// Targets with "auto" 0: CPU time at most twice the bare loop's; resident memory at most
+// 50 MB, flat (within 256 KiB) from the 10th to the last second.
+//
+// A small timed driver, not a Google Benchmark: the figures are one long run.
+#include <fcntl.h>
+#include <gio/gio.h>
+#include <glib.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {}, const std::string& log = "/dev/null")
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        dup2(fd, STDERR_FILENO);
+        dup2(fd, STDOUT_FILENO);
+        for (const auto& entry : extraEnv)
+            putenv(const_cast<char*>(entry.c_str()));
+        std::vector<char*> args;
+        for (const auto& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+void stop(pid_t pid)
+{
+    if (pid <= 0)
+        return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+}
+
+int run(const std::vector<std::string>& argv)
+{
+    const pid_t pid = spawn(argv);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// CPU seconds (user and system) and resident KiB of a process, from /proc.
+struct Sample {
+    double cpu = 0;
+    long residentKiB = 0;
+};
+
+Sample sample(pid_t pid)
+{
+    Sample s;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The fields after the command's closing bracket: state is field 3, utime 14, stime 15.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::vector<std::string> values;
+    for (std::string v; fields >> v;)
+        values.push_back(v);
+    if (values.size() > 12) {
+        const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+        s.cpu = (std::stod(values[11]) + std::stod(values[12])) / ticks;
+    }
+    std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    s.residentKiB = resident * (sysconf(_SC_PAGESIZE) / 1024);
+    return s;
+}
+
+// The bare floor: a GLib loop with a one-second timeout, for `seconds`.
+int baseline(double seconds)
+{
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+    int ticks = 0;
+    g_timeout_add_seconds(1, [](gpointer t) -> gboolean { return ++*static_cast<int*>(t), G_SOURCE_CONTINUE; }, &ticks);
+    g_timeout_add(static_cast<guint>(seconds * 1000), [](gpointer l) -> gboolean {
+        g_main_loop_quit(static_cast<GMainLoop*>(l));
+        return G_SOURCE_REMOVE;
+    }, loop);
+    g_main_loop_run(loop);
+    g_main_loop_unref(loop);
+    return 0;
+}
+
+// The panel's side of the status items: owns org.kde.StatusNotifierWatcher and takes
+// every registration, so that the indicators export their menus.
+int watcher()
+{
+    static const char* xml = "<node><interface name='org.kde.StatusNotifierWatcher'>"
+                             "<method name='RegisterStatusNotifierItem'><arg type='s' direction='in'/></method>"
+                             "<method name='RegisterStatusNotifierHost'><arg type='s' direction='in'/></method>"
+                             "<property name='RegisteredStatusNotifierItems' type='as' access='read'/>"
+                             "<property name='IsStatusNotifierHostRegistered' type='b' access='read'/>"
+                             "<property name='ProtocolVersion' type='i' access='read'/>"
+                             "<signal name='StatusNotifierItemRegistered'><arg type='s'/></signal>"
+                             "<signal name='StatusNotifierHostRegistered'/>"
+                             "</interface></node>";
+    GError* error = nullptr;
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    if (!bus)
+        return 1;
+    GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(xml, nullptr);
+    static GDBusInterfaceVTable vtable = {
+        [](GDBusConnection* connection, const gchar* sender, const gchar*, const gchar*, const gchar* method, GVariant* parameters,
+            GDBusMethodInvocation* invocation, gpointer) {
+            if (g_strcmp0(method, "RegisterStatusNotifierItem") == 0) {
+                const gchar* item = nullptr;
+                g_variant_get(parameters, "(&s)", &item);
+                std::string name = item && item[0] == '/' ? std::string(sender) + item : std::string(item ? item : "");
+                g_dbus_connection_emit_signal(connection, nullptr, "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher",
+                    "StatusNotifierItemRegistered", g_variant_new("(s)", name.c_str()), nullptr);
+            }
+            g_dbus_method_invocation_return_value(invocation, nullptr);
+        },
+        [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* property, GError**, gpointer) -> GVariant* {
+            if (g_strcmp0(property, "IsStatusNotifierHostRegistered") == 0)
+                return g_variant_new_boolean(TRUE);
+            if (g_strcmp0(property, "ProtocolVersion") == 0)
+                return g_variant_new_int32(0);
+            return g_variant_new_strv(nullptr, 0);
+        },
+        nullptr, {},
+    };
+    g_dbus_connection_register_object(bus, "/StatusNotifierWatcher", info->interfaces[0], &vtable, nullptr, nullptr, nullptr);
+    g_bus_own_name_on_connection(bus, "org.kde.StatusNotifierWatcher", G_BUS_NAME_OWNER_FLAGS_NONE, nullptr, nullptr, nullptr, nullptr);
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+    g_main_loop_run(loop);
+    return 0;
+}
+
+std::string quoted(double seconds) { return std::to_string(seconds); }
+
+// Inside the D-Bus session: the display, the two programs, the floor, the figures.
+int measure(const std::string& self, const std::string& program, double seconds)
+{
+    const pid_t panel = spawn({ self, "--watcher" });
+    int fds[2];
+    if (pipe(fds) != 0)
+        return 1;
+    const pid_t xvfb = spawn({ "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp" });
+    close(fds[1]);
+    std::string number;
+    for (char c; read(fds[0], &c, 1) == 1 && c != '\n';)
+        number += c;
+    close(fds[0]);
+    if (number.empty()) {
+        std::fprintf(stderr, "Xvfb did not start\n");
+        stop(panel);
+        return 1;
+    }
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    const pid_t compositor = spawn({ "xcompmgr" });
+    std::this_thread::sleep_for(500ms);
+    const pid_t wm = spawn({ "openbox", "--sm-disable" });
+    for (int i = 0; i < 200 && run({ "wmctrl", "-m" }) != 0; ++i)
+        std::this_thread::sleep_for(25ms);
+
+    const fs::path root = fs::temp_directory_path() / ("qw-hidden-program-" + std::to_string(getpid()));
+    struct Copy {
+        const char* label;
+        int interval;
+        pid_t pid = -1;
+        Sample at10, atEnd, start;
+    } copies[] = { { "auto 0", 0, -1, {}, {}, {} }, { "auto 30", 30, -1, {}, {}, {} } };
+    for (auto& copy : copies) {
+        const fs::path home = root / std::to_string(copy.interval);
+        fs::create_directories(home / "config" / "Quindleway");
+        // The settings archive: every other setting is absent, which the program reads as off.
+        std::ofstream(home / "config" / "Quindleway" / "defaults.json")
+            << R"({"op":{"class":"Op","settings":{"idle":0,"auto":)" << copy.interval << "}}}";
+        const std::string h = home.string();
+        copy.pid = spawn({ program }, { "HOME=" + h, "XDG_CONFIG_HOME=" + h + "/config", "XDG_DATA_HOME=" + h + "/data",
+                                          "XDG_CACHE_HOME=" + h + "/cache", "XDG_RUNTIME_DIR=" + h + "/runtime" },
+            h + "/program.log");
+    }
+    std::this_thread::sleep_for(3s);
+    // Another window takes the focus: both overlays hide.
+    const pid_t other = spawn({ "xmessage", "-name", "another", "Another Program" });
+    std::this_thread::sleep_for(1s);
+    run({ "wmctrl", "-a", "another" });
+    std::this_thread::sleep_for(1s);
+
+    const pid_t floor = spawn({ self, "--baseline", quoted(seconds + 1) });
+    std::this_thread::sleep_for(200ms);
+    const Sample floorStart = sample(floor);
+    for (auto& copy : copies)
+        copy.start = sample(copy.pid);
+    const auto begin = std::chrono::steady_clock::now();
+    std::this_thread::sleep_until(begin + 10s);
+    for (auto& copy : copies)
+        copy.at10 = sample(copy.pid);
+    std::this_thread::sleep_until(begin + std::chrono::milliseconds(static_cast<long>(seconds * 1000)));
+    const Sample floorEnd = sample(floor);
+    for (auto& copy : copies)
+        copy.atEnd = sample(copy.pid);
+
+    const double floorCpu = floorEnd.cpu - floorStart.cpu;
+    std::printf("hidden program over %.0f s, Xvfb with xcompmgr, status item exported\n", seconds);
+    std::printf("  bare GLib loop, one-second timeout: CPU %.3f s, resident %ld KiB\n", floorCpu, floorEnd.residentKiB);
+    for (const auto& copy : copies) {
+        const double cpu = copy.atEnd.cpu - copy.start.cpu;
+        const long drift = copy.atEnd.residentKiB - copy.at10.residentKiB;
+        std::printf("  %-8s CPU %.3f s (%.1f x the bare loop), resident %ld KiB at 10 s, %ld KiB at %.0f s (%+ld KiB)\n",
+            copy.label, cpu, floorCpu > 0 ? cpu / floorCpu : 0.0, copy.at10.residentKiB, copy.atEnd.residentKiB, seconds, drift);
+    }
+    std::printf("  targets with auto 0: CPU at most 2 x the bare loop; at most 50 MB; flat within 256 KiB\n");
+
+    for (auto& copy : copies)
+        stop(copy.pid);
+    stop(floor);
+    stop(other);
+    stop(wm);
+    stop(compositor);
+    stop(xvfb);
+    stop(panel);
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string self = fs::canonical("/proc/self/exe").string();
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "--baseline")
+        return baseline(argc > 2 ? std::atof(argv[2]) : 60.0);
+    if (mode == "--watcher")
+        return watcher();
+    if (mode == "--session")
+        return measure(self, argv[2], std::atof(argv[3]));
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 60.0;
+    const std::string program = argc > 2 ? argv[2] : (fs::path(self).parent_path().parent_path() / "quindleway").string();
+    // A D-Bus session of its own, which ends with the measurement.
+    const pid_t session = fork();
+    if (session == 0) {
+        execlp("dbus-run-session", "dbus-run-session", "--", self.c_str(), "--session", program.c_str(),
+            std::to_string(seconds).c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(session, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
