@@ -10,6 +10,7 @@
 #include "app/controls/Registration.h"
 #include "app/screens/Registration.h"
 #include "app/shell/CommandKeys.h"
+#include "app/shell/WindowController.h"
 #include "lib/conveniences/Registration.h"
 #include "lib/layout/Registration.h"
 #include "lib/model/Registration.h"
@@ -23,7 +24,10 @@
 #include "platform/desktop/DesktopSession.h"
 #include "platform/desktop/LibnotifyNotificationCenter.h"
 #include "platform/desktop/LitehtmlEngine.h"
+#include "platform/desktop/LockFileSingleInstance.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/GLibRunLoop.h"
+#include "platform/foundation/Log.h"
 #include "platform/services/IdleTimeReader.h"
 #include "platform/services/SystemSoundService.h"
 #include "platform/services/UserNotificationCenter.h"
@@ -52,6 +56,17 @@ int main()
     qw::app::registerControls();
     qw::app::registerScreens();
 
+    // One copy per session: a later launch asks the running one to show itself and ends.
+    qw::platform::desktop::LockFileSingleInstance instance(qw::platform::Bundle::mainBundle().bundleIdentifier());
+    const auto claim = instance.claim();
+    if (claim == qw::platform::SingleInstance::Claim::AnotherRuns) {
+        qw::platform::Log::write("Quindleway is running already: it shows itself");
+        instance.askRunningToShow();
+        return 0;
+    }
+    if (claim == qw::platform::SingleInstance::Claim::Unavailable)
+        qw::platform::Log::write("No single-instance claim could be made: a second launch would run beside this one");
+
     qw::platform::GLibRunLoop loop;
     qw::platform::RunLoop::install_main(&loop);
     qw::platform::desktop::DesktopSession desktop;
@@ -72,6 +87,10 @@ int main()
     qw::app::CommandKeys::install(application);
     application.setTerminateHandler([&loop] { loop.quit(); });
     application.finishLaunching();
+    instance.setShowHandler([] {
+        if (const auto& controller = qw::app::Globals::window_controller())
+            controller->activateQuin();
+    });
 
     int status = 1;
     if (!delegate->launchFailed()) {

@@ -7,6 +7,7 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <iostream>
@@ -204,6 +205,22 @@ TEST_F(ProgramEndToEnd, TheOverlayCoversThePrimaryScreenAboveEverythingWithThePa
         return -1;
     };
     EXPECT_NEAR(whiteBelow(500), 127, 2);
+    // The menu button, 22 × 22, 31 below the panel's top and 28 inside its right edge:
+    // x 762 to 784, y 153.56 to 175.56. Its ink stays inside that square.
+    int left = 1024, right = -1, top = 768, bottom = -1;
+    for (int y = 130; y < 200; ++y)
+        for (int x = 720; x < 808; ++x)
+            if (shot.red(x, y) < 200) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    ASSERT_GE(right, 0) << "no menu button";
+    EXPECT_GE(left, 762 - 2);
+    EXPECT_LE(right, 784 + 2);
+    EXPECT_GE(top, 153 - 2);
+    EXPECT_LE(bottom, 176 + 2);
 }
 
 TEST_F(ProgramEndToEnd, SuperEscapeHidesAndShowsAndTheIdleTimeBringsItBack)
@@ -250,19 +267,47 @@ TEST_F(ProgramEndToEnd, AnotherWindowTakesTheFocusAndItsFullScreenHoldsTheOverla
     EXPECT_FALSE(within(15s, [&] { return mapped(id); })) << "shown over a full-screen window";
 }
 
+TEST_F(ProgramEndToEnd, ASecondLaunchShowsTheRunningOneAndEnds)
+{
+    const pid_t first = launch();
+    const std::string id = overlayWindow(first);
+    ASSERT_FALSE(id.empty());
+    ASSERT_TRUE(within(5s, [&] { return mapped(id) && active(id); }));
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(key("super+Escape"));
+    ASSERT_TRUE(within(1s, [&] { return !mapped(id); }));
+
+    const pid_t second = launch();
+    EXPECT_EQ(exitStatus(second, 3s), std::optional<int>(0));
+    EXPECT_TRUE(within(2s, [&] { return mapped(id); })) << "the running one did not show itself";
+    EXPECT_FALSE(exitStatus(first, 0ms)) << "the first one ended";
+}
+
 TEST_F(ProgramEndToEnd, QuittingAsksFirst)
 {
     // The question's dialog is up (its title is its message); it gets the focus before
     // a key answers it.
-    auto answer = [](const std::string& keys) {
-        const std::string found = output({ "xdotool", "search", "--sync", "--onlyvisible", "--name",
-            "Are you sure you want to quit Quindleway" });
-        std::istringstream ids(found);
+    // Ctrl+Q until the question is up (a key pressed the moment the window manager names
+    // the overlay active may reach X before the focus does), then the key that answers it,
+    // once the dialog has the focus.
+    auto askAndAnswer = [](const std::string& keys) {
         std::string id;
-        if (!(ids >> id))
+        for (int attempt = 0; attempt < 3 && id.empty(); ++attempt) {
+            key("ctrl+q");
+            within(2500ms, [&] {
+                std::istringstream ids(output({ "xdotool", "search", "--onlyvisible", "--name",
+                    "Are you sure you want to quit Quindleway" }));
+                return static_cast<bool>(ids >> id);
+            });
+        }
+        if (id.empty())
             return false;
-        runCommand({ "xdotool", "windowactivate", "--sync", id });
-        return runCommand({ "xdotool", "key", keys }) == 0;
+        within(2s, [&] {
+            runCommand({ "xdotool", "windowactivate", id });
+            return active(id);
+        });
+        std::this_thread::sleep_for(200ms);
+        return key(keys);
     };
     const pid_t pid = launch();
     const std::string id = overlayWindow(pid);
@@ -270,11 +315,10 @@ TEST_F(ProgramEndToEnd, QuittingAsksFirst)
     ASSERT_TRUE(within(5s, [&] { return mapped(id) && active(id); }));
     std::this_thread::sleep_for(300ms);
 
-    ASSERT_TRUE(key("ctrl+q"));
-    ASSERT_TRUE(answer("Escape")) << "no question";
+    ASSERT_TRUE(askAndAnswer("Escape")) << "no question";
     EXPECT_FALSE(exitStatus(pid, 1500ms)) << "Escape in the question quit";
     ASSERT_TRUE(within(2s, [&] { return active(id); }));
-    ASSERT_TRUE(key("ctrl+q"));
-    ASSERT_TRUE(answer("Return")) << "no question";
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(askAndAnswer("Return")) << "no question";
     EXPECT_EQ(exitStatus(pid, 3s), std::optional<int>(0));
 }

@@ -6,9 +6,7 @@
 #include "platform/foundation/PlatformClasses.h"
 #include "platform/graphics/Colour.h"
 #include "platform/views/View.h"
-#include "platform/foundation/Log.h"
 #include "lib/layout/Registration.h"
-#include "runtime/NameError.h"
 #include "runtime/Call.h"
 #include "runtime/Runtime.h"
 
@@ -19,20 +17,9 @@ using runtime::Value;
 
 namespace {
 
-// The class of one of the program's controls, or, while the controls are not
-// registered (a program built without them), the platform class it stands on.
-Value classValue(const char* name, const char* platformParent)
+Value classValue(const char* name)
 {
-    try {
-        return runtime::Runtime::instance().classNamed(name).self();
-    } catch (const runtime::NameError&) {
-        static bool logged = false;
-        if (!logged) {
-            logged = true;
-            platform::Log::write(std::string("The panel is built without the program's controls (no ") + name + ")");
-        }
-        return platform::platformClass(platformParent).self();
-    }
+    return runtime::Runtime::instance().classNamed(name).self();
 }
 
 } // namespace
@@ -57,9 +44,9 @@ runtime::Class& PanelLayout::classObject()
 
 void PanelLayout::layout()
 {
-    Value frame = root(classValue("QWBox", "NSBox"), Value(), layout::StyleCall::block([this] {
-        add(classValue("QWBox", "NSBox"), Value::symbol("panel"));
-        add(classValue("QWHamburger", "NSButton"), Value::symbol("hamburger"));
+    Value frame = root(classValue("QWBox"), Value(), layout::StyleCall::block([this] {
+        add(classValue("QWBox"), Value::symbol("panel"));
+        add(classValue("QWHamburger"), Value::symbol("hamburger"));
     }));
     frame.send(Symbol("setCornerRadius:"), { Value(14) });
     frame.send(Symbol("setFillColor:"), { platform::colourValue(platform::Colour::device(0, 0, 0, 0.02)) });
@@ -81,11 +68,13 @@ void PanelLayout::panel_style()
 
 void PanelLayout::hamburger_style()
 {
-    s("cell", classValue("QWHamburgerCell", "NSButtonCell").send(Symbol("new")));
+    s("cell", classValue("QWHamburgerCell").send(Symbol("new")));
     s("translatesAutoresizingMaskIntoConstraints", false);
     s("subviews", Value::list());
     s("buttonType", static_cast<std::int64_t>(platform::ButtonCell::MomentaryLight));
     s("image", platform::platformClass("NSImage").self().send(Symbol("imageNamed:"), { Value("Hamburger") }));
+    // A new cell is titled "Button"; the toggle shows its image alone.
+    s("title", "");
     s("bordered", false);
     s("target", m_controller);
     s("action", "sidebar_toggle_action");

@@ -7,6 +7,7 @@
 #include "app/activity/ActivityState.h"
 #include "app/activity/SimpleTimer.h"
 #include "app/activity/WorkSessionController.h"
+#include "app/controls/QWDatePicker.h"
 #include "app/day/Op.h"
 #include "app/shell/FloatController.h"
 #include "app/shell/MenuBarIconController.h"
@@ -30,7 +31,6 @@
 #include "platform/views/View.h"
 #include "runtime/Call.h"
 #include "runtime/Class.h"
-#include "runtime/NameError.h"
 #include "runtime/Runtime.h"
 
 namespace qw::app {
@@ -122,18 +122,10 @@ void WindowController::initialize(std::shared_ptr<MenuBarIconController> menuBar
 
 void WindowController::initDatePicker()
 {
-    runtime::Class* pickerClass = nullptr;
-    try {
-        pickerClass = &runtime::Runtime::instance().classNamed("QWDatePicker");
-    } catch (const runtime::NameError&) {
-        platform::Log::write("No shared date picker: the program's controls are not registered");
-        return;
-    }
-    Value picker = pickerClass->self().send(Symbol("alloc")).send(Symbol("init"));
-    picker.send(Symbol("setParent:"), { platform::objectValue(m_contentView) });
-    if (auto view = picker.pointerAs<platform::View>())
-        m_contentView->addSubview(view);
-    Globals::set_datepicker(picker);
+    auto picker = QWDatePicker::make();
+    picker->setParent(m_contentView);
+    m_contentView->addSubview(picker);
+    Globals::set_datepicker(platform::objectValue(picker));
 }
 
 void WindowController::initFloatbox()

@@ -2,6 +2,7 @@
 
 #include "platform/controls/Alert.h"
 #include "platform/desktop/DesktopContext.h"
+#include "platform/desktop/FocusTracker.h"
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -49,6 +50,12 @@ std::optional<std::size_t> GtkAlertPresenter::present(const Alert& alert)
     int response = gtk_dialog_run(GTK_DIALOG(dialog));
     m_context.removeDialog(dialog);
     gtk_widget_destroy(dialog);
+    // The window under the dialog takes the focus back, and the judgement whether the
+    // focus left the application, held while the dialog was up, starts afresh: made at
+    // once, it would come before the focus is back and the application would resign.
+    if (parent && gtk_widget_get_mapped(parent))
+        gtk_window_present_with_time(GTK_WINDOW(parent), m_context.serverTime());
+    m_context.focusTracker().focusLeft();
     return answerFor(response, buttons);
 }
 

@@ -6,6 +6,8 @@
 #include "app/shell/PanelLayout.h"
 #include "lib/model/Record.h"
 #include "platform/classes/PlatformValues.h"
+#include "platform/controls/Button.h"
+#include "platform/graphics/Image.h"
 #include "platform/views/View.h"
 
 using namespace qw::testing;
@@ -180,6 +182,16 @@ TEST_F(PanelControllerTest, TheToggleShowsAndActsOnEveryScreenButTheWalkthroughA
     for (const char* name : { "home", "walkthrough", "active-workSession", "settings" })
         panel().addScreen(name, screens_.make(name, {}));
     auto toggle = qw::platform::objectValue(panel().hamburger());
+    // The menu button: the program's own, its image alone, no border, its action by name.
+    auto button = std::dynamic_pointer_cast<qw::platform::Button>(panel().hamburger());
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->objectClass().name(), "QWHamburger");
+    EXPECT_EQ(button->cell()->objectClass().name(), "QWHamburgerCell");
+    EXPECT_EQ(button->cell()->title(), "");
+    ASSERT_TRUE(button->cell()->image());
+    EXPECT_EQ(button->cell()->image()->size(), (qw::platform::Size { 22, 22 }));
+    EXPECT_FALSE(button->cell()->isBordered());
+    EXPECT_EQ(toggle.send(Symbol("action")).toText(), "sidebar_toggle_action");
     for (const char* name : { "home", "walkthrough", "settings", "active-workSession" }) {
         panel().switchPanelView(name);
         const bool hidden = std::string(name) == "walkthrough" || std::string(name) == "active-workSession";
@@ -250,3 +262,4 @@ TEST_F(PanelControllerTest, ASwitchAskedForInAHookShowsItsScreenAfterTheOuterOne
     EXPECT_EQ(screens_.log.size(), 2u);
     EXPECT_EQ(viewEvents(), (std::vector<std::string> { "outer", "inner" }));
 }
+
