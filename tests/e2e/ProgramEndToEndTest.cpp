@@ -229,7 +229,7 @@ TEST_F(ProgramEndToEnd, SuperEscapeHidesAndShowsAndTheIdleTimeBringsItBack)
     const std::string id = overlayWindow(pid);
     ASSERT_FALSE(id.empty());
     ASSERT_TRUE(within(5s, [&] { return mapped(id) && active(id); }));
-    std::this_thread::sleep_for(300ms);
+    std::this_thread::sleep_for(500ms);
 
     ASSERT_TRUE(key("super+Escape"));
     EXPECT_TRUE(within(1s, [&] { return !mapped(id); })) << "still mapped a second after Super+Escape";
@@ -237,7 +237,7 @@ TEST_F(ProgramEndToEnd, SuperEscapeHidesAndShowsAndTheIdleTimeBringsItBack)
     EXPECT_TRUE(within(1s, [&] { return mapped(id) && active(id); }));
 
     // Hidden and left alone: "idle" 0.1 is 6 s, more than 6 units of 2^30 ns.
-    std::this_thread::sleep_for(300ms);
+    std::this_thread::sleep_for(500ms);
     ASSERT_TRUE(key("super+Escape"));
     ASSERT_TRUE(within(1s, [&] { return !mapped(id); }));
     const auto back = within(13s, [&] { return mapped(id); });
@@ -252,7 +252,7 @@ TEST_F(ProgramEndToEnd, AnotherWindowTakesTheFocusAndItsFullScreenHoldsTheOverla
     const std::string id = overlayWindow(pid);
     ASSERT_FALSE(id.empty());
     ASSERT_TRUE(within(5s, [&] { return mapped(id) && active(id); }));
-    std::this_thread::sleep_for(300ms);
+    std::this_thread::sleep_for(500ms);
 
     GPid other = 0;
     const char* argv[] = { "xmessage", "-name", "another", "Another Program", nullptr };
@@ -273,7 +273,7 @@ TEST_F(ProgramEndToEnd, ASecondLaunchShowsTheRunningOneAndEnds)
     const std::string id = overlayWindow(first);
     ASSERT_FALSE(id.empty());
     ASSERT_TRUE(within(5s, [&] { return mapped(id) && active(id); }));
-    std::this_thread::sleep_for(300ms);
+    std::this_thread::sleep_for(500ms);
     ASSERT_TRUE(key("super+Escape"));
     ASSERT_TRUE(within(1s, [&] { return !mapped(id); }));
 
@@ -313,12 +313,12 @@ TEST_F(ProgramEndToEnd, QuittingAsksFirst)
     const std::string id = overlayWindow(pid);
     ASSERT_FALSE(id.empty());
     ASSERT_TRUE(within(5s, [&] { return mapped(id) && active(id); }));
-    std::this_thread::sleep_for(300ms);
+    std::this_thread::sleep_for(500ms);
 
     ASSERT_TRUE(askAndAnswer("Escape")) << "no question";
     EXPECT_FALSE(exitStatus(pid, 1500ms)) << "Escape in the question quit";
     ASSERT_TRUE(within(2s, [&] { return active(id); }));
-    std::this_thread::sleep_for(300ms);
+    std::this_thread::sleep_for(500ms);
     ASSERT_TRUE(askAndAnswer("Return")) << "no question";
     EXPECT_EQ(exitStatus(pid, 3s), std::optional<int>(0));
 }
