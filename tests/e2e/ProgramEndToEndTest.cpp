@@ -21,6 +21,10 @@
 
 #include "XSession.h"
 #include "runtime/Value.h"
+#include "app/day/Op.h"
+#include "app/day/Task.h"
+#include "lib/model/DBHAdapter.h"
+#include "model/ScopedEnvironment.h"
 #include "model/TempFolder.h"
 #include "platform/foundation/UserDefaults.h"
 
@@ -44,7 +48,8 @@ protected:
         qw::platform::UserDefaults defaults(home_.path() / "config" / "Quindleway" / "defaults.json");
         using qw::runtime::Value;
         defaults.set_value("op", Value::dictionary({ { Value("class"), Value("Op") },
-            { Value("settings"), Value::dictionary({ { Value("idle"), Value(0.1) } }) } }));
+            { Value("settings"), Value::dictionary({ { Value("idle"), Value(0.1) }, { Value("dayend_hour"), Value(11) },
+                { Value("dayend_minute"), Value(59) }, { Value("dayend_ampm"), Value("pm") } }) } }));
     }
 
     void TearDown() override
@@ -60,6 +65,19 @@ protected:
         text << log.rdbuf();
         if (HasFailure())
             std::cerr << "The program's log:\n" << text.str();
+    }
+
+    // Stores one task for today in the program's database, as the program would.
+    void seedTaskOfToday()
+    {
+        using qw::runtime::Value;
+        ScopedEnvironment data("XDG_DATA_HOME", (home_.path() / "data").string());
+        auto adapter = qw::model::DBHAdapter::create("/Quindleway/quindle_way.db",
+            Value::dictionary({ { Value::symbol("logger"), false }, { Value::symbol("ns_log"), false } }));
+        qw::app::Task::model().create_table();
+        auto task = qw::app::Task::make(
+            Value::dictionary({ { Value::symbol("task"), Value("Seeded") }, { Value::symbol("day"), Value(qw::app::Op::today()) } }));
+        ASSERT_TRUE(task.saveAfterOpenTasks());
     }
 
     // Starts the program; its log goes to program.log in the home.
@@ -166,6 +184,9 @@ protected:
 
 TEST_F(ProgramEndToEnd, TheOverlayCoversThePrimaryScreenAboveEverythingWithThePanel)
 {
+    // One task of today, so that the program opens on home, whose list of one row
+    // makes the panel 50 + 136 = 186 high.
+    seedTaskOfToday();
     const ScreenCapture before = XSession::shared().capture();
     const pid_t pid = launch();
     const std::string id = overlayWindow(pid);
@@ -189,8 +210,8 @@ TEST_F(ProgramEndToEnd, TheOverlayCoversThePrimaryScreenAboveEverythingWithThePa
         EXPECT_NEAR(shot.red(x, y), expected, 3) << x << "," << y;
         EXPECT_NEAR(shot.blue(x, y), 0.9 * 255 + 0.1 * before.blue(x, y), 3) << x << "," << y;
     }
-    // The panel at the height of 400: its frame 600 wide from x 212, its top 768 - (768 ×
-    // 0.58 + 200) = 122.56 below the screen's top; the white box 4 points inside it.
+    // The panel at the height of 186: its frame 600 wide from x 212, its top 768 - (768 ×
+    // 0.58 + 93) = 229.56 below the screen's top; the white box 4 points inside it.
     auto whiteFrom = [&](int y) {
         for (int x = 150; x < 300; ++x)
             if (shot.red(x, y) == 255 && shot.green(x, y) == 255 && shot.blue(x, y) == 255)
@@ -199,16 +220,16 @@ TEST_F(ProgramEndToEnd, TheOverlayCoversThePrimaryScreenAboveEverythingWithThePa
     };
     EXPECT_NEAR(whiteFrom(300), 216, 2);
     auto whiteBelow = [&](int x) {
-        for (int y = 60; y < 200; ++y)
+        for (int y = 150; y < 300; ++y)
             if (shot.red(x, y) == 255 && shot.green(x, y) == 255 && shot.blue(x, y) == 255)
                 return y;
         return -1;
     };
-    EXPECT_NEAR(whiteBelow(500), 127, 2);
+    EXPECT_NEAR(whiteBelow(500), 234, 2);
     // The menu button, 22 × 22, 31 below the panel's top and 28 inside its right edge:
-    // x 762 to 784, y 153.56 to 175.56. Its ink stays inside that square.
+    // x 762 to 784, y 260.56 to 282.56. Its ink stays inside that square.
     int left = 1024, right = -1, top = 768, bottom = -1;
-    for (int y = 130; y < 200; ++y)
+    for (int y = 240; y < 300; ++y)
         for (int x = 720; x < 808; ++x)
             if (shot.red(x, y) < 200) {
                 left = std::min(left, x);
@@ -219,8 +240,8 @@ TEST_F(ProgramEndToEnd, TheOverlayCoversThePrimaryScreenAboveEverythingWithThePa
     ASSERT_GE(right, 0) << "no menu button";
     EXPECT_GE(left, 762 - 2);
     EXPECT_LE(right, 784 + 2);
-    EXPECT_GE(top, 153 - 2);
-    EXPECT_LE(bottom, 176 + 2);
+    EXPECT_GE(top, 260 - 2);
+    EXPECT_LE(bottom, 283 + 2);
 }
 
 TEST_F(ProgramEndToEnd, SuperEscapeHidesAndShowsAndTheIdleTimeBringsItBack)

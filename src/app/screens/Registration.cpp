@@ -3,6 +3,17 @@
 #include <mutex>
 
 #include "app/controls/Registration.h"
+#include "app/screens/alldone/SuccessScreen.h"
+#include "app/screens/home/HomeController.h"
+#include "app/screens/note/FutureScreen.h"
+#include "app/screens/sidebar/SidebarScreen.h"
+#include "app/screens/plan/PlanController.h"
+#include "app/screens/plan/PlanLayout.h"
+#include "app/screens/plan/QWTaskListLayoutView.h"
+#include "app/screens/home/HomeLayout.h"
+#include "app/screens/tasklist/QWTaskListDatePicker.h"
+#include "app/screens/tasklist/QWTaskListView.h"
+#include "app/screens/tasklist/QWTaskRowView.h"
 #include "app/screens/tasklist/QWTaskStatusCircle.h"
 
 namespace qw::app {
@@ -13,6 +24,20 @@ void registerScreens()
     std::call_once(once, [] {
         registerControls();
         QWTaskStatusCircle::defineClass();
+        QWTaskListView::defineClass();
+        QWTaskRowView::defineClass();
+        QWTaskListDatePicker::defineClass();
+        HomeLayout::classObject();
+        HomeController::classObject();
+        PlanLayout::classObject();
+        QWTaskListLayoutView::classObject();
+        PlanController::classObject();
+        SidebarLayout::classObject();
+        SidebarController::classObject();
+        SuccessLayout::classObject();
+        SuccessController::classObject();
+        FutureLayout::classObject();
+        FutureController::classObject();
     });
 }
 

@@ -116,9 +116,30 @@ void PanelController::loadView()
 
 void PanelController::initPanelViews()
 {
-    // The screens join here as they are built, in this order: sidebar, home, plan,
-    // future, settings, success, walkthrough (made with `init:` given this controller,
-    // after settings), start-workSession, active-workSession, finished-workSession.
+    // Each screen controller is made once, by its class name, in this order; a screen
+    // whose class the program does not define yet is left out (switching to it logs).
+    struct Entry {
+        const char* name;
+        const char* className;
+    };
+    static constexpr Entry table[] = { { "sidebar", "SidebarController" }, { "home", "HomeController" },
+        { "plan", "PlanController" }, { "future", "FutureController" }, { "settings", "SettingsController" },
+        { "success", "SuccessController" }, { "walkthrough", "WalkthroughController" },
+        { "start-workSession", "StartWorkSessionController" }, { "active-workSession", "ActiveWorkSessionController" },
+        { "finished-workSession", "FinishedWorkSessionController" } };
+    auto& rt = runtime::Runtime::instance();
+    for (const auto& entry : table) {
+        runtime::Class* cls = nullptr;
+        try {
+            cls = &rt.classNamed(entry.className);
+        } catch (const std::exception&) {
+            continue;
+        }
+        if (std::string(entry.name) == "walkthrough")
+            addScreen(entry.name, cls->self().send(Symbol("alloc")).send(Symbol("init:"), { self() }));
+        else
+            addScreen(entry.name, cls->newInstance());
+    }
 }
 
 void PanelController::addScreen(const std::string& name, Value controller)

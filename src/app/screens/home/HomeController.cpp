@@ -1,0 +1,124 @@
+#include "app/screens/home/HomeController.h"
+
+#include "app/screens/home/HomeLayout.h"
+#include "app/screens/tasklist/QWTaskListDatePicker.h"
+#include "app/screens/tasklist/QWTaskListView.h"
+#include "platform/classes/PlatformValues.h"
+#include "platform/foundation/PlatformClasses.h"
+#include "platform/views/View.h"
+#include "runtime/Call.h"
+#include "runtime/Runtime.h"
+
+namespace qw::app {
+
+using runtime::Call;
+using runtime::Symbol;
+using runtime::Value;
+
+runtime::Class& HomeController::classObject()
+{
+    static runtime::Class& cls = [] () -> runtime::Class& {
+        auto& c = runtime::Runtime::instance().defineClass("HomeController", &platform::platformClass("NSViewController"));
+        c.setAllocator([](runtime::Class& k) -> std::shared_ptr<runtime::Object> { return std::make_shared<HomeController>(k); });
+        auto self = [](const Call& call) -> HomeController& { return call.selfAs<HomeController>(); };
+        c.define("setController:", [self](const Call& call) {
+            self(call).setController(call.arg(0));
+            return call.arg(0);
+        });
+        c.define("controller", [self](const Call& call) { return self(call).panelController(); });
+        c.define("panelHeight", [self](const Call& call) { return Value(self(call).panelHeight()); });
+        c.define("updateViewConstraints", [self](const Call& call) { self(call).updateViewConstraints(); return Value(); });
+        c.define("postSwitch", [self](const Call& call) { self(call).postSwitch(); return Value(); });
+        c.define("updatePanelHeight", [self](const Call& call) { self(call).updatePanelHeight(); return Value(); });
+        c.define("loadTaskListDatePicker", [self](const Call& call) { self(call).loadTaskListDatePicker(); return Value(); });
+        c.define("start_typing_to_write_a_zaradidazo_action", [self](const Call& call) {
+            self(call).start_typing_to_write_a_zaradidazo_action();
+            return Value();
+        });
+        return c;
+    }();
+    return cls;
+}
+
+std::shared_ptr<QWTaskListView> HomeController::taskList() const
+{
+    return m_layout ? m_layout->get(Value::symbol("task_list")).pointerAs<QWTaskListView>() : nullptr;
+}
+
+std::shared_ptr<QWTaskListDatePicker> HomeController::picker() const
+{
+    return m_layout ? m_layout->get(Value::symbol("picker")).pointerAs<QWTaskListDatePicker>() : nullptr;
+}
+
+double HomeController::panelHeight() const
+{
+    auto list = taskList();
+    return list ? list->getHeight() + 136 : 400;
+}
+
+void HomeController::loadView()
+{
+    m_layout = std::static_pointer_cast<HomeLayout>(HomeLayout::classObject().newInstance().objectPointer());
+    m_layout->setController(self());
+    setView(m_layout->view().pointerAs<platform::View>());
+    updateViewConstraints();
+    auto list = taskList();
+    list->setController(shared_from_this());
+    list->loadTasks();
+    updatePanelHeight();
+}
+
+void HomeController::updateViewConstraints()
+{
+    if (m_layout) {
+        m_layout->addConstraints();
+        loadTaskListDatePicker();
+    }
+    platform::ViewController::updateViewConstraints();
+}
+
+void HomeController::loadTaskListDatePicker()
+{
+    auto p = picker();
+    if (!p)
+        return;
+    p->updateLeftPositionBasedOnTitle();
+    p->setTaskList(taskList());
+}
+
+void HomeController::postSwitch()
+{
+    auto list = taskList();
+    if (!list)
+        return;
+    list->loadTasks();
+    updatePanelHeight();
+    if (auto p = picker())
+        p->makeDateCurrent();
+}
+
+void HomeController::updatePanelHeight()
+{
+    auto list = taskList();
+    if (!list)
+        return;
+    list->updateFrame();
+    if (!m_controller.isObject())
+        return;
+    m_controller.send(Symbol("setHeight:"), { Value(panelHeight()) });
+    auto panelView = m_controller.send(Symbol("view")).pointerAs<platform::View>();
+    auto own = m_layout->view().pointerAs<platform::View>();
+    if (panelView && own) {
+        platform::Rect frame = own->frame();
+        frame.size.height = panelView->frame().height() - 10;
+        own->setFrame(frame);
+    }
+}
+
+void HomeController::start_typing_to_write_a_zaradidazo_action()
+{
+    if (m_controller.isObject())
+        m_controller.send(Symbol("switchPanelView:"), { Value("future") });
+}
+
+} // namespace qw::app

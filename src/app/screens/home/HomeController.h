@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+
+#include "app/screens/tasklist/TaskListHolder.h"
+#include "platform/views/ViewController.h"
+#include "runtime/Value.h"
+
+namespace qw::app {
+
+class HomeLayout;
+class QWTaskListDatePicker;
+class QWTaskListView;
+
+// The home screen ("home"): today's tasks under "What You're Doing Today", the calendar
+// after the title and the footer that opens the note. The panel is the list's height
+// plus 136 high; every show returns the list, the title and the calendar to today.
+class HomeController : public platform::ViewController, public TaskListHolder {
+public:
+    explicit HomeController(runtime::Class& cls) : platform::ViewController(cls) { }
+    static runtime::Class& classObject();
+
+    void setController(runtime::Value controller) { m_controller = std::move(controller); }
+    runtime::Value panelController() const override { return m_controller; }
+    double panelHeight() const;
+    void loadView() override;
+    void updateViewConstraints() override;
+    void postSwitch();
+    void updatePanelHeight() override;
+    void loadTaskListDatePicker();
+    void start_typing_to_write_a_zaradidazo_action();
+
+    const std::shared_ptr<HomeLayout>& layout() const { return m_layout; }
+    std::shared_ptr<QWTaskListView> taskList() const;
+    std::shared_ptr<QWTaskListDatePicker> picker() const;
+
+private:
+    runtime::Value m_controller;
+    std::shared_ptr<HomeLayout> m_layout;
+};
+
+} // namespace qw::app

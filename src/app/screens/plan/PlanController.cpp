@@ -1,0 +1,367 @@
+#include "app/screens/plan/PlanController.h"
+
+#include <exception>
+
+#include "app/Globals.h"
+#include "app/activity/ProcessOperations.h"
+#include "app/activity/SimpleTimer.h"
+#include "app/controls/QWNiceTextField.h"
+#include "app/controls/QWTextField.h"
+#include "app/day/Op.h"
+#include "app/screens/plan/PlanLayout.h"
+#include "app/screens/plan/QWTaskListLayoutView.h"
+#include "app/shell/FloatController.h"
+#include "app/shell/PanelController.h"
+#include "lib/model/ModelClass.h"
+#include "lib/model/SQLScope.h"
+#include "platform/classes/PlatformValues.h"
+#include "platform/controls/TextView.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/PlatformClasses.h"
+#include "platform/views/View.h"
+#include "runtime/Call.h"
+#include "runtime/Runtime.h"
+
+namespace qw::app {
+
+using runtime::Call;
+using runtime::Symbol;
+using runtime::Time;
+using runtime::Value;
+
+namespace {
+
+struct FieldColumn {
+    const char* field;
+    const char* column;
+};
+constexpr FieldColumn fieldColumns[] = { { "task_inp", "task" }, { "clarify_inp", "detail" }, { "why_inp", "why" } };
+
+std::string textOf(const Value& value) { return value.isText() ? value.asText() : std::string(); }
+
+} // namespace
+
+PlanController::PlanController(runtime::Class& cls) : platform::ViewController(cls) { }
+
+runtime::Class& PlanController::classObject()
+{
+    static runtime::Class& cls = [] () -> runtime::Class& {
+        auto& c = runtime::Runtime::instance().defineClass("PlanController", &platform::platformClass("NSViewController"));
+        c.setAllocator([](runtime::Class& k) -> std::shared_ptr<runtime::Object> { return std::make_shared<PlanController>(k); });
+        auto self = [](const Call& call) -> PlanController& { return call.selfAs<PlanController>(); };
+        // The options dictionary is optional, so the argument-less form answers too.
+        c.define("preSwitch:", [self](const Call& call) {
+            self(call).preSwitch(call.args.empty() ? Value() : call.arg(0));
+            return Value();
+        });
+        c.define("setController:", [self](const Call& call) {
+            self(call).setController(call.arg(0));
+            return call.arg(0);
+        });
+        c.define("panelHeight", [](const Call&) { return Value(static_cast<std::int64_t>(height)); });
+        c.define("recommendedFirstResponder", [self](const Call& call) { return self(call).recommendedFirstResponder(); });
+        c.define("updateViewConstraints", [self](const Call& call) { self(call).updateViewConstraints(); return Value(); });
+        c.define("onKeyUp:", [self](const Call& call) {
+            if (auto event = call.arg(0).pointerAs<platform::EventObject>())
+                self(call).onKeyUp(event->event.keyCode());
+            return Value();
+        });
+        c.define("save_task_action", [self](const Call& call) { self(call).save_task_action(); return Value(); });
+        c.define("done_adding_tasks_action", [self](const Call& call) { self(call).done_adding_tasks_action(); return Value(); });
+        c.define("enter_action", [self](const Call& call) { self(call).enter_action(); return Value(); });
+        c.define("controlTextDidChange:", [self](const Call& call) { self(call).controlTextDidChange(call.arg(0)); return Value(); });
+        c.define("control:textView:completions:forPartialWordRange:indexOfSelectedItem:", [](const Call&) { return Value::list(); });
+        c.define("updateTaskList", [self](const Call& call) { self(call).updateTaskList(); return Value(); });
+        c.define("day", [self](const Call& call) { return Value(self(call).day()); });
+        c.define("dayStr", [self](const Call& call) { return Value(self(call).dayStr()); });
+        return c;
+    }();
+    return cls;
+}
+
+std::shared_ptr<QWNiceTextField> PlanController::field(const char* id) const
+{
+    return m_layout ? m_layout->get(Value::symbol(id)).pointerAs<QWNiceTextField>() : nullptr;
+}
+
+std::string PlanController::fieldText(const char* id) const
+{
+    auto f = field(id);
+    return f ? f->field()->stringValue() : std::string();
+}
+
+void PlanController::setField(const char* id, const std::string& text)
+{
+    if (auto f = field(id))
+        f->field()->setStringValue(text);
+}
+
+std::string PlanController::titleText() const
+{
+    auto title = m_layout ? m_layout->get(Value::symbol("title")).pointerAs<platform::TextView>() : nullptr;
+    return title ? title->string() : std::string();
+}
+
+void PlanController::switchDay(const std::string& given)
+{
+    std::string word = given;
+    // Before any day was chosen an unknown word counts as "default".
+    if (word != "today" && word != "tomorrow" && m_day.empty())
+        word = "default";
+    if (word == "default") {
+        word = "today";
+        if (Globals::op() && Time::now().to_f() > Globals::op()->getDayEnd())
+            word = "tomorrow";
+    }
+    if (word == "today") {
+        m_dayStr = "Today";
+        m_dayRaw = Time::now();
+        m_day = Op::dayText(*m_dayRaw);
+    } else if (word == "tomorrow") {
+        // The next calendar day at the same wall-clock time.
+        m_dayRaw = Op::nextDay(Time::now());
+        m_day = Op::dayText(*m_dayRaw);
+        m_dayStr = "Tomorrow";
+    }
+    if (m_layout) {
+        setAppropriateTitle();
+        setAppropriatePlaceholders();
+    } else {
+        m_layout = std::static_pointer_cast<PlanLayout>(PlanLayout::classObject().newInstance().objectPointer());
+        m_layout->setController(self());
+        setView(m_layout->view().pointerAs<platform::View>());
+    }
+    m_activeTask = Task::make();
+}
+
+void PlanController::loadView() { switchDay("default"); }
+
+void PlanController::setAppropriateTitle()
+{
+    if (auto title = m_layout ? m_layout->get(Value::symbol("title")).pointerAs<platform::TextView>() : nullptr)
+        title->setString("Plan for " + m_dayStr);
+}
+
+void PlanController::setAppropriatePlaceholders()
+{
+    if (auto f = field("task_inp"))
+        f->field()->setPlaceholderString(PlanLayout::taskPlaceholder(m_dayStr));
+}
+
+void PlanController::preSwitch(const Value& options)
+{
+    std::string word = "default";
+    if (options.isDictionary()) {
+        const Value day = options.asDictionary().get(Value::symbol("day"));
+        word = day.isText() ? day.asText() : std::string("unknown");
+    }
+    switchDay(word);
+    m_taskFloat = Value(false);
+    updateViewConstraints();
+    updatePanelHeight();
+    loadAlreadyTypedData();
+    initFloatBox();
+}
+
+void PlanController::loadAlreadyTypedData()
+{
+    for (const auto& [id, column] : fieldColumns) {
+        const std::string text = fieldText(id);
+        if (!text.empty())
+            m_activeTask->set(column, Value(text));
+    }
+}
+
+void PlanController::controlTextDidChange(const Value& notification)
+{
+    Value object = notification;
+    if (notification.isObject() && notification.respondsTo(Symbol("object")))
+        object = notification.send(Symbol("object"));
+    for (const auto& [id, column] : fieldColumns) {
+        auto f = field(id);
+        if (f && object.isObject() && object.objectPointer() == f->field()) {
+            if (!m_activeTask)
+                m_activeTask = Task::make();
+            m_activeTask->set(column, Value(f->field()->stringValue()));
+        }
+    }
+}
+
+bool PlanController::saveTask()
+{
+    if (!m_activeTask)
+        return false;
+    const Value text = m_activeTask->stored().get_attr("task");
+    if (!text.isText() || text.asText().empty())
+        return false;
+    // A task deleted from the list while it was open in the form is stored anew.
+    if (!m_activeTask->id().isNil() && Task::model().find_by_id(m_activeTask->id()).isNil()) {
+        Task fresh = Task::make();
+        for (const auto& [id, column] : fieldColumns)
+            fresh.set(column, m_activeTask->stored().get_attr(column));
+        m_activeTask = fresh;
+    }
+    if (m_activeTask->day() == "0000-00-00")
+        m_activeTask->set("day", Value(m_day));
+    bool saved = false;
+    try {
+        saved = m_activeTask->saveAfterOpenTasks();
+    } catch (const std::exception& failure) {
+        platform::Log::write(std::string("The task could not be saved: ") + failure.what());
+        return false;
+    }
+    if (!saved) {
+        platform::Log::write("The task could not be saved: the store refused it");
+        return false;
+    }
+    updateTaskList();
+    setAppropriateTitle();
+    track("Task added");
+    return true;
+}
+
+void PlanController::clearForm()
+{
+    m_activeTask = Task::make();
+    for (const auto& [id, column] : fieldColumns)
+        setField(id, "");
+}
+
+void PlanController::resetForm()
+{
+    clearForm();
+    if (auto f = field("task_inp"))
+        f->field()->focus();
+}
+
+void PlanController::save_task_action()
+{
+    // A failed save keeps what was typed.
+    const Value text = m_activeTask ? m_activeTask->stored().get_attr("task") : Value();
+    const bool empty = !text.isText() || text.asText().empty();
+    if (saveTask() || empty)
+        resetForm();
+}
+
+void PlanController::done_adding_tasks_action()
+{
+    // The stored task leaves the form, so coming back does not store it again.
+    if (saveTask())
+        clearForm();
+    if (m_controller.isObject())
+        m_controller.send(Symbol("switchPanelView:"), { Value("home") });
+}
+
+void PlanController::onKeyUp(std::uint16_t keyCode)
+{
+    if (keyCode == 53)
+        done_adding_tasks_action();
+}
+
+Value PlanController::recommendedFirstResponder()
+{
+    auto f = field("task_inp");
+    return f ? Value(std::static_pointer_cast<runtime::Object>(f->field())) : Value();
+}
+
+void PlanController::editTask(Task task)
+{
+    m_activeTask = task;
+    // Every field shows the task's own text, empty where it has none.
+    for (const auto& [id, column] : fieldColumns)
+        setField(id, textOf(task.stored().get_attr(column)));
+    if (auto title = m_layout ? m_layout->get(Value::symbol("title")).pointerAs<platform::TextView>() : nullptr)
+        title->setString("Editing Your Task");
+}
+
+void PlanController::prepareTask(Task earlier)
+{
+    // A new record with the texts the form shows; a task being edited stays as stored.
+    m_activeTask = Task::make();
+    setField("task_inp", earlier.task());
+    const Value why = earlier.stored().get_attr("why");
+    const Value detail = earlier.stored().get_attr("detail");
+    if (!why.isNil())
+        setField("why_inp", textOf(why));
+    else if (auto f = field("why_inp"))
+        f->field()->focus();
+    if (!detail.isNil())
+        setField("clarify_inp", textOf(detail));
+    else if (auto f = field("clarify_inp"))
+        f->field()->focus();
+    loadAlreadyTypedData();
+    setAppropriateTitle();
+}
+
+void PlanController::initFloatBox()
+{
+    m_floatLayout = std::static_pointer_cast<QWTaskListLayoutView>(QWTaskListLayoutView::classObject().newInstance().objectPointer());
+    m_floatLayout->setController(shared_from_this());
+    auto content = m_floatLayout->view().pointerAs<platform::View>();
+    m_floatLayout->connectConstraints();
+    auto& floats = Globals::float_controller();
+    auto& panel = Globals::the_panel();
+    if (!floats || !panel)
+        return;
+    auto panelView = panel->view();
+    m_taskFloat = floats->create("hey", false,
+        Value::dictionary({ { Value("edge"), Value("bottom") },
+            { Value("size"), Value::list({ Value(panelView->frame().width()), Value(240) }) },
+            { Value("view"), Value(std::static_pointer_cast<runtime::Object>(content)) } }));
+    if (!m_taskFloat.isObject())
+        return;
+    m_taskFloat.send(Symbol("setHidden:"), { Value(true) });
+    m_taskFloat.send(Symbol("positionRelativeTo:edge:x:y:"), { Value(panelView), Value("bottom"), Value(0), Value(0) });
+    m_floatLayout->setParent(m_taskFloat);
+    m_taskFloat.send(Symbol("show"));
+    // After the switch: the box and layout of this moment, if they are still the shown ones.
+    std::weak_ptr<runtime::Object> weak = shared_from_this();
+    std::weak_ptr<QWTaskListLayoutView> layoutNow = m_floatLayout;
+    waitMSAnd(5, [weak, layoutNow] {
+        auto self = weak.lock();
+        auto layout = layoutNow.lock();
+        if (!self || !layout)
+            return;
+        auto& plan = static_cast<PlanController&>(*self);
+        if (plan.m_floatLayout == layout)
+            plan.updateTaskList();
+    });
+}
+
+void PlanController::updateTaskList()
+{
+    if (!m_floatLayout || !m_taskFloat.isObject() || !m_dayRaw || !Globals::op())
+        return;
+    const auto tasks = Globals::op()->getTasksForDay(m_day).count();
+    const Time before = Op::previousDay(*m_dayRaw);
+    const auto earlier = Globals::op()->getTasksForDay(Op::dayText(before)).count();
+    m_floatLayout->setPlanningDate(*m_dayRaw);
+    if (tasks >= 1) {
+        m_floatLayout->setDateValue(*m_dayRaw);
+        m_taskFloat.send(Symbol("setHidden:"), { Value(false) });
+    } else if (earlier >= 1) {
+        m_floatLayout->setDateValue(before, true);
+        m_taskFloat.send(Symbol("setHidden:"), { Value(false) });
+    } else {
+        m_taskFloat.send(Symbol("setHidden:"), { Value(true) });
+    }
+}
+
+void PlanController::updatePanelHeight()
+{
+    if (m_controller.isObject())
+        m_controller.send(Symbol("setHeight:"), { Value(static_cast<std::int64_t>(height)) });
+    if (m_taskFloat.isObject())
+        updateViewConstraints();
+}
+
+void PlanController::updateViewConstraints()
+{
+    if (m_taskFloat.isObject()) {
+        if (auto& panel = Globals::the_panel())
+            m_taskFloat.send(Symbol("positionRelativeTo:edge:x:y:"), { Value(panel->view()), Value("bottom"), Value(10), Value(20) });
+    }
+    platform::ViewController::updateViewConstraints();
+}
+
+} // namespace qw::app

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/day/Task.h"
+#include "app/screens/tasklist/TaskListHolder.h"
+#include "platform/views/ViewController.h"
+#include "runtime/Time.h"
+#include "runtime/Value.h"
+
+namespace qw::app {
+
+class PlanLayout;
+class QWNiceTextField;
+class QWTaskListLayoutView;
+
+// The plan screen ("plan"): the task, actions and why for today or tomorrow; Return or
+// "Save Task" stores the task and clears the form, "Done Adding Tasks" or Escape stores
+// it and goes home. Under the panel a hint box shows the planned day's tasks, or the
+// day before's while the planned day has none, whose rows edit, delete or take a task
+// over. The one-second check loop reads `day` to count planning time.
+class PlanController : public platform::ViewController, public TaskListHolder {
+public:
+    explicit PlanController(runtime::Class& cls);
+    static runtime::Class& classObject();
+
+    void preSwitch(const runtime::Value& options);
+    void setController(runtime::Value controller) { m_controller = std::move(controller); }
+    runtime::Value panelController() const override { return m_controller; }
+    static constexpr double height = 290;
+    runtime::Value recommendedFirstResponder();
+    void updateViewConstraints() override;
+    void onKeyUp(std::uint16_t keyCode);
+    void loadView() override;
+
+    void save_task_action();
+    void done_adding_tasks_action();
+    void enter_action() { save_task_action(); }
+
+    void editTask(Task task) override;
+    void prepareTask(Task task) override;
+    void updateTaskList() override;
+    void updatePanelHeight() override;
+    void controlTextDidChange(const runtime::Value& notification);
+
+    void switchDay(const std::string& word);
+    void loadAlreadyTypedData();
+    void setAppropriateTitle();
+    void setAppropriatePlaceholders();
+    // Stores the form's task; true when a row was written.
+    bool saveTask();
+    void resetForm();
+    void initFloatBox();
+
+    const std::string& day() const { return m_day; }
+    const std::string& dayStr() const { return m_dayStr; }
+    const std::shared_ptr<PlanLayout>& layout() const { return m_layout; }
+    const std::optional<Task>& activeTask() const { return m_activeTask; }
+    const std::shared_ptr<QWTaskListLayoutView>& floatLayout() const { return m_floatLayout; }
+    const runtime::Value& taskFloat() const { return m_taskFloat; }
+    std::shared_ptr<QWNiceTextField> field(const char* id) const;
+    std::string titleText() const;
+
+private:
+    void setField(const char* id, const std::string& text);
+    std::string fieldText(const char* id) const;
+    void clearForm();
+
+    runtime::Value m_controller;
+    std::shared_ptr<PlanLayout> m_layout;
+    std::string m_day;
+    std::string m_dayStr;
+    std::optional<runtime::Time> m_dayRaw;
+    std::optional<Task> m_activeTask;
+    std::shared_ptr<QWTaskListLayoutView> m_floatLayout;
+    runtime::Value m_taskFloat = runtime::Value(false);
+};
+
+} // namespace qw::app

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/day/Task.h"
+#include "platform/views/View.h"
+
+namespace qw::layout {
+class Constraint;
+}
+namespace qw::platform {
+class ScrollView;
+}
+
+namespace qw::app {
+
+class QWBox;
+class QWTaskRowView;
+class TaskListHolder;
+
+// The scrollable list of one day's tasks: one row per task from the top in the stored
+// order (alternating fills), a fixed box when the day has none, as high as its content
+// up to a maximum set by its holder, scrolled to the top after every load. While a row
+// is dragged it shows the drop line under the slot the pointer is over and remembers
+// the place the task is to take; when a row's toggle leaves no task open it shows the
+// all-done screen.
+class QWTaskListView : public platform::View {
+public:
+    static constexpr double rowWidth = 590;
+    static constexpr double emptyHeight = 120;
+
+    explicit QWTaskListView(runtime::Class& cls, platform::Rect frame = {});
+    static std::shared_ptr<QWTaskListView> make(platform::Rect frame = {});
+    static void defineClass();
+    // Makes the scroll view, its content view and the drop line with the frame given.
+    void initWithFrame(platform::Rect frame);
+
+    TaskListHolder* holder() const;
+    // The holder: an object of the program that is a TaskListHolder (kept weakly).
+    void setController(const std::shared_ptr<runtime::Object>& holder);
+    const std::string& style() const { return m_style; }
+    void setStyle(std::string style) { m_style = std::move(style); }
+    double maxHeight() const { return m_maxHeight; }
+    void setMaxHeight(double height) { m_maxHeight = height; }
+    void setHeightCnsrt(std::shared_ptr<layout::Constraint> constraint) { m_heightCnsrt = std::move(constraint); }
+    // The planned day: the day text of the time, handed to every row.
+    void setPlanningDate(const runtime::Time& date);
+    const std::optional<std::string>& planningDate() const { return m_planningDate; }
+
+    // Loads and draws a day (today when none), then tells the holder.
+    void loadTasks(std::optional<std::string> day = std::nullopt);
+    // The shown day again, scrolled to the top.
+    void refresh();
+    // The height the holder gives the list: the content up to the maximum; 121 for an
+    // empty day.
+    double getHeight() const;
+    void updateFrame();
+    void scrollTop();
+
+    // The slot under a point of the content view: the row whose frame holds it, the top
+    // row above the content, the bottom row below it. The drop line goes under that row
+    // (along the top row's upper edge above the content) when its task is open, and the
+    // slot is remembered; over a done task the line goes and the last slot stays.
+    std::optional<std::int64_t> moveDragDropLine(double y);
+    void hideDragDropLine();
+    // All-done screen when no task of the day is open, else a reload.
+    void checkTaskCompletion();
+
+    const std::shared_ptr<platform::View>& contentView() const { return m_contentView; }
+    const std::shared_ptr<platform::ScrollView>& scrollView() const { return m_scrollView; }
+    const std::shared_ptr<QWBox>& dragDropLine() const { return m_dragDropLine; }
+    std::optional<std::int64_t> lastDragDropVal() const { return m_lastDragDropVal; }
+    void setLastDragDropVal(std::optional<std::int64_t> value) { m_lastDragDropVal = value; }
+    const std::vector<std::shared_ptr<QWTaskRowView>>& taskViews() const { return m_taskViews; }
+    const std::vector<Task>& tasks() const { return m_tasks; }
+    const std::optional<std::string>& activeDate() const { return m_activeDate; }
+    double totalHeight() const { return m_totalHeight; }
+
+private:
+    void clearTasks();
+    void drawTasks();
+    void addTasks();
+
+    std::string m_style = "default";
+    std::optional<std::int64_t> m_lastDragDropVal;
+    std::vector<std::shared_ptr<QWTaskRowView>> m_taskViews;
+    double m_totalHeight = 0;
+    std::optional<std::string> m_planningDate;
+    double m_maxHeight = 400;
+    std::shared_ptr<platform::View> m_contentView;
+    std::shared_ptr<platform::ScrollView> m_scrollView;
+    std::shared_ptr<QWBox> m_dragDropLine;
+    std::optional<std::string> m_activeDate;
+    std::vector<Task> m_tasks;
+    std::shared_ptr<layout::Constraint> m_heightCnsrt;
+    std::weak_ptr<runtime::Object> m_holder;
+};
+
+} // namespace qw::app

@@ -1,0 +1,215 @@
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/Globals.h"
+#include "app/day/Op.h"
+#include "app/screens/PlanningFixture.h"
+#include "app/screens/plan/PlanLayout.h"
+#include "app/screens/plan/QWTaskListLayoutView.h"
+#include "app/screens/tasklist/QWTaskListView.h"
+#include "app/screens/tasklist/QWTaskRowView.h"
+#include "app/controls/QWButton.h"
+#include "app/shell/FloatController.h"
+#include "platform/controls/TextView.h"
+
+using namespace qw::testing;
+using qw::platform::Rect;
+using qw::runtime::Value;
+
+namespace {
+
+const char* today = "2026-12-13";
+const char* tomorrow = "2026-12-14";
+const char* yesterday = "2026-12-12";
+
+class PlanScreenTest : public PlanningFixture {
+protected:
+    void openPlan(Value options = Value(false))
+    {
+        if (!started_) {
+            start();
+            started_ = true;
+        }
+        panel().switchPanelView("plan", options);
+        loop_.advance(std::chrono::milliseconds(10));
+        layOut();
+    }
+    Value day(const char* word) { return Value::dictionary({ { Value::symbol("day"), Value(word) } }); }
+    std::vector<std::string> rows(const std::string& day)
+    {
+        return column_of("SELECT task || '|' || coalesce(detail, '-') || '|' || coalesce(why, '-') || ':' || ordr FROM tasks WHERE day = '"
+            + day + "' ORDER BY ordr");
+    }
+    std::vector<std::string> fields()
+    {
+        return { plan().field("task_inp")->field()->stringValue(), plan().field("clarify_inp")->field()->stringValue(),
+            plan().field("why_inp")->field()->stringValue() };
+    }
+    std::size_t addedEvents()
+    {
+        std::size_t n = 0;
+        for (const Value& event : op().events().asList())
+            n += event.asDictionary().fetch("name") == Value("Task added");
+        return n;
+    }
+    qw::app::QWTaskListView& floatList() { return *plan().floatLayout()->taskList(); }
+    bool started_ = false;
+};
+
+} // namespace
+
+TEST_F(PlanScreenTest, TheFormSitsWhereTheFramesPutItAndTheHintBoxListsThePlannedDay)
+{
+    addTask(today, "Existing");
+    openPlan(day("today"));
+    EXPECT_EQ(panel().view()->frame().height(), 290);
+    EXPECT_EQ(plan().titleText(), "Plan for Today");
+    auto screen = onScreen(*plan().view());
+    auto at = [&](const char* id) {
+        Rect r = onScreen(*plan().layout()->get(Value::symbol(id)).pointerAs<qw::platform::View>());
+        return Rect { r.minX() - screen.minX(), r.minY() - screen.minY(), r.width(), r.height() };
+    };
+    EXPECT_EQ(at("title").origin, (qw::platform::Point { 20, 18 }));
+    EXPECT_EQ(at("task_inp"), (Rect { 20, 70, 550, 40 }));
+    EXPECT_EQ(at("clarify_inp"), (Rect { 20, 117, 550, 40 }));
+    EXPECT_EQ(at("why_inp"), (Rect { 20, 164, 550, 40 }));
+    EXPECT_EQ(plan().field("task_inp")->field()->placeholderString(), "What\u2019s an important task you\u2019ll accomplish today?");
+    // The hint box: the panel's width, under it, 45 + the list's height.
+    ASSERT_TRUE(plan().taskFloat().isObject());
+    auto box = plan().taskFloat().pointerAs<qw::platform::View>();
+    EXPECT_FALSE(box->isHidden());
+    EXPECT_EQ(floatList().activeDate(), std::optional<std::string>(today));
+    ASSERT_EQ(floatList().taskViews().size(), 1u);
+    auto& row = *floatList().taskViews()[0];
+    EXPECT_EQ(row.frame().size, (qw::platform::Size { 590, 40 }));
+    ASSERT_TRUE(row.editButton() && row.deleteButton());
+    EXPECT_EQ(row.editButton()->frame().minX(), 445);
+    EXPECT_EQ(row.editButton()->frame().maxX(), 505);
+    EXPECT_EQ(row.deleteButton()->frame().minX(), 510);
+    EXPECT_EQ(row.deleteButton()->frame().maxX(), 570);
+    EXPECT_GE(onScreen(*box).minY(), onScreen(*panel().view()).maxY());
+}
+
+TEST_F(PlanScreenTest, ReturnStoresEachTaskAfterTheOpenOnesAndEscapeGoesHome)
+{
+    auto a = addTask(today, "A");
+    addTask(today, "B");
+    addTask(today, "C", "done");
+    openPlan(day("today"));
+    typeInto("task_inp", "N");
+    typeInto("clarify_inp", "start");
+    typeInto("why_inp", "matters\r");
+    EXPECT_EQ(rows(today), (std::vector<std::string> { "A|-|-:0", "B|-|-:1", "N|start|matters:2", "C|-|-:3" }));
+    EXPECT_EQ(fields(), (std::vector<std::string> { "", "", "" }));
+    EXPECT_EQ(addedEvents(), 1u);
+    // Editing A and saving it moves it after the other open tasks (B, A, C): all three
+    // fields show A's own texts, empty where it has none.
+    typeInto("why_inp", "stale");
+    plan().editTask(a);
+    EXPECT_EQ(fields(), (std::vector<std::string> { "A", "", "" }));
+    EXPECT_EQ(plan().titleText(), "Editing Your Task");
+    typeInto("clarify_inp", "first");
+    plan().save_task_action();
+    EXPECT_EQ(rows(today), (std::vector<std::string> { "B|-|-:0", "N|start|matters:1", "A|first|-:2", "C|-|-:3" }));
+    EXPECT_EQ(plan().titleText(), "Plan for Today");
+    // An empty task stores nothing and clears all three fields.
+    typeInto("clarify_inp", "x");
+    typeInto("why_inp", "y");
+    plan().save_task_action();
+    EXPECT_EQ(fields(), (std::vector<std::string> { "", "", "" }));
+    EXPECT_EQ(addedEvents(), 2u);
+    // Blanks are stored as typed; Escape stores and goes home with the form cleared.
+    typeInto("task_inp", "   ");
+    pressEscape();
+    loop_.run_until_idle();
+    EXPECT_EQ(panel().activeViewName(), "home");
+    EXPECT_EQ(rows(today).size(), 5u);
+    EXPECT_EQ(rows(today)[3], "   |-|-:3");
+    openPlan(day("today"));
+    EXPECT_EQ(fields(), (std::vector<std::string> { "", "", "" }));
+    pressEscape();
+    loop_.run_until_idle();
+    EXPECT_EQ(rows(today).size(), 5u);
+    EXPECT_EQ(addedEvents(), 3u);
+}
+
+TEST_F(PlanScreenTest, TomorrowShowsTodayAsThePastAndTakesATaskOverAsANewOne)
+{
+    addTask(today, "Earlier", "not-done", Value("act"), Value("why"));
+    auto edited = addTask(tomorrow, "Planned");
+    qw::app::Task::model().where({ Value::dictionary({ { sym("day"), tomorrow } }) }).each([](const Value& t) {
+        t.as<qw::model::Record>().delete_record();
+    });
+    openPlan(day("tomorrow"));
+    EXPECT_EQ(plan().day(), tomorrow);
+    EXPECT_EQ(plan().titleText(), "Plan for Tomorrow");
+    EXPECT_EQ(floatList().activeDate(), std::optional<std::string>(today));
+    auto title = plan().floatLayout()->get(Value::symbol("title")).pointerAs<qw::platform::TextView>();
+    EXPECT_EQ(title->string(), "What You've Done Today");
+    auto& row = *floatList().taskViews()[0];
+    ASSERT_TRUE(row.addButton());
+    EXPECT_EQ(row.addButton()->frame().minX(), 480);
+    EXPECT_EQ(row.addButton()->frame().maxX(), 570);
+    row.addButton()->performClick();
+    EXPECT_EQ(fields(), (std::vector<std::string> { "Earlier", "act", "why" }));
+    plan().save_task_action();
+    EXPECT_EQ(rows(tomorrow), (std::vector<std::string> { "Earlier|act|why:0" }));
+    // Once tomorrow has a task, the box shows tomorrow with its own buttons.
+    EXPECT_EQ(floatList().activeDate(), std::optional<std::string>(tomorrow));
+    EXPECT_EQ(title->string(), "What You'll Do Tomorrow");
+    (void)edited;
+}
+
+TEST_F(PlanScreenTest, ADeletedTaskOpenInTheFormIsStoredAnewAndAReswitchEndsTheEdit)
+{
+    auto a = addTask(today, "A");
+    addTask(today, "B");
+    openPlan(day("today"));
+    plan().editTask(a);
+    // Delete A from its row while it is open in the form.
+    floatList().taskViews()[0]->deleteButton()->performClick();
+    EXPECT_EQ(rows(today), (std::vector<std::string> { "B|-|-:0" }));
+    plan().save_task_action();
+    EXPECT_EQ(rows(today), (std::vector<std::string> { "B|-|-:0", "A|-|-:1" }));
+    // Editing B, then the overlay shows again: the title returns, and saving stores a new task.
+    plan().editTask(qw::app::Task(qw::app::Task::model().where({ Value::dictionary({ { sym("task"), "B" } }) }).first()));
+    openPlan(day("today"));
+    EXPECT_EQ(plan().titleText(), "Plan for Today");
+    EXPECT_EQ(fields()[0], "B");
+    plan().save_task_action();
+    EXPECT_EQ(rows(today), (std::vector<std::string> { "B|-|-:0", "A|-|-:1", "B|-|-:2" }));
+}
+
+TEST_F(PlanScreenTest, AFailedSaveKeepsTheFormAndQueuesNothing)
+{
+    openPlan(day("today"));
+    for (const char* when : { "INSERT", "UPDATE" })
+        adapter_->db().exec(std::string("CREATE TRIGGER refuse_") + when + " BEFORE " + when + " ON tasks BEGIN SELECT RAISE(ABORT, 'full'); END");
+    typeInto("task_inp", "Kept");
+    plan().save_task_action();
+    EXPECT_EQ(fields()[0], "Kept");
+    EXPECT_EQ(addedEvents(), 0u);
+    EXPECT_TRUE(rows(today).empty());
+    EXPECT_TRUE(log_.contains("The task could not be saved"));
+}
+
+TEST_F(PlanScreenTest, WithoutADayThePlanFollowsTheDayEndAndTheSidebarReturnsToToday)
+{
+    set_local_time(2026, 12, 13, 21, 0);
+    openPlan();
+    EXPECT_EQ(plan().day(), today);
+    set_local_time(2026, 12, 13, 21, 0, 1);
+    openPlan();
+    EXPECT_EQ(plan().day(), tomorrow);
+    set_local_time(2026, 12, 13, 10);
+    openPlan(day("tomorrow"));
+    EXPECT_EQ(plan().day(), tomorrow);
+    openPlan(day("someday"));
+    EXPECT_EQ(plan().day(), tomorrow);
+    // Back from the sidebar comes without options: today again before the day end.
+    panel().closeSidebar();
+    panel().switchPanelView("plan");
+    EXPECT_EQ(plan().day(), today);
+    (void)yesterday;
+}

@@ -1,0 +1,193 @@
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/Globals.h"
+#include "app/controls/QWBox.h"
+#include "app/controls/QWIconButton.h"
+#include "app/shell/FloatController.h"
+#include "app/screens/PlanningFixture.h"
+#include "app/screens/tasklist/QWTaskListView.h"
+#include "app/screens/tasklist/QWTaskRowView.h"
+#include "app/screens/tasklist/QWTaskStatusCircle.h"
+#include "platform/controls/ScrollView.h"
+#include "platform/controls/TextView.h"
+#include "platform/graphics/TextLayout.h"
+
+using namespace qw::testing;
+using qw::app::QWTaskListView;
+using qw::platform::Event;
+using qw::platform::Rect;
+using qw::runtime::Value;
+
+namespace {
+
+const char* today = "2026-12-13";
+
+class TaskListTest : public PlanningFixture {
+protected:
+    QWTaskListView& list() { return *home().taskList(); }
+    void showHome()
+    {
+        start();
+        panel().switchPanelView("home");
+        layOut();
+    }
+};
+
+} // namespace
+
+TEST_F(TaskListTest, TheListFitsItsRowsUpToTheMaximumOfItsScreen)
+{
+    struct Case {
+        double screen;
+        int tasks;
+        double height;
+        bool scroller;
+    };
+    // Max heights 225, 275, 325 for screens 800, 900, 1050; the empty day counts 121.
+    const std::vector<Case> cases { { 800, 4, 200, false }, { 800, 5, 225, true }, { 900, 5, 250, false }, { 900, 6, 275, true },
+        { 1050, 7, 325, true }, { 900, 0, 121, false } };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.screen) + " with " + std::to_string(c.tasks));
+        qw::platform::Screen::setScreens({ { { 0, 0, 1440, c.screen }, { 0, 0, 1440, c.screen } } });
+        const std::string day = "2026-11-" + std::to_string(10 + n++);
+        for (int i = 0; i < c.tasks; ++i)
+            addTask(day, "Task " + std::to_string(i));
+        auto list = QWTaskListView::make({ 0, 0, 590, 100 });
+        list->setMaxHeight(std::floor(c.screen / 2 / 75) * 50 - 25);
+        list->loadTasks(day);
+        EXPECT_EQ(list->getHeight(), c.height);
+        EXPECT_EQ(list->scrollView()->hasVerticalScroller(), c.scroller);
+        if (c.tasks == 0) {
+            ASSERT_EQ(list->contentView()->subviews().size(), 1u);
+            auto box = std::dynamic_pointer_cast<qw::app::QWBox>(list->contentView()->subviews()[0]);
+            ASSERT_TRUE(box);
+            EXPECT_EQ(box->frame(), (Rect { 0, 0, 590, 120 }));
+            EXPECT_EQ(box->fillColor(), qw::platform::Colour::from_bytes(250, 250, 250));
+        } else {
+            // Alternating fills from the top, and the first row at the top of the content.
+            for (std::size_t i = 0; i < list->taskViews().size(); ++i)
+                EXPECT_EQ(list->taskViews()[i]->fillColor(),
+                    i % 2 == 0 ? qw::platform::Colour::from_bytes(242, 244, 238) : qw::platform::Colour::from_bytes(250, 252, 246));
+            EXPECT_EQ(list->taskViews()[0]->frame().maxY(), list->totalHeight());
+        }
+    }
+}
+
+TEST_F(TaskListTest, AnEmptyDayGivesAPanelOf257AndAReloadKeepsOneSetOfRows)
+{
+    showHome();
+    EXPECT_EQ(list().getHeight(), 121);
+    EXPECT_EQ(panel().view()->frame().height(), 257);
+    addTask(today, "One");
+    addTask(today, "Two");
+    list().loadTasks();
+    list().loadTasks();
+    EXPECT_EQ(list().contentView()->subviews().size(), 2u);
+    EXPECT_EQ(panel().view()->frame().height(), 236);
+}
+
+TEST_F(TaskListTest, DragsAndTogglesByMouseChangeTheStoreAsTheListShowsThem)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> tasks;  // text, status, top first
+        std::size_t dragged;
+        // Where the pointer goes: a row's index and a fraction of its height from its
+        // bottom (above 1 is above the row), or the toggle of the row.
+        int overRow;
+        double fraction;
+        bool toggle;
+        std::vector<std::string> expected;
+    };
+    const char* nd = "not-done";
+    const char* d = "done";
+    const std::string tall(150, 'w');
+    const std::vector<Case> cases {
+        { "above the top", { { "A", nd }, { "B", nd }, { "C", nd } }, 2, 0, 3.0, false, { "C:0:not-done", "A:1:not-done", "B:2:not-done" } },
+        { "below the bottom", { { "A", nd }, { "B", nd }, { "C", nd } }, 0, 2, -2.0, false,
+            { "B:0:not-done", "C:1:not-done", "A:2:not-done" } },
+        { "over a done task moves nothing", { { "A", nd }, { "B", nd }, { "C", d } }, 0, 2, 0.5, false,
+            { "A:0:not-done", "B:1:not-done", "C:2:done" } },
+        { "its own place", { { "A", nd }, { "B", nd } }, 1, 1, 0.5, false, { "A:0:not-done", "B:1:not-done" } },
+        // Counted in the dragged row's height, the pointer high in a tall bottom row
+        // would name the top slot; the rows' real frames name the tall row's.
+        { "over a tall row", { { "A", nd }, { "B", nd }, { tall.c_str(), nd } }, 0, 2, 0.8, false,
+            { "B:0:not-done", tall + ":1:not-done", "A:2:not-done" } },
+        { "toggle an open task", { { "A", nd }, { "B", nd } }, 0, 0, 0, true, { "B:0:not-done", "A:1:done" } },
+        { "reopen a done task", { { "A", nd }, { "B", d }, { "C", d } }, 2, 0, 0, true,
+            { "A:0:not-done", "C:1:not-done", "B:2:done" } },
+    };
+    showHome();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qw::app::Task::model().where({ Value::dictionary({ { sym("day"), today } }) }).each([](const Value& t) {
+            t.as<qw::model::Record>().delete_record();
+        });
+        for (const auto& [text, status] : c.tasks)
+            addTask(today, text, status);
+        panel().switchPanelView("home");
+        layOut();
+        ASSERT_EQ(list().taskViews().size(), c.tasks.size());
+        auto row = list().taskViews()[c.dragged];
+        if (c.toggle) {
+            click(*row->statusButton());
+        } else {
+            const auto& over = *list().taskViews()[static_cast<std::size_t>(c.overRow)];
+            mouse(Event::Type::LeftMouseDown, *row, { 8, row->bounds().midY() });
+            const qw::platform::Point target = over.convertPointToView({ 8, over.bounds().height() * c.fraction }, row.get());
+            mouse(Event::Type::LeftMouseDragged, *row, target);
+            mouse(Event::Type::LeftMouseUp, *row, target);
+        }
+        layOut();
+        EXPECT_EQ(dayRows(today), c.expected);
+        EXPECT_EQ(panel().activeViewName(), "home");
+    }
+}
+
+TEST_F(TaskListTest, TickingTheLastOpenTaskShowsTheAllDoneScreen)
+{
+    addTask(today, "A", "done");
+    addTask(today, "B");
+    showHome();
+    click(*list().taskViews()[1]->statusButton());
+    layOut();
+    EXPECT_EQ(dayRows(today), (std::vector<std::string> { "A:0:done", "B:1:done" }));
+    EXPECT_EQ(panel().activeViewName(), "success");
+    EXPECT_EQ(panel().view()->frame().height(), 280);
+}
+
+TEST_F(TaskListTest, PointingAtARowShowsItsActionsAndWhyAsWrittenAndLeavingHidesThem)
+{
+    addTask(today, "Markup", "not-done", Value("<b>bold</b> & co"), Value("<i>because</i>"));
+    addTask(today, "Only actions", "not-done", Value(""));
+    addTask(today, "Nothing", "not-done");
+    addTask(today, "Unclosed", "done", Value("<b>open"), Value("why"));
+    showHome();
+    auto& floats = *qw::app::Globals::float_controller();
+    const std::vector<std::string> expected { "<h2>Actions</h2><p><b>bold</b> & co</p><h2>Why?</h2><p><i>because</i></p>",
+        "<h2>Actions</h2><p></p>", "", "<h2>Actions</h2><p><b>open</p><h2>Why?</h2><p>why</p>" };
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        auto row = list().taskViews()[i];
+        mouse(Event::Type::MouseMoved, *row, { 300, row->bounds().midY() });
+        if (expected[i].empty()) {
+            EXPECT_TRUE(floats.strs().empty());
+        } else {
+            EXPECT_EQ(floats.strs(), (std::vector<std::string> { expected[i] }));
+            ASSERT_TRUE(row->floatBox().isObject());
+            // The box stands 10 points right of the row, its middle at the row's.
+            const Rect box = onScreen(*row->floatBox().pointerAs<qw::platform::View>());
+            const Rect own = onScreen(*row);
+            EXPECT_GE(box.minX(), own.maxX());
+        }
+        // The timer shows for an open task only.
+        EXPECT_EQ(row->timerButton()->alphaValue(), row->task()->status() == "done" ? 0.0 : 0.4);
+        mouse(Event::Type::MouseMoved, *panel().view(), { 5, 5 });
+        EXPECT_TRUE(floats.strs().empty());
+        EXPECT_EQ(row->timerButton()->alphaValue(), 0.0);
+    }
+}

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "XSession.h"
+#include "app/Globals.h"
+#include "app/controls/QWNiceTextField.h"
+#include "app/screens/PlanningFixture.h"
+#include "app/screens/sidebar/SidebarScreen.h"
+#include "app/screens/plan/QWTaskListLayoutView.h"
+#include "app/screens/tasklist/QWTaskListDatePicker.h"
+#include "app/screens/tasklist/QWTaskListView.h"
+#include "app/screens/tasklist/QWTaskRowView.h"
+#include "app/screens/tasklist/QWTaskStatusCircle.h"
+#include "platform/desktop/LitehtmlEngine.h"
+#include "platform/controls/ScrollView.h"
+#include "platform/graphics/TextMeasurer.h"
+#include "platform/web/HtmlEngine.h"
+
+using namespace qw::testing;
+using qw::runtime::Value;
+
+namespace {
+
+// Every planning screen in the states a person meets, drawn with the real text and HTML
+// engines into screen-*.png in the build folder's artefacts, for a person to look at;
+// the checks are the fills only the pixels show.
+class ScreensGalleryTest : public PlanningFixture {
+protected:
+    void SetUp() override
+    {
+        PlanningFixture::SetUp();
+        previousMeasurer_ = qw::platform::TextMeasurer::install(nullptr);
+        previousEngine_ = qw::platform::HtmlEngine::install(nullptr);
+        qw::platform::desktop::LitehtmlEngine::install();
+    }
+    void TearDown() override
+    {
+        qw::platform::HtmlEngine::install(previousEngine_);
+        qw::platform::TextMeasurer::install(previousMeasurer_);
+    }
+
+    struct Pixel {
+        int r, g, b;
+        bool near(int R, int G, int B, int tolerance = 3) const
+        {
+            return std::abs(r - R) <= tolerance && std::abs(g - G) <= tolerance && std::abs(b - B) <= tolerance;
+        }
+    };
+    qw::platform::Window& window() { return *panel().view()->window(); }
+    // The pixel at a point of a view's own coordinates.
+    Pixel at(const qw::platform::View& view, qw::platform::Point p)
+    {
+        window().display();
+        const qw::platform::Point w = view.convertPointToView(p, nullptr);
+        cairo_surface_t* s = window().surface();
+        const int h = cairo_image_surface_get_height(s);
+        auto* row = cairo_image_surface_get_data(s) + (h - 1 - static_cast<int>(w.y)) * cairo_image_surface_get_stride(s);
+        const std::uint32_t v = reinterpret_cast<std::uint32_t*>(row)[static_cast<int>(w.x)];
+        return { static_cast<int>((v >> 16) & 0xff), static_cast<int>((v >> 8) & 0xff), static_cast<int>(v & 0xff) };
+    }
+    void keep(const std::string& name)
+    {
+        layOut();
+        loop_.advance(std::chrono::milliseconds(300));
+        layOut();
+        window().display();
+        const auto file = artefactFolder() / ("screen-" + name + ".png");
+        ASSERT_TRUE(window().writeSnapshot(file));
+        EXPECT_GT(std::filesystem::file_size(file), 5000u);
+    }
+
+    std::shared_ptr<const qw::platform::TextMeasurer> previousMeasurer_;
+    std::shared_ptr<qw::platform::HtmlEngine> previousEngine_;
+};
+
+#define EXPECT_PIXEL(p, R, G, B) EXPECT_TRUE((p).near(R, G, B)) << (p).r << "," << (p).g << "," << (p).b
+
+} // namespace
+
+TEST_F(ScreensGalleryTest, EveryPlanningScreenIsDrawnAndThePicturesAreKept)
+{
+    addTask("2026-12-13", "Write the quarterly report", "not-done", Value("<b>Outline</b> the three sections & <i>send</i> a draft"),
+        Value("It is due on Friday"));
+    addTask("2026-12-13",
+        "Call the bank about the mortgage offer, the insurance renewal and the card that was never delivered last month");
+    addTask("2026-12-13", "Water the plants", "done");
+    addTask("2026-12-12", "Yesterday's errand");
+    start();
+    panel().switchPanelView("home");
+    layOut();
+    auto list = home().taskList();
+    ASSERT_EQ(list->taskViews().size(), 3u);
+    // The hint of the first row, with its markup rendered.
+    auto first = list->taskViews()[0];
+    mouse(qw::platform::Event::Type::MouseMoved, *first, { 300, first->bounds().midY() });
+    loop_.advance(std::chrono::milliseconds(300));
+    keep("home");
+    EXPECT_PIXEL(at(*first, { 300, 2 }), 242, 244, 238);
+    EXPECT_PIXEL(at(*list->taskViews()[1], { 300, 2 }), 250, 252, 246);
+    // The done row: its fill at 0.6 over the white box, its circle filled.
+    auto done = list->taskViews()[2];
+    EXPECT_PIXEL(at(*done, { 300, 2 }), 247, 248, 245);
+    auto circle = done->statusButton();
+    EXPECT_PIXEL(at(*circle, { circle->ovalRect().midX(), circle->ovalRect().midY() }), 134, 144, 121);
+
+    mouse(qw::platform::Event::Type::MouseMoved, *panel().view(), { 5, 5 });
+    // Yesterday picked in the calendar, which is still open.
+    auto picker = home().picker();
+    picker->openDatePicker();
+    qw::app::Globals::datepicker().send(qw::runtime::Symbol("setDateValue:"), { Value(qw::runtime::Time::local(2026, 12, 12, 10)) });
+    picker->dateSelected();
+    keep("home-yesterday");
+    EXPECT_EQ(list->activeDate(), std::optional<std::string>("2026-12-12"));
+
+    // An empty day.
+    list->loadTasks("2026-12-01");
+    keep("home-empty-day");
+    EXPECT_PIXEL(at(*list->contentView()->subviews()[0], { 10, 10 }), 250, 250, 250);
+
+    // Tomorrow's plan over today's list.
+    panel().switchPanelView("plan", Value::dictionary({ { Value::symbol("day"), Value("tomorrow") } }));
+    loop_.advance(std::chrono::milliseconds(10));
+    keep("plan-tomorrow");
+
+    // The sidebar, with its divider.
+    panel().openSidebar();
+    keep("sidebar");
+    auto& sidebar = panel().sidebarViewController().as<qw::app::SidebarController>();
+    auto divider = sidebar.layout()->get(Value::symbol("divider")).pointerAs<qw::platform::View>();
+    EXPECT_PIXEL(at(*sidebar.view(), { 150, 30 }), 249, 248, 244);
+    EXPECT_PIXEL(at(*divider, { 0.5, 100 }), 224, 231, 216);
+
+    panel().switchPanelView("success");
+    keep("all-done");
+    panel().switchPanelView("future");
+    panel().futureViewController().send(qw::runtime::Symbol("insertText:"), { Value("a") });
+    keep("note");
+}
