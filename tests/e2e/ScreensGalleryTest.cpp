@@ -63,10 +63,11 @@ protected:
         const std::uint32_t v = reinterpret_cast<std::uint32_t*>(row)[static_cast<int>(w.x)];
         return { static_cast<int>((v >> 16) & 0xff), static_cast<int>((v >> 8) & 0xff), static_cast<int>(v & 0xff) };
     }
-    void keep(const std::string& name)
+    // Waits `settle` for pages and delayed steps, then writes the window's picture.
+    void keep(const std::string& name, std::chrono::milliseconds settle = std::chrono::milliseconds(300))
     {
         layOut();
-        loop_.advance(std::chrono::milliseconds(300));
+        loop_.advance(settle);
         layOut();
         window().display();
         const auto file = artefactFolder() / ("screen-" + name + ".png");
@@ -114,7 +115,8 @@ TEST_F(ScreensGalleryTest, EveryPlanningScreenIsDrawnAndThePicturesAreKept)
     picker->openDatePicker();
     qw::app::Globals::datepicker().send(qw::runtime::Symbol("setDateValue:"), { Value(qw::runtime::Time::local(2026, 12, 12, 10)) });
     picker->dateSelected();
-    keep("home-yesterday");
+    // Pictured before the calendar closes, 250 ms after the pick.
+    keep("home-yesterday", std::chrono::milliseconds(50));
     EXPECT_EQ(list->activeDate(), std::optional<std::string>("2026-12-12"));
 
     // An empty day.

@@ -74,6 +74,7 @@ void QWTaskListDatePicker::initWithFrame(Rect frame)
         platform::platformClass("NSImage").self().send(Symbol("imageNamed:"), { Value("calendar") }).pointerAs<platform::Image>());
     m_button->setAcceptsFirstResponder(false);
     m_button->setBordered(false);
+    m_button->setTitle("");
     m_button->setAlphaValue(0.5);
     addSubview(m_button);
     // Today's day number over it.

@@ -143,6 +143,7 @@ void QWTaskRowView::drawWorkSessionButton()
     m_timerButton->cell()->setButtonType(platform::ButtonCell::MomentaryLight);
     m_timerButton->cell()->setImage(bundleImage("icon_timer"));
     m_timerButton->setBordered(false);
+    m_timerButton->setTitle("");
     m_timerButton->setAlphaValue(0.0);
     m_timerButton->setTarget(protectedSelf<runtime::Object>());
     m_timerButton->setAction("start_worksession_action");
