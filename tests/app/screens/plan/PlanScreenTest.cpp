@@ -151,7 +151,7 @@ TEST_F(PlanScreenTest, TomorrowShowsTodayAsThePastAndTakesATaskOverAsANewOne)
     ASSERT_TRUE(row.addButton());
     EXPECT_EQ(row.addButton()->frame().minX(), 480);
     EXPECT_EQ(row.addButton()->frame().maxX(), 570);
-    row.addButton()->performClick();
+    click(*row.addButton());
     EXPECT_EQ(fields(), (std::vector<std::string> { "Earlier", "act", "why" }));
     plan().save_task_action();
     EXPECT_EQ(rows(tomorrow), (std::vector<std::string> { "Earlier|act|why:0" }));
@@ -168,7 +168,7 @@ TEST_F(PlanScreenTest, ADeletedTaskOpenInTheFormIsStoredAnewAndAReswitchEndsTheE
     openPlan(day("today"));
     plan().editTask(a);
     // Delete A from its row while it is open in the form.
-    floatList().taskViews()[0]->deleteButton()->performClick();
+    click(*floatList().taskViews()[0]->deleteButton());
     EXPECT_EQ(rows(today), (std::vector<std::string> { "B|-|-:0" }));
     plan().save_task_action();
     EXPECT_EQ(rows(today), (std::vector<std::string> { "B|-|-:0", "A|-|-:1" }));
