@@ -1,5 +1,6 @@
 #include "lib/conveniences/Registration.h"
 
+#include "lib/conveniences/CalendarRegistration.h"
 #include "lib/conveniences/ColourValues.h"
 #include "lib/conveniences/Cushion.h"
 #include "lib/conveniences/Garnish.h"
@@ -80,6 +81,7 @@ void registerLibrary()
         Garnish::moduleObject();
         GarnishNotFoundException::classObject();
         registerColourFamily(runtime::Runtime::instance());
+        registerCalendarOperations(runtime::Runtime::instance());
         return true;
     }();
     (void)registered;
