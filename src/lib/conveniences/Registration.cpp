@@ -1,6 +1,9 @@
 #include "lib/conveniences/Registration.h"
 
+#include <algorithm>
+
 #include "lib/conveniences/CalendarRegistration.h"
+#include "lib/conveniences/ColourOperations.h"
 #include "lib/conveniences/ColourValues.h"
 #include "lib/conveniences/Cushion.h"
 #include "lib/conveniences/Garnish.h"
@@ -69,6 +72,61 @@ void registerColourFamily(runtime::Runtime& rt)
     });
 }
 
+// A colour value's colour: a colour itself, or what `nscolor` answers (a list answers none).
+Value nscolorOf(const Value& v)
+{
+    if (v.pointerAs<platform::ColourObject>())
+        return v;
+    return v.publicSend(runtime::Symbol("nscolor"));
+}
+
+void registerColourOperations(runtime::Runtime& rt)
+{
+    auto& colour = rt.classNamed("NSColor");
+    auto of = [](const Value& v) { return *platform::colourFrom(v); };
+    // Equal opacities at the ends of the range answer one of the two colours itself.
+    auto mixed = [of](const Value& self, const Value& other, double amount) {
+        Value o = nscolorOf(other);
+        amount = std::min(1.0, std::max(0.0, amount));
+        if (of(self).alpha() == of(o).alpha() && (amount == 0 || amount == 1))
+            return amount == 0 ? self : o;
+        return platform::colourValue(mix_with(of(self), of(o), amount));
+    };
+    colour.define("+", [mixed](const Call& call) {
+        call.expectArguments(1);
+        return mixed(call.self, call.args[0], 0.5);
+    });
+    for (const char* name : {"mix_with", "mix_with:"})
+        colour.define(name, [mixed](const Call& call) {
+            call.expectArguments(2);
+            return mixed(call.self, call.args[0], call.args[1].asFloat());
+        });
+    colour.define("<<", [of](const Call& call) {
+        call.expectArguments(1);
+        return platform::colourValue(overlay(of(call.self), of(call.args[0])));
+    });
+    colour.define("invert", [of](const Call& call) { return platform::colourValue(invert(of(call.self))); });
+    colour.define("red", [of](const Call& call) { return Value(of(call.self).red()); });
+    colour.define("green", [of](const Call& call) { return Value(of(call.self).green()); });
+    colour.define("blue", [of](const Call& call) { return Value(of(call.self).blue()); });
+    colour.define("alpha", [of](const Call& call) { return Value(of(call.self).alpha()); });
+    colour.define("to_i", [of](const Call& call) { return Value(to_i(of(call.self))); });
+    colour.define("to_a", [of](const Call& call) {
+        auto rgb = to_a(of(call.self));
+        return Value::list({rgb[0], rgb[1], rgb[2]});
+    });
+    colour.define("hex", [of](const Call& call) { return Value(hex(of(call.self))); });
+    colour.define("css_name", [of](const Call& call) {
+        auto name = css_name(of(call.self));
+        return name ? Value::symbol(*name) : Value();
+    });
+    colour.define("system_name", [of](const Call& call) {
+        auto name = system_name(of(call.self));
+        return name ? Value::symbol(*name) : Value();
+    });
+    colour.define("to_s", [of](const Call& call) { return Value(description(of(call.self))); });
+}
+
 } // namespace
 
 void registerLibrary()
@@ -81,6 +139,7 @@ void registerLibrary()
         Garnish::moduleObject();
         GarnishNotFoundException::classObject();
         registerColourFamily(runtime::Runtime::instance());
+        registerColourOperations(runtime::Runtime::instance());
         registerCalendarOperations(runtime::Runtime::instance());
         return true;
     }();
