@@ -13,6 +13,8 @@
 #include "lib/support/Registration.h"
 #include "platform/classes/PlatformValues.h"
 #include "platform/classes/Registration.h"
+#include "platform/foundation/IndexPath.h"
+#include "runtime/ArgumentError.h"
 #include "runtime/Call.h"
 #include "runtime/Dictionary.h"
 #include "runtime/Runtime.h"
@@ -127,6 +129,26 @@ void registerColourOperations(runtime::Runtime& rt)
     colour.define("to_s", [of](const Call& call) { return Value(description(of(call.self))); });
 }
 
+// Index access and iteration of index paths.
+void registerIndexPathAccess(runtime::Runtime& rt)
+{
+    auto& path = rt.classNamed("NSIndexPath");
+    path.define("[]", [](const Call& call) {
+        call.expectArguments(1);
+        if (!call.args[0].isInteger())
+            throw runtime::ArgumentError("ArgumentError");
+        return Value(call.selfAs<platform::IndexPath>().index_at_position(call.args[0].asInteger()));
+    });
+    path.define("each", [](const Call& call) {
+        if (!call.block.truthy())
+            throw runtime::ArgumentError("no block given");
+        const auto& path = call.selfAs<platform::IndexPath>();
+        for (std::size_t i = 0; i < path.length(); ++i)
+            call.block.call({Value(path.to_a()[i])});
+        return call.self;
+    });
+}
+
 } // namespace
 
 void registerLibrary()
@@ -141,6 +163,7 @@ void registerLibrary()
         registerColourFamily(runtime::Runtime::instance());
         registerColourOperations(runtime::Runtime::instance());
         registerCalendarOperations(runtime::Runtime::instance());
+        registerIndexPathAccess(runtime::Runtime::instance());
         return true;
     }();
     (void)registered;

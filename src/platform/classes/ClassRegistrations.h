@@ -37,6 +37,9 @@ void registerUrlLoadingClasses();
 // Registers NSBundle: the main bundle's resources and information dictionary.
 void registerBundleClass();
 
+// Registers the foundation's small value classes: NSIndexPath and NSSet.
+void registerFoundationClasses();
+
 // Every property registered by name on a platform class: its reader, its writer and a
 // value the writer accepts.
 struct PropertyDescriptor {

@@ -26,6 +26,7 @@ void registerLibrary()
         registerTimeZoneClass();
         registerUrlLoadingClasses();
         registerBundleClass();
+        registerFoundationClasses();
     });
 }
 
