@@ -5,6 +5,8 @@
 
 #include "lib/conveniences/CalendarQueries.h"
 #include "lib/conveniences/DateDelta.h"
+#include "lib/conveniences/DatesFromText.h"
+#include "lib/conveniences/Garnish.h"
 #include "lib/support/time/Date.h"
 #include "platform/dates/TimeZoneObject.h"
 #include "runtime/Call.h"
@@ -134,6 +136,51 @@ void registerCalendarOperations(runtime::Runtime& rt)
     time.define("start_of_month", [self_time](const Call& call) { return Value(start_of_month(self_time(call))); });
     time.define("days_in_month", [self_time](const Call& call) { return Value(days_in_month(self_time(call))); });
     time.define("days_in_year", [self_time](const Call& call) { return Value(days_in_year(self_time(call))); });
+}
+
+void registerDatesFromText(runtime::Runtime& rt)
+{
+    auto optionalTime = [](const std::optional<Time>& t) { return t ? Value(*t) : Value(); };
+    auto optionalZone = [](const std::optional<platform::TimeZone>& z) {
+        return z ? platform::timeZoneValue(*z) : Value();
+    };
+    auto text = [](const Call& call) -> const std::string& {
+        call.expectArguments(1);
+        return call.args[0].asText();
+    };
+
+    auto& string = rt.classNamed("String");
+    string.define("nsdate", [optionalTime](const Call& call) { return optionalTime(nsdate(call.self.asText())); });
+    string.define("nstimezone", [optionalZone](const Call& call) { return optionalZone(nstimezone(call.self.asText())); });
+    rt.classNamed("Integer").define("nstimezone", [optionalZone](const Call& call) {
+        return optionalZone(nstimezone(call.self.asInteger()));
+    });
+
+    auto& time = rt.classNamed("Time");
+    using Reader = std::optional<Time> (*)(std::string_view);
+    const std::pair<const char*, Reader> readers[] = {
+        {"iso8601", &time_iso8601},
+        {"iso8601_with_timezone", &time_iso8601_with_timezone},
+        {"iso8601_with_fractional_seconds", &time_iso8601_with_fractional_seconds},
+    };
+    for (const auto& [name, reader] : readers)
+        for (const std::string& n : {std::string(name), std::string(name) + ":"})
+            time.defineClassMethod(Symbol(n), [reader, text, optionalTime](const Call& call) {
+                return optionalTime(reader(text(call)));
+            });
+
+    auto& parser = rt.defineModule("Garnish::DateParser");
+    auto function = [&parser](const std::string& name, runtime::MethodFunction fn) {
+        parser.defineClassMethod(Symbol(name), fn);
+        parser.defineClassMethod(Symbol(name + ":"), fn);
+    };
+    function("parse_date", [text, optionalTime](const Call& call) { return optionalTime(parse_date(text(call))); });
+    function("iso8601", [text, optionalTime](const Call& call) { return optionalTime(iso8601(text(call))); });
+    function("parse_time_zone", [text, optionalZone](const Call& call) { return optionalZone(parse_time_zone(text(call))); });
+    function("parse_duration", [text](const Call& call) {
+        auto seconds = parse_duration(text(call));
+        return seconds ? Value(*seconds) : Value();
+    });
 }
 
 } // namespace qw::conveniences

@@ -163,6 +163,7 @@ void registerLibrary()
         registerColourFamily(runtime::Runtime::instance());
         registerColourOperations(runtime::Runtime::instance());
         registerCalendarOperations(runtime::Runtime::instance());
+        registerDatesFromText(runtime::Runtime::instance());
         registerIndexPathAccess(runtime::Runtime::instance());
         return true;
     }();
