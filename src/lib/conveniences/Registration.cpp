@@ -13,7 +13,9 @@
 #include "lib/support/Registration.h"
 #include "platform/classes/PlatformValues.h"
 #include "platform/classes/Registration.h"
+#include "lib/conveniences/NotificationConveniences.h"
 #include "platform/foundation/IndexPath.h"
+#include "platform/foundation/UserDefaultsObject.h"
 #include "runtime/ArgumentError.h"
 #include "runtime/Call.h"
 #include "runtime/Dictionary.h"
@@ -149,6 +151,69 @@ void registerIndexPathAccess(runtime::Runtime& rt)
     });
 }
 
+// Short forms on notification centres and user defaults.
+void registerNotificationConveniences(runtime::Runtime& rt)
+{
+    auto& center = rt.classNamed("NSNotificationCenter");
+    // The centre's list of the observers that observe registered, the same list on every call.
+    auto observers = [](const Value& self) {
+        auto& object = self.asObject();
+        runtime::Symbol name("@observers");
+        if (!object.instanceVariable(name).isList())
+            object.setInstanceVariable(name, Value::list());
+        return object.instanceVariable(name);
+    };
+    center.define("observers", [observers](const Call& call) { return observers(call.self); });
+    auto observe = [observers](const Call& call) {
+        call.expectArguments(1, 2);
+        Value block = call.block;
+        if (!block.truthy())
+            throw runtime::ArgumentError("no block given");
+        if (Cushion::use_weak_callbacks().truthy() && block.respondsTo(runtime::Symbol("weak!")))
+            block = block.send(runtime::Symbol("weak!"));
+        Value observer = call.self.send(runtime::Symbol("addObserverForName:object:queue:usingBlock:"),
+                                        {call.args[0], call.args.size() > 1 ? call.args[1] : Value(), Value(), block});
+        observers(call.self).asList().push(observer);
+        return observer;
+    };
+    center.define("observe", observe);
+    center.define("observe:", observe);
+    auto unobserve = [observers](const Call& call) {
+        call.expectArguments(1);
+        auto& list = observers(call.self).asList();
+        Value observer = call.args[0];
+        if (std::none_of(list.begin(), list.end(), [&observer](const Value& v) { return v == observer; }))
+            return Value();
+        call.self.send(runtime::Symbol("removeObserver:"), {observer});
+        Value kept = Value::list();
+        for (const auto& v : list)
+            if (!(v == observer))
+                kept.asList().push(v);
+        list = kept.asList();
+        return observer;
+    };
+    center.define("unobserve", unobserve);
+    center.define("unobserve:", unobserve);
+    auto post = [](const Call& call) {
+        call.expectArguments(1, 3);
+        return call.self.send(runtime::Symbol("postNotificationName:object:userInfo:"),
+                              {call.args[0], call.args.size() > 1 ? call.args[1] : Value(),
+                               call.args.size() > 2 ? call.args[2] : Value()});
+    };
+    center.define("post", post);
+    center.define("post:", post);
+
+    auto& defaults = rt.classNamed("NSUserDefaults");
+    defaults.define("[]", [](const Call& call) {
+        call.expectArguments(1);
+        return defaults_get(call.selfAs<platform::UserDefaultsObject>().defaults, call.args[0]);
+    });
+    defaults.define("[]=", [](const Call& call) {
+        call.expectArguments(2);
+        return Value(defaults_set(call.selfAs<platform::UserDefaultsObject>().defaults, call.args[0], call.args[1]));
+    });
+}
+
 } // namespace
 
 void registerLibrary()
@@ -165,6 +230,7 @@ void registerLibrary()
         registerCalendarOperations(runtime::Runtime::instance());
         registerDatesFromText(runtime::Runtime::instance());
         registerIndexPathAccess(runtime::Runtime::instance());
+        registerNotificationConveniences(runtime::Runtime::instance());
         return true;
     }();
     (void)registered;

@@ -37,7 +37,8 @@ void registerUrlLoadingClasses();
 // Registers NSBundle: the main bundle's resources and information dictionary.
 void registerBundleClass();
 
-// Registers the foundation's small value classes: NSIndexPath and NSSet.
+// Registers the foundation's classes: NSIndexPath, NSSet, NSNotificationCenter and
+// NSUserDefaults.
 void registerFoundationClasses();
 
 // Every property registered by name on a platform class: its reader, its writer and a

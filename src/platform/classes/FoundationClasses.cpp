@@ -1,6 +1,12 @@
 #include "platform/classes/ClassRegistrations.h"
 
+#include <stdexcept>
+
 #include "platform/foundation/IndexPath.h"
+#include "platform/foundation/NotificationCenterObject.h"
+#include "platform/foundation/NotificationObject.h"
+#include "platform/foundation/UserDefaultsObject.h"
+#include "platform/foundation/ValueJson.h"
 #include "platform/foundation/ValueSet.h"
 #include "runtime/ArgumentError.h"
 #include "runtime/Call.h"
@@ -72,6 +78,67 @@ void registerSet(runtime::Runtime& rt)
     });
 }
 
+void registerNotificationCenter(runtime::Runtime& rt)
+{
+    auto& center = rt.defineClass("NSNotificationCenter", &rt.classNamed("NSObject"));
+    center.defineClassMethod("defaultCenter", [](const Call&) { return NotificationCenterObject::default_center(); });
+    // Block observers always run on the main thread: the queue is not consulted.
+    center.define("addObserverForName:object:queue:usingBlock:", [](const Call& call) {
+        call.expectArguments(3, 4);
+        Value block = call.args.size() > 3 ? call.args[3] : call.block;
+        if (!block.truthy())
+            throw runtime::ArgumentError("no block given");
+        auto& c = call.selfAs<NotificationCenterObject>().center;
+        std::optional<std::string> name;
+        if (call.args[0].truthy())
+            name = call.args[0].toText();
+        auto id = c.add_observer(name, call.args[1], [block](const Notification& n) { block.call({notificationValue(n)}); });
+        return Value(std::make_shared<NotificationObserverObject>(c, id));
+    });
+    center.define("removeObserver:", [](const Call& call) {
+        call.expectArguments(1);
+        if (auto observer = call.args[0].pointerAs<NotificationObserverObject>())
+            observer->center.remove_observer(observer->id);
+        return Value();
+    });
+    center.define("postNotificationName:object:userInfo:", [](const Call& call) {
+        call.expectArguments(1, 3);
+        call.selfAs<NotificationCenterObject>().center.post(call.args[0].toText(), call.args.size() > 1 ? call.args[1] : Value(),
+                                                           call.args.size() > 2 ? call.args[2] : Value());
+        return Value();
+    });
+}
+
+void registerUserDefaults(runtime::Runtime& rt)
+{
+    auto& defaults = rt.defineClass("NSUserDefaults", &rt.classNamed("NSObject"));
+    defaults.defineClassMethod("standardUserDefaults", [](const Call&) { return UserDefaultsObject::standard(); });
+    auto of = [](const Call& call) -> UserDefaults& { return call.selfAs<UserDefaultsObject>().defaults; };
+    defaults.define("objectForKey:", [of](const Call& call) {
+        call.expectArguments(1);
+        return of(call).value(call.args[0].toText());
+    });
+    defaults.define("setObject:forKey:", [of](const Call& call) {
+        call.expectArguments(2);
+        std::string key = call.args[1].toText();
+        try {
+            of(call).set_value(key, call.args[0]);
+        } catch (const std::invalid_argument& e) {
+            throw runtime::ArgumentError(std::string(e.what()) + " under the key \"" + key + "\"");
+        }
+        return Value();
+    });
+    defaults.define("removeObjectForKey:", [of](const Call& call) {
+        call.expectArguments(1);
+        of(call).remove(call.args[0].toText());
+        return Value();
+    });
+    defaults.define("synchronize", [of](const Call& call) { return Value(of(call).synchronize()); });
+    defaults.define("dictionaryRepresentation", [of](const Call& call) {
+        return ValueJson::from_json(of(call).entries());
+    });
+}
+
 } // namespace
 
 void registerFoundationClasses()
@@ -79,6 +146,8 @@ void registerFoundationClasses()
     auto& rt = runtime::Runtime::instance();
     registerIndexPath(rt);
     registerSet(rt);
+    registerNotificationCenter(rt);
+    registerUserDefaults(rt);
 }
 
 } // namespace qw::platform

@@ -153,6 +153,28 @@ bool UserDefaults::set_value(std::string_view key, const runtime::Value& value)
     return set(key, ValueJson::to_json(value));
 }
 
+bool UserDefaults::set_values(const std::vector<std::pair<std::string, runtime::Value>>& values)
+{
+    std::vector<std::pair<std::string, Json::Value>> converted;
+    for (const auto& [key, value] : values) {
+        try {
+            Json::Value json = ValueJson::to_json(value);
+            check_storable(json);
+            converted.emplace_back(key, std::move(json));
+        } catch (const std::invalid_argument& e) {
+            throw std::invalid_argument(std::string(e.what()) + " under the key \"" + key + "\"");
+        }
+    }
+    std::lock_guard lock(mutex_);
+    for (auto& [key, json] : converted) {
+        if (json.is_null())
+            entries_.erase(key);
+        else
+            entries_[key] = std::move(json);
+    }
+    return write_locked();
+}
+
 bool UserDefaults::remove(std::string_view key)
 {
     std::lock_guard lock(mutex_);

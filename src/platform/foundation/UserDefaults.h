@@ -52,6 +52,11 @@ public:
     runtime::Value value(std::string_view key) const;
     bool set_value(std::string_view key, const runtime::Value& value);
 
+    // Stores every pair, in order, and writes the file once: all or nothing. A value that
+    // cannot be stored throws std::invalid_argument (naming its key) before anything is
+    // changed; a nil value removes its key.
+    bool set_values(const std::vector<std::pair<std::string, runtime::Value>>& values);
+
     // Removes `key` and writes the file; answers as set() does.
     bool remove(std::string_view key);
     // Writes the file now; answers whether it was written.
