@@ -13,6 +13,7 @@
 #include "lib/support/Registration.h"
 #include "platform/classes/PlatformValues.h"
 #include "platform/classes/Registration.h"
+#include "lib/conveniences/KeyValueObserving.h"
 #include "lib/conveniences/NotificationConveniences.h"
 #include "platform/foundation/IndexPath.h"
 #include "platform/foundation/UserDefaultsObject.h"
@@ -231,6 +232,7 @@ void registerLibrary()
         registerDatesFromText(runtime::Runtime::instance());
         registerIndexPathAccess(runtime::Runtime::instance());
         registerNotificationConveniences(runtime::Runtime::instance());
+        registerKeyValueObserving(runtime::Runtime::instance());
         return true;
     }();
     (void)registered;

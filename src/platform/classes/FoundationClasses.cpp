@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "platform/foundation/IndexPath.h"
+#include "platform/foundation/KeyValueObservable.h"
 #include "platform/foundation/NotificationCenterObject.h"
 #include "platform/foundation/NotificationObject.h"
 #include "platform/foundation/UserDefaultsObject.h"
@@ -139,6 +140,43 @@ void registerUserDefaults(runtime::Runtime& rt)
     });
 }
 
+// Key-value observing by name: any object that announces changes takes observers.
+void registerKeyValueObserving(runtime::Runtime& rt)
+{
+    rt.setConstant("NSKeyValueChangeKindKey", Value(change_kind_key));
+    rt.setConstant("NSKeyValueChangeNewKey", Value(change_new_key));
+    rt.setConstant("NSKeyValueChangeOldKey", Value(change_old_key));
+    rt.setConstant("NSKeyValueChangeIndexesKey", Value(change_indexes_key));
+    rt.setConstant("NSKeyValueChangeSetting", Value(static_cast<int>(KeyValueChange::setting)));
+    rt.setConstant("NSKeyValueChangeInsertion", Value(static_cast<int>(KeyValueChange::insertion)));
+    rt.setConstant("NSKeyValueChangeRemoval", Value(static_cast<int>(KeyValueChange::removal)));
+    rt.setConstant("NSKeyValueChangeReplacement", Value(static_cast<int>(KeyValueChange::replacement)));
+    rt.setConstant("NSKeyValueObservingOptionNew", Value(static_cast<int>(observe_new)));
+    rt.setConstant("NSKeyValueObservingOptionOld", Value(static_cast<int>(observe_old)));
+
+    auto observable = [](const Call& call, const std::string& keyPath) -> KeyValueObservable& {
+        auto* o = dynamic_cast<KeyValueObservable*>(&call.self.asObject());
+        if (!o)
+            throw runtime::ArgumentError(call.self.classOf().name() + " does not announce changes of the key path \"" +
+                                         keyPath + "\"");
+        return *o;
+    };
+    auto& object = rt.classNamed("NSObject");
+    object.define("addObserver:forKeyPath:options:context:", [observable](const Call& call) {
+        call.expectArguments(2, 4);
+        std::string keyPath = call.args[1].toText();
+        int options = call.args.size() > 2 && call.args[2].truthy() ? static_cast<int>(call.args[2].asInteger()) : 0;
+        observable(call, keyPath).add_observer(call.args[0], keyPath, options, call.args.size() > 3 ? call.args[3] : Value());
+        return Value();
+    });
+    object.define("removeObserver:forKeyPath:", [observable](const Call& call) {
+        call.expectArguments(2);
+        std::string keyPath = call.args[1].toText();
+        observable(call, keyPath).remove_observer(call.args[0], keyPath);
+        return Value();
+    });
+}
+
 } // namespace
 
 void registerFoundationClasses()
@@ -148,6 +186,7 @@ void registerFoundationClasses()
     registerSet(rt);
     registerNotificationCenter(rt);
     registerUserDefaults(rt);
+    registerKeyValueObserving(rt);
 }
 
 } // namespace qw::platform

@@ -14,6 +14,17 @@
 
 namespace qw::platform {
 
+namespace {
+
+// The frame as the object model writes rectangles: [[x, y], [width, height]].
+runtime::Value rectValue(const Rect& r)
+{
+    using runtime::Value;
+    return Value::list({Value::list({r.origin.x, r.origin.y}), Value::list({r.size.width, r.size.height})});
+}
+
+} // namespace
+
 View::View(Rect frame) : View(platformClass("NSView"), frame) {}
 
 View::View(runtime::Class& cls, Rect frame) : Responder(cls), m_frame(frame) {}
@@ -40,6 +51,13 @@ void View::setFrame(const Rect& frame)
         setNeedsLayout();
     geometryChanged();
     frameDidChange(old);
+    if (has_observers())
+        announce_setting("frame", [old] { return rectValue(old); }, [frame] { return rectValue(frame); });
+}
+
+bool View::announces(std::string_view key_path) const
+{
+    return key_path == "frame" || key_path == "subviews";
 }
 
 void View::setBoundsOrigin(Point origin)
@@ -96,13 +114,18 @@ void View::addSubview(const std::shared_ptr<View>& view, bool above, const View*
 
 void View::insertSubview(const std::shared_ptr<View>& view, size_t index)
 {
-    m_subviews.insert(m_subviews.begin() + static_cast<std::ptrdiff_t>(std::min(index, m_subviews.size())), view);
+    index = std::min(index, m_subviews.size());
+    m_subviews.insert(m_subviews.begin() + static_cast<std::ptrdiff_t>(index), view);
     view->m_superview = this;
     view->setWindow(m_window);
     view->viewDidMoveToSuperview();
     view->setNeedsDisplay();
     if (m_window)
         m_window->viewGeometryChanged(*view);
+    if (has_observers())
+        announce_collection("subviews", KeyValueChange::insertion, nullptr,
+                            [view] { return runtime::Value::list({runtime::Value(view)}); },
+                            {static_cast<std::int64_t>(index)});
 }
 
 void View::detachFromSuperview(bool notifyWindow)
@@ -123,8 +146,13 @@ void View::detachFromSuperview(bool notifyWindow)
             m_window->viewWillLeaveWindow(*this);
     }
     auto& list = parent->m_subviews;
+    auto at = std::find_if(list.begin(), list.end(), [&](auto& v) { return v.get() == this; });
+    auto index = static_cast<std::int64_t>(at - list.begin());
     list.erase(std::remove_if(list.begin(), list.end(), [&](auto& v) { return v.get() == this; }), list.end());
     m_superview = nullptr;
+    if (parent->has_observers())
+        parent->announce_collection("subviews", KeyValueChange::removal,
+                                    [self] { return runtime::Value::list({runtime::Value(self)}); }, nullptr, {index});
     if (notifyWindow) {
         setWindow(nullptr);
         viewDidMoveToSuperview();

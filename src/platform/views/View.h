@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/KeyValueObservable.h"
 #include "platform/graphics/Cursor.h"
 #include "platform/graphics/Rect.h"
 #include "platform/views/Responder.h"
@@ -24,7 +25,7 @@ enum class LayoutOrientation : int;
 // coordinates, the bounds in the view's own; both have their origin at the bottom-left
 // with y growing upwards, unless the view is flipped (origin top-left, y down). Moving
 // the bounds' origin scrolls the content. Superviews own their subviews.
-class View : public Responder {
+class View : public Responder, public KeyValueObservable {
 public:
     // Autoresizing mask bits: which margins and extents follow a resized superview.
     enum Autoresizing : std::uint32_t {
@@ -179,8 +180,13 @@ public:
     // Geometry-change notifications for subclasses.
     virtual void frameDidChange(const Rect& /*oldFrame*/) {}
 
+    // Views announce changes of `frame` (the rectangle as [[x, y], [width, height]]) and
+    // of `subviews` (insertions and removals with their indexes).
+    bool announces(std::string_view key_path) const override;
+
 protected:
     void setWindow(Window* window);
+    runtime::Value announcing_object() const override { return self(); }
 
 private:
     friend class Window;
