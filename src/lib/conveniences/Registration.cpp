@@ -6,6 +6,7 @@
 #include "lib/conveniences/ColourOperations.h"
 #include "lib/conveniences/ColourValues.h"
 #include "lib/conveniences/Cushion.h"
+#include "lib/conveniences/DebugTexts.h"
 #include "lib/conveniences/Garnish.h"
 #include "lib/conveniences/GarnishNotFoundException.h"
 #include "lib/conveniences/JsonParserError.h"
@@ -16,6 +17,7 @@
 #include "lib/conveniences/KeyValueObserving.h"
 #include "lib/conveniences/NotificationConveniences.h"
 #include "platform/foundation/IndexPath.h"
+#include "platform/foundation/NotificationObject.h"
 #include "platform/foundation/UserDefaultsObject.h"
 #include "runtime/ArgumentError.h"
 #include "runtime/Call.h"
@@ -215,6 +217,71 @@ void registerNotificationConveniences(runtime::Runtime& rt)
     });
 }
 
+// Readable texts of platform objects.
+void registerDebugTexts(runtime::Runtime& rt)
+{
+    auto& view = rt.classNamed("NSView");
+    auto viewText = [](const Call& call) {
+        call.expectArguments(0, 1);
+        ViewTextOptions options;
+        if (!call.args.empty() && call.args[0].isDictionary()) {
+            auto& given = call.args[0].asDictionary();
+            if (const Value* inner = given.find(Value::symbol("inner")))
+                options.inner = *inner;
+            if (const Value* superview = given.find(Value::symbol("superview")))
+                options.superview = superview->truthy();
+        }
+        return Value(view_text(call.selfAs<platform::View>(), options));
+    };
+    view.define("garnish_to_s", viewText);
+    view.define("garnish_to_s:", viewText);
+    view.define("to_s", [](const Call& call) { return Value(view_text(call.selfAs<platform::View>())); });
+
+    auto& notification = rt.classNamed("NSNotification");
+    notification.define("to_s", [](const Call& call) {
+        return Value(notification_text(call.selfAs<platform::NotificationObject>().notification));
+    });
+    notification.define("inspect", [](const Call& call) {
+        auto& n = call.selfAs<platform::NotificationObject>();
+        return Value(notification_inspect(n, n.notification));
+    });
+    rt.classNamed("NSIndexPath").define("to_s", [](const Call& call) {
+        return Value(index_path_text(call.selfAs<platform::IndexPath>()));
+    });
+    rt.classNamed("NSSet").define("to_s", [](const Call& call) {
+        return Value(set_text(call.selfAs<platform::ValueSet>()));
+    });
+
+    auto& constraint = rt.classNamed("NSLayoutConstraint");
+    constraint.setConstant("Relationships", Value::dictionary({{Value::symbol("equal"), 0},
+                                                               {Value::symbol("lte"), -1},
+                                                               {Value::symbol("gte"), 1}}));
+    Value attributes = Value::dictionary();
+    const char* names[] = {"left", "right", "top", "bottom", "leading", "trailing",
+                           "width", "height", "center_x", "center_y", "baseline"};
+    for (int i = 0; i < 11; ++i)
+        attributes.asDictionary().set(Value::symbol(names[i]), Value(i + 1));
+    constraint.setConstant("Attributes", attributes);
+    auto reverse = [](const char* table, const Value& wanted, Value none) {
+        auto& entries = runtime::Runtime::instance().classNamed("NSLayoutConstraint").constant(table)->asDictionary();
+        for (const auto& [symbol, number] : entries.entries())
+            if (number == wanted)
+                return symbol;
+        return none;
+    };
+    constraint.define("_to_s_attribute_reverse:", [reverse](const Call& call) {
+        call.expectArguments(1);
+        return reverse("Attributes", call.args[0], Value::symbol("none"));
+    }, runtime::Visibility::Private);
+    constraint.define("_to_s_relationship_reverse:", [reverse](const Call& call) {
+        call.expectArguments(1);
+        return reverse("Relationships", call.args[0], Value());
+    }, runtime::Visibility::Private);
+    constraint.define("to_s", [](const Call& call) {
+        return Value(constraint_text(call.selfAs<platform::LayoutConstraint>()));
+    });
+}
+
 } // namespace
 
 void registerLibrary()
@@ -233,6 +300,7 @@ void registerLibrary()
         registerIndexPathAccess(runtime::Runtime::instance());
         registerNotificationConveniences(runtime::Runtime::instance());
         registerKeyValueObserving(runtime::Runtime::instance());
+        registerDebugTexts(runtime::Runtime::instance());
         return true;
     }();
     (void)registered;
