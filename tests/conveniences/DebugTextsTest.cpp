@@ -121,3 +121,28 @@ TEST_F(DebugTexts, LayoutConstraints)
     EXPECT_EQ(constraint.send(Symbol("_to_s_attribute_reverse:"), {9}), Value::symbol("center_x"));
     EXPECT_EQ(constraint.send(Symbol("_to_s_relationship_reverse:"), {1}), Value::symbol("gte"));
 }
+
+TEST_F(DebugTexts, UrlsRequestsAndErrors)
+{
+    auto url = qw::platform::Url::parse("http://example.com/a?b=1");
+    ASSERT_TRUE(url);
+    EXPECT_EQ(Value(url).send(Symbol("to_s")), Value("http://example.com/a?b=1"));
+    EXPECT_EQ(masked(Value(url).inspect()), "#<NSURL:0xID, URL=\"http://example.com/a?b=1\">");
+
+    auto request = qw::platform::UrlRequest::make(url, 0, 60);
+    std::string text = Value(request).send(Symbol("to_s")).asText();
+    EXPECT_EQ(std::regex_replace(text, std::regex(":[0-9]+ - url"), ":ID - url"),
+              "#<NSMutableURLRequest:ID - url: http://example.com/a?b=1, \n"
+              "    headers: nil, \n"
+              "    cache policy: 0, Pipelining: false, main doc url: ,    timeout: 60.0, network service type: 0 >");
+    EXPECT_NE(text.find(":" + std::to_string(reinterpret_cast<std::uintptr_t>(request.get())) + " - url"),
+              std::string::npos);
+    request->setValueForHTTPHeaderField("text/html", "Accept");
+    EXPECT_NE(request_text(*request).find("    headers: {\"Accept\" => \"text/html\"}, \n"), std::string::npos)
+        << request_text(*request);
+
+    auto error = qw::platform::Error::make("NSURLErrorDomain", -1001);
+    EXPECT_EQ(masked(Value(error).send(Symbol("to_s")).asText()),
+              "#<NSError:0xID, description=" + Value(error->localizedDescription()).inspect() +
+                  ", code=-1001, domain=\"NSURLErrorDomain\", userInfo={}>");
+}

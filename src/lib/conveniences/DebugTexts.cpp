@@ -117,6 +117,37 @@ std::string set_text(const platform::ValueSet& set)
     return text + "}";
 }
 
+std::string url_text(const platform::Url& url)
+{
+    return url.absoluteString();
+}
+
+std::string url_inspect(const platform::Url& url)
+{
+    return "#<" + url.objectClass().name() + ":0x" + hexIdentity(url) + ", URL=" + Value(url.absoluteString()).inspect() +
+           ">";
+}
+
+std::string request_text(const platform::UrlRequest& request)
+{
+    Value r = request.self();
+    auto read = [&r](const char* name) { return r.send(runtime::Symbol(name)); };
+    Value url = read("URL");
+    return "#<" + request.objectClass().name() + ":" + std::to_string(reinterpret_cast<std::uintptr_t>(&request)) +
+           " - url: " + (url.isNil() ? std::string() : url.send(runtime::Symbol("description")).toText()) + ", \n" +
+           "    headers: " + read("allHTTPHeaderFields").inspect() + ", \n" + "    cache policy: " +
+           read("cachePolicy").toText() + ", Pipelining: " + read("HTTPShouldUsePipelining").toText() +
+           ", main doc url: " + read("mainDocumentURL").toText() + "," + "    timeout: " +
+           read("timeoutInterval").toText() + ", network service type: " + read("networkServiceType").toText() + " >";
+}
+
+std::string error_text(const platform::Error& error)
+{
+    return "#<" + error.objectClass().name() + ":0x" + hexIdentity(error) +
+           ", description=" + Value(error.localizedDescription()).inspect() + ", code=" + std::to_string(error.code()) +
+           ", domain=" + Value(error.domain()).inspect() + ", userInfo=" + error.userInfo().inspect() + ">";
+}
+
 std::string constraint_formula(const platform::LayoutConstraint& c)
 {
     auto first = c.firstItem(), second = c.secondItem();

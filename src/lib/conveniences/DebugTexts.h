@@ -4,11 +4,14 @@
 #include <string>
 #include <variant>
 
+#include "platform/foundation/Error.h"
 #include "platform/foundation/IndexPath.h"
 #include "platform/foundation/Notification.h"
 #include "platform/foundation/ValueSet.h"
 #include "platform/views/LayoutConstraint.h"
 #include "platform/views/View.h"
+#include "platform/web/Url.h"
+#include "platform/web/UrlRequest.h"
 #include "runtime/Value.h"
 
 // One-line texts of platform objects for logs and the debugger. An object's identity is
@@ -39,6 +42,17 @@ std::string set_text(const platform::ValueSet& set);
 // formula=\"first.width == 0.5 × second.width + 10.0\">": the items as view texts, or
 // :superview and :self where the other item is the first item's superview or itself.
 std::string constraint_text(const platform::LayoutConstraint& constraint);
+// A URL's text is its absolute text; inspected it is
+// "#<NSURL:0x55d1c0a0, URL=\"http://example.com/\">".
+std::string url_text(const platform::Url& url);
+std::string url_inspect(const platform::Url& url);
+// Three lines: the class and decimal identity with the URL, then the headers, then the
+// cache policy, pipelining, main document URL, timeout and network service type, as
+// the request's readers answer them.
+std::string request_text(const platform::UrlRequest& request);
+// "#<NSError:0x55d1c0a0, description=\"…\", code=-1001, domain=\"NSURLErrorDomain\",
+// userInfo={}>".
+std::string error_text(const platform::Error& error);
 // The constraint's formula alone.
 std::string constraint_formula(const platform::LayoutConstraint& constraint);
 

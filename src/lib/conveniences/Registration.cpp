@@ -252,6 +252,16 @@ void registerDebugTexts(runtime::Runtime& rt)
         return Value(set_text(call.selfAs<platform::ValueSet>()));
     });
 
+    auto& url = rt.classNamed("NSURL");
+    url.define("to_s", [](const Call& call) { return Value(url_text(call.selfAs<platform::Url>())); });
+    url.define("inspect", [](const Call& call) { return Value(url_inspect(call.selfAs<platform::Url>())); });
+    rt.classNamed("NSURLRequest").define("to_s", [](const Call& call) {
+        return Value(request_text(call.selfAs<platform::UrlRequest>()));
+    });
+    rt.classNamed("NSError").define("to_s", [](const Call& call) {
+        return Value(error_text(call.selfAs<platform::Error>()));
+    });
+
     auto& constraint = rt.classNamed("NSLayoutConstraint");
     constraint.setConstant("Relationships", Value::dictionary({{Value::symbol("equal"), 0},
                                                                {Value::symbol("lte"), -1},
