@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "lib/conveniences/AppRegistration.h"
 #include "lib/conveniences/CalendarRegistration.h"
 #include "lib/conveniences/ColourOperations.h"
 #include "lib/conveniences/ColourValues.h"
 #include "lib/conveniences/Cushion.h"
 #include "lib/conveniences/DebugTexts.h"
+#include "lib/conveniences/DeprecatedError.h"
 #include "lib/conveniences/Garnish.h"
 #include "lib/conveniences/GarnishNotFoundException.h"
 #include "lib/conveniences/JsonParserError.h"
@@ -303,6 +305,7 @@ void registerLibrary()
         JsonParserError::classObject();
         Garnish::moduleObject();
         GarnishNotFoundException::classObject();
+        DeprecatedError::classObject();
         registerColourFamily(runtime::Runtime::instance());
         registerColourOperations(runtime::Runtime::instance());
         registerCalendarOperations(runtime::Runtime::instance());
@@ -311,6 +314,7 @@ void registerLibrary()
         registerNotificationConveniences(runtime::Runtime::instance());
         registerKeyValueObserving(runtime::Runtime::instance());
         registerDebugTexts(runtime::Runtime::instance());
+        registerApp(runtime::Runtime::instance());
         return true;
     }();
     (void)registered;

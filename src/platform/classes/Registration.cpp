@@ -4,6 +4,7 @@
 
 #include "platform/classes/AttributedStringObjects.h"
 #include "platform/classes/ClassRegistrations.h"
+#include "platform/dates/LocaleObject.h"
 #include "platform/dates/TimeZoneObject.h"
 #include "platform/foundation/PlatformClasses.h"
 #include "runtime/Runtime.h"
@@ -24,6 +25,7 @@ void registerLibrary()
         registerAttributedStringClasses();
         registerConstraintClasses();
         registerTimeZoneClass();
+        registerLocaleClass();
         registerUrlLoadingClasses();
         registerBundleClass();
         registerFoundationClasses();

@@ -1,0 +1,14 @@
+#pragma once
+
+namespace qw::runtime {
+class Runtime;
+}
+
+namespace qw::conveniences {
+
+// Registers Cushion::App's module functions (also private instance operations of an
+// including class) and NSTimer, which run_after answers. Part of the library's
+// registration.
+void registerApp(runtime::Runtime& runtime);
+
+} // namespace qw::conveniences
