@@ -191,3 +191,31 @@ TEST_F(AppFacts, UserCacheWarnsOnEveryCall)
     Deprecated::check("old_thing", "1.10");
     EXPECT_EQ(log.entries(), (std::vector<std::string> {"old_thing is deprecated -- it will be removed in Cushion 1.10"}));
 }
+
+TEST_F(AppFacts, BundleFactsAndThePersistenceStoreByName)
+{
+    EXPECT_EQ(app().send(Symbol("name")), Value("Quindleway"));
+    EXPECT_EQ(app().send(Symbol("identifier")), Value("quindleway.Quindleway"));
+    EXPECT_EQ(app().send(Symbol("version")), App::info_plist().asDictionary().get("CFBundleVersion"));
+    EXPECT_TRUE(app().send(Symbol("version")).isText());
+    Value info = app().send(Symbol("info_plist"));
+    EXPECT_FALSE(info.identical(app().send(Symbol("info_plist"))));
+    EXPECT_EQ(info.asDictionary().get("CFBundleIdentifier"), Value("quindleway.Quindleway"));
+    EXPECT_TRUE(fs::path(app().send(Symbol("resources_path")).asText()).is_absolute());
+
+    // The store, by name, in the standard defaults under a configuration folder of this test.
+    setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    Value store = *qw::runtime::Runtime::instance().constant("Persistence");
+    EXPECT_EQ(store.send(Symbol("app_key")), Value("quindleway.Quindleway"));
+    store.send(Symbol("[]="), {Value::symbol("volume"), 5});
+    EXPECT_EQ(store.send(Symbol("[]"), {"volume"}), Value(5));
+    Value defaults = store.send(Symbol("storage"));
+    EXPECT_EQ(defaults.send(Symbol("objectForKey:"), {"quindleway.Quindleway_volume"}), Value(5));
+    store.send(Symbol("merge:"), {Value::dictionary({{Value::symbol("a"), 1}, {"b", "two"}})});
+    EXPECT_EQ(store.send(Symbol("all")), Value::dictionary({{"volume", 5}, {"a", 1}, {"b", "two"}}));
+    EXPECT_THROW(store.send(Symbol("merge:"), {Value::dictionary({{"a", 2}, {"c", Value(qw::runtime::Time())}})}),
+                 qw::runtime::ArgumentError);
+    EXPECT_EQ(store.send(Symbol("[]"), {"a"}), Value(1));
+    EXPECT_EQ(store.send(Symbol("delete:"), {"volume"}), Value(5));
+    EXPECT_EQ(store.send(Symbol("[]"), {"volume"}), Value());
+}

@@ -122,5 +122,5 @@ TEST_F(Defaults, KeysAreTextsAndUnstorableValuesAreRefused)
     EXPECT_EQ(standard.send(Symbol("[]="), {Value::symbol("answer"), 42}), Value(true));
     EXPECT_EQ(standard.send(Symbol("[]"), {"answer"}), Value(42));
     EXPECT_THROW(standard.send(Symbol("[]="), {"when", Value(qw::runtime::Time())}), qw::runtime::ArgumentError);
-    EXPECT_TRUE(fs::exists(folder / "Quindleway" / "defaults.json"));
+    EXPECT_TRUE(fs::exists(qw::platform::UserDefaults::standard().path()));
 }

@@ -6,6 +6,7 @@
 #include "lib/conveniences/BuildEnvironment.h"
 #include "lib/conveniences/Cushion.h"
 #include "lib/conveniences/Deprecated.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileLocations.h"
 #include "runtime/ArgumentError.h"
 #include "runtime/Dictionary.h"
@@ -99,6 +100,31 @@ platform::Locale App::current_locale()
         if (auto locale = platform::Locale::named(languages.front()))
             return *locale;
     return platform::Locale::current();
+}
+
+runtime::Value App::info_plist()
+{
+    return platform::Bundle::mainBundle().infoDictionary();
+}
+
+runtime::Value App::name()
+{
+    return platform::Bundle::mainBundle().objectForInfoDictionaryKey("CFBundleDisplayName");
+}
+
+runtime::Value App::version()
+{
+    return platform::Bundle::mainBundle().objectForInfoDictionaryKey("CFBundleVersion");
+}
+
+std::string App::identifier()
+{
+    return platform::Bundle::mainBundle().bundleIdentifier();
+}
+
+std::string App::resources_path()
+{
+    return platform::Bundle::mainBundle().resourcePath().string();
 }
 
 std::string App::environment()

@@ -43,6 +43,16 @@ public:
     // A locale of the first preferred language, else the current locale.
     static platform::Locale current_locale();
 
+    // The bundle's facts: its information dictionary (a new dictionary each time), the
+    // values under "CFBundleDisplayName" and "CFBundleVersion" (nil when absent), its
+    // identifier (which prefixes every entry of the persistence store, so it never
+    // changes) and its resource folder.
+    static runtime::Value info_plist();
+    static runtime::Value name();
+    static runtime::Value version();
+    static std::string identifier();
+    static std::string resources_path();
+
     // The build environment ("release" in this program), and whether it is exactly
     // "development", "test" or "release".
     static std::string environment();

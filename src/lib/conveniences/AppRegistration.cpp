@@ -3,6 +3,7 @@
 #include <string>
 
 #include "lib/conveniences/App.h"
+#include "lib/conveniences/Persistence.h"
 #include "lib/conveniences/TimerObject.h"
 #include "platform/dates/LocaleObject.h"
 #include "platform/foundation/NotificationCenterObject.h"
@@ -75,6 +76,11 @@ void registerApp(runtime::Runtime& rt)
             call.expectArguments(1);
             return runAfter(call.args[0], call.block);
         });
+    function("info_plist", [](const Call&) { return App::info_plist(); });
+    function("name", [](const Call&) { return App::name(); });
+    function("version", [](const Call&) { return App::version(); });
+    function("identifier", [](const Call&) { return Value(App::identifier()); });
+    function("resources_path", [](const Call&) { return Value(App::resources_path()); });
     function("states", [](const Call&) { return Value(App::states().shared_from_this()); });
     function("current_locale", [](const Call&) { return platform::localeValue(App::current_locale()); });
     function("environment", [](const Call&) { return Value(App::environment()); });
@@ -89,6 +95,43 @@ void registerApp(runtime::Runtime& rt)
     function("delegate", [](const Call& call) {
         return call.self.send(Symbol("shared")).send(Symbol("delegate"));
     });
+}
+
+void registerPersistence(runtime::Runtime& rt)
+{
+    auto& store = rt.defineModule("Cushion::Persistence");
+    if (!rt.constant("Persistence"))
+        rt.setConstant("Persistence", store.self());
+    auto function = [&store](std::initializer_list<const char*> names, runtime::MethodFunction fn) {
+        for (const char* name : names)
+            store.defineClassMethod(Symbol(name), fn);
+    };
+    function({"app_key"}, [](const Call&) { return Value(Persistence::shared().app_key()); });
+    function({"storage"}, [](const Call&) { return platform::UserDefaultsObject::standard(); });
+    function({"storage_key", "storage_key:"}, [](const Call& call) {
+        call.expectArguments(1);
+        return Value(Persistence::shared().storage_key(call.args[0]));
+    });
+    function({"[]=", "[]=:"}, [](const Call& call) {
+        call.expectArguments(2);
+        return Value(Persistence::shared().set(call.args[0], call.args[1]));
+    });
+    function({"[]", "[]:"}, [](const Call& call) {
+        call.expectArguments(1);
+        return Persistence::shared().get(call.args[0]);
+    });
+    function({"merge", "merge:"}, [](const Call& call) {
+        call.expectArguments(1);
+        std::vector<std::pair<Value, Value>> entries;
+        for (const auto& entry : call.args[0].asDictionary())
+            entries.emplace_back(entry.key, entry.value);
+        return Value(Persistence::shared().merge(entries));
+    });
+    function({"delete", "delete:"}, [](const Call& call) {
+        call.expectArguments(1);
+        return Persistence::shared().remove(call.args[0]);
+    });
+    function({"all"}, [](const Call&) { return Persistence::shared().all(); });
 }
 
 } // namespace qw::conveniences

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "lib/conveniences/App.h"
 #include "platform/foundation/ValueJson.h"
 #include "runtime/ArgumentError.h"
 #include "runtime/Dictionary.h"
@@ -9,6 +10,12 @@
 namespace qw::conveniences {
 
 using runtime::Value;
+
+Persistence& Persistence::shared()
+{
+    static Persistence store(platform::UserDefaults::standard(), App::identifier());
+    return store;
+}
 
 std::string Persistence::storage_key(const Value& key) const
 {

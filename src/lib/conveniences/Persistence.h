@@ -15,6 +15,10 @@ namespace qw::conveniences {
 // file at once. A symbol key and the text of the same name are one entry.
 class Persistence {
 public:
+    // The store in the standard user defaults under the application's bundle identifier,
+    // read once.
+    static Persistence& shared();
+
     Persistence(platform::UserDefaults& storage, std::string app_key)
         : storage_(storage), app_key_(std::move(app_key))
     {

@@ -315,6 +315,7 @@ void registerLibrary()
         registerKeyValueObserving(runtime::Runtime::instance());
         registerDebugTexts(runtime::Runtime::instance());
         registerApp(runtime::Runtime::instance());
+        registerPersistence(runtime::Runtime::instance());
         return true;
     }();
     (void)registered;
