@@ -86,7 +86,7 @@ void SidebarLayout::button_style(const std::string& id, const std::string& title
     button.setAction(id + "_action");
     button.qwCell()->setHighlightColor(rgb(249, 248, 244));
     button.qwCell()->setOriginalColor(rgb(249, 248, 244));
-    button.cell()->setImage(platform::platformClass("NSImage").self().send(Symbol("imageNamed:"), { Value("sidebar_icon_" + id) }).pointerAs<platform::Image>());
+    button.cell()->setImage(platform::imageFrom(platform::platformClass("NSImage").self().send(Symbol("imageNamed:"), { Value("sidebar_icon_" + id) })));
     button.cell()->setImagePosition(2);
     button.setImageRect(platform::Rect { 0, 14, 32, 32 });
     button.setBordered(false);

@@ -71,7 +71,7 @@ void QWTaskListDatePicker::initWithFrame(Rect frame)
     m_button->setCell(cell);
     m_button->cell()->setButtonType(platform::ButtonCell::PushOnPushOff);
     m_button->cell()->setImage(
-        platform::platformClass("NSImage").self().send(Symbol("imageNamed:"), { Value("calendar") }).pointerAs<platform::Image>());
+        platform::imageFrom(platform::platformClass("NSImage").self().send(Symbol("imageNamed:"), { Value("calendar") })));
     m_button->setAcceptsFirstResponder(false);
     m_button->setBordered(false);
     m_button->setTitle("");

@@ -40,7 +40,7 @@ Colour rgb(double r, double g, double b, double a = 1) { return Colour::from_byt
 
 std::shared_ptr<platform::Image> bundleImage(const char* name)
 {
-    return platform::platformClass("NSImage").self().send(Symbol("imageNamed:"), { Value(name) }).pointerAs<platform::Image>();
+    return platform::imageFrom(platform::platformClass("NSImage").self().send(Symbol("imageNamed:"), { Value(name) }));
 }
 
 // The inset a text view keeps on each side of its lines.
