@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "runtime/ArgumentError.h"
+#include "runtime/MethodArguments.h"
 #include "runtime/NoMethodError.h"
 #include "runtime/Runtime.h"
 #include "runtime/RuntimeError.h"
@@ -12,34 +13,10 @@ namespace qw::runtime {
 
 namespace {
 
-Symbol nameArgument(const Value& v)
-{
-    if (v.isSymbol())
-        return v.asSymbol();
-    if (v.isText())
-        return Symbol(v.asText());
-    throw TypeError(v.inspect() + " is not a symbol nor a string");
-}
-
-Module& moduleArgument(const Value& v)
-{
-    if (auto* m = dynamic_cast<Module*>(v.objectPointer().get()))
-        return *m;
-    throw TypeError("class or module required");
-}
-
 Value sendFrom(const Call& c, bool publicOnly)
 {
     c.expectAtLeast(1);
-    return Runtime::instance().send(c.self, nameArgument(c.args[0]), c.args.subspan(1), c.block, publicOnly);
-}
-
-Value symbols(const std::vector<Symbol>& names)
-{
-    auto list = std::make_shared<List>();
-    for (auto n : names)
-        list->push(Value(n));
-    return Value(list);
+    return Runtime::instance().send(c.self, arguments::name(c.args[0]), c.args.subspan(1), c.block, publicOnly);
 }
 
 void registerBasicObject(Class& c)
@@ -64,7 +41,7 @@ void registerBasicObject(Class& c)
     c.define("__send__", [](const Call& c) { return sendFrom(c, false); });
     c.define("method_missing", [](const Call& c) -> Value {
         c.expectAtLeast(1);
-        Symbol name = nameArgument(c.args[0]);
+        Symbol name = arguments::name(c.args[0]);
         throw NoMethodError("undefined method `" + name.name() + "' for " + Runtime::instance().describeReceiver(c.self), Value(name));
     }, Visibility::Private);
     c.define("respond_to_missing?", [](const Call& c) {
@@ -81,7 +58,7 @@ void registerObject(Class& c)
     c.define("nil?", [](const Call& c) { return Value(c.self.isNil()); });
     c.define("respond_to?", [](const Call& c) {
         c.expectArguments(1, 2);
-        return Value(c.self.respondsTo(nameArgument(c.args[0]), c.args.size() > 1 && c.args[1].truthy()));
+        return Value(c.self.respondsTo(arguments::name(c.args[0]), c.args.size() > 1 && c.args[1].truthy()));
     });
     c.define("send", [](const Call& c) { return sendFrom(c, false); });
     c.define("public_send", [](const Call& c) { return sendFrom(c, true); });
@@ -97,39 +74,42 @@ void registerObject(Class& c)
     });
     auto isA = [](const Call& c) {
         c.expectArguments(1);
-        return Value(Runtime::instance().dispatchClassOf(c.self).isSubclassOf(moduleArgument(c.args[0])));
+        return Value(Runtime::instance().dispatchClassOf(c.self).isSubclassOf(arguments::module(c.args[0])));
     };
     c.define("is_a?", isA);
     c.define("kind_of?", isA);
     c.define("instance_of?", [](const Call& c) {
         c.expectArguments(1);
-        return Value(&c.self.classOf() == &moduleArgument(c.args[0]));
+        return Value(&c.self.classOf() == &arguments::module(c.args[0]));
     });
     c.define("instance_variable_get", [](const Call& c) {
         c.expectArguments(1);
-        Symbol name = nameArgument(c.args[0]);
-        return c.self.isObject() ? c.self.asObject().instanceVariable(name) : Value();
+        Symbol name = arguments::name(c.args[0]);
+        auto* fields = arguments::fields(c.self, false);
+        return fields ? fields->get(name) : Value();
     });
     c.define("instance_variable_set", [](const Call& c) {
         c.expectArguments(2);
-        Symbol name = nameArgument(c.args[0]);
-        if (!c.self.isObject())
+        Symbol name = arguments::name(c.args[0]);
+        auto* fields = arguments::fields(c.self, true);
+        if (!fields)
             throw RuntimeError("can't modify frozen " + c.self.classOf().inspect() + ": " + c.self.inspect());
-        c.self.asObject().setInstanceVariable(name, c.args[1]);
+        fields->set(name, c.args[1]);
         return c.args[1];
     });
     c.define("instance_variable_defined?", [](const Call& c) {
         c.expectArguments(1);
-        Symbol name = nameArgument(c.args[0]);
-        return Value(c.self.isObject() && c.self.asObject().hasInstanceVariable(name));
+        Symbol name = arguments::name(c.args[0]);
+        auto* fields = arguments::fields(c.self, false);
+        return Value(fields && fields->has(name));
     });
     c.define("instance_variables", [](const Call& c) {
         std::vector<Symbol> names;
-        if (c.self.isObject()) {
-            for (auto& [name, value] : c.self.asObject().instanceVariables())
+        if (auto* fields = arguments::fields(c.self, false)) {
+            for (auto& [name, value] : fields->entries())
                 names.push_back(name);
         }
-        return symbols(names);
+        return arguments::symbols(names);
     });
 }
 
@@ -153,17 +133,17 @@ void registerModule(Class& c)
         c.expectAtLeast(1);
         // Each module goes in front of the ones before it, as with separate includes.
         for (auto& m : c.args)
-            c.selfAs<Module>().include(moduleArgument(m));
+            c.selfAs<Module>().include(arguments::module(m));
         return c.self;
     });
     c.define("include?", [](const Call& c) {
         c.expectArguments(1);
-        auto& m = moduleArgument(c.args[0]);
+        auto& m = arguments::module(c.args[0]);
         return Value(&m != &c.selfAs<Module>() && !m.isClass() && c.selfAs<Module>().hasAncestor(m));
     });
     c.define("const_get", [](const Call& c) {
         c.expectArguments(1);
-        std::string path = nameArgument(c.args[0]).name();
+        std::string path = arguments::name(c.args[0]).name();
         auto& self = c.selfAs<Module>();
         if (&self == &Runtime::instance().objectClass() || path.starts_with("::"))
             return Runtime::instance().resolveConstant(path);
@@ -171,20 +151,21 @@ void registerModule(Class& c)
     });
     c.define("const_set", [](const Call& c) {
         c.expectArguments(2);
-        std::string name = nameArgument(c.args[0]).name();
+        std::string name = arguments::name(c.args[0]).name();
         auto& self = c.selfAs<Module>();
         Runtime::instance().setConstant(&self == &Runtime::instance().objectClass() ? name : self.name() + "::" + name, c.args[1]);
         return c.args[1];
     });
     c.define("const_defined?", [](const Call& c) {
         c.expectArguments(1);
-        return Value(c.selfAs<Module>().constant(nameArgument(c.args[0]).name()).has_value());
+        return Value(c.selfAs<Module>().constant(arguments::name(c.args[0]).name()).has_value());
     });
-    c.define("constants", [](const Call& c) { return symbols(c.selfAs<Module>().constantNames()); });
-    auto visibilityTest = [](std::initializer_list<Visibility> accepted) {
-        return [accepted](const Call& c) {
+    c.define("constants", [](const Call& c) { return arguments::symbols(c.selfAs<Module>().constantNames()); });
+    // The lambda keeps its own copy: an initializer_list's elements end with the call.
+    auto visibilityTest = [](std::initializer_list<Visibility> visibilities) {
+        return [accepted = std::vector<Visibility>(visibilities)](const Call& c) {
             c.expectArguments(1);
-            auto v = c.selfAs<Module>().methodVisibility(nameArgument(c.args[0]));
+            auto v = c.selfAs<Module>().methodVisibility(arguments::name(c.args[0]));
             return Value(v && std::find(accepted.begin(), accepted.end(), *v) != accepted.end());
         };
     };
@@ -195,7 +176,7 @@ void registerModule(Class& c)
     auto setVisibility = [](Visibility v) {
         return [v](const Call& c) {
             for (auto& name : c.args)
-                c.selfAs<Module>().setVisibility(nameArgument(name), v);
+                c.selfAs<Module>().setVisibility(arguments::name(name), v);
             return c.self;
         };
     };

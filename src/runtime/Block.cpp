@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "runtime/StackGuard.h"
+
 namespace qw::runtime {
 
 Block::Block(std::function<Value(Args args)> fn, int arity)
@@ -12,6 +14,7 @@ Block::Block(std::function<Value(Args args)> fn, int arity)
 
 Value Block::call(Args args, const Value& block) const
 {
+    DispatchGuard guard;
     if (arity_ < 0 || (static_cast<int>(args.size()) == arity_ && !(arity_ > 1 && args.size() == 1)))
         return fn_(args, block);
     Args given = args;
@@ -22,6 +25,18 @@ Value Block::call(Args args, const Value& block) const
     std::vector<Value> adapted(given.begin(), given.begin() + std::min<std::size_t>(given.size(), arity_));
     adapted.resize(arity_);
     return fn_(Args(adapted), block);
+}
+
+Value Block::callWithSelf(const Value& self, Args args, const Value& block) const
+{
+    DispatchGuard guard;
+    std::vector<Value> all;
+    all.reserve(args.size() + 1);
+    all.push_back(self);
+    all.insert(all.end(), args.begin(), args.end());
+    if (arity_ >= 0)
+        all.resize(arity_);
+    return fn_(Args(all), block);
 }
 
 }

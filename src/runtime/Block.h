@@ -20,6 +20,10 @@ public:
 
     Value call(Args args = {}, const Value& block = Value()) const;
     Value call(std::initializer_list<Value> args) const { return call(Args(args.begin(), args.size())); }
+    // Runs the block with another self (`instance_exec`, `class_eval`, a `define_method`
+    // body): self comes first, then the arguments, missing ones nil and extra ones dropped
+    // for a fixed arity; a list self is never spread over the parameters.
+    Value callWithSelf(const Value& self, Args args = {}, const Value& block = Value()) const;
     int arity() const { return arity_; }
 
 private:

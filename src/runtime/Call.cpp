@@ -5,6 +5,7 @@
 #include "runtime/ArgumentError.h"
 #include "runtime/NoMethodError.h"
 #include "runtime/Runtime.h"
+#include "runtime/StackGuard.h"
 
 namespace qw::runtime {
 
@@ -30,18 +31,24 @@ void Call::expectArguments(std::size_t min, std::size_t max) const
 
 Value Call::super(Args superArgs, const Value& superBlock) const
 {
+    DispatchGuard guard;
+    // An alias or a visibility copy goes on from where its body was defined, under the
+    // body's own name.
+    Symbol name = method_.bodyName;
     auto chain = class_.ancestors();
-    auto it = std::find(chain.begin(), chain.end(), method_.owner);
+    auto it = std::find(chain.begin(), chain.end(), method_.bodyOwner);
     if (it != chain.end()) {
         for (++it; it != chain.end(); ++it) {
-            if (const Method* m = (*it)->ownMethod(method_.name)) {
-                Call next(self, superArgs, superBlock, *m, class_);
-                return m->function(next);
+            if (auto next = (*it)->ownEntry(name)) {
+                if (next->undefined())
+                    break;
+                Call call(self, superArgs, superBlock, *next, class_);
+                return next->function(call);
             }
         }
     }
-    throw NoMethodError("super: no superclass method `" + method_.name.name() + "' for " + Runtime::instance().describeReceiver(self),
-        Value(method_.name));
+    throw NoMethodError("super: no superclass method `" + name.name() + "' for " + Runtime::instance().describeReceiver(self),
+        Value(name));
 }
 
 }

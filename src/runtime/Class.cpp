@@ -39,6 +39,10 @@ Class::Class(Key key, Class* classClass, std::string name, Class* superclass)
 {
 }
 
+// Only the singleton classes of objects are ever freed. A lookup cached for this address
+// must not answer for a class made there later.
+Class::~Class() { Runtime::current().changed(); }
+
 const Method* Class::findMethod(Symbol name) const
 {
     auto& runtime = Runtime::current();
@@ -55,7 +59,8 @@ const Method* Class::findMethod(Symbol name) const
         std::shared_lock lock(runtime.mutex_);
         for (Module* m : ancestorsLocked()) {
             if (auto it = m->methods_.find(name); it != m->methods_.end()) {
-                found = it->second.get();
+                if (!it->second->undefined())
+                    found = it->second.get();
                 break;
             }
         }
@@ -79,6 +84,36 @@ Value Class::newInstance(Args args, const Value& block)
     static const Symbol initialize("initialize");
     instance.send(initialize, args, block);
     return instance;
+}
+
+void Class::setSlot(Symbol name, Value value)
+{
+    {
+        std::unique_lock lock(Runtime::current().mutex_);
+        std::swap(slots_[name], value);
+    }
+    // value now holds the replaced one, released here, outside the lock: its destructor
+    // may reach the runtime.
+}
+
+std::optional<Value> Class::slot(Symbol name) const
+{
+    std::shared_lock lock(Runtime::current().mutex_);
+    if (auto it = slots_.find(name); it != slots_.end())
+        return it->second;
+    return std::nullopt;
+}
+
+std::optional<Value> Class::findSlot(Symbol name) const
+{
+    std::shared_lock lock(Runtime::current().mutex_);
+    for (const Class* c = this; c; c = c->superclass_) {
+        if (c->slots_.empty())
+            continue;
+        if (auto it = c->slots_.find(name); it != c->slots_.end())
+            return it->second;
+    }
+    return std::nullopt;
 }
 
 std::string Class::inspect() const

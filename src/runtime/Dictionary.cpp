@@ -1,6 +1,7 @@
 #include "runtime/Dictionary.h"
 
 #include "runtime/Class.h"
+#include "runtime/InstanceVariables.h"
 #include "runtime/KeyError.h"
 #include "runtime/TypeError.h"
 
@@ -13,7 +14,19 @@ Dictionary::Dictionary(const Dictionary& other)
     , defaultValue_(other.defaultValue_)
     , defaultBlock_(other.defaultBlock_)
     , subclass_(other.subclass_)
+    , fields_(other.fields_ ? std::make_unique<InstanceVariables>(*other.fields_) : nullptr)
 {
+}
+
+Dictionary::Dictionary() = default;
+
+Dictionary::~Dictionary() = default;
+
+InstanceVariables& Dictionary::mutableFields()
+{
+    if (!fields_)
+        fields_ = std::make_unique<InstanceVariables>();
+    return *fields_;
 }
 
 Dictionary& Dictionary::operator=(const Dictionary& other)

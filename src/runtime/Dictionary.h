@@ -9,6 +9,8 @@
 
 namespace qw::runtime {
 
+class InstanceVariables;
+
 // The language's dictionary: shared, mutable, in insertion order (replacing a value keeps
 // the key's place). Keys match by `Value::eql` (1 and 1.0 are different keys); a text
 // key is copied when stored, so changing the caller's text later does not move the entry.
@@ -21,8 +23,10 @@ public:
         Value value;
     };
 
-    Dictionary() = default;
+    Dictionary();
+    // A copy keeps the subclass and the fields; assigning leaves the fields alone.
     Dictionary(const Dictionary& other);
+    ~Dictionary();
     Dictionary& operator=(const Dictionary& other);
 
     std::size_t size() const { return entries_.size(); }
@@ -53,6 +57,10 @@ public:
     Class* subclass() const { return subclass_; }
     void setSubclass(Class* c) { subclass_ = c; }
 
+    // Instance variables of the dictionary, null until the first is set.
+    const InstanceVariables* fields() const { return fields_.get(); }
+    InstanceVariables& mutableFields();
+
 private:
     // Up to this many entries a key is found by a linear search, which beats hashing for
     // the small dictionaries that records and options use; above it by the index.
@@ -66,6 +74,7 @@ private:
     Value defaultValue_;
     Value defaultBlock_;
     Class* subclass_ = nullptr;
+    std::unique_ptr<InstanceVariables> fields_;
 };
 
 }

@@ -8,11 +8,18 @@
 
 namespace qw::runtime {
 
+class InstanceVariables;
+
 // The language's list: a shared, mutable sequence of values.
 class List : public std::enable_shared_from_this<List> {
 public:
-    List() = default;
-    explicit List(std::vector<Value> items) : items_(std::move(items)) { }
+    List();
+    explicit List(std::vector<Value> items);
+    // A copy (`dup`) keeps the subclass and the fields.
+    List(const List& other);
+    ~List();
+    // Assigning replaces the items and the subclass and leaves the fields alone.
+    List& operator=(const List& other);
 
     std::size_t size() const { return items_.size(); }
     bool empty() const { return items_.empty(); }
@@ -33,9 +40,15 @@ public:
     Class* subclass() const { return subclass_; }
     void setSubclass(Class* c) { subclass_ = c; }
 
+    // Instance variables of the list (a list subclass with fields), null until the first
+    // is set.
+    const InstanceVariables* fields() const { return fields_.get(); }
+    InstanceVariables& mutableFields();
+
 private:
     std::vector<Value> items_;
     Class* subclass_ = nullptr;
+    std::unique_ptr<InstanceVariables> fields_;
 };
 
 }

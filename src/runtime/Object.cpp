@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "runtime/NameError.h"
+#include "runtime/Class.h"
 #include "runtime/Runtime.h"
 #include "runtime/TypeError.h"
 
@@ -11,21 +11,6 @@ namespace qw::runtime {
 namespace {
 
 thread_local std::vector<const Object*> inspectingObjects;
-
-bool validInstanceVariableName(const std::string& name)
-{
-    if (name.size() < 2 || name[0] != '@')
-        return false;
-    auto c = static_cast<unsigned char>(name[1]);
-    if (!(std::isalpha(c) || c == '_' || c >= 0x80))
-        return false;
-    for (std::size_t i = 2; i < name.size(); ++i) {
-        auto d = static_cast<unsigned char>(name[i]);
-        if (!(std::isalnum(d) || d == '_' || d >= 0x80))
-            return false;
-    }
-    return true;
-}
 
 }
 
@@ -38,39 +23,14 @@ Object::Object(const Object& other)
 {
 }
 
+Object::~Object()
+{
+    // The singleton class goes with the object, unless someone still holds it.
+    if (ownSingleton_)
+        ownSingleton_->attached_ = nullptr;
+}
+
 Value Object::self() const { return Value(std::const_pointer_cast<Object>(shared_from_this())); }
-
-const Value& Object::instanceVariable(Symbol name) const
-{
-    static const Value nil;
-    for (auto& [n, v] : ivars_) {
-        if (n == name)
-            return v;
-    }
-    return nil;
-}
-
-void Object::setInstanceVariable(Symbol name, Value v)
-{
-    for (auto& [n, value] : ivars_) {
-        if (n == name) {
-            value = std::move(v);
-            return;
-        }
-    }
-    if (!validInstanceVariableName(name.name()))
-        throw NameError("'" + name.name() + "' is not allowed as an instance variable name", Value(name));
-    ivars_.emplace_back(name, std::move(v));
-}
-
-bool Object::hasInstanceVariable(Symbol name) const
-{
-    for (auto& [n, v] : ivars_) {
-        if (n == name)
-            return true;
-    }
-    return false;
-}
 
 std::size_t Object::hashCode() const { return std::hash<const void*>()(this); }
 
@@ -95,7 +55,7 @@ std::string Object::inspect() const
         ~Pop() { inspectingObjects.pop_back(); }
     } pop;
     bool first = true;
-    for (auto& [name, value] : ivars_) {
+    for (auto& [name, value] : ivars_.entries()) {
         out += first ? " " : ", ";
         first = false;
         out += name.name() + "=" + value.inspect();

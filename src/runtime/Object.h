@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/InstanceVariables.h"
 #include "runtime/Value.h"
 
 namespace qw::runtime {
@@ -18,25 +19,30 @@ class Object : public std::enable_shared_from_this<Object> {
 public:
     Object();  // an instance of the class Object
     explicit Object(Class& c) : class_(&c) { }
+    // A copy keeps the class and the fields, not the singleton class.
     Object(const Object& other);
     Object& operator=(const Object&) = delete;
-    virtual ~Object() = default;
+    virtual ~Object();
 
     // The object's class (what `class` answers).
     Class& objectClass() const { return *class_; }
-    // The class whose methods answer for this object: its own class, or the singleton
-    // class that a class or module has for its class-level operations.
+    // The class whose methods answer for this object: its own class, or its singleton
+    // class once it has one (every class and module has one for its class-level
+    // operations; other objects get one on demand, see Runtime::singletonClassOf).
     Class& dispatchClass() const { return singleton_ ? *singleton_ : *class_; }
+    // The singleton class if the object has one yet.
+    Class* singletonClassIfAny() const { return singleton_; }
     Value self() const;
 
     // Instance variables by name, including the "@", in the order of first assignment.
     // Reading one that was never set answers nil.
-    const Value& instanceVariable(Symbol name) const;
+    const Value& instanceVariable(Symbol name) const { return ivars_.get(name); }
     // NameError "'NAME' is not allowed as an instance variable name" unless the name is
     // "@" followed by a letter or "_".
-    void setInstanceVariable(Symbol name, Value v);
-    bool hasInstanceVariable(Symbol name) const;
-    const std::vector<std::pair<Symbol, Value>>& instanceVariables() const { return ivars_; }
+    void setInstanceVariable(Symbol name, Value v) { ivars_.set(name, std::move(v)); }
+    bool hasInstanceVariable(Symbol name) const { return ivars_.has(name); }
+    const std::vector<std::pair<Symbol, Value>>& instanceVariables() const { return ivars_.entries(); }
+    InstanceVariables& fields() { return ivars_; }
 
     // Overridable behaviour that Value and the base methods use. A type that overrides
     // `equals` overrides `hashCode` to match, so that equal objects find the same key.
@@ -63,7 +69,10 @@ private:
 
     Class* class_;
     Class* singleton_ = nullptr;
-    std::vector<std::pair<Symbol, Value>> ivars_;
+    // The singleton class made on demand for this object, which it owns. (The singleton
+    // classes of named classes and modules live as long as the runtime instead.)
+    std::shared_ptr<Class> ownSingleton_;
+    InstanceVariables ivars_;
 };
 
 }

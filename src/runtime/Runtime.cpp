@@ -9,6 +9,8 @@
 #include "runtime/NoMethodError.h"
 #include "runtime/RangeError.h"
 #include "runtime/RuntimeError.h"
+#include "runtime/StackGuard.h"
+#include "runtime/SystemStackError.h"
 #include "runtime/TypeError.h"
 #include "runtime/ZeroDivisionError.h"
 
@@ -70,6 +72,8 @@ Runtime::Runtime()
     current_ = this;
     bootstrap();
     registerBaseMethods();
+    registerReflectionMethods();
+    booted_ = true;
 }
 
 Class& Runtime::makeClass(std::string name, Class* superclass)
@@ -78,6 +82,7 @@ Class& Runtime::makeClass(std::string name, Class* superclass)
     auto c = std::make_shared<Class>(Module::Key(), class_, std::move(name), superclass);
     auto meta = std::make_shared<Class>(Module::Key(), class_, std::string(), superclass ? superclass->singleton_ : class_);
     meta->attached_ = c.get();
+    meta->singletonClass_ = true;
     c->singleton_ = meta.get();
     all_.push_back(c);
     all_.push_back(meta);
@@ -91,6 +96,7 @@ Module& Runtime::makeModule(std::string name)
     auto m = std::make_shared<Module>(Module::Key(), module_, std::move(name), false);
     auto meta = std::make_shared<Class>(Module::Key(), class_, std::string(), module_);
     meta->attached_ = m.get();
+    meta->singletonClass_ = true;
     m->singleton_ = meta.get();
     all_.push_back(m);
     all_.push_back(meta);
@@ -144,6 +150,7 @@ void Runtime::bootstrap()
     error("ZeroDivisionError", "StandardError", [](Class& c, std::string m) { throw ZeroDivisionError(c, std::move(m)); });
     error("RuntimeError", "StandardError", [](Class& c, std::string m) { throw RuntimeError(c, std::move(m)); });
     error("RangeError", "StandardError", [](Class& c, std::string m) { throw RangeError(c, std::move(m)); });
+    error("SystemStackError", "Exception", [](Class& c, std::string m) { throw SystemStackError(c, std::move(m)); });
 }
 
 Module& Runtime::containerOf(std::string_view qualifiedName, std::string_view& simpleName)
@@ -177,8 +184,12 @@ Class& Runtime::defineClass(std::string_view qualifiedName, Class* superclass)
             throw TypeError("superclass mismatch for class " + std::string(simple));
         return *c;
     }
-    Class& c = makeClass(constantPrefix(container, *this) + std::string(simple), superclass ? superclass : object_);
+    Class& super = superclass ? *superclass : *object_;
+    checkSuperclass(super);
+    Class& c = makeClass(constantPrefix(container, *this) + std::string(simple), &super);
     container.setConstant(simple, c.self());
+    static const Symbol inherited("inherited");
+    runHook(super.self(), inherited, c.self());
     return c;
 }
 
@@ -203,7 +214,81 @@ Module& Runtime::defineModule(std::string_view qualifiedName)
     return m;
 }
 
-Class& Runtime::anonymousClass(Class* superclass) { return makeClass(std::string(), superclass ? superclass : object_); }
+Class& Runtime::anonymousClass(Class* superclass)
+{
+    Class& super = superclass ? *superclass : *object_;
+    checkSuperclass(super);
+    Class& c = makeClass(std::string(), &super);
+    static const Symbol inherited("inherited");
+    runHook(super.self(), inherited, c.self());
+    return c;
+}
+
+Module& Runtime::anonymousModule() { return makeModule(std::string()); }
+
+void Runtime::checkSuperclass(const Class& superclass) const
+{
+    if (superclass.isSingleton())
+        throw TypeError("can't make subclass of singleton class");
+    if (&superclass == class_)
+        throw TypeError("can't make subclass of Class");
+}
+
+void Runtime::runHook(const Value& receiver, Symbol hook, const Value& argument) const
+{
+    if (!booted_)
+        return;
+    Value args[] = { argument };
+    send(receiver, hook, Args(args), Value());
+}
+
+void Runtime::includeModule(Module& base, Module& m)
+{
+    if (!booted_) {
+        m.appendFeatures(base);
+        return;
+    }
+    static const Symbol appendFeatures("append_features");
+    static const Symbol included("included");
+    runHook(m.self(), appendFeatures, base.self());
+    runHook(m.self(), included, base.self());
+}
+
+Class& Runtime::singletonClassOf(const Value& v)
+{
+    if (!v.isObject())
+        throw TypeError("can't define singleton");
+    Object& object = v.asObject();
+    std::unique_lock lock(mutex_);
+    if (object.singleton_)
+        return *object.singleton_;
+    // The singleton class of an object that is not a class has a singleton class of its
+    // own as well, so that it inherits the class-level operations of the object's class.
+    Class* super = object.class_;
+    auto singleton = std::make_shared<Class>(Module::Key(), class_, std::string(), super);
+    singleton->attached_ = &object;
+    singleton->singletonClass_ = true;
+    if (super->singleton_) {
+        auto meta = std::make_shared<Class>(Module::Key(), class_, std::string(), super->singleton_);
+        meta->attached_ = singleton.get();
+        meta->singletonClass_ = true;
+        singleton->singleton_ = meta.get();
+        singleton->ownSingleton_ = std::move(meta);
+    }
+    object.singleton_ = singleton.get();
+    object.ownSingleton_ = std::move(singleton);
+    changed();
+    return *object.singleton_;
+}
+
+void Runtime::extend(const Value& object, Module& m)
+{
+    if (m.isClass())
+        throw TypeError("wrong argument type Class (expected Module)");
+    m.appendFeatures(singletonClassOf(object));
+    static const Symbol extended("extended");
+    runHook(m.self(), extended, object);
+}
 
 std::optional<Value> Runtime::constant(std::string_view path) const
 {
@@ -291,6 +376,7 @@ Class& Runtime::dispatchClassOf(const Value& v) const
 
 Value Runtime::send(const Value& receiver, Symbol name, Args args, const Value& block, bool publicOnly) const
 {
+    DispatchGuard guard;
     Class& c = dispatchClassOf(receiver);
     if (const Method* m = c.findMethod(name)) {
         if (publicOnly && m->visibility != Visibility::Public) {

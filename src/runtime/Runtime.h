@@ -33,7 +33,23 @@ namespace qw::runtime {
 // and Float (under Numeric), String, Symbol, Array, Hash, Range, Time and Proc; objects have
 // BasicObject > Object and their own; classes are instances of Class, modules of Module.
 // The errors are Exception > StandardError > ArgumentError, NameError > NoMethodError,
-// TypeError, IndexError > KeyError, ZeroDivisionError, RuntimeError, RangeError.
+// TypeError, IndexError > KeyError, ZeroDivisionError, RuntimeError, RangeError; and
+// Exception > SystemStackError.
+//
+// Singleton classes. Every class and module has one for its class-level operations
+// (whose superclass is the superclass's singleton class); any other object gets one on
+// demand, owned by the object, whose superclass is the object's class. Values that are
+// not objects have none.
+//
+// Hooks. The runtime sends `inherited` to the superclass when a class is made,
+// `append_features` and then `included` to a module when it is included, and `extended`
+// to a module when it extends an object. Their defaults are private methods (the default
+// `append_features` is what includes), so an override can call `super`. Hooks run after
+// the runtime's lock is released, and not while the runtime makes its own classes.
+//
+// Blocks run with another self (`instance_exec`, `class_eval`, `define_method`…) receive
+// that self as their first argument, then the call's arguments: blocks are C++ closures
+// with no hidden self. Code given as text cannot run (there is no interpreter).
 //
 // Dispatch. `send` looks the name up along the receiver's class chain; when nothing
 // answers it calls the receiver's `method_missing` with the name (a symbol) before the
@@ -57,8 +73,19 @@ public:
     // TypeError "superclass mismatch for class B".
     Class& defineClass(std::string_view qualifiedName, Class* superclass = nullptr);
     Module& defineModule(std::string_view qualifiedName);
-    // A class nobody can name (`Class.new`).
+    // A class nobody can name (`Class.new`). TypeError "can't make subclass of Class" or
+    // "can't make subclass of singleton class" for such a superclass.
     Class& anonymousClass(Class* superclass = nullptr);
+    // A module nobody can name (`Module.new`); a constant names it later.
+    Module& anonymousModule();
+
+    // The singleton class of an object, made when first asked for (a change: lookups
+    // refresh). TypeError "can't define singleton" for a value that is not an object.
+    Class& singletonClassOf(const Value& v);
+    // `extend`: adds the module's methods to the object's singleton class, then sends the
+    // module `extended` with the object. TypeError "wrong argument type Class (expected
+    // Module)" for a class.
+    void extend(const Value& object, Module& m);
 
     // Constants by path from the top ("A::B", a leading "::" is allowed).
     std::optional<Value> constant(std::string_view path) const;
@@ -93,6 +120,7 @@ private:
     friend class Module;
     friend class Class;
     friend class Call;
+    friend class Object;
     // The runtime while it is being made (before instance() can answer) and after.
     static Runtime& current() { return *current_; }
     static Runtime* current_;
@@ -100,6 +128,11 @@ private:
     Runtime();
     void bootstrap();
     void registerBaseMethods();
+    void registerReflectionMethods();
+    void checkSuperclass(const Class& superclass) const;
+    // Sends a hook with one argument, unless the runtime is still making its own classes.
+    void runHook(const Value& receiver, Symbol hook, const Value& argument) const;
+    void includeModule(Module& base, Module& m);
     Class& makeClass(std::string name, Class* superclass);
     Module& makeModule(std::string name);
     Module& containerOf(std::string_view qualifiedName, std::string_view& simpleName);
@@ -116,6 +149,7 @@ private:
     std::vector<std::shared_ptr<const Method>> replaced_;  // kept: a running call may still use one
     const Method* baseMethodMissing_ = nullptr;
     const Method* baseRespondToMissing_ = nullptr;
+    bool booted_ = false;
 };
 
 // The runtime's registration (see above): makes sure its classes and methods exist.

@@ -185,6 +185,8 @@ Value deepCopyOf(const Value& v, std::unordered_map<const void*, Value>& copies)
     if (v.isList()) {
         auto list = std::make_shared<List>();
         list->setSubclass(v.asList().subclass());
+        if (auto* fields = v.asList().fields())
+            list->mutableFields() = *fields;
         Value copy(list);
         copies.emplace(identity, copy);
         for (auto& item : v.asList())
@@ -194,6 +196,8 @@ Value deepCopyOf(const Value& v, std::unordered_map<const void*, Value>& copies)
     auto& original = v.asDictionary();
     auto dict = std::make_shared<Dictionary>();
     dict->setSubclass(original.subclass());
+    if (auto* fields = original.fields())
+        dict->mutableFields() = *fields;
     if (!original.defaultBlock().isNil())
         dict->setDefaultBlock(original.defaultBlock());
     else
@@ -829,11 +833,7 @@ Value Value::dup() const
 {
     switch (kind()) {
     case Kind::Text: return Value(asText());
-    case Kind::List: {
-        auto list = std::make_shared<List>(asList().items());
-        list->setSubclass(asList().subclass());
-        return Value(std::move(list));
-    }
+    case Kind::List: return Value(std::make_shared<List>(asList()));
     case Kind::Dictionary: return Value(std::make_shared<Dictionary>(asDictionary()));
     case Kind::Object: return Value(asObject().duplicate());
     default: return *this;
