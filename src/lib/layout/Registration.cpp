@@ -7,6 +7,7 @@
 #include "lib/layout/ConstraintLanguage.h"
 #include "lib/layout/ConstraintsHelpers.h"
 #include "lib/layout/ConstraintsTarget.h"
+#include "lib/layout/DeprecatedLayoutNames.h"
 #include "lib/layout/ElementMetadata.h"
 #include "lib/layout/LayoutError.h"
 #include "lib/layout/MenuRegistration.h"
@@ -527,6 +528,7 @@ void registerLibrary()
         registerWindowLayouts();
         registerMenuLayouts();
         registerTableAndLayerHelpers();
+        registerDeprecatedLayoutNames();
         return true;
     }();
     (void)registered;
