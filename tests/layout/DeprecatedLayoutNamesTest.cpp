@@ -53,8 +53,10 @@ TEST(DeprecatedLayoutNames, NewNamesAndInstancesLogNothingAndOldNamesWorkAsTheNe
     trellis("NSMenuLayout").newInstance();
     EXPECT_TRUE(log.entries().empty());
 
-    runtime::Class& odd = rt.defineClass("Odd%sMenu%d", &trellis("NSMenuLayout"));
-    EXPECT_EQ(log.entries(), (std::vector<std::string>{notice("NSMenuLayout", "NSMenuHelpers", "Odd%sMenu%d")}));
+    runtime::Module& outer = rt.defineModule("DeprecatedApp");
+    (void)outer;
+    runtime::Class& odd = rt.defineClass("DeprecatedApp::Menu", &trellis("NSMenuLayout"));
+    EXPECT_EQ(log.entries(), (std::vector<std::string>{notice("NSMenuLayout", "NSMenuHelpers", "DeprecatedApp::Menu")}));
     Value menu = odd.newInstance().send(runtime::Symbol("app_menu"));
     EXPECT_EQ(menu.send(runtime::Symbol("title")).toText(), "Quindleway");
     // The old name registers no targets of its own: it answers the new one's.
