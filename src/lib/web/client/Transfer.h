@@ -16,7 +16,7 @@ class RunLoop;
 namespace qw::web::client {
 
 // One hop of a request, shared by the main thread and the transport's worker. The worker
-// reads the spec and posts events; they reach the handler on the main loop, one at a
+// reads the hop's description and posts events; they reach the handler on the main loop, one at a
 // time, until the transfer is abandoned. The handler belongs to the main thread: it is
 // called, replaced and let go of there only, so whatever it holds (the query and its
 // values) never changes hands between threads.
