@@ -1,10 +1,18 @@
 #include "lib/support/core_ext/CoreExtRegistration.h"
 
 #include "lib/support/core_ext/ArrayHelpers.h"
+#include "lib/support/core_ext/Callbacks.h"
+#include "lib/support/core_ext/ClassAttributes.h"
+#include "lib/support/core_ext/Concern.h"
+#include "lib/support/core_ext/Delegation.h"
+#include "lib/support/core_ext/DescendantsTracker.h"
 #include "lib/support/core_ext/HashWithIndifferentAccess.h"
+#include "lib/support/core_ext/MethodAliasing.h"
+#include "lib/support/core_ext/ModuleIntrospection.h"
 #include "lib/support/core_ext/NumberText.h"
 #include "lib/support/core_ext/RangeHelpers.h"
 #include "lib/support/core_ext/RegexpObject.h"
+#include "lib/support/core_ext/UrlParameters.h"
 #include "runtime/Call.h"
 #include "runtime/Runtime.h"
 
@@ -80,6 +88,14 @@ void registerCoreExtensions(Runtime& rt)
     registerRangeInclusion(rt);
     registerLoadDirective(rt);
     RegexpObject::register_class();
+    registerMethodAliasing(rt);
+    registerClassAttributes(rt);
+    registerDelegation(rt);
+    registerModuleIntrospection(rt);
+    registerUrlParameters(rt);
+    DescendantsTracker::register_module(rt);
+    Concern::register_module(rt);
+    Callbacks::register_module(rt);
 }
 
 } // namespace qw::support
