@@ -1,5 +1,7 @@
 #include "lib/support/Registration.h"
 
+#include "lib/support/Delegation.h"
+#include "lib/support/ModuleIntrospection.h"
 #include "lib/support/core_ext/CoreExtRegistration.h"
 #include "lib/support/inflection/TextRegistration.h"
 #include "lib/support/time/TimeRegistration.h"
@@ -14,6 +16,8 @@ void registerLibrary()
         runtime::Runtime& rt = runtime::Runtime::instance();
         registerCoreExtensions(rt);
         registerTextOperations();
+        registerDelegation(rt);
+        registerModuleIntrospection(rt);
         registerTimeOperations(rt);
         return true;
     }();

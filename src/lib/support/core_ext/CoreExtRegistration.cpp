@@ -4,11 +4,9 @@
 #include "lib/support/core_ext/Callbacks.h"
 #include "lib/support/core_ext/ClassAttributes.h"
 #include "lib/support/core_ext/Concern.h"
-#include "lib/support/core_ext/Delegation.h"
 #include "lib/support/core_ext/DescendantsTracker.h"
 #include "lib/support/core_ext/HashWithIndifferentAccess.h"
 #include "lib/support/core_ext/MethodAliasing.h"
-#include "lib/support/core_ext/ModuleIntrospection.h"
 #include "lib/support/core_ext/NumberText.h"
 #include "lib/support/core_ext/RangeHelpers.h"
 #include "lib/support/core_ext/RegexpObject.h"
@@ -90,8 +88,6 @@ void registerCoreExtensions(Runtime& rt)
     RegexpObject::register_class();
     registerMethodAliasing(rt);
     registerClassAttributes(rt);
-    registerDelegation(rt);
-    registerModuleIntrospection(rt);
     registerUrlParameters(rt);
     DescendantsTracker::register_module(rt);
     Concern::register_module(rt);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/support/Registration.h"
-#include "lib/support/core_ext/Delegation.h"
+#include "lib/support/Delegation.h"
 #include "runtime/ArgumentError.h"
 #include "runtime/Class.h"
 #include "runtime/NoMethodError.h"

@@ -2,7 +2,7 @@
 
 #include "lib/support/Registration.h"
 #include "lib/support/core_ext/DescendantsTracker.h"
-#include "lib/support/core_ext/ModuleIntrospection.h"
+#include "lib/support/ModuleIntrospection.h"
 #include "runtime/Class.h"
 #include "runtime/Runtime.h"
 #include "support/TestValues.h"

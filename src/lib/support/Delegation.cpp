@@ -1,4 +1,4 @@
-#include "lib/support/core_ext/Delegation.h"
+#include "lib/support/Delegation.h"
 
 #include <functional>
 

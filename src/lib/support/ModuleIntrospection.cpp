@@ -1,4 +1,4 @@
-#include "lib/support/core_ext/ModuleIntrospection.h"
+#include "lib/support/ModuleIntrospection.h"
 
 #include "lib/support/inflection/Constantize.h"
 #include "runtime/Call.h"
