@@ -23,17 +23,6 @@ protected:
     static void SetUpTestSuite() { registerLibrary(); }
 };
 
-template <typename E, typename F>
-std::string messageOf(F f)
-{
-    try {
-        f();
-    } catch (const E& e) {
-        return e.message();
-    }
-    return "(nothing raised)";
-}
-
 // A client with a name and an address whose city is "Oslo"; a holder of one.
 struct Fixture {
     Class& client;

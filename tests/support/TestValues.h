@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "runtime/Runtime.h"
@@ -19,5 +20,17 @@ inline Value hashValue(std::shared_ptr<Dictionary> d) { return Value(std::move(d
 
 inline std::vector<Value> keysOf(const Value& hash) { return hash.asDictionary().keys(); }
 inline std::vector<Value> keysOf(const Dictionary& hash) { return hash.keys(); }
+
+// The message of the E that f raises, or "(nothing raised)".
+template <typename E, typename F>
+std::string messageOf(F f)
+{
+    try {
+        f();
+    } catch (const E& e) {
+        return e.message();
+    }
+    return "(nothing raised)";
+}
 
 } // namespace qw::support::test

@@ -24,17 +24,6 @@ protected:
 
 Class& defineClass(const char* name, Class* super = nullptr) { return Runtime::instance().defineClass(name, super); }
 
-template <typename E, typename F>
-std::string messageOf(F f)
-{
-    try {
-        f();
-    } catch (const E& e) {
-        return e.message();
-    }
-    return "(nothing raised)";
-}
-
 } // namespace
 
 TEST_F(ClassAttributes, InheritedUntilAssigned)

@@ -28,17 +28,6 @@ qw::runtime::MethodFunction answer(Value v)
     return [v](const Call&) { return v; };
 }
 
-template <typename E, typename F>
-std::string messageOf(F f)
-{
-    try {
-        f();
-    } catch (const E& e) {
-        return e.message();
-    }
-    return "(nothing raised)";
-}
-
 } // namespace
 
 TEST_F(MethodAliasing, ChainNamesFollowThePunctuation)

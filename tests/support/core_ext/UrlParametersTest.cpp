@@ -19,17 +19,6 @@ protected:
     static void SetUpTestSuite() { registerLibrary(); }
 };
 
-template <typename E, typename F>
-std::string messageOf(F f)
-{
-    try {
-        f();
-    } catch (const E& e) {
-        return e.message();
-    }
-    return "(nothing raised)";
-}
-
 } // namespace
 
 TEST_F(UrlParameters, ParamsAndQueries)
@@ -81,7 +70,11 @@ TEST_F(UrlParameters, FormEscaping)
         EXPECT_EQ(cgi.send("unescape", { Value(text) }), Value(expected)) << text;
     }
     EXPECT_EQ(cgi.send("unescape", { Value("%E9"), Value("ISO-8859-1") }), Value("\xC3\xA9"));
-    EXPECT_EQ(messageOf<qw::runtime::ArgumentError>([&] { cgi.send("unescape", { Value("%FF") }); }), "invalid byte sequence in UTF-8");
+    for (const char* invalid : { "%FF", "%C0%80", "%ED%A0%80", "%E2%82" }) {
+        EXPECT_EQ(messageOf<qw::runtime::ArgumentError>([&] { cgi.send("unescape", { Value(invalid) }); }),
+            "invalid byte sequence in UTF-8")
+            << invalid;
+    }
     EXPECT_EQ(messageOf<qw::runtime::ArgumentError>([&] { cgi.send("unescape", { Value("a"), Value("NO-SUCH") }); }),
         "unknown encoding name - NO-SUCH");
     EXPECT_THROW(cgi.send("escape", { Value() }), qw::runtime::NoMethodError);

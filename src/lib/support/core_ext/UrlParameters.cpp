@@ -47,28 +47,6 @@ int hexDigit(char c)
     return -1;
 }
 
-bool validUtf8(std::string_view s)
-{
-    std::size_t i = 0;
-    while (i < s.size()) {
-        auto c = static_cast<unsigned char>(s[i]);
-        std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        if (n == 0 || i + n > s.size())
-            return false;
-        std::uint32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
-        for (std::size_t k = 1; k < n; ++k) {
-            auto d = static_cast<unsigned char>(s[i + k]);
-            if ((d & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        if ((n == 2 && cp < 0x80) || (n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += n;
-    }
-    return true;
-}
-
 } // namespace
 
 Value to_param(const Value& value)
@@ -166,12 +144,6 @@ std::string cgi_unescape(std::string_view text, std::string_view encoding)
     if (U_FAILURE(status) || !converter)
         throw runtime::ArgumentError("unknown encoding name - " + name);
     std::unique_ptr<UConverter, decltype(&ucnv_close)> owned(converter, ucnv_close);
-    const char* canonical = ucnv_getName(converter, &status);
-    if (std::string_view(canonical) == "UTF-8") {
-        if (!validUtf8(bytes))
-            throw runtime::ArgumentError("invalid byte sequence in " + name);
-        return bytes;
-    }
     ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
     std::vector<UChar> utf16(bytes.size() * 2 + 4);
     status = U_ZERO_ERROR;
