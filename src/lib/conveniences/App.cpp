@@ -5,9 +5,9 @@
 
 #include "lib/conveniences/BuildEnvironment.h"
 #include "lib/conveniences/Cushion.h"
-#include "lib/conveniences/Deprecated.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileLocations.h"
+#include "platform/foundation/UserDefaultsObject.h"
 #include "runtime/ArgumentError.h"
 #include "runtime/Dictionary.h"
 #include "runtime/Module.h"
@@ -53,8 +53,7 @@ platform::NotificationCenter& App::notification_center()
 
 platform::UserDefaults& App::user_cache()
 {
-    Deprecated::check("user_cache", user_cache_removal);
-    return platform::UserDefaults::standard();
+    return moduleObject().self().send(runtime::Symbol("user_cache")).as<platform::UserDefaultsObject>().defaults;
 }
 
 std::shared_ptr<BlockTimer> App::run_after(const support::Number& seconds, BlockTimer::Block block)

@@ -28,7 +28,9 @@ public:
     // ~/Documents.
     static std::string documents_path();
     static platform::NotificationCenter& notification_center();
-    // The standard user defaults. Deprecated as of "2.0.0": every call writes the warning.
+    // The standard user defaults. Marked deprecated as of "2.0.0" when the library is
+    // registered: this calls the marked operation by name, so every call writes the
+    // warning.
     static platform::UserDefaults& user_cache();
     // Runs the block once, no earlier than the delay, on the main run loop; the block gets
     // the timer. ArgumentError "no block given" for an empty block.

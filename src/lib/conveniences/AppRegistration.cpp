@@ -3,6 +3,7 @@
 #include <string>
 
 #include "lib/conveniences/App.h"
+#include "lib/conveniences/Deprecated.h"
 #include "lib/conveniences/Persistence.h"
 #include "lib/conveniences/TimerObject.h"
 #include "platform/dates/LocaleObject.h"
@@ -60,6 +61,7 @@ void registerApp(runtime::Runtime& rt)
 {
     registerTimer(rt);
     auto& app = App::moduleObject();
+    app.include(Deprecated::moduleObject());
     // A module function: callable on the module, and private in an including class.
     auto function = [&app](const std::string& name, runtime::MethodFunction fn) {
         app.defineClassMethod(Symbol(name), fn);
@@ -67,10 +69,8 @@ void registerApp(runtime::Runtime& rt)
     };
     function("documents_path", [](const Call&) { return Value(App::documents_path()); });
     function("notification_center", [](const Call&) { return platform::NotificationCenterObject::default_center(); });
-    function("user_cache", [](const Call&) {
-        App::user_cache();
-        return platform::UserDefaultsObject::standard();
-    });
+    function("user_cache", [](const Call&) { return platform::UserDefaultsObject::standard(); });
+    app.self().send(Symbol("deprecated"), {Value::symbol("user_cache"), Value(std::string(App::user_cache_removal))});
     for (const char* name : {"run_after", "run_after:"})
         function(name, [](const Call& call) {
             call.expectArguments(1);

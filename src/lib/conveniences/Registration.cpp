@@ -8,6 +8,7 @@
 #include "lib/conveniences/ColourValues.h"
 #include "lib/conveniences/Cushion.h"
 #include "lib/conveniences/DebugTexts.h"
+#include "lib/conveniences/Deprecated.h"
 #include "lib/conveniences/DeprecatedError.h"
 #include "lib/conveniences/Garnish.h"
 #include "lib/conveniences/GarnishNotFoundException.h"
@@ -314,6 +315,7 @@ void registerLibrary()
         registerNotificationConveniences(runtime::Runtime::instance());
         registerKeyValueObserving(runtime::Runtime::instance());
         registerDebugTexts(runtime::Runtime::instance());
+        registerDeprecation(runtime::Runtime::instance());
         registerApp(runtime::Runtime::instance());
         registerPersistence(runtime::Runtime::instance());
         return true;
