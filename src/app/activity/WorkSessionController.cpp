@@ -13,6 +13,7 @@
 #include "lib/conveniences/DateText.h"
 #include "lib/conveniences/Json.h"
 #include "lib/model/Record.h"
+#include "platform/controls/PopUpButton.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ScopeGuard.h"
 #include "runtime/ArgumentError.h"
@@ -199,6 +200,23 @@ std::optional<std::int64_t> WorkSessionController::settingForDropDown(std::strin
     return found;
 }
 
+void WorkSessionController::initDropDown(std::string_view key, platform::PopUpButton& popUp, const Value& target) const
+{
+    const std::vector<std::string>* labels = nullptr;
+    for (const auto& [name, list] : options())
+        if (name == key)
+            labels = &list;
+    if (!labels)
+        throw runtime::ArgumentError("no pop-up for the setting " + std::string(key));
+    popUp.addItemsWithTitles(*labels);
+    if (auto position = settingForDropDown(key))
+        popUp.selectItemAtIndex(static_cast<std::size_t>(*position));
+    if (target.isObject()) {
+        popUp.setTarget(target.objectPointer());
+        popUp.setAction(std::string(key) + "_action");
+    }
+}
+
 WorkSessionController::StartResult WorkSessionController::start()
 {
     if (active_session_.truthy()) {
@@ -215,6 +233,12 @@ WorkSessionController::StartResult WorkSessionController::start()
             + platform::Log::excerpt(settings_.asDictionary().get(Value("duration")).toText())
             + "\" is not at least one minute");
         return { StartRefusal::duration_too_short };
+    }
+    if (minutes > longest_minutes) {
+        platform::Log::write("work sessions: not started, the duration \""
+            + platform::Log::excerpt(settings_.asDictionary().get(Value("duration")).toText())
+            + "\" is longer than any session can be");
+        return { StartRefusal::duration_too_long };
     }
     auto& settings = settings_.asDictionary();
     auto& task = record(task_);

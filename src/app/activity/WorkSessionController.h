@@ -12,6 +12,10 @@
 #include "platform/foundation/TimerHandle.h"
 #include "runtime/Value.h"
 
+namespace qw::platform {
+class PopUpButton;
+}
+
 namespace qw::app {
 
 // Times the user's work sessions: the four work-session settings (reminder, site
@@ -74,12 +78,20 @@ public:
     // The last position of the key's pop-up whose value equals the stored one, 0 when
     // none does; nothing when the settings are not a dictionary.
     std::optional<std::int64_t> settingForDropDown(std::string_view key) const;
+    // Fills the pop-up with the key's labels and selects the stored value's position (the
+    // first item when it has none); with a target, the pop-up sends it "<key>_action".
+    // ArgumentError, with the pop-up unchanged, for a key without a pop-up.
+    void initDropDown(std::string_view key, platform::PopUpButton& popUp, const runtime::Value& target = runtime::Value()) const;
+    // The longest session start() accepts, in minutes: far beyond any real one, and small
+    // enough that its seconds stay exact in a double.
+    static constexpr std::int64_t longest_minutes = 1'000'000'000'000;
 
     // Why start() did not start a session.
     enum class StartRefusal {
         session_running,  // a session runs already
         no_task,  // no task is chosen
         duration_too_short,  // the duration setting is under one minute
+        duration_too_long,  // the duration setting is above longest_minutes
         not_saved,  // the session's record could not be saved
     };
     // What start() did: true when the session started, else the reason it did not.
@@ -90,7 +102,8 @@ public:
 
     // Starts a session for the chosen task with the current settings. It does not start
     // (and says why, in the answer and in the log) while one runs, without a chosen task,
-    // with a duration under one minute, or when the record cannot be saved.
+    // with a duration under one minute or above longest_minutes, or when the record cannot
+    // be saved.
     StartResult start();
     // Ends the running session: "quit" with time left, else "finished" with its sound.
     // Answers whether a session was ended.

@@ -8,6 +8,9 @@
 #include "app/screens/note/FutureScreen.h"
 #include "app/screens/sidebar/SidebarScreen.h"
 #include "app/screens/plan/PlanController.h"
+#include "app/screens/session/ActiveWorkSessionScreen.h"
+#include "app/screens/session/FinishedWorkSessionScreen.h"
+#include "app/screens/session/StartWorkSessionScreen.h"
 #include "app/screens/plan/PlanLayout.h"
 #include "app/screens/plan/QWTaskListLayoutView.h"
 #include "app/screens/home/HomeLayout.h"
@@ -38,6 +41,12 @@ void registerScreens()
         SuccessController::classObject();
         FutureLayout::classObject();
         FutureController::classObject();
+        StartWorkSessionLayout::classObject();
+        StartWorkSessionController::classObject();
+        ActiveWorkSessionLayout::classObject();
+        ActiveWorkSessionController::classObject();
+        FinishedWorkSessionLayout::classObject();
+        FinishedWorkSessionController::classObject();
     });
 }
 

@@ -12,7 +12,9 @@
 #include "common/FakeUserNotificationCenter.h"
 #include "common/LogCapture.h"
 #include "lib/conveniences/DateText.h"
+#include "platform/controls/PopUpButton.h"
 #include "runtime/ArgumentError.h"
+#include "runtime/Runtime.h"
 
 using namespace qw::testing;
 using namespace std::chrono_literals;
@@ -171,6 +173,12 @@ TEST_F(WorkSessionControllerTest, StartNeedsATaskAMinuteAndASavedRecord)
         EXPECT_EQ(sessions.start().refusal, Refusal::duration_too_short) << duration;
     }
     EXPECT_TRUE(log.contains("is not at least one minute"));
+    // Beyond 10^12 minutes no session is real, and its seconds would no longer be exact.
+    for (const char* duration : { "1000000000001", "10000000000000" }) {
+        ASSERT_TRUE(sessions.saveSetting("duration", duration));
+        EXPECT_EQ(sessions.start().refusal, Refusal::duration_too_long) << duration;
+    }
+    EXPECT_TRUE(log.contains("is longer than any session can be"));
 
     // A task without text cannot be saved into the session: nothing starts.
     ASSERT_TRUE(sessions.saveSetting("duration", "30"));
@@ -184,7 +192,7 @@ TEST_F(WorkSessionControllerTest, StartNeedsATaskAMinuteAndASavedRecord)
     const struct {
         const char* typed;
         const char* minutes;
-    } readings[] = { { " 45 min", "45" }, { "12.5", "12" }, { "30", "30" } };
+    } readings[] = { { " 45 min", "45" }, { "12.5", "12" }, { "30", "30" }, { "1000000000000", "1000000000000" } };
     sessions.setTask(saved_task("Plan"));
     for (const auto& r : readings) {
         ASSERT_TRUE(sessions.saveSetting("duration", r.typed));
@@ -333,4 +341,33 @@ TEST_F(WorkSessionControllerTest, TheChainGoesOnAfterAFailingStep)
     EXPECT_EQ(calls, 5);
     EXPECT_TRUE(log.contains("menu bar gone"));
     EXPECT_EQ(loop_.scheduled_timer_count(), 1u);
+}
+
+TEST_F(WorkSessionControllerTest, APopUpIsFilledWithTheLabelsAndShowsTheStoredValue)
+{
+    store_settings(R"({"notify":10,"block":7,"sound":"bowl","duration":25})");
+    WorkSessionController sessions;
+    auto target = std::make_shared<qw::runtime::Object>(qw::runtime::Runtime::instance().objectClass());
+    const struct {
+        const char* key;
+        std::vector<std::string> labels;
+        std::size_t selected;
+    } cases[] = {
+        { "notify", { "No", "5 Minutes Before", "10 Minutes Before" }, 2 },
+        { "block", { "Yes", "No" }, 0 },  // 7 is in no row: the first is shown, 7 stays stored
+        { "sound", { "None", "Ding", "Bowl", "Happy", "Epic" }, 2 },
+    };
+    for (const auto& c : cases) {
+        qw::platform::PopUpButton popUp;
+        sessions.initDropDown(c.key, popUp, Value(target));
+        EXPECT_EQ(popUp.itemTitles(), c.labels) << c.key;
+        EXPECT_EQ(popUp.indexOfSelectedItem(), c.selected) << c.key;
+        EXPECT_EQ(popUp.action(), std::string(c.key) + "_action");
+        EXPECT_EQ(popUp.target(), target);
+    }
+    EXPECT_EQ(sessions.settings().asDictionary().get(Value("block")), Value(7));
+    qw::platform::PopUpButton plain;
+    sessions.initDropDown("sound", plain);
+    EXPECT_EQ(plain.action(), "");
+    EXPECT_THROW(sessions.initDropDown("idle", plain), qw::runtime::ArgumentError);
 }

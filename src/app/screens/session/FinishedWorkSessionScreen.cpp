@@ -1,0 +1,265 @@
+#include "app/screens/session/FinishedWorkSessionScreen.h"
+
+#include <exception>
+
+#include "app/Globals.h"
+#include "app/activity/WorkSessionController.h"
+#include "app/controls/QWRatingSelector.h"
+#include "app/shell/PanelController.h"
+#include "lib/layout/Registration.h"
+#include "lib/model/Record.h"
+#include "platform/classes/PlatformValues.h"
+#include "platform/controls/TextView.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/PlatformClasses.h"
+#include "platform/graphics/Colour.h"
+#include "platform/graphics/Font.h"
+#include "platform/views/View.h"
+#include "runtime/Call.h"
+#include "runtime/Runtime.h"
+
+namespace qw::app {
+
+using runtime::Call;
+using runtime::Symbol;
+using runtime::Value;
+
+namespace {
+
+Value colour(double r, double g, double b) { return platform::colourValue(platform::Colour::from_bytes(r, g, b)); }
+Value sym(const char* name) { return Value::symbol(name); }
+Value classNamed(const char* name) { return runtime::Runtime::instance().classNamed(name).self(); }
+Value medium(double size)
+{
+    return platform::fontValue(platform::Font::named("Avenir Next Medium", size).value_or(platform::Font::system(size)));
+}
+
+} // namespace
+
+runtime::Class& FinishedWorkSessionLayout::classObject()
+{
+    static runtime::Class& cls = [] () -> runtime::Class& {
+        layout::registerLibrary();
+        auto& c = runtime::Runtime::instance().defineClass("FinishedWorkSessionLayout", &Layout::classObject());
+        c.setAllocator([](runtime::Class& k) -> std::shared_ptr<runtime::Object> { return std::make_shared<FinishedWorkSessionLayout>(k); });
+        using L = FinishedWorkSessionLayout;
+        defineStyle(c, "title", &L::title_style);
+        defineStyle(c, "task", &L::task_style);
+        defineStyle(c, "task_name", &L::task_name_style);
+        defineStyle(c, "rate_label", &L::rate_label_style);
+        defineStyle(c, "rate_selector", &L::rate_selector_style);
+        defineStyle(c, "button_footer", &L::button_footer_style);
+        c.define("setController:", [](const Call& call) {
+            call.selfAs<L>().setController(call.arg(0));
+            return call.arg(0);
+        });
+        return c;
+    }();
+    return cls;
+}
+
+void FinishedWorkSessionLayout::layout()
+{
+    const Value textView = platform::platformClass("NSTextView").self();
+    add(textView, sym("title"));
+    add(classNamed("QWBox"), sym("task"), layout::StyleCall::block([=, this] {
+        add(textView, sym("task_name"));
+        add(textView, sym("rate_label"));
+        add(classNamed("QWRatingSelector"), sym("rate_selector"));
+    }));
+    add(classNamed("QWButtonFooter"), sym("button_footer"));
+}
+
+void FinishedWorkSessionLayout::title_style()
+{
+    s("insertText", "Nice Job, Session Complete!");
+    s("alignCenter");
+    s("editable", false);
+    s("font", platform::fontValue(platform::Font::title(24)));
+    s("textColor", colour(190, 203, 185));
+    s.constraints([this] {
+        s("top", 18);
+        s("left", 0);
+        s("width", 600);
+        s("height", 55);
+    });
+}
+
+void FinishedWorkSessionLayout::task_style()
+{
+    s("fillColor", colour(242, 244, 238));
+    s("opaque", true);
+    s.constraints([this] {
+        s("top", 70);
+        s("left", 0);
+        s("width", 600);
+        s("height", 227);
+    });
+}
+
+void FinishedWorkSessionLayout::task_name_style()
+{
+    s("font", medium(24));
+    s("textColor", colour(134, 144, 121));
+    s("backgroundColor", platform::colourValue(platform::Colour::clear()));
+    s("insertText", "Task Name");
+    s("alignCenter");
+    s("editable", false);
+    s.constraints([this] {
+        s("top", 30);
+        s("left", 0);
+        s("width", 600);
+        s("height", 60);
+    });
+}
+
+void FinishedWorkSessionLayout::rate_label_style()
+{
+    s("font", medium(18));
+    s("textColor", colour(134, 144, 121));
+    s("backgroundColor", platform::colourValue(platform::Colour::clear()));
+    s("insertText", "How focused & effective were you during that session?");
+    s("editable", false);
+    s.constraints([this] {
+        s("top", 90);
+        s("left", 20);
+        s("width", 600);
+        s("height", 60);
+    });
+}
+
+void FinishedWorkSessionLayout::rate_selector_style()
+{
+    s.constraints([this] {
+        s("top", 125);
+        s("left", 30);
+        s("width", 510);
+        s("height", 78);
+    });
+}
+
+void FinishedWorkSessionLayout::button_footer_style()
+{
+    s("width", 600);
+    s("height", 55);
+    s("bottom", 0);
+    s("left", 0);
+    for (const char* text : { "Back to Tasks", "Start Another Session" })
+        s("addButton:", Value::dictionary({ { sym("text"), Value(text) }, { sym("target"), m_controller }, { sym("fontSize"), Value(17) } }));
+    s("drawButtons");
+}
+
+runtime::Class& FinishedWorkSessionController::classObject()
+{
+    static runtime::Class& cls = [] () -> runtime::Class& {
+        auto& c = runtime::Runtime::instance().defineClass("FinishedWorkSessionController", &platform::platformClass("NSViewController"));
+        c.setAllocator([](runtime::Class& k) -> std::shared_ptr<runtime::Object> { return std::make_shared<FinishedWorkSessionController>(k); });
+        using C = FinishedWorkSessionController;
+        auto self = [](const Call& call) -> C& { return call.selfAs<C>(); };
+        c.define("preSwitch:", [self](const Call& call) { self(call).preSwitch(call.args.empty() ? Value() : call.arg(0)); return Value(); });
+        c.define("setController:", [self](const Call& call) {
+            self(call).m_controller = call.arg(0);
+            return call.arg(0);
+        });
+        c.define("panelHeight", [](const Call&) { return Value(360); });
+        c.define("syncTitle", [self](const Call& call) { self(call).syncTitle(); return Value(); });
+        c.define("syncTaskName", [self](const Call& call) { self(call).syncTaskName(); return Value(); });
+        c.define("back_to_tasks_action", [self](const Call& call) { self(call).back_to_tasks_action(); return Value(); });
+        c.define("start_another_session_action", [self](const Call& call) { self(call).start_another_session_action(); return Value(); });
+        return c;
+    }();
+    return cls;
+}
+
+std::string FinishedWorkSessionController::titleFor(const Value& options)
+{
+    const Value status = options.isDictionary() ? options.asDictionary().get(Value("status")) : Value();
+    const std::string text = status.isText() ? status.asText() : std::string();
+    if (text == "early")
+        return "Session Ended Early";
+    if (text == "complete")
+        return "Awesome, Task Complete!";
+    return "Nice Job, Session Complete!";
+}
+
+std::shared_ptr<QWRatingSelector> FinishedWorkSessionController::rateSelector() const
+{
+    return m_layout ? m_layout->get(sym("rate_selector")).pointerAs<QWRatingSelector>() : nullptr;
+}
+
+void FinishedWorkSessionController::preSwitch(const Value& options)
+{
+    // Without options (the sidebar closed back onto the screen) the last showing stays.
+    if (options.truthy()) {
+        m_options = options;
+        if (auto& sessions = Globals::work_sesh())
+            m_finishedSession = sessions->finishedSession();
+    }
+    if (m_layout)
+        refresh();
+}
+
+void FinishedWorkSessionController::loadView()
+{
+    m_layout = std::static_pointer_cast<FinishedWorkSessionLayout>(FinishedWorkSessionLayout::classObject().newInstance().objectPointer());
+    m_layout->setController(self());
+    setView(m_layout->view().pointerAs<platform::View>());
+    refresh();
+}
+
+void FinishedWorkSessionController::refresh()
+{
+    syncTitle();
+    syncTaskName();
+    if (auto rating = rateSelector())
+        rating->setValue(0);
+}
+
+void FinishedWorkSessionController::syncTitle()
+{
+    if (auto title = m_layout ? m_layout->get(sym("title")).pointerAs<platform::TextView>() : nullptr)
+        title->setString(titleFor(m_options));
+}
+
+void FinishedWorkSessionController::syncTaskName()
+{
+    auto name = m_layout ? m_layout->get(sym("task_name")).pointerAs<platform::TextView>() : nullptr;
+    if (!name)
+        return;
+    const std::string text = m_finishedSession.isObject() ? m_finishedSession.as<model::Record>().get_attr("task").toText() : std::string();
+    name->setEditable(true);
+    name->setString(text);
+    name->alignCenter();
+    name->setEditable(false);
+}
+
+void FinishedWorkSessionController::storeRating()
+{
+    auto rating = rateSelector();
+    if (!rating || !m_finishedSession.isObject())
+        return;
+    auto& session = m_finishedSession.as<model::Record>();
+    session.set_attr("rating", rating->value());
+    try {
+        if (!session.save())
+            platform::Log::write("work sessions: the rating could not be saved");
+    } catch (const std::exception& error) {
+        platform::Log::write(std::string("work sessions: the rating could not be saved: ") + error.what());
+    }
+}
+
+void FinishedWorkSessionController::back_to_tasks_action()
+{
+    storeRating();
+    if (auto& panel = Globals::the_panel())
+        panel->loadAppropriatePanel();
+}
+
+void FinishedWorkSessionController::start_another_session_action()
+{
+    storeRating();
+    if (auto& panel = Globals::the_panel())
+        panel->switchPanelView("start-workSession");
+}
+
+} // namespace qw::app

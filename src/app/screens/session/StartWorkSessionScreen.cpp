@@ -1,0 +1,500 @@
+#include "app/screens/session/StartWorkSessionScreen.h"
+
+#include <exception>
+
+#include "app/Globals.h"
+#include "app/activity/WorkSessionController.h"
+#include "app/controls/QWNiceTextField.h"
+#include "app/controls/QWTextField.h"
+#include "app/day/Op.h"
+#include "app/day/Task.h"
+#include "app/shell/PanelController.h"
+#include "lib/layout/Registration.h"
+#include "lib/model/Record.h"
+#include "platform/classes/PlatformValues.h"
+#include "platform/controls/PopUpButton.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/PlatformClasses.h"
+#include "platform/graphics/Colour.h"
+#include "platform/graphics/Font.h"
+#include "platform/views/View.h"
+#include "platform/views/Window.h"
+#include "runtime/Call.h"
+#include "runtime/Runtime.h"
+
+namespace qw::app {
+
+using runtime::Call;
+using runtime::Symbol;
+using runtime::Value;
+
+namespace {
+
+Value colour(double r, double g, double b) { return platform::colourValue(platform::Colour::from_bytes(r, g, b)); }
+Value sym(const char* name) { return Value::symbol(name); }
+Value classNamed(const char* name) { return runtime::Runtime::instance().classNamed(name).self(); }
+// The identifier of a task record; nil for anything else.
+Value taskId(const Value& task)
+{
+    if (!task.isObject())
+        return Value();
+    try {
+        return Task(task).id();
+    } catch (const std::exception&) {
+        return Value();
+    }
+}
+
+Value avenir(double size) { return platform::fontValue(platform::Font::named("Avenir Next", size).value_or(platform::Font::system(size))); }
+
+} // namespace
+
+runtime::Class& StartWorkSessionLayout::classObject()
+{
+    static runtime::Class& cls = [] () -> runtime::Class& {
+        layout::registerLibrary();
+        auto& c = runtime::Runtime::instance().defineClass("StartWorkSessionLayout", &Layout::classObject());
+        c.setAllocator([](runtime::Class& k) -> std::shared_ptr<runtime::Object> { return std::make_shared<StartWorkSessionLayout>(k); });
+        using L = StartWorkSessionLayout;
+        defineStyle(c, "title", &L::title_style);
+        defineStyle(c, "task", &L::task_style);
+        defineStyle(c, "task_label", &L::task_label_style);
+        defineStyle(c, "task_inp", &L::task_inp_style);
+        defineStyle(c, "duration", &L::duration_style);
+        defineStyle(c, "duration_label", &L::duration_label_style);
+        defineStyle(c, "duration_inp", &L::duration_inp_style);
+        defineStyle(c, "duration_inp_label", &L::duration_inp_label_style);
+        defineStyle(c, "extra", &L::extra_style);
+        defineStyle(c, "block_label", &L::block_label_style);
+        defineStyle(c, "block_inp", &L::block_inp_style);
+        defineStyle(c, "notify_label", &L::notify_label_style);
+        defineStyle(c, "notify_inp", &L::notify_inp_style);
+        defineStyle(c, "sound_label", &L::sound_label_style);
+        defineStyle(c, "sound_inp", &L::sound_inp_style);
+        defineStyle(c, "button_footer", &L::button_footer_style);
+        c.define("setController:", [](const Call& call) {
+            call.selfAs<StartWorkSessionLayout>().setController(call.arg(0));
+            return call.arg(0);
+        });
+        return c;
+    }();
+    return cls;
+}
+
+void StartWorkSessionLayout::layout()
+{
+    const Value textView = platform::platformClass("NSTextView").self();
+    const Value popUp = platform::platformClass("NSPopUpButton").self();
+    add(textView, sym("title"));
+    add(classNamed("QWBox"), sym("task"), layout::StyleCall::block([=, this] {
+        add(textView, sym("task_label"));
+        add(popUp, sym("task_inp"));
+    }));
+    add(classNamed("QWBox"), sym("duration"), layout::StyleCall::block([=, this] {
+        add(textView, sym("duration_label"));
+        add(classNamed("QWNiceTextField"), sym("duration_inp"));
+        add(classNamed("QWNiceTextField"), sym("duration_inp_label"));
+    }));
+    add(classNamed("QWBox"), sym("extra"), layout::StyleCall::block([=, this] {
+        add(textView, sym("block_label"));
+        add(popUp, sym("block_inp"));
+        add(textView, sym("notify_label"));
+        add(popUp, sym("notify_inp"));
+        add(textView, sym("sound_label"));
+        add(popUp, sym("sound_inp"));
+    }));
+    add(classNamed("QWButtonFooter"), sym("button_footer"));
+}
+
+void StartWorkSessionLayout::labelAt(const char* text, double left)
+{
+    s("editable", false);
+    s("font", avenir(16));
+    s("textColor", colour(136, 136, 136));
+    s("backgroundColor", platform::colourValue(platform::Colour::clear()));
+    s.constraints([this, left] {
+        s("top", 8);
+        s("left", left);
+        s("width", 500);
+        s("height", 20);
+    });
+    s("insertText", text);
+}
+
+void StartWorkSessionLayout::label_style()
+{
+    s("editable", false);
+    s("font", avenir(16));
+    s("textColor", colour(136, 136, 136));
+    s("backgroundColor", platform::colourValue(platform::Colour::clear()));
+    s.constraints([this] {
+        s("top", 8);
+        s("left", 20);
+        s("width", 500);
+        s("height", 20);
+    });
+}
+
+void StartWorkSessionLayout::inp_style()
+{
+    inp_style(250);
+}
+
+void StartWorkSessionLayout::inp_style(double width)
+{
+    s.constraints([this, width] {
+        s("top", 18);
+        s("left", 25);
+        s("width", width);
+        s("height", 55);
+    });
+}
+
+void StartWorkSessionLayout::row_style()
+{
+    s("fillColor", colour(248, 248, 248));
+    s("opaque", true);
+    s.constraints([this] {
+        s("left", 0);
+        s("width", 600);
+        s("height", 74);
+    });
+}
+
+void StartWorkSessionLayout::row_alt_style()
+{
+    s("fillColor", colour(253, 253, 253));
+}
+
+void StartWorkSessionLayout::title_style()
+{
+    s("insertText", "Start a Work Session");
+    s("editable", false);
+    s("font", platform::fontValue(platform::Font::title(24)));
+    s("textColor", colour(190, 203, 185));
+    s.constraints([this] {
+        s("top", 18);
+        s("left", 20);
+        s("width", 450);
+        s("height", 55);
+    });
+}
+
+void StartWorkSessionLayout::task_style()
+{
+    row_style();
+    s.constraints([this] { s("top", 70); });
+}
+
+void StartWorkSessionLayout::task_label_style()
+{
+    label_style();
+    s("insertText", "What are you going to work on?");
+}
+
+void StartWorkSessionLayout::task_inp_style()
+{
+    inp_style();
+    if (m_controller.isObject()) {
+        for (const Value& task : m_controller.send(Symbol("tasks")).asList())
+            target().as<platform::PopUpButton>().menu()->addItemWithTitle(Task(task).task());
+    }
+    s("setTarget:", m_controller);
+    s("action", "task_action");
+}
+
+void StartWorkSessionLayout::duration_style()
+{
+    row_style();
+    row_alt_style();
+    s.constraints([this] { s("top", 144); });
+}
+
+void StartWorkSessionLayout::duration_label_style()
+{
+    label_style();
+    s("insertText", "How long will you focus on this?");
+}
+
+void StartWorkSessionLayout::duration_inp_style()
+{
+    s("fillColor", colour(255, 255, 255));
+    s("textColor", colour(136, 136, 136));
+    s("font", avenir(16));
+    Value duration = Value(25);
+    if (auto& sessions = Globals::work_sesh())
+        duration = sessions->settings().asDictionary().get(Value("duration"));
+    s("setStringValue:", duration.isNil() ? std::string() : duration.toText());
+    s("vert_padding=", 1);
+    s("bordered", false);
+    s("borderType", static_cast<std::int64_t>(platform::Box::LineBorder));
+    s("borderWidth", 1);
+    s("borderColor", colour(191, 191, 191));
+    s("cornerRadius", 5);
+    s("delegate", m_controller);
+    s.constraints([this] {
+        s("top", 35);
+        s("left", 25);
+        s("width", 50);
+        s("height", 26);
+    });
+    s("updateFieldFrame");
+}
+
+void StartWorkSessionLayout::duration_inp_label_style()
+{
+    s("fillColor", colour(191, 191, 191));
+    s("textColor", colour(255, 255, 255));
+    s("vert_padding=", 3);
+    s("editable", false);
+    s("setStringValue:", "minutes");
+    s("font", avenir(16));
+    s("bordered", false);
+    s("cornerRadius", 5);
+    s.constraints([this] {
+        s("top", 35);
+        s("left", 68);
+        s("width", 90);
+        s("height", 26);
+    });
+    s("updateFieldFrame");
+}
+
+void StartWorkSessionLayout::extra_style()
+{
+    row_style();
+    s.constraints([this] { s("top", 222); });
+}
+
+void StartWorkSessionLayout::block_label_style()
+{
+    label_style();
+    s("insertText", "Block Distracting Sites");
+}
+
+void StartWorkSessionLayout::fillDropDown(const char* key)
+{
+    if (auto& sessions = Globals::work_sesh())
+        sessions->initDropDown(key, target().as<platform::PopUpButton>(), m_controller);
+}
+
+void StartWorkSessionLayout::block_inp_style()
+{
+    inp_style(150);
+    fillDropDown("block");
+}
+
+void StartWorkSessionLayout::notify_label_style()
+{
+    labelAt("Notify Before End", 200);
+}
+
+void StartWorkSessionLayout::notify_inp_style()
+{
+    fillDropDown("notify");
+    s.constraints([this] {
+        s("top", 18);
+        s("left", 205);
+        s("width", 150);
+        s("height", 55);
+    });
+}
+
+void StartWorkSessionLayout::sound_label_style()
+{
+    labelAt("Sound at End", 380);
+}
+
+void StartWorkSessionLayout::sound_inp_style()
+{
+    fillDropDown("sound");
+    s.constraints([this] {
+        s("top", 18);
+        s("left", 385);
+        s("width", 150);
+        s("height", 55);
+    });
+}
+
+void StartWorkSessionLayout::button_footer_style()
+{
+    s("width", 600);
+    s("height", 55);
+    s("bottom", 0);
+    s("left", 0);
+    s("addButton:", Value::dictionary({ { sym("text"), Value("Start Work Session") }, { sym("target"), m_controller },
+                        { sym("fontSize"), Value(17) } }));
+    s("drawButtons");
+}
+
+runtime::Class& StartWorkSessionController::classObject()
+{
+    static runtime::Class& cls = [] () -> runtime::Class& {
+        auto& c = runtime::Runtime::instance().defineClass("StartWorkSessionController", &platform::platformClass("NSViewController"));
+        c.setAllocator([](runtime::Class& k) -> std::shared_ptr<runtime::Object> { return std::make_shared<StartWorkSessionController>(k); });
+        using C = StartWorkSessionController;
+        auto self = [](const Call& call) -> C& { return call.selfAs<C>(); };
+        c.define("preSwitch:", [self](const Call& call) { self(call).preSwitch(call.args.empty() ? Value(false) : call.arg(0)); return Value(); });
+        c.define("setController:", [self](const Call& call) {
+            self(call).m_controller = call.arg(0);
+            return call.arg(0);
+        });
+        c.define("panelHeight", [](const Call&) { return Value(360); });
+        c.define("recommendedFirstResponder", [](const Call&) { return Value(); });
+        c.define("onKeyUp:", [self](const Call& call) {
+            if (auto event = call.arg(0).pointerAs<platform::EventObject>())
+                self(call).onKeyUp(event->event.keyCode());
+            return Value();
+        });
+        c.define("tasks", [self](const Call& call) { return self(call).tasks(); });
+        c.define("syncTaskSelect", [self](const Call& call) { self(call).syncTaskSelect(); return Value(); });
+        c.define("start_work_session_action", [self](const Call& call) { self(call).start_work_session_action(); return Value(); });
+        c.define("task_action", [self](const Call& call) { self(call).task_action(); return Value(); });
+        c.define("block_action", [self](const Call& call) { self(call).block_action(); return Value(); });
+        c.define("notify_action", [self](const Call& call) { self(call).notify_action(); return Value(); });
+        c.define("sound_action", [self](const Call& call) { self(call).sound_action(); return Value(); });
+        c.define("controlTextDidChange:", [self](const Call& call) { self(call).controlTextDidChange(call.arg(0)); return Value(); });
+        c.define("control:textView:completions:forPartialWordRange:indexOfSelectedItem:", [](const Call&) { return Value::list(); });
+        c.define("textDidEndEditing:", [](const Call&) { return Value(); });
+        return c;
+    }();
+    return cls;
+}
+
+std::shared_ptr<platform::PopUpButton> StartWorkSessionController::popUp(const char* id) const
+{
+    return m_layout ? m_layout->get(sym(id)).pointerAs<platform::PopUpButton>() : nullptr;
+}
+
+std::shared_ptr<QWNiceTextField> StartWorkSessionController::durationField() const
+{
+    return m_layout ? m_layout->get(sym("duration_inp")).pointerAs<QWNiceTextField>() : nullptr;
+}
+
+void StartWorkSessionController::preSwitch(const Value& options)
+{
+    m_options = options.truthy() ? options : Value(false);
+    m_tasks = Value::list();
+    if (auto& op = Globals::op())
+        m_tasks = op->getTasksForDay(std::nullopt, std::string(Task::not_done)).to_a();
+    syncTaskSelect();
+}
+
+void StartWorkSessionController::loadView()
+{
+    m_layout = std::static_pointer_cast<StartWorkSessionLayout>(StartWorkSessionLayout::classObject().newInstance().objectPointer());
+    m_layout->setController(self());
+    setView(m_layout->view().pointerAs<platform::View>());
+    syncTaskSelect();
+}
+
+void StartWorkSessionController::syncTaskSelect()
+{
+    auto select = popUp("task_inp");
+    if (!select)
+        return;
+    const auto& tasks = m_tasks.asList();
+    select->removeAllItems();
+    // One row per task, same-named tasks included (a pop-up's own titles are unique).
+    for (const Value& task : tasks)
+        select->menu()->addItemWithTitle(Task(task).task());
+    // The options' task is found by its identifier: two tasks may read the same.
+    std::optional<std::size_t> shown = tasks.empty() ? std::nullopt : std::optional<std::size_t>(0);
+    if (m_options.isDictionary()) {
+        const Value wanted = m_options.asDictionary().get(sym("task"));
+        const Value id = taskId(wanted);
+        for (std::size_t i = 0; i < tasks.size(); ++i)
+            if (!id.isNil() && Task(tasks[i]).id() == id)
+                shown = i;
+    }
+    select->selectItemAtIndex(shown);
+    handOver(shown);
+}
+
+void StartWorkSessionController::handOver(std::optional<std::size_t> index)
+{
+    auto& sessions = Globals::work_sesh();
+    if (!sessions)
+        return;
+    const auto& tasks = m_tasks.asList();
+    sessions->setTask(index && *index < tasks.size() ? tasks[*index] : Value(false));
+}
+
+void StartWorkSessionController::start_work_session_action()
+{
+    auto& sessions = Globals::work_sesh();
+    auto& panel = Globals::the_panel();
+    if (!sessions || !panel)
+        return;
+    using Refusal = WorkSessionController::StartRefusal;
+    const auto started = sessions->start();
+    if (started || started.refusal == Refusal::session_running) {
+        panel->switchPanelView("active-workSession");
+        return;
+    }
+    switch (*started.refusal) {
+    case Refusal::no_task:
+        panel->loadAppropriatePanel();
+        break;
+    case Refusal::duration_too_short:
+    case Refusal::duration_too_long:
+        if (auto field = durationField()) {
+            if (auto* window = field->window())
+                window->makeFirstResponder(field->field().get());
+            field->field()->selectAll();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void StartWorkSessionController::task_action()
+{
+    auto select = popUp("task_inp");
+    handOver(select ? select->indexOfSelectedItem() : std::nullopt);
+}
+
+void StartWorkSessionController::dropDownAction(const char* key)
+{
+    auto select = popUp((std::string(key) + "_inp").c_str());
+    auto& sessions = Globals::work_sesh();
+    if (!select || !sessions)
+        return;
+    if (auto index = select->indexOfSelectedItem())
+        sessions->saveSettingFromDropDown(key, static_cast<std::int64_t>(*index));
+}
+
+void StartWorkSessionController::sound_action()
+{
+    auto select = popUp("sound_inp");
+    auto& sessions = Globals::work_sesh();
+    if (!select || !sessions)
+        return;
+    auto index = select->indexOfSelectedItem();
+    if (!index)
+        return;
+    const auto& values = WorkSessionController::values("sound");
+    if (*index < values.size())
+        sessions->playSound(values[*index]);
+    sessions->saveSettingFromDropDown("sound", static_cast<std::int64_t>(*index));
+}
+
+void StartWorkSessionController::controlTextDidChange(const Value& notification)
+{
+    Value object = notification;
+    if (notification.isObject() && notification.respondsTo(Symbol("object")))
+        object = notification.send(Symbol("object"));
+    auto field = durationField();
+    auto& sessions = Globals::work_sesh();
+    if (field && sessions && object.isObject() && object.objectPointer() == field->field())
+        sessions->saveSetting("duration", Value(field->field()->stringValue()));
+}
+
+void StartWorkSessionController::onKeyUp(std::uint16_t keyCode)
+{
+    if (keyCode == 53 && m_controller.isObject())
+        m_controller.send(Symbol("loadAppropriatePanel"));
+}
+
+} // namespace qw::app

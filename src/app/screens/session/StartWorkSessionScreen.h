@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "lib/layout/Layout.h"
+#include "platform/views/ViewController.h"
+
+namespace qw::platform {
+class PopUpButton;
+}
+
+namespace qw::app {
+
+class QWNiceTextField;
+
+// The start form's tree: three rows (the task, the duration with its "minutes" suffix,
+// the three options) over the footer's one button.
+class StartWorkSessionLayout : public layout::Layout {
+public:
+    explicit StartWorkSessionLayout(runtime::Class& cls) : Layout(cls) { }
+    static runtime::Class& classObject();
+
+    void layout() override;
+    void setController(runtime::Value controller) { m_controller = std::move(controller); }
+
+    void label_style();
+    void inp_style();
+    void inp_style(double width);
+    void row_style();
+    void row_alt_style();
+    void title_style();
+    void task_style();
+    void task_label_style();
+    void task_inp_style();
+    void duration_style();
+    void duration_label_style();
+    void duration_inp_style();
+    void duration_inp_label_style();
+    void extra_style();
+    void block_label_style();
+    void block_inp_style();
+    void notify_label_style();
+    void notify_inp_style();
+    void sound_label_style();
+    void sound_inp_style();
+    void button_footer_style();
+
+private:
+    void labelAt(const char* text, double left);
+    void fillDropDown(const char* key);
+
+    runtime::Value m_controller;
+};
+
+// The start form ("start-workSession", 360 high): which of today's open tasks, how many
+// minutes, and the three options; every change is stored at once. The row shown in the
+// task pop-up is always the task handed to the work-session controller, so a session
+// starts on what the form shows. A start that is refused leaves the form up: a duration
+// it cannot use is selected for retyping, a day without open tasks lets the panel choose
+// a screen, and a session already running is shown.
+class StartWorkSessionController : public platform::ViewController {
+public:
+    explicit StartWorkSessionController(runtime::Class& cls) : platform::ViewController(cls) { }
+    static runtime::Class& classObject();
+
+    void preSwitch(const runtime::Value& options);
+    void loadView() override;
+    void syncTaskSelect();
+    void onKeyUp(std::uint16_t keyCode);
+
+    void start_work_session_action();
+    void task_action();
+    void block_action() { dropDownAction("block"); }
+    void notify_action() { dropDownAction("notify"); }
+    void sound_action();
+    void controlTextDidChange(const runtime::Value& notification);
+
+    // Today's open tasks as read at the last switch, in their order.
+    const runtime::Value& tasks() const { return m_tasks; }
+    const runtime::Value& options() const { return m_options; }
+    const std::shared_ptr<StartWorkSessionLayout>& layout() const { return m_layout; }
+    std::shared_ptr<platform::PopUpButton> popUp(const char* id) const;
+    std::shared_ptr<QWNiceTextField> durationField() const;
+
+private:
+    void dropDownAction(const char* key);
+    // Hands the task of that row to the work-session controller (none without one).
+    void handOver(std::optional<std::size_t> index);
+
+    runtime::Value m_options = runtime::Value(false);
+    runtime::Value m_tasks = runtime::Value::list();
+    runtime::Value m_controller;
+    std::shared_ptr<StartWorkSessionLayout> m_layout;
+};
+
+} // namespace qw::app

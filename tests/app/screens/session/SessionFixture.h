@@ -1,0 +1,81 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/activity/SystemSounds.h"
+#include "app/activity/WorkSessionController.h"
+#include "app/screens/PlanningFixture.h"
+#include "app/screens/session/ActiveWorkSessionScreen.h"
+#include "app/screens/session/FinishedWorkSessionScreen.h"
+#include "app/screens/session/StartWorkSessionScreen.h"
+#include "common/FakeSystemSoundService.h"
+#include "platform/controls/Button.h"
+
+namespace qw::testing {
+
+// The planning fixture with the work-session screens at hand and the sounds kept by a fake.
+class SessionFixture : public PlanningFixture {
+protected:
+    SessionFixture()
+    {
+        previousSounds_ = platform::SystemSoundService::install(&sounds_);
+        app::SystemSounds::reset();
+    }
+    ~SessionFixture() override
+    {
+        platform::SystemSoundService::install(previousSounds_);
+        app::SystemSounds::reset();
+    }
+
+    app::WorkSessionController& sessions() { return *app::Globals::work_sesh(); }
+    app::StartWorkSessionController& startForm() { return panel().screen("start-workSession").as<app::StartWorkSessionController>(); }
+    app::ActiveWorkSessionController& running() { return panel().screen("active-workSession").as<app::ActiveWorkSessionController>(); }
+    app::FinishedWorkSessionController& finished()
+    {
+        return panel().screen("finished-workSession").as<app::FinishedWorkSessionController>();
+    }
+
+    // Opens the start form as a row's timer button does.
+    void openFor(const app::Task& task)
+    {
+        panel().switchPanelView("start-workSession", runtime::Value::dictionary({ { sym("task"), task.record() } }));
+        layOut();
+    }
+
+    // The footer button of a screen's layout with that title.
+    std::shared_ptr<platform::Button> footerButton(layout::Layout& layout, const std::string& title)
+    {
+        auto footer = layout.get(sym("button_footer")).pointerAs<platform::View>();
+        for (const auto& view : footer->subviews())
+            if (auto button = std::dynamic_pointer_cast<platform::Button>(view); button && button->title() == title)
+                return button;
+        ADD_FAILURE() << "no footer button " << title;
+        return nullptr;
+    }
+    void press(layout::Layout& layout, const std::string& title)
+    {
+        layOut();
+        if (auto button = footerButton(layout, title))
+            click(*button);
+        layOut();
+    }
+
+    // An element's frame from its parent's top-left.
+    platform::Rect inParent(const platform::View& view)
+    {
+        const platform::Rect r = onScreen(view);
+        const platform::Rect p = onScreen(*view.superview());
+        return { r.minX() - p.minX(), r.minY() - p.minY(), r.width(), r.height() };
+    }
+    std::shared_ptr<platform::View> element(layout::Layout& layout, const char* id)
+    {
+        return layout.get(sym(id)).pointerAs<platform::View>();
+    }
+
+    platform::FakeSystemSoundService sounds_;
+    platform::SystemSoundService* previousSounds_ = nullptr;
+};
+
+} // namespace qw::testing

@@ -1,0 +1,234 @@
+#include <string>
+#include <vector>
+
+#include "app/controls/QWNiceTextField.h"
+#include "app/controls/QWTextField.h"
+#include "app/screens/session/SessionFixture.h"
+#include "lib/model/Record.h"
+#include "platform/controls/PopUpButton.h"
+#include "app/screens/tasklist/QWTaskListView.h"
+#include "app/screens/tasklist/QWTaskRowView.h"
+#include "app/controls/QWIconButton.h"
+
+using namespace qw::testing;
+using qw::platform::Rect;
+using qw::runtime::Value;
+
+namespace {
+
+const char* today = "2026-12-13";
+
+class StartWorkSessionTest : public SessionFixture {
+protected:
+    qw::platform::PopUpButton& popUp(const char* id) { return *startForm().popUp(id); }
+    std::string heldTask()
+    {
+        const Value task = sessions().task();
+        return task.isObject() ? qw::app::Task(task).task() + "#" + qw::app::Task(task).id().toText() : "none";
+    }
+    std::string storedSettings() { return column_of("SELECT val FROM key_vals WHERE key = 'work_sesh_settings'").at(0); }
+    // Chooses an item of a pop-up as a click in its list does.
+    void choose(const char* id, std::size_t index)
+    {
+        popUp(id).openList();
+        popUp(id).closeList(index);
+    }
+};
+
+} // namespace
+
+TEST_F(StartWorkSessionTest, TheFormSitsWhereTheFramesPutItWithTheStoredSettings)
+{
+    auto task = addTask(today, "Write the report");
+    start();
+    openFor(task);
+    EXPECT_EQ(panel().activeViewName(), "start-workSession");
+    EXPECT_EQ(panel().getHeight(), 352);
+    auto& layout = *startForm().layout();
+    const struct {
+        const char* id;
+        Rect frame;
+    } frames[] = {
+        { "task", { 0, 70, 600, 74 } },
+        { "duration", { 0, 144, 600, 74 } },
+        { "extra", { 0, 222, 600, 74 } },
+        { "duration_inp", { 25, 35, 50, 26 } },
+        { "duration_inp_label", { 68, 35, 90, 26 } },
+        { "task_inp", { 25, 18, 250, 55 } },
+        { "block_inp", { 25, 18, 150, 55 } },
+        { "notify_inp", { 205, 18, 150, 55 } },
+        { "sound_inp", { 385, 18, 150, 55 } },
+        { "notify_label", { 200, 8, 500, 20 } },
+    };
+    for (const auto& f : frames)
+        EXPECT_EQ(inParent(*element(layout, f.id)), f.frame) << f.id;
+    EXPECT_EQ(startForm().durationField()->field()->stringValue(), "25");
+    EXPECT_EQ(popUp("task_inp").itemTitles(), (std::vector<std::string> { "Write the report" }));
+    EXPECT_EQ(popUp("block_inp").itemTitles(), (std::vector<std::string> { "Yes", "No" }));
+    EXPECT_EQ(popUp("notify_inp").itemTitles(), (std::vector<std::string> { "No", "5 Minutes Before", "10 Minutes Before" }));
+    EXPECT_EQ(popUp("sound_inp").itemTitles(), (std::vector<std::string> { "None", "Ding", "Bowl", "Happy", "Epic" }));
+    // The defaults: block Yes, notify 5, sound Ding.
+    EXPECT_EQ(popUp("block_inp").indexOfSelectedItem(), 0u);
+    EXPECT_EQ(popUp("notify_inp").indexOfSelectedItem(), 1u);
+    EXPECT_EQ(popUp("sound_inp").indexOfSelectedItem(), 1u);
+    // No control of the form has the focus; the sidebar toggle stays.
+    EXPECT_FALSE(startForm().durationField()->field()->hasEditingFocus());
+    EXPECT_EQ(panel().hamburger()->alphaValue(), 1);
+}
+
+TEST_F(StartWorkSessionTest, TheOptionsTaskIsSelectedByIdAndTheShownRowIsAlwaysTheOneHandedOver)
+{
+    auto first = addTask(today, "Same name");
+    auto second = addTask(today, "Same name");
+    auto other = addTask(today, "Other");
+    auto done = addTask(today, "Finished already", "done");
+    addTask("2026-12-14", "Tomorrow's");
+    start();
+    // Two rows read "Same name": the options' own task is the one selected, not the last.
+    openFor(first);
+    EXPECT_EQ(popUp("task_inp").itemTitles(), (std::vector<std::string> { "Same name", "Same name", "Other" }));
+    EXPECT_EQ(popUp("task_inp").indexOfSelectedItem(), 0u);
+    EXPECT_EQ(heldTask(), "Same name#" + first.id().toText());
+
+    // Another row picked is handed over at once; a new show selects the options' task again.
+    choose("task_inp", 2);
+    EXPECT_EQ(heldTask(), "Other#" + other.id().toText());
+    panel().refreshView();
+    EXPECT_EQ(popUp("task_inp").indexOfSelectedItem(), 0u);
+    EXPECT_EQ(heldTask(), "Same name#" + first.id().toText());
+    openFor(second);
+    EXPECT_EQ(popUp("task_inp").indexOfSelectedItem(), 1u);
+    EXPECT_EQ(heldTask(), "Same name#" + second.id().toText());
+
+    // A done task, or no options at all: the first row is shown and handed over.
+    openFor(done);
+    EXPECT_EQ(popUp("task_inp").indexOfSelectedItem(), 0u);
+    EXPECT_EQ(heldTask(), "Same name#" + first.id().toText());
+    choose("task_inp", 2);
+    panel().switchPanelView("start-workSession");
+    EXPECT_EQ(popUp("task_inp").indexOfSelectedItem(), 0u);
+    EXPECT_EQ(heldTask(), "Same name#" + first.id().toText());
+
+    // A task completed meanwhile leaves the list at the next show.
+    ASSERT_TRUE(first.markComplete());
+    panel().switchPanelView("start-workSession");
+    EXPECT_EQ(popUp("task_inp").itemTitles(), (std::vector<std::string> { "Same name", "Other" }));
+    EXPECT_EQ(heldTask(), "Same name#" + second.id().toText());
+}
+
+TEST_F(StartWorkSessionTest, ChoicesAndKeystrokesAreStoredAtOnceAndSurviveANewForm)
+{
+    auto task = addTask(today, "Write");
+    start();
+    openFor(task);
+    choose("notify_inp", 2);
+    choose("block_inp", 1);
+    EXPECT_EQ(storedSettings(), R"({"notify":10,"block":0,"sound":"ding","duration":25})");
+
+    // The preview: Bowl is heard and stored, None is silent and stores 0.
+    choose("sound_inp", 2);
+    ASSERT_EQ(sounds_.played.size(), 1u);
+    EXPECT_EQ(sounds_.played[0].filename(), "bowl.wav");
+    choose("sound_inp", 0);
+    EXPECT_EQ(sounds_.played.size(), 1u);
+    EXPECT_EQ(storedSettings(), R"({"notify":10,"block":0,"sound":0,"duration":25})");
+
+    // Keystroke by keystroke, the text as typed.
+    auto field = startForm().durationField()->field();
+    field->focus();
+    field->selectAll();
+    type("4");
+    EXPECT_EQ(storedSettings(), R"({"notify":10,"block":0,"sound":0,"duration":"4"})");
+    type("5");
+    EXPECT_EQ(storedSettings(), R"({"notify":10,"block":0,"sound":0,"duration":"45"})");
+
+    // A new form, as after a restart, reads what was stored.
+    sessions().loadSettings();
+    auto fresh = qw::app::StartWorkSessionController::classObject().newInstance();
+    fresh.send(qw::runtime::Symbol("preSwitch:"), { Value(false) });
+    ASSERT_TRUE(fresh.send(qw::runtime::Symbol("view")).isObject());
+    auto& form = fresh.as<qw::app::StartWorkSessionController>();
+    EXPECT_EQ(form.popUp("notify_inp")->indexOfSelectedItem(), 2u);
+    EXPECT_EQ(form.popUp("block_inp")->indexOfSelectedItem(), 1u);
+    EXPECT_EQ(form.popUp("sound_inp")->indexOfSelectedItem(), 0u);
+    EXPECT_EQ(form.durationField()->field()->stringValue(), "45");
+}
+
+TEST_F(StartWorkSessionTest, AStartThatIsRefusedKeepsTheFormAndSelectsTheDuration)
+{
+    auto task = addTask(today, "Write");
+    start();
+    const struct {
+        const char* typed;
+        const char* minutes;  // nullptr: refused
+    } cases[] = {
+        { "", nullptr },
+        { "abc", nullptr },
+        { "0", nullptr },
+        { "-5", nullptr },
+        { "1234567890123456789012345", nullptr },
+        { "10000000000000", nullptr },
+        { " 45 min", "45" },
+    };
+    for (const auto& c : cases) {
+        openFor(task);
+        auto field = startForm().durationField()->field();
+        field->setStringValue(c.typed);
+        sessions().saveSetting("duration", Value(c.typed));
+        press(*startForm().layout(), "Start Work Session");
+        if (!c.minutes) {
+            EXPECT_EQ(panel().activeViewName(), "start-workSession") << c.typed;
+            EXPECT_TRUE(field->hasEditingFocus()) << c.typed;
+            EXPECT_FALSE(sessions().activeSession().truthy());
+            continue;
+        }
+        EXPECT_EQ(panel().activeViewName(), "active-workSession");
+        EXPECT_EQ(sessions().activeSession().as<qw::model::Record>().get_attr("timer_duration"), Value(45));
+    }
+    EXPECT_EQ(column_of("SELECT task || ':' || task_id || ':' || status FROM work_sessions"),
+        (std::vector<std::string> { "Write:" + task.id().toText() + ":active" }));
+
+    // With a session running the form shows it instead of starting another.
+    openFor(task);
+    press(*startForm().layout(), "Start Work Session");
+    EXPECT_EQ(panel().activeViewName(), "active-workSession");
+    EXPECT_EQ(column_of("SELECT count(*) FROM work_sessions"), (std::vector<std::string> { "1" }));
+}
+
+TEST_F(StartWorkSessionTest, EscapeAndADayWithoutOpenTasksLeaveThroughThePanelsChoice)
+{
+    auto task = addTask(today, "Write");
+    start();
+    openFor(task);
+    pressEscape();
+    layOut();
+    EXPECT_EQ(panel().activeViewName(), "home");
+    EXPECT_FALSE(sessions().activeSession().truthy());
+
+    // The last open task done meanwhile: nothing to start, the panel chooses (plan).
+    ASSERT_TRUE(task.markComplete());
+    panel().switchPanelView("start-workSession");
+    EXPECT_TRUE(popUp("task_inp").itemTitles().empty());
+    EXPECT_FALSE(sessions().task().truthy());
+    press(*startForm().layout(), "Start Work Session");
+    EXPECT_EQ(panel().activeViewName(), "home");
+    EXPECT_EQ(column_of("SELECT count(*) FROM work_sessions"), (std::vector<std::string> { "0" }));
+}
+
+TEST_F(StartWorkSessionTest, TheRowsTimerButtonOpensTheFormOnItsTask)
+{
+    addTask(today, "First");
+    auto second = addTask(today, "Second");
+    start();
+    panel().switchPanelView("home");
+    layOut();
+    auto list = home().taskList();
+    ASSERT_EQ(list->taskViews().size(), 2u);
+    auto row = list->taskViews()[1];
+    mouse(qw::platform::Event::Type::MouseMoved, *row, { 300, row->bounds().midY() });
+    click(*row->timerButton());
+    layOut();
+    EXPECT_EQ(panel().activeViewName(), "start-workSession");
+    EXPECT_EQ(popUp("task_inp").titleOfSelectedItem(), "Second");
+    EXPECT_EQ(heldTask(), "Second#" + second.id().toText());
+}
