@@ -195,9 +195,10 @@ int measure(const std::string& self, const std::string& program, double seconds)
     for (auto& copy : copies) {
         const fs::path home = root / std::to_string(copy.interval);
         fs::create_directories(home / "config" / "Quindleway");
-        // The settings archive: every other setting is absent, which the program reads as off.
+        // The settings archive, past the walkthrough: every other setting is absent, which the
+        // program reads as off.
         std::ofstream(home / "config" / "Quindleway" / "defaults.json")
-            << R"({"op":{"class":"Op","settings":{"idle":0,"auto":)" << copy.interval << "}}}";
+            << R"({"op":{"class":"Op","settings":{"idle":0,"walkthrough":4,"auto":)" << copy.interval << "}}}";
         const std::string h = home.string();
         copy.pid = spawn({ program }, { "HOME=" + h, "XDG_CONFIG_HOME=" + h + "/config", "XDG_DATA_HOME=" + h + "/data",
                                           "XDG_CACHE_HOME=" + h + "/cache", "XDG_RUNTIME_DIR=" + h + "/runtime" },

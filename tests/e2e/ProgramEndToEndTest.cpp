@@ -44,12 +44,13 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(XSession::shared().start(true)) << XSession::shared().failure();
-        // The settings as a user who wants the overlay after 6 idle seconds left them.
+        // The settings as a user who wants the overlay after 6 idle seconds left them, past the
+        // walkthrough.
         qw::platform::UserDefaults defaults(home_.path() / "config" / "Quindleway" / "defaults.json");
         using qw::runtime::Value;
         defaults.set_value("op", Value::dictionary({ { Value("class"), Value("Op") },
             { Value("settings"), Value::dictionary({ { Value("idle"), Value(0.1) }, { Value("dayend_hour"), Value(11) },
-                { Value("dayend_minute"), Value(59) }, { Value("dayend_ampm"), Value("pm") } }) } }));
+                { Value("dayend_minute"), Value(59) }, { Value("dayend_ampm"), Value("pm") }, { Value("walkthrough"), Value(4) } }) } }));
     }
 
     void TearDown() override

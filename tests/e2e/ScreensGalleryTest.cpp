@@ -16,10 +16,13 @@
 #include "app/screens/tasklist/QWTaskListView.h"
 #include "app/screens/tasklist/QWTaskRowView.h"
 #include "app/screens/tasklist/QWTaskStatusCircle.h"
+#include "app/screens/walkthrough/WalkthroughController.h"
+#include "app/screens/walkthrough/WalkthroughSectionLayout.h"
 #include "platform/desktop/LitehtmlEngine.h"
 #include "platform/controls/ScrollView.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/web/HtmlEngine.h"
+#include "platform/web/WebView.h"
 
 using namespace qw::testing;
 using qw::runtime::Value;
@@ -142,4 +145,59 @@ TEST_F(ScreensGalleryTest, EveryPlanningScreenIsDrawnAndThePicturesAreKept)
     panel().switchPanelView("future");
     panel().futureViewController().send(qw::runtime::Symbol("insertText:"), { Value("a") });
     keep("note");
+}
+
+TEST_F(ScreensGalleryTest, EveryWalkthroughPageIsDrawnWithItsPictures)
+{
+    op().saveSetting("walkthrough", 0);
+    start();
+    ASSERT_EQ(panel().activeViewName(), "walkthrough");
+    auto& walkthrough = panel().walkthroughViewController().as<qw::app::WalkthroughController>();
+    const char* names[] = { "welcome", "setup", "dayend", "distractions", "finish" };
+    for (int page = 0; page < 5; ++page) {
+        SCOPED_TRACE(names[page]);
+        if (page > 0)
+            walkthrough.nextSection();
+        keep(std::string("walkthrough-") + names[page]);
+        auto web = walkthrough.currentSection()->webView();
+        ASSERT_TRUE(web);
+        // The panel's own fill beside the text, left of the web view.
+        const Pixel ground = at(*walkthrough.currentSection()->view().pointerAs<qw::platform::View>(), { 5, 150 });
+        auto differs = [&](const Pixel& p) { return !p.near(ground.r, ground.g, ground.b, 12); };
+        if (page == 0) {
+            // The icon floats at the right edge of the text column, the text to its left.
+            int left = -1, right = -1;
+            for (int x = 0; x < 550; ++x) {
+                const Pixel p = at(*web, { x + 0.5, 30.5 });
+                if (p.g > p.b + 8 && p.g < 190 && p.r < 190) {
+                    if (left < 0)
+                        left = x;
+                    right = x;
+                }
+            }
+            EXPECT_NEAR(left, 550 - 132 + 4, 3);
+            EXPECT_NEAR(right, 550 - 132 + 127, 3);
+            bool text = false;
+            for (int x = 0; x < left - 10 && !text; ++x)
+                for (int y = 0; y < 60 && !text; y += 2)
+                    text = differs(at(*web, { x + 0.5, y + 0.5 }));
+            EXPECT_TRUE(text) << "the welcome text runs left of the icon";
+        }
+        if (page == 1) {
+            // The keyboard picture is shown 530 wide: its outline's top, then its width.
+            int top = -1;
+            for (int y = 0; y < 600 && top < 0; ++y) {
+                if (at(*web, { 265.5, y + 0.5 }).near(217, 221, 209, 12))
+                    top = y;
+            }
+            ASSERT_GE(top, 0);
+            int left = 265, right = 265;
+            while (left > 0 && differs(at(*web, { left - 0.5, top + 12.5 })))
+                --left;
+            while (right < 550 && differs(at(*web, { right + 0.5, top + 12.5 })))
+                ++right;
+            EXPECT_NEAR(right - left, 530, 2);
+            EXPECT_PIXEL(at(*web, { left + 16.5, top + 25.5 }), 134, 144, 121);
+        }
+    }
 }

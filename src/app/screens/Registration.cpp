@@ -18,6 +18,7 @@
 #include "app/screens/tasklist/QWTaskListView.h"
 #include "app/screens/tasklist/QWTaskRowView.h"
 #include "app/screens/tasklist/QWTaskStatusCircle.h"
+#include "app/screens/walkthrough/WalkthroughController.h"
 
 namespace qw::app {
 
@@ -47,6 +48,7 @@ void registerScreens()
         ActiveWorkSessionController::classObject();
         FinishedWorkSessionLayout::classObject();
         FinishedWorkSessionController::classObject();
+        WalkthroughController::classObject();
     });
 }
 
