@@ -122,6 +122,10 @@ void FloatController::hideAll(bool now)
         else
             m_toHide.push_back(box);
     }
+    // Boxes waiting for a newer box's page go too: that box may never finish loading
+    // (a switch drops it), and they would stay on the screen.
+    if (now)
+        completeHides();
 }
 
 void FloatController::completeHides()

@@ -30,7 +30,8 @@ public:
     runtime::Value create(const std::string& text, bool hideOthers = false, const runtime::Value& options = runtime::Value());
     // Hides that box and forgets it; anything but a shown box changes nothing.
     void hide(const runtime::Value& box);
-    // Forgets every box: hidden at once with `now`, else left for completeHides.
+    // Forgets every box: hidden at once with `now` (with those left for completeHides),
+    // else left for completeHides.
     void hideAll(bool now = false);
     void completeHides();
 

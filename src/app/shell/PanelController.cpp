@@ -92,7 +92,7 @@ std::shared_ptr<PanelController> PanelController::make()
     return std::make_shared<PanelController>(classObject());
 }
 
-void PanelController::share_window(std::shared_ptr<platform::Window> window, WindowController* controller)
+void PanelController::share_window(std::shared_ptr<platform::Window> window, std::shared_ptr<WindowController> controller)
 {
     m_window = window;
     m_controller = controller;
@@ -310,8 +310,9 @@ void PanelController::setHeight(const Value& given)
     if (!height.isNumber() || !std::isfinite(height.asFloat()) || height.asFloat() <= 0)
         height = Value(400);
     const double h = height.asFloat();
-    const double left = m_controller ? m_controller->panel_left() : platform::Screen::mainScreen().frame().width() / 2 - 300;
-    const double width = m_controller ? m_controller->panel_width() : 600;
+    const auto controller = m_controller.lock();
+    const double left = controller ? controller->panel_left() : platform::Screen::mainScreen().frame().width() / 2 - 300;
+    const double width = controller ? controller->panel_width() : 600;
     auto root = view();
     root->setFrame({ left, root->frame().origin.y, width, h });
     m_panel->setFrame({ 4, 4, width - 8, h - 8 });

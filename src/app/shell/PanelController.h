@@ -35,7 +35,9 @@ public:
     static runtime::Class& classObject();
     static std::shared_ptr<PanelController> make();
 
-    void share_window(std::shared_ptr<platform::Window> window, WindowController* controller);
+    // The window and its controller, both held weakly: the screens keep the panel (their
+    // controller) alive after the window controller has gone.
+    void share_window(std::shared_ptr<platform::Window> window, std::shared_ptr<WindowController> controller);
     void loadView() override;
     void viewDidLoad() override;
     void initPanelViews();
@@ -94,7 +96,7 @@ private:
     std::shared_ptr<PanelLayout> m_layout;
     std::shared_ptr<platform::View> m_panel;
     std::weak_ptr<platform::Window> m_window;
-    WindowController* m_controller = nullptr;
+    std::weak_ptr<WindowController> m_controller;
     runtime::Value m_opts = runtime::Value::dictionary();
     runtime::Value m_activeView = runtime::Value(false);
     std::string m_activeViewName;

@@ -159,7 +159,7 @@ void WindowController::buildWindow()
 void WindowController::buildPanel()
 {
     m_panelViewController = PanelController::make();
-    m_panelViewController->share_window(m_window, this);
+    m_panelViewController->share_window(m_window, std::static_pointer_cast<WindowController>(shared_from_this()));
     m_window->setContentView(m_contentView);
     m_contentView->addSubview(m_panelViewController->view());
     m_window->makeKeyWindow();

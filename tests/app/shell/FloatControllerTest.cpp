@@ -104,8 +104,12 @@ TEST_F(FloatControllerTest, HideAllForgetsEveryBoxAndHidesAtOnceOrOnTheNextCompl
     floats_->completeHides();
     EXPECT_EQ(a.pointerAs<qw::platform::View>()->superview(), nullptr);
     EXPECT_EQ(b.pointerAs<qw::platform::View>()->superview(), nullptr);
-    // By name, as the panel and the boxes call it.
+    // By name, as the panel and the boxes call it; "now" also takes the boxes that
+    // still wait for a newer box's page.
+    Value d = floats_->create("d", true);
     floats_->self().send(Symbol("hideAll:"), { Value("now") });
     EXPECT_EQ(c.pointerAs<qw::platform::View>()->superview(), nullptr);
+    EXPECT_EQ(d.pointerAs<qw::platform::View>()->superview(), nullptr);
     EXPECT_TRUE(floats_->strs().empty());
+    EXPECT_TRUE(floats_->toHide().empty());
 }
