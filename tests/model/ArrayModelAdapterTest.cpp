@@ -7,6 +7,7 @@
 #include "lib/model/ArrayModelAdapter.h"
 #include "lib/model/ModelClass.h"
 #include "lib/model/Record.h"
+#include "lib/model/Registration.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/NotificationObserver.h"
 #include "runtime/ArgumentError.h"
@@ -229,4 +230,29 @@ TEST(ArrayModelAdapterTest, InMemoryAssociationsAttachThroughQueries)
     shelf.send("destroy");
     EXPECT_EQ(volumes.self().send("count"), Value(0));
     EXPECT_TRUE(a.send("save") == Value(false));
+}
+
+TEST(ArrayModelAdapterTest, IncludingTheModuleByNameMakesAnInMemoryRecordClass)
+{
+    qw::model::registerLibrary();
+    auto& rt = qw::runtime::Runtime::instance();
+    Value adapter = rt.resolveConstant("ModelLayer::ArrayModelAdapter");
+    auto& cls = rt.defineClass("ShelfByName");
+    cls.self().send("include", { adapter });
+    cls.self().send("columns", { Value::dictionary({ { sym("title"), sym("string") } }) });
+    EXPECT_TRUE(ArrayModelAdapter::stores(cls));
+
+    Value shelf = make(cls, Value::dictionary({ { sym("title"), "oak" } }));
+    EXPECT_EQ(shelf.send("id"), Value(1));
+    EXPECT_EQ(shelf.send("adapter"), Value("Array Model Adapter"));
+    EXPECT_TRUE(shelf.send("save").truthy());
+    EXPECT_EQ(cls.self().send("count"), Value(1));
+    EXPECT_TRUE(cls.self().send("find", { 1 }).identical(shelf));
+    EXPECT_EQ(cls.self().send("where", { sym("title") }).send("eq", { "oak" }).send("count"), Value(1));
+
+    // A module that includes it only gains the mixin.
+    Value module = rt.anonymousModule().self();
+    module.send("include", { adapter });
+    EXPECT_TRUE(module.send("include?", { adapter }).truthy());
+    EXPECT_FALSE(module.send("respond_to?", { sym("count") }).truthy());
 }

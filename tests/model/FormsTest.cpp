@@ -8,6 +8,7 @@
 #include "lib/model/InputHelpers.h"
 #include "lib/model/ModelClass.h"
 #include "lib/model/Record.h"
+#include "lib/model/Registration.h"
 #include "platform/controls/TextField.h"
 #include "platform/controls/TextView.h"
 #include "platform/views/View.h"
@@ -127,6 +128,35 @@ qw::runtime::Class& form_class(const char* name)
 }
 
 } // namespace
+
+TEST(FormworkTest, IncludingTheModuleByNameGivesTheFormOperations)
+{
+    auto& cls = ArrayModelAdapter::define("ParcelByName");
+    ModelClass::of(cls).columns({ dict({ { sym("weight"), sym("integer") } }) });
+    cls.self().send("include", { qw::runtime::Runtime::instance().resolveConstant("ModelLayer::Formwork") });
+    cls.self().send("has_formwork_sections", { dict({ { sym("extra"), dict({ { sym("title"), "Extra" } }) } }) });
+    Value parcel = cls.self().send("new", { dict({ { sym("weight"), 3 } }) });
+    Value form = parcel.send("to_formwork", { "Parcel" });
+    ASSERT_EQ(form.asDictionary().get(sym("sections")).asList().size(), 2U);
+    EXPECT_EQ(keys_of(section(form, 0).asDictionary().get(sym("rows"))), (std::vector<std::string> { "weight" }));
+    EXPECT_EQ(section(form, 1).asDictionary().get(sym("title")), Value("Extra"));
+    parcel.send("from_formwork!", { dict({ { sym("weight"), 5 } }) });
+    EXPECT_EQ(parcel.send("weight"), Value(5));
+}
+
+TEST(InputHelpersTest, IncludingTheModuleByNameGivesFieldAndBindingData)
+{
+    qw::model::registerLibrary();
+    auto& rt = qw::runtime::Runtime::instance();
+    auto& cls = rt.defineClass("ContactFormByName");
+    cls.self().send("include", { rt.resolveConstant("ModelLayer::InputHelpers") });
+    EXPECT_TRUE(cls.self().send("binding_data").asList().empty());
+    cls.self().send("field", { sym("email_address") });
+    Value bindings = cls.self().send("binding_data");
+    ASSERT_EQ(bindings.asList().size(), 1U);
+    EXPECT_EQ(bindings.asList()[0].send("label"), Value("Email address"));
+    EXPECT_EQ(InputHelpers::bindings(cls.newInstance()), bindings);
+}
 
 TEST(InputHelpersTest, BindCopiesTaggedTextsIntoTheModel)
 {

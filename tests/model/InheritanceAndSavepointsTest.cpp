@@ -124,6 +124,38 @@ TEST_F(InheritanceTest, ARowNamingAClassOutsideTheFamilyIsRefused)
     }
 }
 
+TEST_F(InheritanceTest, IncludingTheModuleByNameMakesAFamilyBase)
+{
+    if (!qw::runtime::Runtime::instance().constant("Vehicle")) {
+        auto& vehicle = ModelClass::define("Vehicle");
+        vehicle.self().send("include", { qw::runtime::Runtime::instance().resolveConstant("ModelLayer::Inheritance") });
+        ModelClass::of(vehicle).columns({ Value::dictionary({ { sym("name"), sym("string") } }) });
+        ModelClass::define("Car", &vehicle);
+    }
+    ModelClass::of(named("Vehicle")).create_table();
+    save("Car", "mini");
+    EXPECT_EQ(ModelClass::of(named("Car")).table_name(), "vehicles");
+    EXPECT_EQ(named("Car").self().send("inheritance_type"), Value("Car"));
+    EXPECT_EQ(ModelClass::of(named("Car")).count(), 1);
+    const Value vehicles = ModelClass::of(named("Vehicle")).all();
+    ASSERT_EQ(vehicles.asList().size(), 1U);
+    EXPECT_EQ(vehicles.asList()[0].classOf().name(), "Car");
+}
+
+TEST(AttributeSavepointsTest, IncludingTheModuleByNameGivesTransactionAndRollback)
+{
+    auto& memo = ArrayModelAdapter::define("MemoByName");
+    ModelClass::of(memo).columns({ Value::dictionary({ { sym("title"), sym("string") } }) });
+    memo.self().send("include", { qw::runtime::Runtime::instance().resolveConstant("ModelLayer::Model::Transactions") });
+    Value record = memo.self().send("new", { Value::dictionary({ { sym("title"), "a" } }) });
+    record.send("transaction", {}, Value::block([&record](qw::runtime::Args) {
+        record.send("title=", { "b" });
+        record.send("rollback");
+        return Value();
+    }));
+    EXPECT_EQ(record.send("title"), Value("a"));
+}
+
 TEST(AttributeSavepointsTest, RollbackRestoresTheNewestSavepoint)
 {
     if (!qw::runtime::Runtime::instance().constant("Draft")) {

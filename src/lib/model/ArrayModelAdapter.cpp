@@ -8,6 +8,7 @@
 
 #include "lib/model/ArrayFinderQuery.h"
 #include "lib/model/ArrayPersistence.h"
+#include "lib/model/InclusionHook.h"
 #include "lib/model/ModelClass.h"
 #include "lib/model/Record.h"
 #include "lib/model/Registration.h"
@@ -114,6 +115,18 @@ ArrayModelAdapter::ArrayModelAdapter(runtime::Class& record_class) : class_(&rec
 runtime::Class& ArrayModelAdapter::define(std::string_view name, runtime::Class* superclass, bool validations)
 {
     runtime::Class& record_class = ModelClass::define_record(name, superclass);
+    include_into(record_class);
+    if (validations)
+        ModelClass::define_validation_operations(record_class);
+    return record_class;
+}
+
+void ArrayModelAdapter::include_into(runtime::Class& record_class)
+{
+    registerLibrary();
+    auto& rt = runtime::Runtime::instance();
+    if (!record_class.hasAncestor(rt.moduleNamed("ModelLayer::Model")))
+        ModelClass::make_record(record_class);
     ModelClass::of(record_class).set_storage(ModelClass::Storage::memory);
     {
         std::lock_guard lock(registry_mutex);
@@ -123,10 +136,7 @@ runtime::Class& ArrayModelAdapter::define(std::string_view name, runtime::Class*
     }
     define_class_operations(record_class);
     ArrayPersistence::define_class_operations(record_class);
-    record_class.include(runtime::Runtime::instance().moduleNamed("ModelLayer::ArrayModelAdapter"));
-    if (validations)
-        ModelClass::define_validation_operations(record_class);
-    return record_class;
+    rt.moduleNamed("ModelLayer::ArrayModelAdapter").appendFeatures(record_class);
 }
 
 ArrayModelAdapter& ArrayModelAdapter::of(runtime::Class& record_class)
@@ -247,6 +257,7 @@ void ArrayModelAdapter::register_module()
 {
     auto& rt = runtime::Runtime::instance();
     auto& array = rt.defineModule("ModelLayer::ArrayModelAdapter");
+    run_on_include(array, include_into);
     array.define("adapter", [](const Call&) { return Value("Array Model Adapter"); });
     array.define("before_initialize", [](const Call& call) {
         record_adapter(call).assign_id(call.arg(0));

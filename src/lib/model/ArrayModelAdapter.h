@@ -24,6 +24,10 @@ public:
     // Defines (or reopens) a record class that keeps its records in memory: the record
     // mixin, then this adapter, then, when asked, the validations.
     static runtime::Class& define(std::string_view name, runtime::Class* superclass = nullptr, bool validations = false);
+    // What including ModelLayer::ArrayModelAdapter into a class does (its `included` hook
+    // calls this): the class, made a record class first when it is none, gets its own
+    // list and counter and the adapter's class-level operations, then the mixin.
+    static void include_into(runtime::Class& record_class);
     // The in-memory storage of a class; ArgumentError for a class that keeps its records
     // elsewhere.
     static ArrayModelAdapter& of(runtime::Class& record_class);

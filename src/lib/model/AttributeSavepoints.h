@@ -19,6 +19,8 @@ class Record;
 // leaves its savepoint on the stack, so that a handler can still roll back.
 class AttributeSavepoints {
 public:
+    // Includes ModelLayer::Model::Transactions, which needs no set-up of its own: including
+    // it by name does the same.
     static void include_into(runtime::Class& record_class);
 
     // Answers the savepoint taken for the work. ArgumentError "transaction must have a

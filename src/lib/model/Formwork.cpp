@@ -4,6 +4,7 @@
 #include <string>
 
 #include "lib/model/Column.h"
+#include "lib/model/InclusionHook.h"
 #include "lib/model/ModelClass.h"
 #include "lib/model/Record.h"
 #include "lib/support/inflection/Inflector.h"
@@ -104,7 +105,7 @@ Value rows_of(Value& section)
 void Formwork::include_into(runtime::Class& record_class)
 {
     registerLibrary();
-    record_class.include(runtime::Runtime::instance().moduleNamed("ModelLayer::Formwork"));
+    runtime::Runtime::instance().moduleNamed("ModelLayer::Formwork").appendFeatures(record_class);
     record_class.defineClassMethod("has_formwork_sections", [](const Call& call) {
         Value sections = call.args.empty() ? Value::dictionary() : call.args[0];
         call.self.as<runtime::Class>().define("formwork_sections", [sections](const Call&) { return sections; });
@@ -189,6 +190,7 @@ void Formwork::from_formwork(Record& record, const Value& data)
 void Formwork::register_module()
 {
     auto& formwork = runtime::Runtime::instance().defineModule("ModelLayer::Formwork");
+    run_on_include(formwork, include_into);
     formwork.setConstant("FORMWORK_MAP", formwork_map());
     auto record = [](const Call& call) -> Record& { return call.selfAs<Record>(); };
     formwork.define("to_formwork", [record](const Call& call) {

@@ -19,6 +19,8 @@ class Record;
 // `from_formwork!` assigns a filled form's values back through the writers.
 class Formwork {
 public:
+    // What including ModelLayer::Formwork into a class does (its `included` hook calls
+    // this): the mixin, and the class-level `has_formwork_sections`.
     static void include_into(runtime::Class& record_class);
 
     static runtime::Value to_formwork(Record& record, const runtime::Value& title = runtime::Value(), bool expose_auto_date_fields = false,

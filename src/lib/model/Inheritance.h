@@ -14,7 +14,11 @@ namespace qw::model {
 // the family raises RuntimeError naming the table, the row's id and the name.
 class Inheritance {
 public:
+    // What including ModelLayer::Inheritance into a class does (its `included` hook calls
+    // this): the class becomes the base of a family.
     static void include_into(runtime::Class& base);
+    // Registers the module with its hook; part of the model layer's registration.
+    static void register_module();
 };
 
 } // namespace qw::model

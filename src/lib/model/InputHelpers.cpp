@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 
+#include "lib/model/InclusionHook.h"
 #include "lib/support/inflection/Inflector.h"
 #include "platform/controls/TextField.h"
 #include "platform/controls/TextView.h"
@@ -67,7 +68,7 @@ platform::View* first_responder_in(platform::View& view)
 void InputHelpers::include_into(runtime::Class& controller_class)
 {
     registerLibrary();
-    controller_class.include(runtime::Runtime::instance().moduleNamed("ModelLayer::InputHelpers"));
+    runtime::Runtime::instance().moduleNamed("ModelLayer::InputHelpers").appendFeatures(controller_class);
     {
         std::lock_guard lock(lists_mutex);
         lists()[&controller_class] = Value::list();
@@ -139,6 +140,7 @@ void InputHelpers::register_module()
 {
     auto& rt = runtime::Runtime::instance();
     auto& helpers = rt.defineModule("ModelLayer::InputHelpers");
+    run_on_include(helpers, include_into);
     rt.defineClass("ModelLayer::InputHelpers::ModelNotSetError", &rt.classNamed("RuntimeError"));
     auto& binding = rt.defineClass("ModelLayer::InputHelpers::FieldBindingMap");
     binding.define("initialize", [](const Call& call) {

@@ -15,7 +15,9 @@ namespace qw::model {
 // attribute's writer. The phone toolkit's keyboard handling is not part of it here.
 class InputHelpers {
 public:
-    // Gives the class its own empty binding list and the class-level `field`.
+    // What including ModelLayer::InputHelpers into a class does (its `included` hook
+    // calls this): the mixin, the class's own empty binding list and the class-level
+    // `field` and `binding_data`.
     static void include_into(runtime::Class& controller_class);
 
     // Appends a binding; the label is the option `label`, else the name humanized.

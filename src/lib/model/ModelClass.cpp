@@ -297,18 +297,23 @@ void ModelClass::define_validation_operations(runtime::Class& c)
 runtime::Class& ModelClass::define_record(std::string_view name, runtime::Class* superclass)
 {
     registerLibrary();
-    auto& runtime = runtime::Runtime::instance();
-    runtime::Class& record_class = runtime.defineClass(name, superclass);
+    runtime::Class& record_class = runtime::Runtime::instance().defineClass(name, superclass);
+    make_record(record_class);
+    return record_class;
+}
+
+void ModelClass::make_record(runtime::Class& record_class)
+{
+    registerLibrary();
     record_class.setAllocator([](runtime::Class& c) { return std::make_shared<Record>(c); });
     ModelClass& model_class = of(record_class);
     define_record_operations(record_class);
-    record_class.include(runtime.moduleNamed("ModelLayer::Model"));
+    record_class.include(runtime::Runtime::instance().moduleNamed("ModelLayer::Model"));
     if (!model_class.column(Symbol("id"))) {
         model_class.add_field(Symbol("id"), Value::symbol("integer"));
         for (const char* action : { "save", "delete", "destroy" })
             define_hook_methods(record_class, action);
     }
-    return record_class;
 }
 
 runtime::Class& ModelClass::define(std::string_view name, runtime::Class* superclass)

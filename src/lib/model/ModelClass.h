@@ -36,6 +36,8 @@ public:
     // class-level operations, the `id` column and the hook operations. A storage adapter's
     // own `define` adds its mixin and its class-level operations after it.
     static runtime::Class& define_record(std::string_view name, runtime::Class* superclass = nullptr);
+    // The same for a class that exists already, named or not.
+    static void make_record(runtime::Class& record_class);
     // Includes ModelLayer::Validatable with its class-level `validate` and hooks.
     static void define_validation_operations(runtime::Class& record_class);
     // The class side of a record class.

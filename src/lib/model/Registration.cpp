@@ -14,6 +14,7 @@
 #include "lib/model/ColumnObject.h"
 #include "lib/model/DateParser.h"
 #include "lib/model/Formwork.h"
+#include "lib/model/Inheritance.h"
 #include "lib/model/InputHelpers.h"
 #include "lib/model/InstanceRelation.h"
 #include "lib/model/ModelClass.h"
@@ -533,7 +534,7 @@ void registerLibrary()
         AttributeSavepoints::register_module();
         Formwork::register_module();
         InputHelpers::register_module();
-        rt.defineModule("ModelLayer::Inheritance");
+        Inheritance::register_module();
     });
 }
 
