@@ -10,6 +10,11 @@
 #include "app/Globals.h"
 #include "app/controls/QWNiceTextField.h"
 #include "app/screens/PlanningFixture.h"
+#include "app/activity/WorkSessionController.h"
+#include "app/controls/QWRatingSelector.h"
+#include "app/screens/session/ActiveWorkSessionScreen.h"
+#include "app/screens/session/FinishedWorkSessionScreen.h"
+#include "app/screens/session/StartWorkSessionScreen.h"
 #include "app/screens/sidebar/SidebarScreen.h"
 #include "app/screens/plan/QWTaskListLayoutView.h"
 #include "app/screens/tasklist/QWTaskListDatePicker.h"
@@ -59,6 +64,11 @@ protected:
     Pixel at(const qw::platform::View& view, qw::platform::Point p)
     {
         window().display();
+        return drawn(view, p);
+    }
+    // The same from the picture drawn last.
+    Pixel drawn(const qw::platform::View& view, qw::platform::Point p)
+    {
         const qw::platform::Point w = view.convertPointToView(p, nullptr);
         cairo_surface_t* s = window().surface();
         const int h = cairo_image_surface_get_height(s);
@@ -200,4 +210,51 @@ TEST_F(ScreensGalleryTest, EveryWalkthroughPageIsDrawnWithItsPictures)
             EXPECT_PIXEL(at(*web, { left + 16.5, top + 25.5 }), 134, 144, 121);
         }
     }
+}
+
+TEST_F(ScreensGalleryTest, EveryWorkSessionScreenIsDrawnAndThePicturesAreKept)
+{
+    auto task = addTask("2026-12-13", "Write the quarterly report");
+    addTask("2026-12-13", "Call the bank");
+    start();
+    panel().switchPanelView("start-workSession", Value::dictionary({ { Value::symbol("task"), task.record() } }));
+    keep("session-start");
+    auto& form = panel().screen("start-workSession").as<qw::app::StartWorkSessionController>();
+    // The grey "minutes" suffix, right of its text.
+    auto suffix = form.layout()->get(Value::symbol("duration_inp_label")).pointerAs<qw::platform::View>();
+    EXPECT_PIXEL(at(*suffix, { 86, 3 }), 191, 191, 191);
+    EXPECT_PIXEL(at(*form.layout()->get(Value::symbol("task")).pointerAs<qw::platform::View>(), { 590, 3 }), 248, 248, 248);
+    EXPECT_PIXEL(at(*form.layout()->get(Value::symbol("duration")).pointerAs<qw::platform::View>(), { 590, 3 }), 253, 253, 253);
+
+    // Half-way through a two-minute session.
+    qw::app::Globals::work_sesh()->saveSetting("duration", Value("2"));
+    form.start_work_session_action();
+    loop_.advance(std::chrono::seconds(60));
+    keep("session-running", std::chrono::milliseconds(10));
+    auto& running = panel().screen("active-workSession").as<qw::app::ActiveWorkSessionController>();
+    auto progress = running.layout()->get(Value::symbol("timer_progress")).pointerAs<qw::platform::View>();
+    auto outer = running.layout()->get(Value::symbol("timer_outer")).pointerAs<qw::platform::View>();
+    EXPECT_EQ(progress->frame().width(), 160);
+    EXPECT_PIXEL(at(*progress, { 3, 3 }), 115, 126, 102);
+    EXPECT_PIXEL(at(*progress, { 156, 78 }), 115, 126, 102);
+    EXPECT_PIXEL(at(*outer, { 164, 3 }), 253, 255, 250);
+    // The time reads light on the fill and dark on the rest.
+    int light = 0, dark = 0;
+    for (int y = 12; y < 70; y += 2) {
+        for (int x = 4; x < 156; x += 2)
+            light += drawn(*progress, { double(x), double(y) }).near(253, 255, 250, 20);
+        for (int x = 164; x < 316; x += 2)
+            dark += drawn(*outer, { double(x), double(y) }).near(115, 126, 102, 20);
+    }
+    EXPECT_GT(light, 40);
+    EXPECT_GT(dark, 40);
+
+    panel().screen("active-workSession").send(qw::runtime::Symbol("stop_early_action"));
+    auto& done = panel().screen("finished-workSession").as<qw::app::FinishedWorkSessionController>();
+    auto bar = done.rateSelector();
+    layOut();
+    mouse(qw::platform::Event::Type::LeftMouseDown, *bar, { 385, 39 });
+    mouse(qw::platform::Event::Type::LeftMouseUp, *bar, { 385, 39 });
+    keep("session-finished");
+    EXPECT_EQ(bar->value(), 75);
 }

@@ -178,7 +178,12 @@ Size PopUpButton::intrinsicContentSize() const
 
 void PopUpButton::drawRect(Painter& painter, const Rect&)
 {
+    // A frame taller than the control keeps the control at its own height, centred in
+    // the frame, as a regular-size control of the desktop is drawn.
     Rect b = bounds();
+    const double own = intrinsicContentSize().height;
+    if (b.height() > own)
+        b = {b.minX(), b.midY() - own / 2, b.width(), own};
     Path bezel = Path::roundedRect(b.insetBy(0.5, 0.5), 5, 5);
     painter.fillPath(bezel, isHighlighted() || m_list ? Colour(0.9, 0.9, 0.9) : Colour::white());
     bezel.setLineWidth(1);

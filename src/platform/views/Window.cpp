@@ -622,6 +622,11 @@ void Window::invalidateRect(const Rect& rectInWindow)
     if (r.isEmpty())
         return;
     m_dirty = m_dirty.unionWith(r);
+    scheduleDisplay();
+}
+
+void Window::scheduleDisplay()
+{
     if (m_displayScheduled)
         return;
     RunLoop* loop = RunLoop::main();
@@ -642,8 +647,10 @@ void Window::invalidateRect(const Rect& rectInWindow)
 
 void Window::setNeedsLayout()
 {
+    // Only what the pass moves or resizes is drawn again: a view whose frame changes
+    // invalidates its old and its new area.
     m_needsLayout = true;
-    invalidateRect({0, 0, m_frame.width(), m_frame.height()});
+    scheduleDisplay();
 }
 
 void Window::layoutIfNeeded()

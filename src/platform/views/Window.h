@@ -125,6 +125,8 @@ public:
     // Display. Invalidated areas are collected and drawn together on the next turn of
     // the main run loop (or at the next displayIfNeeded()).
     void invalidateRect(const Rect& rectInWindow);
+    // A layout and display pass on the main loop soon, once however often it is asked.
+    void scheduleDisplay();
     void setNeedsLayout();
     void layoutIfNeeded();
     void displayIfNeeded();

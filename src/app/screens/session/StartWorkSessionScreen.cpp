@@ -108,6 +108,7 @@ void StartWorkSessionLayout::layout()
 
 void StartWorkSessionLayout::labelAt(const char* text, double left)
 {
+    s("insertText", text);
     s("editable", false);
     s("font", avenir(16));
     s("textColor", colour(136, 136, 136));
@@ -118,7 +119,6 @@ void StartWorkSessionLayout::labelAt(const char* text, double left)
         s("width", 500);
         s("height", 20);
     });
-    s("insertText", text);
 }
 
 void StartWorkSessionLayout::label_style()
@@ -188,8 +188,8 @@ void StartWorkSessionLayout::task_style()
 
 void StartWorkSessionLayout::task_label_style()
 {
-    label_style();
     s("insertText", "What are you going to work on?");
+    label_style();
 }
 
 void StartWorkSessionLayout::task_inp_style()
@@ -212,8 +212,8 @@ void StartWorkSessionLayout::duration_style()
 
 void StartWorkSessionLayout::duration_label_style()
 {
-    label_style();
     s("insertText", "How long will you focus on this?");
+    label_style();
 }
 
 void StartWorkSessionLayout::duration_inp_style()
@@ -227,6 +227,7 @@ void StartWorkSessionLayout::duration_inp_style()
     s("setStringValue:", duration.isNil() ? std::string() : duration.toText());
     s("vert_padding=", 1);
     s("bordered", false);
+    target().as<QWNiceTextField>().field()->setBezeled(false);
     s("borderType", static_cast<std::int64_t>(platform::Box::LineBorder));
     s("borderWidth", 1);
     s("borderColor", colour(191, 191, 191));
@@ -250,6 +251,7 @@ void StartWorkSessionLayout::duration_inp_label_style()
     s("setStringValue:", "minutes");
     s("font", avenir(16));
     s("bordered", false);
+    target().as<QWNiceTextField>().field()->setBezeled(false);
     s("cornerRadius", 5);
     s.constraints([this] {
         s("top", 35);
@@ -268,8 +270,8 @@ void StartWorkSessionLayout::extra_style()
 
 void StartWorkSessionLayout::block_label_style()
 {
-    label_style();
     s("insertText", "Block Distracting Sites");
+    label_style();
 }
 
 void StartWorkSessionLayout::fillDropDown(const char* key)

@@ -6,6 +6,7 @@
 #include "app/screens/session/SessionFixture.h"
 #include "lib/model/Record.h"
 #include "platform/controls/PopUpButton.h"
+#include "platform/controls/TextView.h"
 #include "app/screens/tasklist/QWTaskListView.h"
 #include "app/screens/tasklist/QWTaskRowView.h"
 #include "app/controls/QWIconButton.h"
@@ -62,6 +63,14 @@ TEST_F(StartWorkSessionTest, TheFormSitsWhereTheFramesPutItWithTheStoredSettings
     };
     for (const auto& f : frames)
         EXPECT_EQ(inParent(*element(layout, f.id)), f.frame) << f.id;
+    const struct {
+        const char* id;
+        const char* text;
+    } labels[] = { { "title", "Start a Work Session" }, { "task_label", "What are you going to work on?" },
+        { "duration_label", "How long will you focus on this?" }, { "block_label", "Block Distracting Sites" },
+        { "notify_label", "Notify Before End" }, { "sound_label", "Sound at End" } };
+    for (const auto& l : labels)
+        EXPECT_EQ(layout.get(Value::symbol(l.id)).pointerAs<qw::platform::TextView>()->string(), l.text) << l.id;
     EXPECT_EQ(startForm().durationField()->field()->stringValue(), "25");
     EXPECT_EQ(popUp("task_inp").itemTitles(), (std::vector<std::string> { "Write the report" }));
     EXPECT_EQ(popUp("block_inp").itemTitles(), (std::vector<std::string> { "Yes", "No" }));
