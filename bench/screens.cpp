@@ -142,6 +142,7 @@ struct RunningProgram {
         defaults = std::make_unique<platform::UserDefaults>(home / "config" / "defaults.json");
         app::Globals::set_op(app::Op::restore(defaults.get()));
         app::Globals::op()->saveSetting("idle", 0);
+        app::Globals::op()->saveSetting("walkthrough", 4);
         menuBar = app::MenuBarIconController::make();
         controller = app::WindowController::make(menuBar, nullptr);
         app::Globals::set_menu_bar(menuBar);
