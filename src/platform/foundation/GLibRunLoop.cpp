@@ -1,5 +1,8 @@
 #include "platform/foundation/GLibRunLoop.h"
 
+#include <utility>
+#include <vector>
+
 #include <glib.h>
 
 namespace qw::platform {
@@ -78,6 +81,45 @@ bool GLibRunLoop::ready(int* timeout) const
     return false;
 }
 
+namespace {
+
+GIOCondition condition(unsigned events)
+{
+    unsigned c = G_IO_ERR | G_IO_HUP;
+    if (events & SocketWatch::readable)
+        c |= G_IO_IN;
+    if (events & SocketWatch::writable)
+        c |= G_IO_OUT;
+    return static_cast<GIOCondition>(c);
+}
+
+} // namespace
+
+void GLibRunLoop::socket_watch_added(SocketWatch::State& watch)
+{
+    watch.tag = g_source_add_unix_fd(source_, watch.fd, condition(watch.events));
+}
+
+void GLibRunLoop::socket_watch_changed(SocketWatch::State& watch)
+{
+    g_source_modify_unix_fd(source_, watch.tag, condition(watch.events));
+}
+
+void GLibRunLoop::socket_watch_removed(SocketWatch::State& watch)
+{
+    g_source_remove_unix_fd(source_, watch.tag);
+    watch.tag = nullptr;
+}
+
+bool GLibRunLoop::socket_ready() const
+{
+    for (const auto& watch : socket_watches()) {
+        if (g_source_query_unix_fd(source_, watch->tag) != 0)
+            return true;
+    }
+    return false;
+}
+
 int GLibRunLoop::prepare(GSource* source, int* timeout)
 {
     return reinterpret_cast<Source*>(source)->loop->ready(timeout);
@@ -86,12 +128,24 @@ int GLibRunLoop::prepare(GSource* source, int* timeout)
 int GLibRunLoop::check(GSource* source)
 {
     int timeout = 0;
-    return reinterpret_cast<Source*>(source)->loop->ready(&timeout);
+    GLibRunLoop* loop = reinterpret_cast<Source*>(source)->loop;
+    return loop->ready(&timeout) || loop->socket_ready();
 }
 
 int GLibRunLoop::dispatch(GSource* source, int (*)(void*), void*)
 {
-    reinterpret_cast<Source*>(source)->loop->run_turn();
+    GLibRunLoop* loop = reinterpret_cast<Source*>(source)->loop;
+    // What the poll found is read before the turn: a callback of the turn may remove a
+    // watch, and a removed watch's tag can no longer be asked.
+    std::vector<std::pair<std::shared_ptr<SocketWatch::State>, unsigned>> ready;
+    for (const auto& watch : loop->socket_watches()) {
+        const unsigned found = g_source_query_unix_fd(source, watch->tag);
+        if (found != 0)
+            ready.emplace_back(watch, socket_events(found));
+    }
+    loop->run_turn();
+    for (const auto& [watch, events] : ready)
+        dispatch_socket(watch, events);
     return G_SOURCE_CONTINUE;
 }
 

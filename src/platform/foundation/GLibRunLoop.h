@@ -11,7 +11,7 @@ namespace qw::platform {
 // The program's run loop: timers and posted work run from one source on a GLib main
 // context (the default one unless another is given), so they also run while GTK
 // iterates that context itself, for example inside a modal dialog. The loop's time is
-// GLib's monotonic clock.
+// GLib's monotonic clock. Watched sockets are polled by the same source.
 class GLibRunLoop final : public RunLoop {
 public:
     explicit GLibRunLoop(GMainContext* context = nullptr);
@@ -28,6 +28,9 @@ public:
 
 protected:
     void wake() override;
+    void socket_watch_added(SocketWatch::State& watch) override;
+    void socket_watch_changed(SocketWatch::State& watch) override;
+    void socket_watch_removed(SocketWatch::State& watch) override;
 
 private:
     struct Source;
@@ -35,6 +38,7 @@ private:
     static int check(GSource* source);
     static int dispatch(GSource* source, int (*)(void*), void*);
     bool ready(int* timeout) const;
+    bool socket_ready() const;
 
     GMainContext* context_;
     GMainLoop* loop_;

@@ -24,9 +24,11 @@ std::size_t ManualRunLoop::run_until_idle()
 {
     std::size_t ran = 0;
     for (int turns = 0;; ++turns) {
+        const std::size_t served = poll_sockets(std::chrono::milliseconds(0));
+        ran += served;
         const auto next = next_fire_time();
         const bool timer_due = next && *next <= now();
-        if (!timer_due && !has_posted_work())
+        if (!timer_due && !has_posted_work() && served == 0)
             return ran;
         if (turns == turn_limit)
             throw std::runtime_error("ManualRunLoop: work keeps rescheduling itself without delay");
@@ -49,6 +51,12 @@ std::size_t ManualRunLoop::advance(Duration by)
     if (now() < target)
         clock_->set(target);
     return ran + run_until_idle();
+}
+
+std::size_t ManualRunLoop::wait_for_sockets(std::chrono::milliseconds real_timeout)
+{
+    const std::size_t served = poll_sockets(real_timeout);
+    return served + run_until_idle();
 }
 
 std::optional<RunLoop::Duration> ManualRunLoop::time_to_next_timer() const

@@ -8,7 +8,8 @@
 namespace qw::platform {
 
 // A run loop for tests, on virtual time: nothing runs until the test asks, and time
-// moves only when the test moves it. The loop's time is its FakeClock's.
+// moves only when the test moves it. The loop's time is its FakeClock's. Watched sockets
+// are real: each turn serves the ones that are ready, without waiting.
 class ManualRunLoop final : public RunLoop {
 public:
     // Uses `clock`, or a FakeClock of its own at FakeClock::default_start.
@@ -22,6 +23,10 @@ public:
     // Runs turns at the current time until nothing more is due (timers scheduled with
     // no delay and work posted meanwhile included). Answers how many callbacks ran.
     std::size_t run_until_idle();
+
+    // Waits up to `real_timeout` of real time for a watched socket to be ready, serves
+    // it, then runs until idle. For tests that talk to a real socket.
+    std::size_t wait_for_sockets(std::chrono::milliseconds real_timeout);
 
     // Moves time forward by `by`, stopping at each timer's fire time to run what is due
     // then, in order; ends with run_until_idle() at the new time.

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <exception>
 #include <string>
+
+#include <poll.h>
 
 #include "platform/foundation/Log.h"
 
@@ -34,6 +37,11 @@ RunLoop::~RunLoop()
     for (auto& [key, timer] : timers) {
         if (!timer->running_)
             timer->release_block();
+    }
+    // Watches end with the loop; their handles then do nothing.
+    for (auto& watch : std::exchange(watches_, {})) {
+        watch->loop = nullptr;
+        watch->handler = nullptr;
     }
 }
 
@@ -206,6 +214,98 @@ void RunLoop::run_guarded(std::string_view what, const std::function<void()>& wo
         } catch (...) {
         }
     }
+}
+
+SocketWatch RunLoop::watch_socket(int fd, unsigned events, SocketWatch::Handler handler)
+{
+    auto watch = std::make_shared<SocketWatch::State>();
+    watch->loop = this;
+    watch->fd = fd;
+    watch->events = events & (SocketWatch::readable | SocketWatch::writable);
+    watch->handler = std::move(handler);
+    watches_.push_back(watch);
+    socket_watch_added(*watch);
+    wake();
+    return SocketWatch(watch);
+}
+
+void RunLoop::unwatch(SocketWatch::State& watch)
+{
+    auto at = std::find_if(watches_.begin(), watches_.end(), [&](const auto& w) { return w.get() == &watch; });
+    if (at == watches_.end())
+        return;
+    // Kept alive until the end of this call: the handler being removed may be running.
+    std::shared_ptr<SocketWatch::State> keep = *at;
+    watches_.erase(at);
+    socket_watch_removed(watch);
+    watch.loop = nullptr;
+    watch.handler = nullptr;
+    wake();
+}
+
+void RunLoop::rewatch(SocketWatch::State& watch, unsigned events)
+{
+    events &= SocketWatch::readable | SocketWatch::writable;
+    if (watch.events == events)
+        return;
+    watch.events = events;
+    socket_watch_changed(watch);
+    wake();
+}
+
+void RunLoop::dispatch_socket(const std::shared_ptr<SocketWatch::State>& watch, unsigned ready)
+{
+    ready &= watch->events | SocketWatch::error;
+    if (!watch->loop || !watch->handler || ready == SocketWatch::none)
+        return;
+    // A copy: the handler may cancel its own watch, which lets go of the original.
+    SocketWatch::Handler handler = watch->handler;
+    run_guarded("socket watch", [&] { handler(ready); });
+}
+
+std::size_t RunLoop::poll_sockets(std::chrono::milliseconds timeout)
+{
+    if (watches_.empty())
+        return 0;
+    std::vector<std::shared_ptr<SocketWatch::State>> watched = watches_;
+    std::vector<pollfd> fds;
+    fds.reserve(watched.size());
+    for (const auto& w : watched) {
+        short wanted = 0;
+        if (w->events & SocketWatch::readable)
+            wanted |= POLLIN;
+        if (w->events & SocketWatch::writable)
+            wanted |= POLLOUT;
+        fds.push_back(pollfd{w->fd, wanted, 0});
+    }
+    int ms = static_cast<int>(std::max<std::int64_t>(0, timeout.count()));
+    int n;
+    do {
+        n = ::poll(fds.data(), fds.size(), ms);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0)
+        return 0;
+    std::size_t ran = 0;
+    for (std::size_t i = 0; i < fds.size(); ++i) {
+        const unsigned ready = socket_events(fds[i].revents);
+        if (ready == SocketWatch::none)
+            continue;
+        dispatch_socket(watched[i], ready);
+        ++ran;
+    }
+    return ran;
+}
+
+unsigned RunLoop::socket_events(unsigned poll_events)
+{
+    unsigned ready = SocketWatch::none;
+    if (poll_events & POLLIN)
+        ready |= SocketWatch::readable;
+    if (poll_events & POLLOUT)
+        ready |= SocketWatch::writable;
+    if (poll_events & (POLLERR | POLLHUP | POLLNVAL))
+        ready |= SocketWatch::error;
+    return ready;
 }
 
 RunLoop* RunLoop::main()

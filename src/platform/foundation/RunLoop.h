@@ -11,7 +11,9 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+#include "platform/foundation/SocketWatch.h"
 #include "platform/foundation/Timer.h"
 #include "platform/foundation/TimerHandle.h"
 
@@ -19,12 +21,13 @@ namespace qw::platform {
 
 // The main thread's run loop: timers, work posted from any thread, and the modal state.
 //
-// A turn runs the work posted before it began, in order, and then the timers that are
+// A turn runs the work posted before it began, in order, then the timers that are
 // due, in the order of their fire times (timers due at the same time in the order they
 // were scheduled). Nothing scheduled during a turn runs in that same turn, so a timer
 // never fires inside the call that scheduled it. While the loop is modal (a modal alert
 // is up) timers wait, except those scheduled to run in the modal state too (fades, the
-// caret); posted work still runs. Every callback runs guarded: an exception
+// caret); posted work still runs. Watched sockets are served whenever they are ready,
+// modal or not. Every callback runs guarded: an exception
 // is caught and logged, and the loop carries on.
 //
 // Everything except post() belongs to the loop's thread.
@@ -50,6 +53,12 @@ public:
 
     // Queues work for the next turn. Safe from any thread.
     void post(Work work);
+
+    // Calls `handler` with what the socket is ready for, whenever it is ready for one of
+    // `events` (or has an error or hang-up), until the returned watch is cancelled or
+    // destroyed. The handler may change or cancel any watch, its own included.
+    SocketWatch watch_socket(int fd, unsigned events, SocketWatch::Handler handler);
+    std::size_t socket_watch_count() const { return watches_.size(); }
 
     // Modal state, nestable: timers of the default modes wait until the outermost modal
     // state is left, and the ones that came due meanwhile fire on the next turn after
@@ -82,6 +91,19 @@ protected:
     std::optional<Duration> next_fire_time() const;
     bool has_posted_work() const;
 
+    // Hooks for a loop that waits on the watched sockets itself.
+    virtual void socket_watch_added(SocketWatch::State&) {}
+    virtual void socket_watch_changed(SocketWatch::State&) {}
+    virtual void socket_watch_removed(SocketWatch::State&) {}
+    const std::vector<std::shared_ptr<SocketWatch::State>>& socket_watches() const { return watches_; }
+    // Runs a watch's handler, guarded, unless the watch was cancelled meanwhile.
+    static void dispatch_socket(const std::shared_ptr<SocketWatch::State>& watch, unsigned ready);
+    // Waits up to `timeout` (zero: not at all) for a watched socket to be ready and runs
+    // the handlers of the ready ones; answers how many ran.
+    std::size_t poll_sockets(std::chrono::milliseconds timeout);
+    // SocketWatch events from poll(2) events (GLib's conditions have the same values).
+    static unsigned socket_events(unsigned poll_events);
+
     // Called when the loop may have to run sooner than it planned: new posted work
     // (from any thread, with the post lock held), a new or cancelled timer, leaving the
     // modal state.
@@ -89,6 +111,7 @@ protected:
 
 private:
     friend class Timer;
+    friend class SocketWatch;
 
     using Key = std::pair<Duration, std::uint64_t>;
 
@@ -97,6 +120,8 @@ private:
     void insert(const std::shared_ptr<Timer>& timer);
     void unschedule(Timer& timer);
     void fire(const std::shared_ptr<Timer>& timer);
+    void unwatch(SocketWatch::State& watch);
+    void rewatch(SocketWatch::State& watch, unsigned events);
 
     std::map<Key, std::shared_ptr<Timer>> timers_;
     std::uint64_t next_sequence_ = 0;
@@ -104,6 +129,8 @@ private:
 
     mutable std::mutex post_mutex_;
     std::deque<Work> posted_;
+
+    std::vector<std::shared_ptr<SocketWatch::State>> watches_;
 };
 
 } // namespace qw::platform

@@ -7,6 +7,8 @@
 
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "common/LogCapture.h"
 #include "platform/foundation/GLibRunLoop.h"
@@ -16,6 +18,7 @@ using namespace std::chrono_literals;
 using qw::platform::GLibRunLoop;
 using qw::platform::LogCapture;
 using qw::platform::ModalSession;
+using qw::platform::SocketWatch;
 using qw::platform::Timer;
 using qw::platform::TimerHandle;
 
@@ -212,4 +215,40 @@ TEST_F(GLibRunLoopTest, WorkPostedFromOtherThreadsRunsOnTheLoopThreadInOrder)
         EXPECT_EQ(first[i], i);
         EXPECT_EQ(second[i], i);
     }
+}
+
+TEST_F(GLibRunLoopTest, ServesAWatchedSocketAndStopsOnceTheWatchEnds)
+{
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, pair), 0);
+    std::string received;
+    SocketWatch watch = loop().watch_socket(pair[0], SocketWatch::readable, [&](unsigned) {
+        char buffer[16];
+        const auto n = ::read(pair[0], buffer, sizeof buffer);
+        received.append(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
+        if (received == "ab") {
+            watch.cancel();
+            loop().quit();
+        }
+    });
+    // The writes come from the loop itself, one turn apart.
+    loop().schedule_once(0ms, [&] { ASSERT_EQ(::write(pair[1], "a", 1), 1); });
+    loop().schedule_once(20ms, [&] { ASSERT_EQ(::write(pair[1], "b", 1), 1); });
+    ASSERT_TRUE(run());
+    EXPECT_EQ(received, "ab");
+    EXPECT_EQ(loop().socket_watch_count(), 0u);
+
+    // Writable from the start; switched off, the loop goes back to waiting for its timers.
+    int writable = 0;
+    SocketWatch out = loop().watch_socket(pair[1], SocketWatch::writable, [&](unsigned ready) {
+        EXPECT_TRUE(ready & SocketWatch::writable);
+        ++writable;
+        out.set_events(SocketWatch::none);
+    });
+    loop().schedule_once(30ms, [&] { loop().quit(); });
+    ASSERT_TRUE(run());
+    EXPECT_EQ(writable, 1);
+    out.cancel();
+    ::close(pair[0]);
+    ::close(pair[1]);
 }

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "common/LogCapture.h"
 #include "platform/foundation/ManualRunLoop.h"
@@ -16,6 +18,7 @@ using qw::platform::ManualRunLoop;
 using qw::platform::ModalSession;
 using qw::platform::RunLoop;
 using qw::platform::ScopeGuard;
+using qw::platform::SocketWatch;
 using qw::platform::Timer;
 using qw::platform::TimerHandle;
 
@@ -273,4 +276,49 @@ TEST(ManualRunLoop, SelfReschedulingWithoutDelayIsReportedInsteadOfHanging)
     std::function<void()> spin = [&] { loop.schedule_once(0ms, spin); };
     loop.schedule_once(0ms, spin);
     EXPECT_THROW(loop.run_until_idle(), std::runtime_error);
+}
+
+TEST(ManualRunLoop, ServesWatchedSocketsWhenReadyUntilTheWatchChangesOrEnds)
+{
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, pair), 0);
+    ScopeGuard closing([&] {
+        ::close(pair[0]);
+        ::close(pair[1]);
+    });
+    auto loop = std::make_unique<ManualRunLoop>();
+    std::string received;
+    int calls = 0;
+    SocketWatch watch = loop->watch_socket(pair[0], SocketWatch::readable, [&](unsigned ready) {
+        ++calls;
+        EXPECT_EQ(ready & SocketWatch::readable, SocketWatch::readable);
+        char buffer[16];
+        const auto n = ::read(pair[0], buffer, sizeof buffer);
+        received.append(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
+        if (received == "ab")
+            watch.cancel();  // from inside its own handler
+    });
+    EXPECT_EQ(loop->run_until_idle(), 0u);
+    ASSERT_EQ(::write(pair[1], "a", 1), 1);
+    EXPECT_EQ(loop->run_until_idle(), 1u);
+    EXPECT_EQ(received, "a");
+
+    watch.set_events(SocketWatch::none);
+    ASSERT_EQ(::write(pair[1], "b", 1), 1);
+    EXPECT_EQ(loop->run_until_idle(), 0u);
+    watch.set_events(SocketWatch::readable);
+    EXPECT_EQ(loop->wait_for_sockets(1000ms), 1u);
+    EXPECT_EQ(received, "ab");
+    EXPECT_FALSE(watch.is_active());
+    EXPECT_EQ(loop->socket_watch_count(), 0u);
+    ASSERT_EQ(::write(pair[1], "c", 1), 1);
+    EXPECT_EQ(loop->run_until_idle(), 0u);
+    EXPECT_EQ(calls, 2);
+
+    // A watch that outlives its loop does nothing.
+    SocketWatch orphan = loop->watch_socket(pair[0], SocketWatch::readable, [](unsigned) {});
+    loop.reset();
+    EXPECT_FALSE(orphan.is_active());
+    orphan.set_events(SocketWatch::writable);
+    orphan.cancel();
 }

@@ -6,6 +6,7 @@
 #include "lib/support/core_ext/Concern.h"
 #include "lib/support/core_ext/DescendantsTracker.h"
 #include "lib/support/core_ext/HashWithIndifferentAccess.h"
+#include "lib/support/core_ext/Logger.h"
 #include "lib/support/core_ext/MethodAliasing.h"
 #include "lib/support/core_ext/NumberText.h"
 #include "lib/support/core_ext/RangeHelpers.h"
@@ -92,6 +93,7 @@ void registerCoreExtensions(Runtime& rt)
     DescendantsTracker::register_module(rt);
     Concern::register_module(rt);
     Callbacks::register_module(rt);
+    registerLoggers(rt);
 }
 
 } // namespace qw::support
