@@ -6,6 +6,7 @@
 #include "app/day/KeyVal.h"
 #include "lib/model/Record.h"
 #include "platform/foundation/Log.h"
+#include "platform/controls/PopUpButton.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/LoginItem.h"
 #include "runtime/ArgumentError.h"
@@ -185,6 +186,18 @@ std::int64_t Op::settingForDropDown(std::string_view key) const
             selected = static_cast<std::int64_t>(i);
     }
     return selected;
+}
+
+void Op::initDropDown(std::string_view key, platform::PopUpButton& popup, const std::shared_ptr<runtime::Object>& target) const
+{
+    const Choice& entry = choice(key);
+    popup.removeAllItems();
+    popup.addItemsWithTitles(entry.labels);
+    popup.selectItemAtIndex(static_cast<std::size_t>(settingForDropDown(key)));
+    if (target) {
+        popup.setTarget(target);
+        popup.setAction(std::string(key) + "_action");
+    }
 }
 
 void Op::setLoginLaunch(const Value& flag)

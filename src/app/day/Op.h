@@ -14,7 +14,12 @@
 #include "runtime/Time.h"
 #include "runtime/Value.h"
 
+namespace qw::runtime {
+class Object;
+}
+
 namespace qw::platform {
+class PopUpButton;
 class UserDefaults;
 }
 
@@ -82,6 +87,11 @@ public:
     void saveSettingFromDropDown(std::string_view key, std::int64_t position);
     // The last position of the pop-up whose value equals the stored one; 0 when none does.
     std::int64_t settingForDropDown(std::string_view key) const;
+    // Fills a pop-up with the key's labels in order (replacing what it held), selects the
+    // stored value's position and, when a target is given, makes it the pop-up's target
+    // with the action "<key>_action". ArgumentError for a key without a pop-up.
+    void initDropDown(std::string_view key, platform::PopUpButton& popup,
+        const std::shared_ptr<runtime::Object>& target = nullptr) const;
     // Switches starting at login on for any value but nil or false.
     static void setLoginLaunch(const runtime::Value& flag);
     // Whether the walkthrough page reached lies before the last of `number_of_sections`.

@@ -6,6 +6,8 @@
 #include "app/screens/alldone/SuccessScreen.h"
 #include "app/screens/home/HomeController.h"
 #include "app/screens/note/FutureScreen.h"
+#include "app/screens/settings/SettingsController.h"
+#include "app/screens/settings/SettingsLayout.h"
 #include "app/screens/sidebar/SidebarScreen.h"
 #include "app/screens/plan/PlanController.h"
 #include "app/screens/session/ActiveWorkSessionScreen.h"
@@ -42,6 +44,8 @@ void registerScreens()
         SuccessController::classObject();
         FutureLayout::classObject();
         FutureController::classObject();
+        SettingsLayout::classObject();
+        SettingsController::classObject();
         StartWorkSessionLayout::classObject();
         StartWorkSessionController::classObject();
         ActiveWorkSessionLayout::classObject();

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qw::app {
+
+class Op;
+
+// The user's distracting sites: the key/value row "distracting_sites", entries joined by
+// "," (the text the local endpoint hands the browser extension as `sites`).
+class DistractingSites {
+public:
+    // The entries of a stored text: split at every comma, empty pieces kept but for those
+    // at the end; no entries for an empty text.
+    static std::vector<std::string> split(std::string_view text);
+    static std::string join(const std::vector<std::string>& entries);
+    // A typed site as it is stored: one leading "https://" or "http://" (lower case)
+    // removed, everything else kept as typed.
+    static std::string normalise(std::string_view typed);
+
+    explicit DistractingSites(Op& op) : m_op(op) { }
+
+    // The stored entries; none when there is no row.
+    std::vector<std::string> entries() const;
+    // Appends the typed site unless it is empty once normalised or already an entry
+    // (letter case counts). Answers whether it was stored; the row is made when missing.
+    bool add(std::string_view typed);
+    // Removes the entry at `index` of the stored list; an index outside it changes
+    // nothing. Answers whether an entry was removed.
+    bool remove(std::int64_t index);
+
+private:
+    void store(const std::vector<std::string>& entries);
+
+    Op& m_op;
+};
+
+} // namespace qw::app

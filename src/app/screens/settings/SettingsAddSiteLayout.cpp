@@ -1,0 +1,173 @@
+#include "app/screens/settings/SettingsAddSiteLayout.h"
+
+#include "app/Globals.h"
+#include "app/controls/QWNiceTextField.h"
+#include "app/controls/QWTextField.h"
+#include "app/day/Op.h"
+#include "app/screens/settings/DistractingSites.h"
+#include "app/screens/settings/SettingsDistractionsLayout.h"
+#include "app/screens/settings/SiteButtonStyle.h"
+#include "lib/layout/Registration.h"
+#include "platform/classes/PlatformValues.h"
+#include "platform/foundation/PlatformClasses.h"
+#include "platform/graphics/Colour.h"
+#include "platform/graphics/Font.h"
+#include "platform/views/View.h"
+#include "runtime/Call.h"
+#include "runtime/Runtime.h"
+
+namespace qw::app {
+
+using runtime::Call;
+using runtime::Value;
+
+namespace {
+
+Value sym(const char* name) { return Value::symbol(name); }
+Value colour(double r, double g, double b) { return platform::colourValue(platform::Colour::from_bytes(r, g, b)); }
+Value avenir(double size) { return platform::fontValue(platform::Font::named("Avenir Next", size).value_or(platform::Font::system(size))); }
+
+} // namespace
+
+runtime::Class& SettingsAddSiteLayout::classObject()
+{
+    static runtime::Class& cls = [] () -> runtime::Class& {
+        layout::registerLibrary();
+        auto& c = runtime::Runtime::instance().defineClass("Settings_AddSite_Layout", &Layout::classObject());
+        c.setAllocator([](runtime::Class& k) -> std::shared_ptr<runtime::Object> { return std::make_shared<SettingsAddSiteLayout>(k); });
+        defineStyle(c, "title", &SettingsAddSiteLayout::title_style);
+        defineStyle(c, "descr", &SettingsAddSiteLayout::descr_style);
+        defineStyle(c, "site_inp", &SettingsAddSiteLayout::site_inp_style);
+        defineStyle(c, "add_site", &SettingsAddSiteLayout::add_site_style);
+        defineStyle(c, "cancel", &SettingsAddSiteLayout::cancel_style);
+        auto self = [](const Call& call) -> SettingsAddSiteLayout& { return call.selfAs<SettingsAddSiteLayout>(); };
+        c.define("setParent:", [self](const Call& call) {
+            self(call).setParent(call.arg(0).pointerAs<SettingsDistractionsLayout>());
+            return call.arg(0);
+        });
+        c.define("button_styles:", [self](const Call& call) {
+            siteButtonStyle(self(call), call.arg(0).toText());
+            return Value();
+        });
+        c.define("addSite:", [self](const Call& call) { self(call).addCurrentSite(); return Value(); });
+        c.define("cancel:", [self](const Call& call) { self(call).closePanel(); return Value(); });
+        c.define("addCurrentSite", [self](const Call& call) { self(call).addCurrentSite(); return Value(); });
+        c.define("closePanel", [self](const Call& call) { self(call).closePanel(); return Value(); });
+        return c;
+    }();
+    return cls;
+}
+
+void SettingsAddSiteLayout::layout()
+{
+    Value box = root(runtime::Runtime::instance().classNamed("QWBox").self(), Value(), layout::StyleCall::block([this] {
+        add(platform::platformClass("NSTextView").self(), sym("title"));
+        add(platform::platformClass("NSTextView").self(), sym("descr"));
+        add(runtime::Runtime::instance().classNamed("QWNiceTextField").self(), sym("site_inp"));
+        add(runtime::Runtime::instance().classNamed("QWButton").self(), sym("add_site"));
+        add(runtime::Runtime::instance().classNamed("QWButton").self(), sym("cancel"));
+    }));
+    box.send(runtime::Symbol("setFillColor:"), { colour(255, 255, 255) });
+}
+
+void SettingsAddSiteLayout::title_style()
+{
+    s("insertText", "Add a Distracting Site");
+    s("editable", false);
+    s("font", platform::fontValue(platform::Font::title(18)));
+    s("textColor", colour(190, 203, 185));
+    s.constraints([this] {
+        s("width", 450);
+        s("height", 100);
+        s("top", 12);
+        s("left", 16);
+    });
+}
+
+void SettingsAddSiteLayout::descr_style()
+{
+    s("insertText", "Enter a website that distracts you below. It can include a specific subdomain or path.");
+    s("editable", false);
+    s("font", avenir(14));
+    s("textColor", colour(134, 144, 121));
+    s.constraints([this] {
+        s("width", 310);
+        s("height", 90);
+        s("top", 40);
+        s("left", 16);
+    });
+}
+
+void SettingsAddSiteLayout::site_inp_style()
+{
+    if (auto input = target().pointerAs<QWNiceTextField>())
+        input->field()->setPlaceholderString("Type a site here");
+    s("setTarget:", self());
+    s("setAction:", "addSite:");
+    s("fillColor", colour(251, 250, 244));
+    s("textColor", colour(134, 144, 121));
+    s("font", avenir(15));
+    s("bordered", false);
+    s("cornerRadius", 3);
+    s("updateFieldFrame");
+    s.constraints([this] {
+        s("height", 30);
+        s("top", 80);
+        s("left", 20);
+        s("width", 310);
+    });
+}
+
+void SettingsAddSiteLayout::add_site_style()
+{
+    siteButtonStyle(*this, "Add Site");
+    s("action", "addSite:");
+    s.constraints([this] {
+        s("top", 118);
+        s("width", 100);
+        s("left", 230);
+        s("height", 26);
+    });
+}
+
+void SettingsAddSiteLayout::cancel_style()
+{
+    siteButtonStyle(*this, "Cancel");
+    s("action", "cancel:");
+    s.constraints([this] {
+        s("top", 118);
+        s("width", 100);
+        s("left", 120);
+        s("height", 26);
+    });
+}
+
+std::shared_ptr<QWNiceTextField> SettingsAddSiteLayout::field() { return get(sym("site_inp")).pointerAs<QWNiceTextField>(); }
+
+void SettingsAddSiteLayout::addCurrentSite()
+{
+    auto input = field();
+    if (input && Globals::op()) {
+        // The rows are read back from what was stored, so that they are the stored entries.
+        if (DistractingSites(*Globals::op()).add(input->field()->stringValue())) {
+            if (auto parent = m_parent.lock())
+                parent->reloadSites();
+        }
+    }
+    closePanel();
+}
+
+void SettingsAddSiteLayout::closePanel()
+{
+    if (auto box = view().pointerAs<platform::View>())
+        box->setHidden(true);
+    auto parent = m_parent.lock();
+    if (!parent)
+        return;
+    for (const char* id : { "sites_select", "add_site", "remove_site", "sites_label" }) {
+        if (auto element = parent->get(sym(id)).pointerAs<platform::View>())
+            element->setHidden(false);
+    }
+}
+
+} // namespace qw::app

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+
+#include "lib/layout/Layout.h"
+
+namespace qw::app {
+
+class QWNiceTextField;
+class SettingsDistractionsLayout;
+
+// The white box in which a distracting site is typed (Settings_AddSite_Layout). "Add
+// Site" or Return stores the typed site when it is new, "Cancel" stores nothing; either
+// closes the box and shows the tab's list and buttons again. The field keeps its text.
+class SettingsAddSiteLayout : public layout::Layout {
+public:
+    explicit SettingsAddSiteLayout(runtime::Class& cls) : Layout(cls) { }
+    static runtime::Class& classObject();
+
+    void setParent(const std::shared_ptr<SettingsDistractionsLayout>& parent) { m_parent = parent; }
+    void layout() override;
+    void title_style();
+    void descr_style();
+    void site_inp_style();
+    void add_site_style();
+    void cancel_style();
+
+    void addCurrentSite();
+    void closePanel();
+
+    std::shared_ptr<QWNiceTextField> field();
+
+private:
+    std::weak_ptr<SettingsDistractionsLayout> m_parent;
+};
+
+} // namespace qw::app

@@ -1,0 +1,190 @@
+#include "app/screens/settings/SettingsDistractionsLayout.h"
+
+#include "app/Globals.h"
+#include "app/controls/QWList.h"
+#include "app/controls/QWNiceTextField.h"
+#include "app/controls/QWTextField.h"
+#include "app/day/Op.h"
+#include "app/screens/settings/DistractingSites.h"
+#include "app/screens/settings/SettingsAddSiteLayout.h"
+#include "app/screens/settings/SiteButtonStyle.h"
+#include "lib/layout/Registration.h"
+#include "platform/classes/PlatformValues.h"
+#include "platform/foundation/PlatformClasses.h"
+#include "platform/graphics/Colour.h"
+#include "platform/graphics/Font.h"
+#include "platform/views/View.h"
+#include "platform/views/Window.h"
+#include "runtime/Call.h"
+#include "runtime/Runtime.h"
+
+namespace qw::app {
+
+using runtime::Call;
+using runtime::Symbol;
+using runtime::Value;
+
+namespace {
+
+Value sym(const char* name) { return Value::symbol(name); }
+
+} // namespace
+
+runtime::Class& SettingsDistractionsLayout::classObject()
+{
+    static runtime::Class& cls = [] () -> runtime::Class& {
+        layout::registerLibrary();
+        SettingsAddSiteLayout::classObject();
+        auto& c = runtime::Runtime::instance().defineClass("Settings_Distractions_Layout", &Layout::classObject());
+        c.setAllocator(
+            [](runtime::Class& k) -> std::shared_ptr<runtime::Object> { return std::make_shared<SettingsDistractionsLayout>(k); });
+        defineStyle(c, "sites_label", &SettingsDistractionsLayout::sites_label_style);
+        defineStyle(c, "sites_select", &SettingsDistractionsLayout::sites_select_style);
+        defineStyle(c, "add_site", &SettingsDistractionsLayout::add_site_style);
+        defineStyle(c, "remove_site", &SettingsDistractionsLayout::remove_site_style);
+        defineStyle(c, "add_shell", &SettingsDistractionsLayout::add_shell_style);
+        auto self = [](const Call& call) -> SettingsDistractionsLayout& { return call.selfAs<SettingsDistractionsLayout>(); };
+        c.define("setController:", [self](const Call& call) {
+            self(call).setController(call.arg(0));
+            return call.arg(0);
+        });
+        c.define("label_styles", [self](const Call& call) { self(call).label_styles(); return Value(); });
+        c.define("button_styles:", [self](const Call& call) {
+            siteButtonStyle(self(call), call.arg(0).toText());
+            return Value();
+        });
+        c.define("addConstraints", [self](const Call& call) { self(call).addConstraints(); return Value(); });
+        c.define("addSite:", [self](const Call& call) { self(call).addSite(); return Value(); });
+        c.define("removeSite:", [self](const Call& call) { self(call).removeSite(); return Value(); });
+        return c;
+    }();
+    return cls;
+}
+
+void SettingsDistractionsLayout::layout()
+{
+    add(platform::platformClass("NSTextView").self(), sym("sites_label"));
+    add(runtime::Runtime::instance().classNamed("QWList").self(), sym("sites_select"));
+    add(runtime::Runtime::instance().classNamed("QWButton").self(), sym("add_site"));
+    add(runtime::Runtime::instance().classNamed("QWButton").self(), sym("remove_site"));
+    add(SettingsAddSiteLayout::classObject().self(), sym("add_shell"));
+}
+
+void SettingsDistractionsLayout::label_styles()
+{
+    s("font", platform::fontValue(platform::Font::named("Avenir Next Medium", 16).value_or(platform::Font::system(16, 500))));
+    s("editable", false);
+    s("backgroundColor", platform::colourValue(platform::Colour::clear()));
+    s("textColor", platform::colourValue(platform::Colour::from_bytes(134, 144, 121)));
+    s.constraints([this] {
+        s("width", 550);
+        s("height", 35);
+        s("left", 0);
+    });
+}
+
+void SettingsDistractionsLayout::sites_label_style()
+{
+    s("insertText", "Your Distracting Sites");
+    label_styles();
+    s.constraints([this] { s("top", 20); });
+}
+
+void SettingsDistractionsLayout::sites_select_style()
+{
+    if (auto list = target().pointerAs<QWList>(); list && Globals::op())
+        list->setData(DistractingSites(*Globals::op()).entries());
+    s.constraints([this] {
+        s("top", 45);
+        s("width", 350);
+        s("height", 162);
+        s("left", 0);
+    });
+}
+
+void SettingsDistractionsLayout::add_site_style()
+{
+    siteButtonStyle(*this, "Add Site");
+    s("action", "addSite:");
+    s.constraints([this] {
+        s("top", 207);
+        s("width", 100);
+        s("left", 0);
+        s("height", 26);
+    });
+}
+
+void SettingsDistractionsLayout::remove_site_style()
+{
+    siteButtonStyle(*this, "Remove Site");
+    get(sym("sites_select")).send(Symbol("setRemoveBtn:"), { target() });
+    s("action", "removeSite:");
+    s.constraints([this] {
+        s("top", 207);
+        s("width", 100);
+        s("left", 100);
+        s("height", 26);
+    });
+}
+
+void SettingsDistractionsLayout::add_shell_style()
+{
+    s("hidden", true);
+    if (auto shell = get(sym("add_shell")).pointerAs<SettingsAddSiteLayout>())
+        shell->setParent(std::static_pointer_cast<SettingsDistractionsLayout>(shared_from_this()));
+}
+
+void SettingsDistractionsLayout::addConstraints()
+{
+    if (m_constraintsAdded)
+        return;
+    m_constraintsAdded = true;
+    s.constraints(sym("add_shell"), [this] {
+        s("width", 350);
+        s("height", 180);
+        s("top", 0);
+        s("left", 65);
+    });
+}
+
+std::shared_ptr<QWList> SettingsDistractionsLayout::list() { return get(sym("sites_select")).pointerAs<QWList>(); }
+
+std::shared_ptr<SettingsAddSiteLayout> SettingsDistractionsLayout::addShell()
+{
+    return get(sym("add_shell")).pointerAs<SettingsAddSiteLayout>();
+}
+
+void SettingsDistractionsLayout::addSite()
+{
+    auto shell = addShell();
+    if (!shell)
+        return;
+    if (auto box = shell->view().pointerAs<platform::View>())
+        box->setHidden(false);
+    if (auto field = shell->field())
+        field->send(Symbol("becomeFirstResponder"));
+    for (const char* id : { "sites_select", "add_site", "remove_site", "sites_label" }) {
+        if (auto view = get(sym(id)).pointerAs<platform::View>())
+            view->setHidden(true);
+    }
+}
+
+void SettingsDistractionsLayout::removeSite()
+{
+    auto sites = list();
+    if (!sites || !Globals::op())
+        return;
+    const std::int64_t row = sites->selectedRow();
+    if (row < 0)
+        return;
+    DistractingSites(*Globals::op()).remove(row);
+    reloadSites();
+}
+
+void SettingsDistractionsLayout::reloadSites()
+{
+    if (auto sites = list(); sites && Globals::op())
+        sites->setData(DistractingSites(*Globals::op()).entries());
+}
+
+} // namespace qw::app
