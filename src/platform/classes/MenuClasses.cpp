@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -231,9 +232,17 @@ void registerImage(Class& cls)
     cls.setAllocator([](Class&) -> std::shared_ptr<runtime::Object> { return std::make_shared<ImageObject>(nullptr); });
     // The bundle's images: images/NAME in its resource folder, with or without its
     // extension ("MenuIcon.png" finds the SVG we ship). A missing image answers nil and
-    // is logged once per name.
+    // is logged once per name. An image once read is kept by its name, as images never
+    // change: a list that draws the same icon in every row reads its file once.
     cls.defineClassMethod("imageNamed:", [](const Call& c) {
         std::string name = textFrom(c.arg(0));
+        static std::mutex cacheMutex;
+        static std::map<std::string, std::shared_ptr<Image>> cache;
+        {
+            std::lock_guard lock(cacheMutex);
+            if (auto found = cache.find(name); found != cache.end())
+                return imageValue(found->second);
+        }
         std::filesystem::path asked(name);
         std::string ext = asked.has_extension() ? asked.extension().string().substr(1) : std::string();
         std::string stem = ext.empty() ? name : asked.stem().string();
@@ -245,8 +254,11 @@ void registerImage(Class& cls)
             if (!file && ext.empty())
                 file = bundle.pathForResource(stem, e, "images");
         if (file)
-            if (auto image = Image::fromFile(*file))
+            if (auto image = Image::fromFile(*file)) {
+                std::lock_guard lock(cacheMutex);
+                cache.emplace(name, image);
                 return imageValue(image);
+            }
         static std::mutex mutex;
         static std::set<std::string> logged;
         std::lock_guard lock(mutex);

@@ -2,6 +2,9 @@
 
 #include <pango/pangocairo.h>
 
+#include <string>
+#include <unordered_map>
+
 #include "platform/graphics/FontRegistry.h"
 
 namespace qw::platform {
@@ -21,6 +24,25 @@ PangoContext* measuringContext()
 } // namespace
 
 Size PangoTextMeasurer::measure(std::string_view text, const Font& font, double wrapWidth) const
+{
+    // Layouts ask for the same titles at every pass: the answers of recent questions are
+    // kept (fonts never change under a description; the cache starts over when full).
+    static std::unordered_map<std::string, Size> recent;
+    std::string key = font.pangoDescription();
+    key += '\0';
+    key += std::to_string(wrapWidth);
+    key += '\0';
+    key += text;
+    if (auto found = recent.find(key); found != recent.end())
+        return found->second;
+    const Size size = measureNow(text, font, wrapWidth);
+    if (recent.size() >= 1024)
+        recent.clear();
+    recent.emplace(std::move(key), size);
+    return size;
+}
+
+Size PangoTextMeasurer::measureNow(std::string_view text, const Font& font, double wrapWidth)
 {
     PangoLayout* layout = pango_layout_new(measuringContext());
     PangoFontDescription* desc = pango_font_description_from_string(font.pangoDescription().c_str());

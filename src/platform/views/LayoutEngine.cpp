@@ -93,6 +93,9 @@ void LayoutEngine::reset()
     m_solver.reset();
     m_items.clear();
     m_installed.clear();
+    m_islands.clear();
+    m_islandRoots.clear();
+    m_islandSet.clear();
 }
 
 void LayoutEngine::layout(View& root)
@@ -107,6 +110,83 @@ void LayoutEngine::layout(View& root)
     for (int round = 0; round < 3; ++round)
         if (!pass(root))
             break;
+    // Then the views that are laid out on their own, in the frames just set.
+    for (auto it = m_islands.begin(); it != m_islands.end();) {
+        if (m_islandSet.count(it->first))
+            ++it;
+        else
+            it = m_islands.erase(it);
+    }
+    for (View* island : m_islandRoots) {
+        auto& engine = m_islands[island];
+        if (!engine) {
+            engine = std::make_unique<LayoutEngine>();
+            engine->m_isIsland = true;
+        }
+        engine->layout(*island);
+    }
+}
+
+void LayoutEngine::findIslands(View& root)
+{
+    m_islandRoots.clear();
+    m_islandSet.clear();
+    // For each constraint whose views are all in the tree: the views it touches (its
+    // items and its holder) and their nearest common ancestor. A view strictly between a
+    // touched view and that ancestor has a constraint reaching out of it ("open"); a view
+    // above a touched view has constraints inside.
+    std::unordered_set<const View*> open;
+    std::unordered_set<const View*> inner;
+    std::vector<const View*> path;
+    for (View* v : m_order) {
+        for (const auto& c : v->constraints()) {
+            auto first = c->firstItem();
+            auto second = c->secondItem();
+            if (!first || !m_inTree.count(first.get()) || (c->hasSecondItem() && (!second || !m_inTree.count(second.get()))))
+                continue;
+            const View* touched[3] = {first.get(), second.get(), v};
+            // The common ancestor: the lowest view on the first item's path to the root
+            // that is an ancestor-or-self of the others.
+            path.clear();
+            for (const View* p = touched[0]; p; p = p->superview())
+                path.push_back(p);
+            std::size_t lowest = 0;
+            for (const View* t : {touched[1], touched[2]}) {
+                if (!t)
+                    continue;
+                for (const View* p = t; p; p = p->superview()) {
+                    auto at = std::find(path.begin() + static_cast<std::ptrdiff_t>(lowest), path.end(), p);
+                    if (at != path.end()) {
+                        lowest = static_cast<std::size_t>(at - path.begin());
+                        break;
+                    }
+                }
+            }
+            const View* common = path[std::min(lowest, path.size() - 1)];
+            for (const View* t : touched) {
+                if (!t)
+                    continue;
+                const View* p = t->superview();
+                for (; p && p != common && t != common; p = p->superview())
+                    open.insert(p);
+                for (; p && inner.insert(p).second; p = p->superview()) {
+                }
+            }
+        }
+    }
+    // The lowest views that qualify (an island holds no other), subviews before their
+    // parents: the constraints between islands stay with this engine.
+    std::unordered_set<const View*> above;
+    for (auto it = m_order.rbegin(); it != m_order.rend(); ++it) {
+        View* v = *it;
+        const bool qualifies = v != &root && v->translatesAutoresizingMaskIntoConstraints() && inner.count(v) && !open.count(v);
+        if (qualifies && !above.count(v)) {
+            m_islandRoots.push_back(v);
+            m_islandSet.insert(v);
+        }
+        if ((qualifies || above.count(v)) && v != &root)
+            above.insert(v->superview());
+    }
 }
 
 bool LayoutEngine::pass(View& root)
@@ -125,6 +205,23 @@ bool LayoutEngine::pass(View& root)
         for (auto it = v->subviews().rbegin(); it != v->subviews().rend(); ++it)
             stack.push_back(it->get());
     }
+    // What lies inside the views laid out on their own is theirs alone.
+    findIslands(root);
+    if (!m_islandSet.empty()) {
+        std::vector<View*> kept;
+        kept.reserve(m_order.size());
+        std::unordered_set<const View*> inside;
+        for (View* v : m_order) {
+            const View* parent = v == &root ? nullptr : v->superview();
+            if (parent && (inside.count(parent) || m_islandSet.count(parent))) {
+                inside.insert(v);
+                m_inTree.erase(v);
+                continue;
+            }
+            kept.push_back(v);
+        }
+        m_order = std::move(kept);
+    }
     auto need = [&](const View* v) {
         while (v && m_needed.insert(v).second && v != &root)
             v = v->superview();
@@ -136,6 +233,9 @@ bool LayoutEngine::pass(View& root)
             auto first = c->firstItem();
             auto second = c->secondItem();
             if (!first || !m_inTree.count(first.get()) || (c->hasSecondItem() && (!second || !m_inTree.count(second.get()))))
+                continue;
+            // The root of an island: what relates to it alone is the engine above's.
+            if (m_isIsland && v == &root && first.get() == &root && (!second || second.get() == &root))
                 continue;
             m_valid.push_back(c);
             need(first.get());

@@ -27,6 +27,13 @@ class View;
 // Only the views that constraints relate, those that do not translate their masks and the
 // ancestors of both take part; the others are left to autoresizing.
 //
+// A view that translates its autoresizing mask and whose subviews' constraints relate only
+// views inside it (a row of a list, say), and that holds no other such view, is laid out
+// on its own, by an engine of its own with that view as its root, after the views around
+// it: with one solver for the whole window every change would pay for every such view
+// (the cost of a change grows with the whole tableau). The solution is the same, since
+// nothing outside relates to what is inside.
+//
 // Positions in a constraint are measured from the top-left corner of the view that holds
 // it, which matters only with a multiplier other than 1 ("centerX == superview.centerX ×
 // 0.5" puts the centre at a quarter of the superview's width). A required constraint that
@@ -55,6 +62,7 @@ private:
     struct Installed;
 
     bool pass(View& root);
+    void findIslands(View& root);
     void reset();
     Item& itemFor(View& view, bool isRoot);
     void updateItem(Item& item, View& view);
@@ -78,6 +86,13 @@ private:
     std::unordered_set<const View*> m_inTree;
     std::unordered_set<const View*> m_needed;
     std::vector<std::shared_ptr<LayoutConstraint>> m_valid;
+    // The views laid out by engines of their own, found by the last pass, and those engines.
+    std::vector<View*> m_islandRoots;
+    std::unordered_set<const View*> m_islandSet;
+    std::unordered_map<const View*, std::unique_ptr<LayoutEngine>> m_islands;
+    // This engine's root is such a view: the constraints that relate only to it are its
+    // parent engine's.
+    bool m_isIsland = false;
 };
 
 } // namespace qw::platform

@@ -383,3 +383,44 @@ TEST(LayoutConstraint, ATreeOutsideAnyWindowLaysOutOnAnExplicitCall)
     EXPECT_EQ(child->frame(), (Rect{20, 30, 160, 60}));
     EXPECT_EQ(root->frame(), (Rect{0, 0, 200, 100}));
 }
+
+TEST(LayoutConstraint, RowsPlacedByTheirFramesLayOutTheirInsidesWhateverReachesIntoThem)
+{
+    Screen s;
+    // A list of rows placed by their frames, each with a label held 10 from its left and
+    // 5 from its top; a header beside the list.
+    auto list = s.add(s.content(), {0, 0, 300, 200}, false);
+    auto header = s.add(s.content(), {0, 250, 120, 20}, false);
+    std::vector<std::shared_ptr<View>> rows, labels;
+    std::vector<std::shared_ptr<LayoutConstraint>> widths;
+    for (int i = 0; i < 3; ++i) {
+        auto row = s.add(*list, {0, 150.0 - 50 * i, 300, 50}, false);
+        auto label = s.add(*row);
+        pinTo(label, A::Left, 10);
+        pinTo(label, A::Top, 5);
+        widths.push_back(fix(label, A::Width, 100));
+        fix(label, A::Height, 20);
+        rows.push_back(row);
+        labels.push_back(label);
+    }
+    s.window->displayIfNeeded();
+    for (auto& label : labels)
+        EXPECT_EQ(label->frame(), (Rect{10, 25, 100, 20}));
+
+    // One label takes the header's width: the constraint reaches into its row.
+    auto reach = constrain(labels[1], A::Width, R::Equal, header, A::Width, 0);
+    labels[1]->removeConstraint(widths[1].get());
+    s.window->displayIfNeeded();
+    EXPECT_EQ(labels[1]->frame(), (Rect{10, 25, 120, 20}));
+    header->setFrame({0, 250, 160, 20});
+    s.window->displayIfNeeded();
+    EXPECT_EQ(labels[1]->frame(), (Rect{10, 25, 160, 20}));
+
+    // Without it the row keeps the label as it stands; moved rows carry theirs along.
+    s.content().removeConstraint(reach.get());
+    rows[0]->setFrame({0, 100, 300, 100});
+    s.window->displayIfNeeded();
+    EXPECT_EQ(labels[0]->frame(), (Rect{10, 75, 100, 20}));
+    EXPECT_EQ(labels[1]->frame(), (Rect{10, 25, 160, 20}));
+    EXPECT_EQ(labels[2]->frame(), (Rect{10, 25, 100, 20}));
+}
