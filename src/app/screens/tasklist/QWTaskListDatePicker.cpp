@@ -100,10 +100,11 @@ void QWTaskListDatePicker::initWithFrame(Rect frame)
 void QWTaskListDatePicker::updateLeftPositionBasedOnTitle()
 {
     auto title = m_title.lock();
-    if (!title || !m_leftConstraint)
+    auto left = m_leftConstraint.lock();
+    if (!title || !left)
         return;
     const platform::TextLayout drawn(title->string(), title->font(), 0, 0, platform::TextAlignment::Left);
-    m_leftConstraint->equals(Value(drawn.width() + m_baseLeft + m_paddingLeft));
+    left->equals(Value(drawn.width() + m_baseLeft + m_paddingLeft));
 }
 
 void QWTaskListDatePicker::openDatePicker()

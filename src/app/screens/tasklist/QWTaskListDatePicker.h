@@ -73,7 +73,8 @@ private:
     std::shared_ptr<platform::TextView> m_num;
     std::shared_ptr<platform::TrackingArea> m_tracking;
     std::weak_ptr<platform::TextView> m_title;
-    std::shared_ptr<layout::Constraint> m_leftConstraint;
+    // The layout that made it keeps it: the constraint holds this view.
+    std::weak_ptr<layout::Constraint> m_leftConstraint;
     std::weak_ptr<QWTaskListView> m_taskList;
     std::optional<runtime::Time> m_pickerVal;
 };

@@ -171,13 +171,13 @@ double QWTaskListView::getHeight() const
 
 void QWTaskListView::updateFrame()
 {
-    if (m_heightCnsrt) {
+    if (auto heightCnsrt = m_heightCnsrt.lock()) {
         // Before its first layout pass the list has no width yet: its rows' width stands in.
         const double width = frame().width() > 0 ? frame().width() : rowWidth;
         m_contentView->setFrame({ 0, 0, width, m_totalHeight });
         const double visible = m_totalHeight < m_maxHeight ? m_totalHeight : m_maxHeight;
         m_scrollView->setFrame({ 0, 0, width, visible });
-        m_heightCnsrt->equals(Value(visible));
+        heightCnsrt->equals(Value(visible));
     }
     for (auto& row : m_taskViews) {
         if (auto button = row->editButton())

@@ -96,7 +96,8 @@ private:
     std::shared_ptr<QWBox> m_dragDropLine;
     std::optional<std::string> m_activeDate;
     std::vector<Task> m_tasks;
-    std::shared_ptr<layout::Constraint> m_heightCnsrt;
+    // The layout that made it keeps it: the constraint holds this view.
+    std::weak_ptr<layout::Constraint> m_heightCnsrt;
     std::weak_ptr<runtime::Object> m_holder;
 };
 

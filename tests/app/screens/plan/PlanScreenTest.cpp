@@ -213,3 +213,21 @@ TEST_F(PlanScreenTest, WithoutADayThePlanFollowsTheDayEndAndTheSidebarReturnsToT
     EXPECT_EQ(plan().day(), today);
     (void)yesterday;
 }
+
+TEST_F(PlanScreenTest, AFloatingListLeftBehindIsFreedWithItsRowsAndPicker)
+{
+    addTask(today, "A");
+    addTask(today, "B");
+    openPlan();
+    ASSERT_EQ(floatList().taskViews().size(), 2u);
+    std::weak_ptr<qw::app::QWTaskListView> list = plan().floatLayout()->taskList();
+    std::weak_ptr<qw::platform::View> row = floatList().taskViews()[0];
+    auto picker = std::weak_ptr(plan().floatLayout()->picker());
+    panel().switchPanelView("home");
+    layOut();
+    openPlan();
+    EXPECT_TRUE(list.expired());
+    EXPECT_TRUE(row.expired());
+    EXPECT_TRUE(picker.expired());
+    EXPECT_EQ(floatList().taskViews().size(), 2u);
+}
