@@ -14,6 +14,16 @@
 // Targets: one tick at most 0.5 ms; the hidden minute at most 0.1 s of CPU, no redraw.
 // The program's own shell is built headless: the real panel, window and screens over a
 // database in a temporary home.
+//
+// The planning screens, in the real shell on a 1440 × 900 screen over a database in a
+// temporary home, with Pango's text measuring and litehtml in the hint boxes, on a
+// manual run loop whose clock stands at 10:00 on 13 December 2026. Targets:
+//   - the home list's load, layout and render, rows made anew per load: 50 tasks ≤ 8 ms;
+//   - one drag event over a list of 50 tasks (the store counts the day's tasks) ≤ 1 ms;
+//   - resident memory after 1,000 home → plan → home switches, past a warm-up, grows
+//     by 2 MB at most (the counter "growth_KiB").
+//
+// One function per benchmark, each with a program of its own.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -24,8 +34,15 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <clocale>
+#include <fstream>
+#include <unicode/locid.h>
 
 #include "app/Globals.h"
+#include "app/screens/tasklist/QWTaskRowView.h"
+#include "app/screens/tasklist/QWTaskListView.h"
+#include "app/screens/home/HomeController.h"
+#include "app/DatabaseSetup.h"
 #include "app/activity/ActivityState.h"
 #include "app/activity/WorkSessionController.h"
 #include "app/controls/Registration.h"
@@ -48,6 +65,11 @@
 #include "lib/support/Registration.h"
 #include "platform/classes/Registration.h"
 #include "platform/desktop/LitehtmlEngine.h"
+#include "platform/views/Event.h"
+#include "platform/views/Application.h"
+#include "platform/services/Workspace.h"
+#include "platform/services/IdleTimeReader.h"
+#include "platform/dates/DateSetup.h"
 #include "platform/foundation/ClockInstallation.h"
 #include "platform/foundation/FakeClock.h"
 #include "platform/foundation/ManualRunLoop.h"
@@ -57,9 +79,12 @@
 #include "platform/views/Window.h"
 #include "platform/web/WebView.h"
 #include "runtime/Call.h"
+#include "runtime/Value.h"
+#include "runtime/Time.h"
 #include "runtime/Runtime.h"
 
 using namespace qw;
+using namespace std::chrono_literals;
 using runtime::Value;
 
 namespace {
@@ -213,6 +238,222 @@ void BM_HiddenSessionMinute(benchmark::State& state)
 }
 BENCHMARK(BM_HiddenSessionMinute)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Nobody is away: the overlay stays as the screens leave it.
+class NoIdleTime final : public platform::IdleTimeReader {
+public:
+    std::uint64_t idle_nanoseconds() override { return 0; }
+};
+
+// The program as the planning screens run in it, one per benchmark, in a home of its own
+// that goes with it. The walkthrough is finished.
+class ScreensProgram {
+public:
+    ScreensProgram()
+        : m_home(makeHome())
+        , m_clock(std::make_shared<platform::FakeClock>())
+        , m_clockInstallation(*m_clock)
+        , m_loop(m_clock)
+        , m_defaults(m_home + "/config/Quindleway/defaults.json")
+    {
+        platform::RunLoop::install_main(&m_loop);
+        m_clock->set(std::chrono::nanoseconds(runtime::Time::local(2026, 12, 13, 10).nanoseconds_since_epoch()));
+        platform::desktop::LitehtmlEngine::install();
+        platform::Screen::setScreens({ { { 0, 0, 1440, 900 }, { 0, 0, 1440, 875 } } });
+        platform::Workspace::shared().setFullScreenQuery(nullptr);
+        m_adapter = model::DBHAdapter::create("/Quindleway/quindle_way.db",
+            Value::dictionary({ { Value::symbol("logger"), false }, { Value::symbol("ns_log"), false } }));
+        app::DatabaseSetup::useWriteAheadLog(m_adapter->db());
+        for (auto* records : { &app::Task::model(), &app::KeyVal::model(), &app::WorkSession::model(), &app::PlanningStat::model() })
+            records->create_table();
+        app::Globals::set_op(app::Op::restore(&m_defaults));
+        auto& op = *app::Globals::op();
+        op.saveSetting("dayend_hour", 9);
+        op.saveSetting("dayend_minute", 0);
+        op.saveSetting("dayend_ampm", "pm");
+        op.saveSetting("walkthrough", 4);
+        m_menuBar = app::MenuBarIconController::make();
+        m_controller = app::WindowController::make(m_menuBar, std::make_shared<app::ActivityState>(std::make_shared<NoIdleTime>()));
+        app::Globals::set_menu_bar(m_menuBar);
+        pass(1s);
+    }
+    ~ScreensProgram()
+    {
+        m_controller.reset();
+        m_menuBar.reset();
+        app::Globals::reset();
+        platform::Application::resetShared();
+        m_adapter.reset();
+        platform::RunLoop::install_main(nullptr);
+        std::error_code ec;
+        std::filesystem::remove_all(m_home, ec);
+    }
+    ScreensProgram(const ScreensProgram&) = delete;
+    ScreensProgram& operator=(const ScreensProgram&) = delete;
+
+    app::PanelController& panel() { return *m_controller->panelViewController(); }
+    platform::Window& window() { return *panel().view()->window(); }
+    platform::ManualRunLoop& loop() { return m_loop; }
+
+    static std::string today() { return app::Op::today(); }
+
+    // Stores `count` open tasks at the end of a day, named "Task 1" and on.
+    void addTasks(const std::string& day, int count)
+    {
+        for (int i = 1; i <= count; ++i) {
+            auto task = app::Task::make(Value::dictionary({ { Value::symbol("task"), Value("Task " + std::to_string(i)) },
+                { Value::symbol("day"), Value(day) }, { Value::symbol("detail"), Value("Call the bank <b>first</b>") },
+                { Value::symbol("why"), Value("The rent is due") } }));
+            task.saveAt(1'000'000);
+        }
+    }
+    // Runs what is due, lays the window out and renders what changed.
+    void settle()
+    {
+        m_loop.run_until_idle();
+        window().contentView()->layoutSubtreeIfNeeded();
+        window().displayIfNeeded();
+    }
+    // Lets `time` pass on the loop (timers and fades included), then settles.
+    void pass(std::chrono::milliseconds time)
+    {
+        m_loop.advance(time);
+        settle();
+    }
+
+    // A mouse event at a point of a view (its own coordinates), sent through the window.
+    void mouse(platform::Event::Type type, const platform::View& view, platform::Point at)
+    {
+        window().sendEvent(platform::Event::mouse(type, view.convertPointToView(at, nullptr)));
+    }
+
+    // Resident memory of this process in KiB.
+    static long residentKiB()
+    {
+        std::ifstream statm("/proc/self/statm");
+        long pages = 0, resident = 0;
+        statm >> pages >> resident;
+        return resident * (sysconf(_SC_PAGESIZE) / 1024);
+    }
+
+private:
+    // A home of its own: the database and the settings go there.
+    static std::string makeHome()
+    {
+        char folder[] = "/tmp/qw-bench-screens-XXXXXX";
+        const std::string home = mkdtemp(folder);
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
+        std::filesystem::create_directories(home + "/config/Quindleway");
+        return home;
+    }
+
+    std::string m_home;
+    std::shared_ptr<platform::FakeClock> m_clock;
+    platform::ClockInstallation m_clockInstallation;
+    platform::ManualRunLoop m_loop;
+    platform::UserDefaults m_defaults;
+    std::shared_ptr<model::DBHAdapter> m_adapter;
+    std::shared_ptr<app::MenuBarIconController> m_menuBar;
+    std::shared_ptr<app::WindowController> m_controller;
+};
+
+app::HomeController& showHome(ScreensProgram& program)
+{
+    program.panel().switchPanelView("home");
+    program.pass(500ms);
+    return program.panel().screen("home").as<app::HomeController>();
+}
+
+// The home list loads a day of 10, 50 or 200 tasks (every row made anew), lays the
+// window out and renders it.
+void HomeListLoadLayoutAndRender(benchmark::State& state)
+{
+    ScreensProgram program;
+    const std::string day = "2026-11-20";
+    program.addTasks(day, static_cast<int>(state.range(0)));
+    auto& list = *showHome(program).taskList();
+    for (auto _ : state) {
+        list.loadTasks(day);
+        program.settle();
+    }
+    if (list.taskViews().size() != static_cast<std::size_t>(state.range(0)))
+        state.SkipWithError("the list did not show the day's tasks");
+}
+BENCHMARK(HomeListLoadLayoutAndRender)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// One drag event of the top row over a list of today's 50 tasks, the pointer going
+// between the second and the fourth row: the drop line moves and the store counts the
+// day's tasks each time.
+void DragEventOverFiftyTasks(benchmark::State& state)
+{
+    ScreensProgram program;
+    const std::string day = ScreensProgram::today();
+    program.addTasks(day, 50);
+    auto& list = *showHome(program).taskList();
+    auto row = list.taskViews().front();
+    const auto& second = *list.taskViews()[1];
+    const auto& fourth = *list.taskViews()[3];
+    const platform::Point points[] = { second.convertPointToView({ 8, 25 }, row.get()), fourth.convertPointToView({ 8, 25 }, row.get()) };
+    program.mouse(platform::Event::Type::LeftMouseDown, *row, { 8, 25 });
+    std::size_t n = 0;
+    for (auto _ : state)
+        program.mouse(platform::Event::Type::LeftMouseDragged, *row, points[n++ % 2]);
+    if (!list.lastDragDropVal())
+        state.SkipWithError("the drag named no place");
+    // Dropped where it was taken: the order stays.
+    program.mouse(platform::Event::Type::LeftMouseDragged, *row, { 8, 25 });
+    program.mouse(platform::Event::Type::LeftMouseUp, *row, { 8, 25 });
+    program.settle();
+}
+BENCHMARK(DragEventOverFiftyTasks)->Unit(benchmark::kMicrosecond);
+
+// Home → plan → home, each switch with its screen's refreshes and hint boxes (today has
+// three tasks, so the plan shows its floating list), 100 times to warm up, then 1,000
+// times measured. Reports the growth of resident memory over the measured switches
+// ("growth_KiB").
+void SwitchesHomePlanHome(benchmark::State& state)
+{
+    ScreensProgram program;
+    const std::string day = ScreensProgram::today();
+    program.addTasks(day, 3);
+    // Every switch queues an analytics event, kept until an upload at quit (about 1.5 KB
+    // each): the queue is emptied after each round, so that the figure is the screens'.
+    auto once = [&] {
+        program.panel().switchPanelView("plan");
+        program.pass(20ms);
+        program.panel().switchPanelView("home");
+        program.pass(20ms);
+        app::Globals::op()->flushEvents();
+    };
+    for (int i = 0; i < 100; ++i)
+        once();
+    long growth = 0;
+    for (auto _ : state) {
+        const long before = ScreensProgram::residentKiB();
+        for (int i = 0; i < 1000; ++i)
+            once();
+        growth = ScreensProgram::residentKiB() - before;
+    }
+    state.counters["growth_KiB"] = static_cast<double>(growth);
+}
+BENCHMARK(SwitchesHomePlanHome)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    std::setlocale(LC_ALL, "C.UTF-8");
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(icu::Locale("en_US"), status);
+    platform::setup_dates();
+    platform::registerLibrary();
+    conveniences::registerLibrary();
+    layout::registerLibrary();
+    app::registerControls();
+    app::registerScreens();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

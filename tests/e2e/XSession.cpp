@@ -59,17 +59,21 @@ XSession& XSession::shared()
     return session;
 }
 
-bool XSession::start(bool compositor)
+bool XSession::start(bool compositor, ScreenSize size)
 {
-    if (isRunning())
+    if (isRunning() && size == m_size)
         return !compositor || hasCompositor();
+    if (isRunning())
+        stop();
+    m_size = size;
     int fds[2];
     if (pipe(fds) != 0) {
         m_failure = "no pipe";
         return false;
     }
     // Xvfb writes the display number it chose to the given descriptor once it is ready.
-    m_xvfb = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+    m_xvfb = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                    std::to_string(size.width) + "x" + std::to_string(size.height) + "x24", "-nolisten", "tcp",
                     "-noreset"});
     close(fds[1]);
     std::string number;

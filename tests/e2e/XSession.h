@@ -24,16 +24,25 @@ struct ScreenCapture {
     bool writePng(const std::filesystem::path& file) const;
 };
 
+// The size of the private display's one screen.
+struct ScreenSize {
+    int width = 1024;
+    int height = 768;
+    bool operator==(const ScreenSize&) const = default;
+};
+
 // A private X display for the end-to-end tests: Xvfb on a display number it picks
-// itself (1024 × 768, 24 bits), optionally with a compositor (plain xcompmgr, started
-// first: its options for shadows and fades would change pixels), and openbox as the
-// window manager (EWMH, several desktops). Started once per test process and stopped at
-// its end; DISPLAY points to it meanwhile.
+// itself (1024 × 768 unless asked otherwise, 24 bits), optionally with a compositor
+// (plain xcompmgr, started first: its options for shadows and fades would change
+// pixels), and openbox as the window manager (EWMH, several desktops). Started once per
+// test process and stopped at its end; DISPLAY points to it meanwhile. A start that asks
+// for another screen size than the running display's starts a new one.
 class XSession {
 public:
     static XSession& shared();
-    bool start(bool compositor = false);
+    bool start(bool compositor = false, ScreenSize size = {});
     void stop();
+    ScreenSize size() const { return m_size; }
     bool isRunning() const { return m_xvfb > 0 && m_wm > 0; }
     bool hasCompositor() const { return m_compositor > 0; }
     // The screen as it is now (what the compositor made of the windows, when there is one).
@@ -45,6 +54,7 @@ private:
     pid_t m_xvfb = -1;
     pid_t m_wm = -1;
     pid_t m_compositor = -1;
+    ScreenSize m_size;
     std::string m_display;
     std::string m_failure;
 };
