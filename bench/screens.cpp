@@ -37,6 +37,7 @@
 #include <clocale>
 #include <fstream>
 #include <unicode/locid.h>
+#include <malloc.h>
 
 #include "app/Globals.h"
 #include "app/screens/tasklist/QWTaskRowView.h"
@@ -326,9 +327,11 @@ public:
         window().sendEvent(platform::Event::mouse(type, view.convertPointToView(at, nullptr)));
     }
 
-    // Resident memory of this process in KiB.
+    // Resident memory of this process in KiB, once the allocator has given back what it
+    // holds free (earlier benchmarks' programs leave free memory behind).
     static long residentKiB()
     {
+        malloc_trim(0);
         std::ifstream statm("/proc/self/statm");
         long pages = 0, resident = 0;
         statm >> pages >> resident;
