@@ -15,6 +15,13 @@
 #include "app/screens/session/ActiveWorkSessionScreen.h"
 #include "app/screens/session/FinishedWorkSessionScreen.h"
 #include "app/screens/session/StartWorkSessionScreen.h"
+#include "app/controls/QWButton.h"
+#include "app/controls/QWTabLayout.h"
+#include "app/controls/QWTextField.h"
+#include "app/screens/settings/SettingsAddSiteLayout.h"
+#include "app/screens/settings/SettingsController.h"
+#include "app/screens/settings/SettingsDistractionsLayout.h"
+#include "app/screens/settings/SettingsLayout.h"
 #include "app/screens/sidebar/SidebarScreen.h"
 #include "app/screens/plan/QWTaskListLayoutView.h"
 #include "app/screens/tasklist/QWTaskListDatePicker.h"
@@ -257,4 +264,25 @@ TEST_F(ScreensGalleryTest, EveryWorkSessionScreenIsDrawnAndThePicturesAreKept)
     mouse(qw::platform::Event::Type::LeftMouseUp, *bar, { 385, 39 });
     keep("session-finished");
     EXPECT_EQ(bar->value(), 75);
+}
+
+TEST_F(ScreensGalleryTest, TheSettingsTabsAndTheAddSiteBoxAreDrawn)
+{
+    start();
+    panel().switchPanelView("settings");
+    keep("settings-general");
+    auto& settings = panel().settingsViewController().as<qw::app::SettingsController>();
+    auto strip = settings.layout()->tabs();
+    strip->tabButtons()[1]->performClick();
+    keep("settings-autoappear");
+    strip->tabButtons()[2]->performClick();
+    keep("settings-distractions");
+    auto& tab = settings.layout()->get(Value::symbol("settings_distractions")).as<qw::app::SettingsDistractionsLayout>();
+    auto add = tab.get(Value::symbol("add_site")).pointerAs<qw::platform::View>();
+    EXPECT_PIXEL(at(*add, { 5, 5 }), 134, 144, 121);
+    tab.addSite();
+    tab.addShell()->field()->field()->setStringValue("https://example.org/r?u=http://b");
+    keep("settings-add-site");
+    auto box = tab.addShell()->view().pointerAs<qw::platform::View>();
+    EXPECT_PIXEL(at(*box, { 340, 10 }), 255, 255, 255);
 }

@@ -1,0 +1,220 @@
+#include <httplib.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "SettingsFixture.h"
+#include "app/activity/WebServer.h"
+#include "app/controls/QWButton.h"
+#include "app/controls/QWList.h"
+#include "app/controls/QWNiceTextField.h"
+#include "app/controls/QWTableView.h"
+#include "app/controls/QWTextField.h"
+#include "app/screens/settings/DistractingSites.h"
+#include "app/screens/settings/SettingsAddSiteLayout.h"
+#include "app/screens/settings/SettingsDistractionsLayout.h"
+#include "common/LocalHttp.h"
+#include "platform/views/Window.h"
+
+using namespace qw::testing;
+using qw::app::DistractingSites;
+using qw::platform::Rect;
+using qw::runtime::Value;
+using Rows = std::vector<std::string>;
+
+namespace {
+
+class SitesTest : public SettingsFixture {
+protected:
+    // The settings on the Distractions tab.
+    void openTab()
+    {
+        start();
+        showSettings();
+        settingsLayout().tabs()->tabButtons()[2]->performClick();
+        layOut();
+    }
+    qw::app::SettingsDistractionsLayout& tab() { return SettingsFixture::tab("settings_distractions").as<qw::app::SettingsDistractionsLayout>(); }
+    qw::app::SettingsAddSiteLayout& box() { return *tab().addShell(); }
+    std::shared_ptr<qw::platform::View> element(const char* id) { return tab().get(sym(id)).pointerAs<qw::platform::View>(); }
+    std::shared_ptr<qw::app::QWButton> button(const char* id) { return tab().get(sym(id)).pointerAs<qw::app::QWButton>(); }
+    std::shared_ptr<qw::app::QWButton> boxButton(const char* id) { return box().get(sym(id)).pointerAs<qw::app::QWButton>(); }
+    std::shared_ptr<qw::platform::View> shell() { return box().view().pointerAs<qw::platform::View>(); }
+    Rows rows() { return tab().list()->data(); }
+    std::optional<std::string> stored()
+    {
+        const Value text = op().getVal("distracting_sites");
+        return text.isNil() ? std::nullopt : std::optional(text.toText());
+    }
+    // Opens the box, puts the text into its field and presses its "Add Site".
+    void addThroughTheBox(const std::string& text)
+    {
+        button("add_site")->performClick();
+        box().field()->field()->setStringValue(text);
+        boxButton("add_site")->performClick();
+        loop_.run_until_idle();
+    }
+    // A click on a row, or below the rows for none.
+    void selectRow(std::optional<std::size_t> row)
+    {
+        auto& table = *tab().list()->tableView();
+        layOut();
+        const Rect r = row ? table.rectOfRow(*row) : Rect { 5, table.bounds().height() - 3, 1, 1 };
+        mouse(qw::platform::Event::Type::LeftMouseDown, table, { r.midX(), r.midY() });
+        mouse(qw::platform::Event::Type::LeftMouseUp, table, { r.midX(), r.midY() });
+        loop_.run_until_idle();
+    }
+    bool hidden(const char* id) { return element(id)->isHidden(); }
+};
+
+} // namespace
+
+TEST(DistractingSitesText, StoredTextSplitsAndTypedSitesLoseOnlyALeadingScheme)
+{
+    const std::vector<std::pair<std::string, Rows>> splits { { "", {} }, { "a.com", { "a.com" } }, { "a.com,b.com", { "a.com", "b.com" } },
+        { ",a.com,,b.com,,", { "", "a.com", "", "b.com" } }, { ",", {} }, { " , ", { " ", " " } } };
+    for (const auto& [text, entries] : splits) {
+        EXPECT_EQ(DistractingSites::split(text), entries) << text;
+        if (!text.empty() && text.back() != ',') {
+            EXPECT_EQ(DistractingSites::join(entries), text);
+        }
+    }
+    const std::vector<std::pair<std::string, std::string>> typed { { "https://a.com", "a.com" }, { "http://a.com/x/", "a.com/x/" },
+        { "HTTPS://A.com", "HTTPS://A.com" }, { "Http://a.com", "Http://a.com" },
+        { "https://a.com/r?u=http://b", "a.com/r?u=http://b" }, { "a.com/r?u=https://b", "a.com/r?u=https://b" },
+        { "http://https://a.com", "https://a.com" }, { " https://a.com", " https://a.com" }, { "www.a.com", "www.a.com" },
+        { "https://", "" } };
+    for (const auto& [text, site] : typed)
+        EXPECT_EQ(DistractingSites::normalise(text), site) << text;
+}
+
+TEST_F(SitesTest, EveryAdditionAndRemovalLeavesTheRowsEqualToTheStoredEntries)
+{
+    op().setVal("distracting_sites", Value("a.com,b.com"));
+    openTab();
+    EXPECT_EQ(rows(), (Rows { "a.com", "b.com" }));
+    struct Step {
+        const char* typed; // or nothing: Remove on row `remove`
+        int remove;
+        const char* stored;
+    };
+    const std::vector<Step> steps {
+        { "https://c.com", 0, "a.com,b.com,c.com" },
+        { "http://a.com", 0, "a.com,b.com,c.com" }, // a duplicate once the scheme is gone
+        { "A.com", 0, "a.com,b.com,c.com,A.com" }, // letter case counts
+        { "HTTPS://D.com", 0, "a.com,b.com,c.com,A.com,HTTPS://D.com" },
+        { "", 0, "a.com,b.com,c.com,A.com,HTTPS://D.com" }, // empty: nothing
+        { "https://", 0, "a.com,b.com,c.com,A.com,HTTPS://D.com" },
+        { nullptr, 3, "a.com,b.com,c.com,HTTPS://D.com" },
+        { "x.com,y.com", 0, "a.com,b.com,c.com,HTTPS://D.com,x.com,y.com" }, // shows two rows at once
+        { nullptr, 5, "a.com,b.com,c.com,HTTPS://D.com,x.com" }, // the selected row's entry
+        { "  ", 0, "a.com,b.com,c.com,HTTPS://D.com,x.com,  " }, // blanks as typed
+        { "https://a.com/r?u=http://b", 0, "a.com,b.com,c.com,HTTPS://D.com,x.com,  ,a.com/r?u=http://b" },
+        { nullptr, 0, "b.com,c.com,HTTPS://D.com,x.com,  ,a.com/r?u=http://b" },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.typed ? step.typed : "remove " + std::to_string(step.remove));
+        if (step.typed) {
+            addThroughTheBox(step.typed);
+        } else {
+            selectRow(static_cast<std::size_t>(step.remove));
+            button("remove_site")->performClick();
+        }
+        EXPECT_EQ(stored(), std::optional<std::string>(step.stored));
+        EXPECT_EQ(rows(), DistractingSites::split(step.stored));
+        EXPECT_TRUE(shell()->isHidden());
+    }
+    // Remove without a selected row changes nothing.
+    selectRow(std::nullopt);
+    button("remove_site")->performClick();
+    EXPECT_EQ(rows().size(), 6u);
+}
+
+TEST_F(SitesTest, WithoutAStoredListTheTabIsEmptyAndTheFirstAdditionMakesTheRow)
+{
+    qw::app::KeyVal::model().where({ Value::dictionary({ { sym("key"), Value("distracting_sites") } }) }).first().as<qw::model::Record>().destroy();
+    ASSERT_EQ(stored(), std::nullopt);
+    openTab();
+    EXPECT_EQ(rows(), Rows {});
+    tab().removeSite();
+    addThroughTheBox("http://news.example");
+    EXPECT_EQ(stored(), std::optional<std::string>("news.example"));
+    EXPECT_EQ(rows(), (Rows { "news.example" }));
+    // Removing the only entry keeps an empty row, so the defaults do not come back.
+    selectRow(0);
+    tab().removeSite();
+    EXPECT_EQ(stored(), std::optional<std::string>(""));
+    qw::app::Op another(&defaults_);
+    EXPECT_EQ(stored(), std::optional<std::string>(""));
+}
+
+TEST_F(SitesTest, TheBoxCoversTheListUntilItClosesAndKeepsItsText)
+{
+    op().setVal("distracting_sites", Value("a.com"));
+    openTab();
+    // Places in the tab, from its top-left corner.
+    EXPECT_EQ(topDown(*element("sites_select")), (Rect { 0, 45, 350, 162 }));
+    EXPECT_EQ(topDown(*element("add_site")), (Rect { 0, 207, 100, 26 }));
+    EXPECT_EQ(topDown(*element("remove_site")), (Rect { 100, 207, 100, 26 }));
+    EXPECT_EQ(topDown(*shell()), (Rect { 65, 0, 350, 180 }));
+    EXPECT_EQ(topDown(*boxButton("cancel")), (Rect { 120, 118, 100, 26 }));
+    EXPECT_EQ(topDown(*boxButton("add_site")), (Rect { 230, 118, 100, 26 }));
+    // Remove shows only while a row is selected.
+    EXPECT_TRUE(hidden("remove_site"));
+    selectRow(0);
+    EXPECT_FALSE(hidden("remove_site"));
+    selectRow(std::nullopt);
+    EXPECT_TRUE(hidden("remove_site"));
+
+    button("add_site")->performClick();
+    layOut();
+    for (const char* id : { "sites_select", "add_site", "remove_site", "sites_label" })
+        EXPECT_TRUE(hidden(id)) << id;
+    EXPECT_FALSE(shell()->isHidden());
+    EXPECT_EQ(box().field()->field()->placeholderString(), "Type a site here");
+    // The field has the focus: typing and Return add the site.
+    type("b.com\r");
+    loop_.run_until_idle();
+    EXPECT_EQ(stored(), std::optional<std::string>("a.com,b.com"));
+    EXPECT_TRUE(shell()->isHidden());
+    EXPECT_FALSE(hidden("remove_site")) << "shown again whatever the selection";
+
+    // Open again: the last text is still there; Cancel stores nothing.
+    button("add_site")->performClick();
+    EXPECT_EQ(box().field()->field()->stringValue(), "b.com");
+    // Another tab, another screen, and back: still open.
+    settingsLayout().tabs()->tabButtons()[0]->performClick();
+    panel().switchPanelView("home");
+    showSettings();
+    settingsLayout().tabs()->tabButtons()[2]->performClick();
+    layOut();
+    EXPECT_FALSE(shell()->isHidden());
+    EXPECT_TRUE(hidden("sites_select"));
+    box().field()->field()->setStringValue("c.com");
+    boxButton("cancel")->performClick();
+    EXPECT_EQ(stored(), std::optional<std::string>("a.com,b.com"));
+    EXPECT_EQ(rows(), (Rows { "a.com", "b.com" }));
+    EXPECT_FALSE(hidden("sites_select"));
+}
+
+TEST_F(SitesTest, TheEndpointHandsOnTheListAsItStandsAfterEachChange)
+{
+    op().setVal("distracting_sites", Value("reddit.com,a.com"));
+    openTab();
+    qw::app::WebServer server(op(), *qw::app::Globals::work_sesh(), *qw::app::Globals::activity());
+    const int port = local_http::free_port();
+    server.set_port(port);
+    ASSERT_TRUE(server.start_server());
+    httplib::Client client("127.0.0.1", port);
+    auto sites = [&] {
+        auto reply = client.Get("/distracting-sites");
+        return reply ? nlohmann::ordered_json::parse(reply->body)["sites"].get<std::string>() : std::string("(no reply)");
+    };
+    EXPECT_EQ(sites(), "reddit.com,a.com");
+    addThroughTheBox("https://example.org/r?u=http://b");
+    EXPECT_EQ(sites(), "reddit.com,a.com,example.org/r?u=http://b");
+    selectRow(0);
+    button("remove_site")->performClick();
+    EXPECT_EQ(sites(), "a.com,example.org/r?u=http://b");
+}
