@@ -2,7 +2,9 @@
 
 #include <atomic>
 
+#include "app/Globals.h"
 #include "app/controls/QWButtonFooter.h"
+#include "app/day/Op.h"
 #include "lib/layout/Registration.h"
 #include "lib/layout/StyleCall.h"
 #include "platform/classes/PlatformValues.h"
@@ -100,15 +102,22 @@ void WalkthroughSectionLayout::layout()
         add(runtime::Runtime::instance().classNamed("QWButtonFooter").self(), sym("button_footer"));
     if (!m_settings.isList())
         return;
+    // The settings screen's controller stores what a pop-up chooses, as on its own tabs.
+    const Value settingsController = m_shell.isObject() ? m_shell.send(Symbol("settingsController")) : Value();
     for (const Value& description : m_settings.asList()) {
         const Value id = field(description, "id");
         add(platform::platformClass("NSPopUpButton").self(), id.isText() ? Value::symbol(id.asText()) : id,
-            layout::StyleCall::block([this, description] {
+            layout::StyleCall::block([this, description, settingsController] {
                 s("width", field(description, "width"));
                 s("height", 35);
                 s("left", field(description, "left"));
                 s("bottom", field(description, "bottom"));
                 s("font", platform::fontValue(platform::Font::system(15)));
+                auto popUp = target().pointerAs<platform::PopUpButton>();
+                const auto& op = Globals::op();
+                if (popUp && op)
+                    op->initDropDown(field(description, "str").toText(), *popUp,
+                        settingsController.isObject() ? settingsController.objectPointer() : nullptr);
             }));
     }
 }

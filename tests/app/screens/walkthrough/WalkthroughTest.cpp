@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "app/controls/QWButtonFooter.h"
-#include "app/screens/PlanningFixture.h"
+#include "app/screens/settings/SettingsFixture.h"
 #include "app/screens/walkthrough/WalkthroughController.h"
 #include "app/screens/walkthrough/WalkthroughLayout.h"
 #include "app/screens/walkthrough/WalkthroughSectionLayout.h"
@@ -26,13 +26,13 @@ using qw::runtime::Value;
 
 namespace {
 
-// The real panel on a 1440 × 900 screen, with the fake HTML engine, for a user who has
-// reached the walkthrough page given by each test.
-class WalkthroughTest : public PlanningFixture {
+// The real panel on a 1440 × 900 screen, with the settings screen and the fake HTML
+// engine, for a user who has reached the walkthrough page given by each test.
+class WalkthroughTest : public SettingsFixture {
 protected:
     void SetUp() override
     {
-        PlanningFixture::SetUp();
+        SettingsFixture::SetUp();
         previousEngine_ = qw::platform::HtmlEngine::install(engine_);
         previousOpener_ = qw::platform::UrlOpener::install(opener_);
     }
@@ -312,4 +312,38 @@ TEST_F(WalkthroughTest, WebLinksOpenInTheBrowserAndOtherAddressesLoadInThePage)
         EXPECT_EQ(answer, c.opened ? "ignore" : "use");
         EXPECT_EQ(opener_->opened, c.opened ? std::vector<std::string> { c.url } : std::vector<std::string> {});
     }
+}
+
+TEST_F(WalkthroughTest, APopUpChoiceIsStoredAtOnceAndTheSettingsScreenShowsIt)
+{
+    startAt(Value(2));
+    // The pop-ups show the stored day end (9:00 pm) and the distraction delay (2 minutes).
+    auto page = walkthrough().section(2);
+    auto hour = page->popUp("dayend_hour_select");
+    auto minute = page->popUp("dayend_minute_select");
+    auto ampm = page->popUp("dayend_ampm_select");
+    EXPECT_EQ(hour->itemTitles().size(), 12u);
+    EXPECT_EQ(hour->titleOfSelectedItem(), "9");
+    EXPECT_EQ(minute->titleOfSelectedItem(), "00");
+    EXPECT_EQ(ampm->titleOfSelectedItem(), "pm");
+    EXPECT_EQ(walkthrough().section(3)->popUp("distracted_select")->titleOfSelectedItem(), "2 Minutes");
+    // 10:30 pm, each stored the moment it is chosen, before "Continue".
+    choose(*hour, 9);
+    EXPECT_EQ(storedSetting("dayend_hour"), Value(10));
+    choose(*minute, 2);
+    choose(*ampm, 1);
+    EXPECT_EQ(storedSetting("dayend_minute"), Value(30));
+    EXPECT_EQ(storedSetting("dayend_ampm"), Value("pm"));
+    pressFooterButton();
+    auto delay = walkthrough().currentSection()->popUp("distracted_select");
+    choose(*delay, 2);
+    EXPECT_EQ(storedSetting("distracted_appear"), Value(4));
+    EXPECT_EQ(op().setting("walkthrough"), Value(3));
+    // The settings screen, opened later, shows them.
+    pressFooterButton();
+    pressFooterButton();
+    showSettings();
+    EXPECT_EQ(popUp("settings_general", "dayend_hour_select")->titleOfSelectedItem(), "10");
+    EXPECT_EQ(popUp("settings_general", "dayend_minute_select")->titleOfSelectedItem(), "30");
+    EXPECT_EQ(popUp("settings_autoappear", "distracted_select")->titleOfSelectedItem(), "4 Minutes");
 }
