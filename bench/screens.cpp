@@ -161,6 +161,8 @@ struct RunningProgram {
         layout::registerLibrary();
         app::registerControls();
         app::registerScreens();
+        // The pages the panel's walkthrough builds at start, as in the program.
+        platform::desktop::LitehtmlEngine::install();
         platform::Screen::setScreens({ { { 0, 0, 1440, 900 }, { 0, 0, 1440, 875 } } });
         adapter = model::DBHAdapter::create("/Quindleway/quindle_way.db", Value::dictionary({ { Value::symbol("logger"), false }, { Value::symbol("ns_log"), false } }));
         for (auto* records : { &app::Task::model(), &app::KeyVal::model(), &app::WorkSession::model(), &app::PlanningStat::model() })
