@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/controls/TextView.h"
 #include "platform/foundation/PlatformClasses.h"
 
 namespace qw::platform {
@@ -52,6 +53,13 @@ bool ClipView::isFlipped() const
     return doc ? doc->isFlipped() : View::isFlipped();
 }
 
-void ClipView::frameDidChange(const Rect&) { scrollToPoint(bounds().origin); }
+void ClipView::frameDidChange(const Rect& oldFrame)
+{
+    // A text view tracks the width it is shown at: one made before its scroll view had a
+    // size would otherwise keep no width, and draw nothing, until its text changed.
+    if (auto text = std::dynamic_pointer_cast<TextView>(documentView()); text && oldFrame.size != frame().size)
+        text->fitToClipView();
+    scrollToPoint(bounds().origin);
+}
 
 } // namespace qw::platform

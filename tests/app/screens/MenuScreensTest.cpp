@@ -1,3 +1,4 @@
+#include <cairo.h>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,19 @@ TEST_F(MenuScreensTest, TypingALetterOnHomeOpensTheNoteWithIt)
     ASSERT_EQ(panel().activeViewName(), "future");
     auto& note = panel().futureViewController().as<qw::app::FutureController>();
     EXPECT_EQ(note.layout()->text()->string(), "a");
+    // The letter shows: the window's picture has ink where the note's text begins.
+    auto* window = panel().view()->window();
+    window->displayIfNeeded();
+    const Rect text = onScreen(*note.layout()->text());
+    cairo_surface_t* surface = window->surface();
+    cairo_surface_flush(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    int ink = 0;
+    for (int y = static_cast<int>(text.minY()); y < static_cast<int>(text.minY()) + 20; ++y)
+        for (int x = static_cast<int>(text.minX()); x < static_cast<int>(text.minX()) + 20; ++x)
+            ink += data[y * stride + x * 4] < 200;
+    EXPECT_GT(ink, 5) << "no letter drawn at " << text.minX() << "," << text.minY();
     EXPECT_EQ(panel().view()->frame().height(), 400);
     pressEscape();
     loop_.run_until_idle();
