@@ -97,8 +97,10 @@ void QWTaskListView::refresh()
 
 void QWTaskListView::clearTasks()
 {
-    for (auto& row : m_taskViews)
+    for (auto& row : m_taskViews) {
+        row->hideFloat();
         row->removeFromSuperview();
+    }
 }
 
 void QWTaskListView::drawTasks()

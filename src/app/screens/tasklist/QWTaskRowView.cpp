@@ -283,6 +283,11 @@ void QWTaskRowView::mouseExited(const platform::Event&)
 {
     if (m_timerButton)
         m_timerButton->setAlphaValue(0.0);
+    hideFloat();
+}
+
+void QWTaskRowView::hideFloat()
+{
     if (m_float.isObject()) {
         if (auto& floats = Globals::float_controller())
             floats->hide(m_float);

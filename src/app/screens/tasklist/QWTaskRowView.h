@@ -58,6 +58,9 @@ public:
     void setStatusOpacity();
     // The hint box beside the row: the task's actions and why, as they are written.
     void showFloat();
+    // Hides the row's hint box, if it shows one: a row taken out of its list takes its
+    // hint with it (no exit event follows a removal).
+    void hideFloat();
     static std::string hintText(const Task& task);
 
     void changeStatus_action();

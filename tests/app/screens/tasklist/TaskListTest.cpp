@@ -179,10 +179,13 @@ TEST_F(TaskListTest, PointingAtARowShowsItsActionsAndWhyAsWrittenAndLeavingHides
         } else {
             EXPECT_EQ(floats.strs(), (std::vector<std::string> { expected[i] }));
             ASSERT_TRUE(row->floatBox().isObject());
-            // The box stands 10 points right of the row, its middle at the row's.
+            // The box stands 10 points right of the row, its middle at the row's, once
+            // its page is in.
+            layOut();
             const Rect box = onScreen(*row->floatBox().pointerAs<qw::platform::View>());
             const Rect own = onScreen(*row);
-            EXPECT_GE(box.minX(), own.maxX());
+            EXPECT_EQ(box.minX(), own.maxX() + 10);
+            EXPECT_NEAR(box.midY(), own.midY(), 0.5);
         }
         // The timer shows for an open task only.
         EXPECT_EQ(row->timerButton()->alphaValue(), row->task()->status() == "done" ? 0.0 : 0.4);
@@ -190,4 +193,10 @@ TEST_F(TaskListTest, PointingAtARowShowsItsActionsAndWhyAsWrittenAndLeavingHides
         EXPECT_TRUE(floats.strs().empty());
         EXPECT_EQ(row->timerButton()->alphaValue(), 0.0);
     }
+    // A reload under the pointer (a drop, a toggle) takes the replaced row's hint away.
+    auto row = list().taskViews()[0];
+    mouse(Event::Type::MouseMoved, *row, { 300, row->bounds().midY() });
+    ASSERT_EQ(floats.strs().size(), 1u);
+    list().refresh();
+    EXPECT_TRUE(floats.strs().empty());
 }
