@@ -7,6 +7,7 @@
 #include "app/controls/QWImageButtonCell.h"
 #include "app/day/Op.h"
 #include "app/screens/tasklist/QWTaskListView.h"
+#include "app/shell/PanelController.h"
 #include "lib/conveniences/DateText.h"
 #include "lib/layout/Constraint.h"
 #include "platform/classes/PlatformValues.h"
@@ -36,6 +37,18 @@ std::weak_ptr<QWTaskListDatePicker>& owner()
 }
 
 Value shared() { return Globals::datepicker(); }
+
+// A switch of the panel closes the shared calendar for whichever picker has it open: the
+// panel is told so once, by the first picker that opens the calendar under it.
+void closeOnSwitch()
+{
+    static std::weak_ptr<PanelController> told;
+    auto& panel = Globals::the_panel();
+    if (!panel || told.lock() == panel)
+        return;
+    panel->addWillSwitchHook([] { QWTaskListDatePicker::closeShared(); });
+    told = panel;
+}
 
 std::optional<Time> sharedDate()
 {
@@ -115,6 +128,7 @@ void QWTaskListDatePicker::openDatePicker()
     // Another picker that had it open lets go of it first.
     if (auto previous = owner().lock(); previous && previous.get() != this)
         previous->closeDatePicker();
+    closeOnSwitch();
     m_pickerVal = sharedDate();
     picker.send(Symbol("positionRelativeTo:edge:x:y:"), { Value(sharedFromThis()), Value("right"), Value(5), Value(65) });
     picker.send(Symbol("setTarget:"), { Value(sharedFromThis()) });

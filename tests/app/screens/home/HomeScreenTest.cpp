@@ -77,3 +77,21 @@ TEST_F(HomeScreenTest, ThreeTasksOnA1440By900ScreenSitWhereTheFramesPutThem)
     if (const char* dir = std::getenv("QW_LOOK"))
         panel().view()->window()->writeSnapshot(std::string(dir) + "/home.png");
 }
+
+TEST_F(HomeScreenTest, EscapeChangesNothingOnHome)
+{
+    addTask("2026-12-13", "Write the report");
+    addTask("2026-12-13", "Call the bank", "done");
+    start();
+    panel().switchPanelView("home");
+    layOut();
+    const auto before = dayRows("2026-12-13");
+    const Rect frame = onScreen(*panel().view());
+    pressEscape();
+    layOut();
+    EXPECT_EQ(panel().activeViewName(), "home");
+    EXPECT_EQ(onScreen(*panel().view()), frame);
+    EXPECT_EQ(dayRows("2026-12-13"), before);
+    EXPECT_EQ(home().taskList()->taskViews().size(), 2u);
+    EXPECT_TRUE(controller_->activated());
+}

@@ -88,7 +88,15 @@ TEST_F(PlanScreenTest, TheFormSitsWhereTheFramesPutItAndTheHintBoxListsThePlanne
     EXPECT_EQ(row.editButton()->frame().maxX(), 505);
     EXPECT_EQ(row.deleteButton()->frame().minX(), 510);
     EXPECT_EQ(row.deleteButton()->frame().maxX(), 570);
-    EXPECT_GE(onScreen(*box).minY(), onScreen(*panel().view()).maxY());
+    // Centred under the panel: given 45 + 40, the shell is 9 higher and its inner box 2,
+    // and placed 20 below the panel by the inner box, the shell's top is 13 below it.
+    const Rect shell = onScreen(*box);
+    const Rect inner = onScreen(*plan().taskFloat().send(qw::runtime::Symbol("box")).pointerAs<qw::platform::View>());
+    const Rect panelFrame = onScreen(*panel().view());
+    EXPECT_EQ(shell.minY(), panelFrame.maxY() + 13);
+    EXPECT_EQ(shell.midX(), panelFrame.midX());
+    EXPECT_EQ(shell.size, (qw::platform::Size { 600, 85 + 9 }));
+    EXPECT_EQ(inner.height(), 85 + 2);
 }
 
 TEST_F(PlanScreenTest, ReturnStoresEachTaskAfterTheOpenOnesAndEscapeGoesHome)
