@@ -1,0 +1,444 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "XSession.h"
+#include "app/day/Task.h"
+#include "common/SqlColumn.h"
+#include "lib/model/DBHAdapter.h"
+#include "model/ScopedEnvironment.h"
+#include "model/TempFolder.h"
+#include "platform/controls/DatePicker.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/TextLayout.h"
+#include "runtime/Time.h"
+#include "runtime/Value.h"
+
+using namespace std::chrono_literals;
+using qw::runtime::Value;
+
+namespace {
+
+class StopXSession : public ::testing::Environment {
+public:
+    void TearDown() override { XSession::shared().stop(); }
+};
+const auto* const stopper = ::testing::AddGlobalTestEnvironment(new StopXSession);
+
+constexpr int screenWidth = 1440;
+constexpr int screenHeight = 900;
+
+// A day of the planning screens, driven through the real program on a private 1440 × 900
+// display with a compositor, in a home of its own whose settings say the walkthrough is
+// finished. The program's clock reads about noon: its zone is the fixed offset that
+// makes it so, and every day text below is counted in that offset. Yesterday's two
+// tasks are stored through the record types before the launch. Every click goes where
+// the screens' frames put things, so a wrong layout fails the drive; after each step the
+// database is read and the screen kept as a picture (planning-NN-….png).
+class PlanningEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(XSession::shared().start(true, { screenWidth, screenHeight })) << XSession::shared().failure();
+        const std::time_t now = std::time(nullptr);
+        std::tm utc {};
+        gmtime_r(&now, &utc);
+        offsetHours_ = 12 - utc.tm_hour;
+        zone_ = offsetHours_ == 0 ? "Etc/GMT" : offsetHours_ > 0 ? "Etc/GMT-" + std::to_string(offsetHours_) : "Etc/GMT+" + std::to_string(-offsetHours_);
+        today_ = dayText(now);
+        yesterday_ = dayText(now - 86400);
+        localToday_ = now + offsetHours_ * 3600;
+
+        qw::platform::UserDefaults defaults(home_.path() / "config" / "Quindleway" / "defaults.json");
+        defaults.set_value("op", Value::dictionary({ { Value("class"), Value("Op") },
+            { Value("settings"), Value::dictionary({ { Value("idle"), Value(0) }, { Value("dayend_hour"), Value(11) },
+                { Value("dayend_minute"), Value(59) }, { Value("dayend_ampm"), Value("pm") }, { Value("walkthrough"), Value(4) } }) } }));
+
+        ScopedEnvironment data("XDG_DATA_HOME", (home_.path() / "data").string());
+        auto adapter = qw::model::DBHAdapter::create("/Quindleway/quindle_way.db",
+            Value::dictionary({ { Value::symbol("logger"), false }, { Value::symbol("ns_log"), false } }));
+        database_ = adapter->db_path();
+        qw::app::Task::model().create_table();
+        for (const auto& [text, status] : { std::pair { "Read the contract", "not-done" }, std::pair { "Book the train", "done" } }) {
+            auto task = qw::app::Task::make(Value::dictionary({ { Value::symbol("task"), Value(text) },
+                { Value::symbol("day"), Value(yesterday_) }, { Value::symbol("status"), Value(status) } }));
+            ASSERT_TRUE(task.saveAt(10));
+        }
+    }
+
+    void TearDown() override
+    {
+        if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (HasFailure()) {
+            std::ifstream log(home_.path() / "program.log");
+            std::cerr << "The program's log:\n" << log.rdbuf();
+        }
+    }
+
+    // The day text of an instant in the program's zone.
+    std::string dayText(std::time_t t) const
+    {
+        const std::time_t local = t + offsetHours_ * 3600;
+        std::tm tm {};
+        gmtime_r(&local, &tm);
+        char text[16];
+        std::strftime(text, sizeof text, "%Y-%m-%d", &tm);
+        return text;
+    }
+
+    void launch()
+    {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            if (entry.rfind("DBUS_SESSION_BUS_ADDRESS=", 0) != 0 && entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_", 0) != 0
+                && entry.rfind("TZ=", 0) != 0)
+                env.push_back(entry);
+        }
+        const auto home = home_.path().string();
+        for (const std::string& entry : { "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config", "XDG_DATA_HOME=" + home + "/data",
+                 "XDG_CACHE_HOME=" + home + "/cache", "XDG_RUNTIME_DIR=" + home + "/runtime", "TZ=" + zone_ })
+            env.push_back(entry);
+        std::vector<char*> envp;
+        for (auto& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const std::string logFile = home + "/program.log";
+        pid_ = fork();
+        if (pid_ == 0) {
+            const int fd = open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+            dup2(fd, STDERR_FILENO);
+            dup2(fd, STDOUT_FILENO);
+            char* argv[] = { const_cast<char*>(QW_PROGRAM), nullptr };
+            execve(QW_PROGRAM, argv, envp.data());
+            _exit(127);
+        }
+    }
+
+    static std::string output(const std::vector<std::string>& argv)
+    {
+        std::string out;
+        runCommand(argv, &out);
+        return out;
+    }
+    static bool run(const std::vector<std::string>& argv) { return runCommand(argv) == 0; }
+
+    // The program's window as large as the screen, once it exists.
+    std::string overlayWindow()
+    {
+        for (int i = 0; i < 200; ++i) {
+            std::istringstream ids(output({ "xdotool", "search", "--pid", std::to_string(pid_) }));
+            for (std::string id; ids >> id;) {
+                const std::string info = output({ "xwininfo", "-id", id });
+                if (info.find("Width: 1440") != std::string::npos && info.find("Height: 900") != std::string::npos)
+                    return id;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return "";
+    }
+    static bool mapped(const std::string& id) { return output({ "xwininfo", "-id", id }).find("Map State: IsViewable") != std::string::npos; }
+    static bool active(const std::string& id)
+    {
+        std::string out = output({ "xdotool", "getactivewindow" });
+        while (!out.empty() && out.back() == '\n')
+            out.pop_back();
+        return out == id;
+    }
+
+    // Polls until `done` answers true; false after `limit`.
+    static bool within(std::chrono::milliseconds limit, const std::function<bool()>& done)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(30ms);
+        }
+        return true;
+    }
+
+    std::vector<std::string> query(const std::string& sql) const { return qw::testing::first_column(database_, sql); }
+    // "text:ordr:status" of a day's tasks in stored order.
+    std::vector<std::string> rows(const std::string& day) const
+    {
+        return query("SELECT task || ':' || ordr || ':' || status FROM tasks WHERE day = '" + day + "' ORDER BY ordr");
+    }
+    bool rowsAre(const std::string& day, const std::vector<std::string>& expected) const { return rows(day) == expected; }
+
+    // The panel of height h has its middle 0.42 of the screen below its top, the white box
+    // 4 points inside it: its first row from the top that is white, or the sidebar's fill.
+    static int boxTopFor(double height) { return static_cast<int>(std::ceil(screenHeight * 0.42 - height / 2 + 4)); }
+    static double panelTopFor(double height) { return screenHeight * 0.42 - height / 2; }
+    static int boxTop(const ScreenCapture& shot)
+    {
+        for (int y = 40; y < shot.height - 3; ++y) {
+            bool white = true;
+            for (int dy = 0; dy < 3 && white; ++dy)
+                white = shot.at(760, y + dy) == 0xffffff || shot.at(760, y + dy) == 0xf9f8f4;
+            if (white)
+                return y;
+        }
+        return -1;
+    }
+    // Waits until the panel is `height` high (its box top within a point of it).
+    bool panelIs(double height, ScreenCapture* last = nullptr)
+    {
+        ScreenCapture shot;
+        const bool ok = within(8s, [&] {
+            shot = XSession::shared().capture();
+            return std::abs(boxTop(shot) - boxTopFor(height)) <= 1;
+        });
+        if (last)
+            *last = shot;
+        if (!ok)
+            ADD_FAILURE() << "the panel's box starts at " << boxTop(shot) << ", not " << boxTopFor(height) << " for a height of " << height;
+        return ok;
+    }
+
+    // Keeps the screen as it is now, once it has stood still for a moment (fades end).
+    void keep(const std::string& name)
+    {
+        ScreenCapture previous = XSession::shared().capture();
+        ScreenCapture shot;
+        within(3s, [&] {
+            std::this_thread::sleep_for(60ms);
+            shot = XSession::shared().capture();
+            const bool still = shot.pixels == previous.pixels;
+            previous = shot;
+            return still;
+        });
+        char number[8];
+        std::snprintf(number, sizeof number, "%02d", ++shots_);
+        EXPECT_TRUE(shot.writePng(artefactFolder() / ("planning-" + std::string(number) + "-" + name + ".png")));
+    }
+
+    static void click(double x, double y)
+    {
+        run({ "xdotool", "mousemove", std::to_string(std::lround(x)), std::to_string(std::lround(y)) });
+        run({ "xdotool", "click", "1" });
+    }
+    static void type(const std::string& text) { run({ "xdotool", "type", "--delay", "15", text }); }
+    static void key(const std::string& name) { run({ "xdotool", "key", name }); }
+
+    TempFolder home_;
+    pid_t pid_ = -1;
+    int offsetHours_ = 0;
+    std::string zone_;
+    std::string today_;
+    std::string yesterday_;
+    std::time_t localToday_ = 0;
+    std::filesystem::path database_;
+    int shots_ = 0;
+};
+
+} // namespace
+
+TEST_F(PlanningEndToEnd, ADayPlannedTickedOffAndEnded)
+{
+    launch();
+    const std::string id = overlayWindow();
+    ASSERT_FALSE(id.empty()) << "no window of the screen's size";
+    ASSERT_TRUE(within(10s, [&] { return mapped(id) && active(id); }));
+
+    // Nothing planned for today: the plan screen (290 high) with yesterday's tasks to take
+    // over under it.
+    ASSERT_TRUE(panelIs(290));
+    keep("plan-at-launch");
+    double top = panelTopFor(290);
+
+    // Three tasks, the first with actions in markup; Return files each. The fields are
+    // 40 high at tops 70, 117 and 164 of the plan screen's view, 4 inside the panel.
+    const double fieldX = 720;
+    auto field = [&](int n) { return top + 4 + 70 + 47 * n + 20; };
+    const std::vector<std::pair<std::string, std::string>> tasks { { "Write the report", "<b>bold</b> & co" }, { "Call the bank", "" },
+        { "Water the plants", "" } };
+    std::vector<std::string> expected;
+    for (const auto& [text, actions] : tasks) {
+        click(fieldX, field(0));
+        type(text);
+        if (!actions.empty()) {
+            click(fieldX, field(1));
+            type(actions);
+        }
+        key("Return");
+        expected.push_back(text + ":" + std::to_string(expected.size()) + ":not-done");
+        EXPECT_TRUE(within(5s, [&] { return rowsAre(today_, expected); })) << ::testing::PrintToString(rows(today_));
+    }
+    EXPECT_EQ(query("SELECT detail FROM tasks WHERE task = 'Write the report'"), (std::vector<std::string> { "<b>bold</b> & co" }));
+    EXPECT_EQ(query("SELECT count(*) FROM tasks WHERE day = '" + today_ + "' AND coalesce(detail, '') = '' AND task <> 'Write the report'"),
+        (std::vector<std::string> { "2" }));
+    EXPECT_TRUE(within(5s, [&] {
+        const auto seconds = query("SELECT time_planning FROM planning_stats WHERE day = '" + today_ + "'");
+        return !seconds.empty() && std::atof(seconds[0].c_str()) > 0;
+    })) << "no planning time counted for today";
+    EXPECT_EQ(rows(yesterday_), (std::vector<std::string> { "Read the contract:0:not-done", "Book the train:1:done" }));
+    keep("plan-three-tasks");
+
+    // Escape: home with the three rows, 50 each: 150 + 136.
+    key("Escape");
+    ASSERT_TRUE(panelIs(286));
+    top = panelTopFor(286);
+    keep("home");
+    // Rows 50 high from 72 below the home view's top (2 inside the box); circles 30 wide
+    // at (18, 9) in their rows.
+    auto rowMiddle = [&](int n) { return top + 4 + 2 + 72 + 50 * n + 25; };
+    const double circleX = 420 + 4 + 18 + 15;
+
+    // Pointing at the first row: its actions in a hint box right of the panel.
+    run({ "xdotool", "mousemove", "700", std::to_string(std::lround(rowMiddle(0))) });
+    EXPECT_TRUE(within(5s, [&] {
+        const ScreenCapture shot = XSession::shared().capture();
+        int ink = 0;
+        for (int x = 1040; x < 1300; x += 2)
+            ink += shot.at(x, static_cast<int>(rowMiddle(0))) == 0xffffff;
+        return ink > 50;
+    })) << "no hint box beside the row";
+    keep("home-hint");
+
+    // The second task ticked off: done, it sinks below the open ones.
+    click(circleX, rowMiddle(1));
+    EXPECT_TRUE(within(5s, [&] {
+        return rowsAre(today_, { "Write the report:0:not-done", "Water the plants:1:not-done", "Call the bank:2:done" });
+    })) << ::testing::PrintToString(rows(today_));
+    keep("home-ticked");
+
+    // The open task now second dragged above the first.
+    run({ "xdotool", "mousemove", "700", std::to_string(std::lround(rowMiddle(1))) });
+    run({ "xdotool", "mousedown", "1" });
+    for (double y = rowMiddle(1) - 10; y > rowMiddle(0) - 22; y -= 10)
+        run({ "xdotool", "mousemove", "700", std::to_string(std::lround(y)) });
+    run({ "xdotool", "mouseup", "1" });
+    EXPECT_TRUE(within(5s, [&] {
+        return rowsAre(today_, { "Water the plants:0:not-done", "Write the report:1:not-done", "Call the bank:2:done" });
+    })) << ::testing::PrintToString(rows(today_));
+    keep("home-dragged");
+
+    // The calendar icon after the title (title width + 40, 29 below the view's top, 20 ×
+    // 19) opens the calendar beside it; yesterday's cell is where a picker of the same
+    // size showing the same month has it.
+    const qw::platform::TextLayout title("What You're Doing Today", qw::platform::Font::title(24), 0, 0, qw::platform::TextAlignment::Left);
+    const double iconLeft = 424 + title.width() + 40;
+    const double iconTop = top + 4 + 2 + 29;
+    click(iconLeft + 10, iconTop + 9.5);
+    // The calendar (158 × 156) 5 right of the icon, its middle 65 above the icon's; the
+    // month grid (150 × 148) at (8, 3) from its bottom-left.
+    const double calendarLeft = iconLeft + 20 + 5;
+    const double calendarBottom = iconTop + 9.5 + 78 - 65;
+    const double gridLeft = calendarLeft + 8;
+    const double gridTop = calendarBottom - 3 - 148;
+    std::tm local {};
+    gmtime_r(&localToday_, &local);
+    qw::platform::DatePicker grid({ 0, 0, 150, 148 });
+    grid.setDatePickerStyle(qw::platform::DatePicker::ClockAndCalendar);
+    grid.setBordered(false);
+    grid.setDateValue(qw::runtime::Time::utc(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, 12));
+    auto onScreen = [&](qw::platform::Rect r) {
+        const double y = grid.isFlipped() ? r.midY() : 148 - r.midY();
+        return std::pair { gridLeft + r.midX(), gridTop + y };
+    };
+    const std::time_t before = localToday_ - 86400;
+    std::tm wanted {};
+    gmtime_r(&before, &wanted);
+    ASSERT_TRUE(within(3s, [&] {
+        const ScreenCapture shot = XSession::shared().capture();
+        return shot.at(static_cast<int>(gridLeft + 75), static_cast<int>(gridTop + 74)) == 0xffffff;
+    })) << "no calendar";
+    if (wanted.tm_mon != local.tm_mon) {
+        const auto [x, y] = onScreen(grid.previousButtonRect());
+        click(x, y);
+        grid.showPreviousMonth();
+    }
+    std::optional<qw::platform::Rect> cell;
+    for (int week = 0; week < 6 && !cell; ++week)
+        for (int column = 0; column < 7 && !cell; ++column) {
+            const qw::runtime::Time day = grid.dayInCell(week, column);
+            if (day.day() == wanted.tm_mday && day.month() == wanted.tm_mon + 1)
+                cell = grid.cellRect(week, column);
+        }
+    ASSERT_TRUE(cell);
+    keep("home-calendar");
+    {
+        const auto [x, y] = onScreen(*cell);
+        click(x, y);
+    }
+    // Yesterday's two tasks: 100 + 136; the calendar closes a quarter of a second later.
+    ASSERT_TRUE(panelIs(236));
+    top = panelTopFor(236);
+    EXPECT_TRUE(within(3s, [&] {
+        const ScreenCapture shot = XSession::shared().capture();
+        return shot.at(static_cast<int>(gridLeft + 75), static_cast<int>(gridTop + 74)) != 0xffffff;
+    })) << "the calendar stayed open";
+    EXPECT_EQ(rows(yesterday_), (std::vector<std::string> { "Read the contract:0:not-done", "Book the train:1:done" }));
+    keep("home-yesterday");
+
+    // The menu button (22 × 22, 31 below the panel's top, 28 inside its right edge): the
+    // sidebar, 320 high.
+    click(420 + 600 - 28 - 11, top + 31 + 11);
+    ASSERT_TRUE(panelIs(320));
+    top = panelTopFor(320);
+    keep("sidebar");
+
+    // "Today": the first of the menu's buttons (280 × 55 at the right, 48 below the top).
+    click(420 + 600 - 4 - 140, top + 4 + 48 + 27);
+    ASSERT_TRUE(panelIs(286));
+    top = panelTopFor(286);
+    keep("home-today");
+
+    // Typing on home opens the note with what was typed; Escape goes back.
+    key("n");
+    ASSERT_TRUE(panelIs(400));
+    // The letter shows where the note's text begins (70 below the view's top, 20 in).
+    const double noteTop = panelTopFor(400) + 4 + 2 + 70;
+    EXPECT_TRUE(within(3s, [&] {
+        const ScreenCapture shot = XSession::shared().capture();
+        int ink = 0;
+        for (int y = static_cast<int>(noteTop); y < static_cast<int>(noteTop) + 24; ++y)
+            for (int x = 444; x < 470; ++x)
+                ink += shot.red(x, y) < 200;
+        return ink > 5;
+    })) << "no letter in the note";
+    keep("note");
+    key("Escape");
+    ASSERT_TRUE(panelIs(286));
+
+    // The open tasks ticked off, one after the other from the top (each goes to the end of
+    // the day): all done.
+    click(circleX, rowMiddle(0));
+    EXPECT_TRUE(within(5s, [&] {
+        return rowsAre(today_, { "Write the report:0:not-done", "Call the bank:1:done", "Water the plants:2:done" });
+    })) << ::testing::PrintToString(rows(today_));
+    ASSERT_TRUE(panelIs(286));
+    click(circleX, rowMiddle(0));
+    EXPECT_TRUE(within(5s, [&] { return query("SELECT count(*) FROM tasks WHERE day = '" + today_ + "' AND status = 'done'") == std::vector<std::string> { "3" }; }));
+    ASSERT_TRUE(panelIs(280));
+    top = panelTopFor(280);
+    keep("all-done");
+    EXPECT_EQ(query("SELECT group_concat(ordr) FROM (SELECT ordr FROM tasks WHERE day = '" + today_ + "' ORDER BY ordr)"),
+        (std::vector<std::string> { "0,1,2" }));
+
+    // "I'm Done for the Day!", the right half of the footer (600 × 55 at the bottom): the
+    // overlay goes.
+    click(420 + 450, top + 280 - 4 - 27);
+    EXPECT_TRUE(within(5s, [&] { return !mapped(id); })) << "the overlay stayed";
+    keep("done-for-the-day");
+}
