@@ -174,3 +174,23 @@ TEST_F(ShellCases, ALoadingHintBoxDroppedByASwitch)
     EXPECT_FALSE(onScreen(waiting));
     EXPECT_FALSE(onScreen(loading));
 }
+
+TEST_F(ShellCases, TheWalkthroughPastItsLastPage)
+{
+    // Far beyond the last page: the replay stops there; every later step leaves the
+    // walkthrough, also while the overlay is hidden and shown in between.
+    op().saveSetting("walkthrough", 99);
+    start();
+    panel().switchPanelView("walkthrough");
+    loop_.run_until_idle();
+    Value walkthrough = panel().walkthroughViewController();
+    ASSERT_TRUE(walkthrough.isObject());
+    for (int i = 0; i < 3; ++i) {
+        walkthrough.send(Symbol("nextSection"));
+        controller_->deactivateQuin();
+        loop_.advance(std::chrono::milliseconds(300));
+        controller_->activateQuin();
+        loop_.run_until_idle();
+    }
+    EXPECT_NE(panel().activeViewName(), "walkthrough");
+}

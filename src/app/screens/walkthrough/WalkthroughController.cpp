@@ -82,7 +82,7 @@ void WalkthroughController::init(Value panelController)
     if (m_controller.isObject() && m_controller.respondsTo(Symbol("settingsViewController")))
         settings = m_controller.send(Symbol("settingsViewController"));
     m_layout->setSettingsController(settings);
-    m_layout->setController(this);
+    m_layout->setController(std::static_pointer_cast<WalkthroughController>(shared_from_this()));
     m_sections = Value::list();
     for (const Section& section : Sections) {
         const Value page = m_layout->self().send(Symbol(std::string(section.id) + "_view"));

@@ -154,7 +154,8 @@ Value WalkthroughLayout::page(const std::string& id)
 {
     const PageSpec& spec = *specOf(id);
     auto section = WalkthroughSectionLayout::make();
-    section->setController(m_controller ? m_controller->self() : Value(false));
+    auto controller = m_controller.lock();
+    section->setController(controller ? controller->self() : Value(false));
     section->setView(self());
     section->setTitle(Value(spec.title));
     if (auto text = pageText(id, platform::Bundle::mainBundle(), extensionInfoUrl()))
@@ -183,9 +184,10 @@ void WalkthroughLayout::layout()
         m_lefts.clear();
         m_onSection = 0;
         std::int64_t next = 0;
-        if (!m_controller)
+        auto controller = m_controller.lock();
+        if (!controller)
             return;
-        for (const Value& section : m_controller->sections().asList()) {
+        for (const Value& section : controller->sections().asList()) {
             auto& entry = section.asDictionary();
             const std::string id = entry.fetch("id").toText();
             const Value pageView = entry.fetch("view").send(Symbol("view"));

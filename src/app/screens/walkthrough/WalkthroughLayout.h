@@ -32,7 +32,7 @@ public:
     static runtime::Class& classObject();
     static std::shared_ptr<WalkthroughLayout> make();
 
-    void setController(WalkthroughController* controller) { m_controller = controller; }
+    void setController(const std::shared_ptr<WalkthroughController>& controller) { m_controller = controller; }
     void setSettingsController(runtime::Value controller) { m_settingsController = std::move(controller); }
     const runtime::Value& settingsController() const { return m_settingsController; }
 
@@ -79,7 +79,7 @@ private:
     runtime::Value page(const std::string& id);
     void pageStyle(const std::string& id);
 
-    WalkthroughController* m_controller = nullptr;
+    std::weak_ptr<WalkthroughController> m_controller;
     runtime::Value m_settingsController;
     std::int64_t m_onSection = 0;
     std::vector<std::shared_ptr<layout::Constraint>> m_lefts;
