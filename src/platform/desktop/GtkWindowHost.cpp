@@ -6,6 +6,7 @@
 #include "platform/desktop/DesktopContext.h"
 #include "platform/desktop/FocusTracker.h"
 #include "platform/desktop/KeyMapping.h"
+#include "platform/desktop/WheelMapping.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/views/Application.h"
 #include "platform/views/Event.h"
@@ -338,19 +339,8 @@ int GtkWindowHost::onCrossing(GtkWidget*, GdkEventCrossing* event, void* data)
 int GtkWindowHost::onScroll(GtkWidget*, GdkEventScroll* event, void* data)
 {
     GtkWindowHost* host = self(data);
-    // Our deltas are in lines, positive upwards and to the left.
-    double dx = 0, dy = 0;
-    switch (event->direction) {
-    case GDK_SCROLL_UP: dy = 1; break;
-    case GDK_SCROLL_DOWN: dy = -1; break;
-    case GDK_SCROLL_LEFT: dx = 1; break;
-    case GDK_SCROLL_RIGHT: dx = -1; break;
-    case GDK_SCROLL_SMOOTH:
-        dx = -event->delta_x;
-        dy = -event->delta_y;
-        break;
-    }
-    host->send(Event::scroll(host->toWindow(event->x, event->y), dx, dy, KeyMapping::modifierFlags(event->state)));
+    Point delta = WheelMapping::deltas(event->direction, event->delta_x, event->delta_y);
+    host->send(Event::scroll(host->toWindow(event->x, event->y), delta.x, delta.y, KeyMapping::modifierFlags(event->state)));
     return TRUE;
 }
 
