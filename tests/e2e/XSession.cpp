@@ -66,24 +66,31 @@ bool XSession::start(bool compositor, ScreenSize size)
     if (isRunning())
         stop();
     m_size = size;
-    int fds[2];
-    if (pipe(fds) != 0) {
-        m_failure = "no pipe";
-        return false;
-    }
     // Xvfb writes the display number it chose to the given descriptor once it is ready.
-    m_xvfb = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                    std::to_string(size.width) + "x" + std::to_string(size.height) + "x24", "-nolisten", "tcp",
-                    "-noreset"});
-    close(fds[1]);
+    // Servers starting at the same moment (tests run side by side) can choose the same
+    // free number, and all but one then end: another try chooses again.
     std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n')
-        number += c;
-    close(fds[0]);
+    for (int attempt = 0; attempt < 5 && number.empty(); ++attempt) {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            m_failure = "no pipe";
+            return false;
+        }
+        m_xvfb = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                        std::to_string(size.width) + "x" + std::to_string(size.height) + "x24", "-nolisten", "tcp",
+                        "-noreset"});
+        close(fds[1]);
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (number.empty()) {
+            terminate(m_xvfb);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50 + 100 * attempt));
+        }
+    }
     if (number.empty()) {
         m_failure = "Xvfb did not start";
-        terminate(m_xvfb);
         return false;
     }
     m_display = ":" + number;

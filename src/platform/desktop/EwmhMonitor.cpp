@@ -94,13 +94,23 @@ void EwmhMonitor::watch(unsigned long window)
     Display* dpy = GDK_DISPLAY_XDISPLAY(m_display);
     // Property changes of another client's window reach us only when we ask for them;
     // our own windows are never asked for here, as that would replace GDK's event mask.
-    gdk_x11_display_error_trap_push(m_display);
-    if (m_watched)
+    // A window id is reused once its client has gone, also by a window of ours made
+    // since: the mask is only taken back from a window that is still not ours, else our
+    // window would get no events at all (not even the one the server time waits for).
+    if (m_watched && !(m_isOurs && m_isOurs(m_watched))) {
+        gdk_x11_display_error_trap_push(m_display);
         XSelectInput(dpy, m_watched, NoEventMask);
-    if (window)
-        XSelectInput(dpy, window, PropertyChangeMask);
-    gdk_x11_display_error_trap_pop_ignored(m_display);
-    m_watched = window;
+        gdk_x11_display_error_trap_pop_ignored(m_display);
+    }
+    m_watched = 0;
+    if (!window)
+        return;
+    // Its destruction too, so that a gone window is forgotten; a window that is gone
+    // already is not remembered.
+    gdk_x11_display_error_trap_push(m_display);
+    XSelectInput(dpy, window, PropertyChangeMask | StructureNotifyMask);
+    if (gdk_x11_display_error_trap_pop(m_display) == 0)
+        m_watched = window;
 }
 
 bool EwmhMonitor::handleXEvent(void* xevent)

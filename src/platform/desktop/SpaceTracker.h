@@ -1,6 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
+
+#include "platform/foundation/TimerHandle.h"
 
 namespace qw::platform::desktop {
 
@@ -19,12 +22,25 @@ struct WindowManagerState {
 // screen (or the focus moving between such a window and an ordinary one). Our own
 // windows never count: while one of them is active, the full-screen judgement stays what
 // it was. The first state is taken as the starting point and posts nothing.
+//
+// Window managers clear the active window for a moment while the focus moves from one
+// window to another: a state without an active window on the same desktop is only taken
+// once it has lasted `settle`, on the main run loop; a newer state replaces it.
 class SpaceTracker {
 public:
+    explicit SpaceTracker(std::chrono::milliseconds settle = std::chrono::milliseconds(250));
+    ~SpaceTracker();
+    SpaceTracker(const SpaceTracker&) = delete;
+    SpaceTracker& operator=(const SpaceTracker&) = delete;
+
     void update(const WindowManagerState& state);
     bool isFullScreenSpaceActive() const { return m_fullScreen; }
 
 private:
+    void apply(const WindowManagerState& state);
+
+    std::chrono::milliseconds m_settle;
+    TimerHandle m_pending;
     bool m_started = false;
     std::optional<long> m_desktop;
     bool m_fullScreen = false;

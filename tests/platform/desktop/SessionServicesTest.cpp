@@ -137,6 +137,34 @@ TEST(SpaceTracker, DesktopChangesAndOtherProgramsFullScreenWindowsAreSpaceChange
         EXPECT_EQ(n, change);
 }
 
+TEST(SpaceTracker, NoActiveWindowCountsOnlyOnceItHasLasted)
+{
+    p::ManualRunLoop loop;
+    p::RunLoop::install_main(&loop);
+    WorkspaceRecorder recorder;
+    d::SpaceTracker tracker(250ms);
+    tracker.update({1, 0x400, true, false}); // another program's full-screen window
+    // The focus moves on to our window: the window manager clears the active window first.
+    tracker.update({1, 0, false, false});
+    loop.advance(100ms);
+    tracker.update({1, 0x500, false, true});
+    loop.advance(1s);
+    EXPECT_TRUE(recorder.names.empty());
+    EXPECT_TRUE(tracker.isFullScreenSpaceActive());
+    // The full-screen window closes and nothing takes the focus.
+    tracker.update({1, 0x400, true, false});
+    tracker.update({1, 0, false, false});
+    loop.advance(249ms);
+    EXPECT_TRUE(recorder.names.empty());
+    loop.advance(1ms);
+    EXPECT_EQ(recorder.names.size(), 1u);
+    EXPECT_FALSE(tracker.isFullScreenSpaceActive());
+    // A desktop without windows counts at once.
+    tracker.update({2, 0, false, false});
+    EXPECT_EQ(recorder.names.size(), 2u);
+    p::RunLoop::install_main(nullptr);
+}
+
 void signal(const char* member, GVariant* parameters)
 {
     if (parameters)
