@@ -270,6 +270,15 @@ TEST_F(ProgramEndToEnd, SuperEscapeHidesAndShowsAndTheIdleTimeBringsItBack)
 
 TEST_F(ProgramEndToEnd, AnotherWindowTakesTheFocusAndItsFullScreenHoldsTheOverlayBack)
 {
+    // An earlier run ended while its overlay was active: the new run's windows may get the
+    // ids of the old one's, which the window manager still names as active for a moment.
+    const pid_t earlier = launch();
+    const std::string earlierId = overlayWindow(earlier);
+    ASSERT_FALSE(earlierId.empty());
+    ASSERT_TRUE(within(5s, [&] { return mapped(earlierId) && active(earlierId); }));
+    kill(earlier, SIGTERM);
+    ASSERT_EQ(exitStatus(earlier, 5s), std::optional<int>(0));
+
     const pid_t pid = launch();
     const std::string id = overlayWindow(pid);
     ASSERT_FALSE(id.empty());
