@@ -313,6 +313,8 @@ TEST_F(PlanningEndToEnd, ADayPlannedTickedOffAndEnded)
             ink += shot.at(x, static_cast<int>(rowMiddle(0))) == 0xffffff;
         return ink > 50;
     })) << "no hint box beside the row";
+    const std::vector<std::string> planned { "Write the report:0:not-done", "Call the bank:1:not-done", "Water the plants:2:not-done" };
+    EXPECT_EQ(rows(today_), planned) << "pointing changed the day";
     keep("home-hint");
 
     // The second task ticked off: done, it sinks below the open ones.
@@ -396,6 +398,8 @@ TEST_F(PlanningEndToEnd, ADayPlannedTickedOffAndEnded)
     click(420 + 600 - 28 - 11, top + 31 + 11);
     ASSERT_TRUE(panelIs(320));
     top = panelTopFor(320);
+    const std::vector<std::string> ordered { "Water the plants:0:not-done", "Write the report:1:not-done", "Call the bank:2:done" };
+    EXPECT_EQ(rows(today_), ordered) << "looking at yesterday changed today";
     keep("sidebar");
 
     // "Today": the first of the menu's buttons (280 × 55 at the right, 48 below the top).
@@ -417,6 +421,8 @@ TEST_F(PlanningEndToEnd, ADayPlannedTickedOffAndEnded)
                 ink += shot.red(x, y) < 200;
         return ink > 5;
     })) << "no letter in the note";
+    EXPECT_EQ(rows(today_), ordered) << "the note is never stored";
+    EXPECT_EQ(query("SELECT count(*) FROM tasks"), (std::vector<std::string> { "5" }));
     keep("note");
     key("Escape");
     ASSERT_TRUE(panelIs(286));
