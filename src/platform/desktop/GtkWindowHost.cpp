@@ -198,6 +198,9 @@ void GtkWindowHost::updateVisibility(Window& window)
             present();
     } else {
         gtk_widget_hide(m_gtk);
+        // Off the screen the image is not needed (for the overlay, a screenful kept for
+        // as long as it stays hidden); showing renders it again.
+        window.discardSurface();
         m_context.focusTracker().focusLeft();
     }
 }

@@ -681,6 +681,13 @@ void Window::display()
     render({0, 0, m_frame.width(), m_frame.height()});
 }
 
+void Window::discardSurface()
+{
+    if (m_surface)
+        cairo_surface_destroy(m_surface);
+    m_surface = nullptr;
+}
+
 bool Window::writeSnapshot(const std::filesystem::path& file)
 {
     displayIfNeeded();

@@ -134,6 +134,9 @@ public:
     int displayCount() const { return m_displayCount; }
     // The rendered image, ARGB32 premultiplied, as large as the frame in points.
     cairo_surface_t* surface() const { return m_surface; }
+    // Lets the rendered image go (a window off the screen needs none); the next display
+    // renders the whole window again.
+    void discardSurface();
     // Renders what is pending and writes the surface as PNG; false when writing fails.
     bool writeSnapshot(const std::filesystem::path& file);
 

@@ -106,6 +106,25 @@ TEST(Rendering, DrawsInEachViewsOwnOrientationWithAlphaAndHiddenViews)
     EXPECT_NEAR(half.r, 128, 2);
 }
 
+TEST(Rendering, ADiscardedImageIsRenderedWholeAtTheNextDisplay)
+{
+    Application::resetShared();
+    ManualRunLoop loop;
+    RunLoop::install_main(&loop);
+    auto window = std::make_shared<Window>(Rect{0, 0, 64, 48});
+    window->contentView()->addSubview(box({0, 0, 10, 10}, Colour(1, 0, 0)));
+    loop.run_until_idle();
+    const int count = window->displayCount();
+    window->discardSurface();
+    EXPECT_EQ(window->surface(), nullptr);
+    window->displayIfNeeded();
+    ASSERT_NE(window->surface(), nullptr);
+    EXPECT_EQ(window->displayCount(), count + 1);
+    EXPECT_EQ(pixel(window->surface(), 1, 1), red);
+    EXPECT_EQ(pixel(window->surface(), 30, 30), white);
+    RunLoop::install_main(nullptr);
+}
+
 TEST(Rendering, RedrawsAreCoalescedOnTheRunLoopAndSnapshotsArePng)
 {
     Application::resetShared();
