@@ -36,12 +36,6 @@ namespace d = qw::platform::desktop;
 
 namespace {
 
-class StopXSession : public ::testing::Environment {
-public:
-    void TearDown() override { XSession::shared().stop(); }
-};
-const auto* const stopper = ::testing::AddGlobalTestEnvironment(new StopXSession);
-
 // The real program's pieces on a private X display: the GLib loop, the desktop session,
 // and an object whose actions by name are counted.
 class DesktopEndToEnd : public ::testing::Test {

@@ -29,12 +29,6 @@ using qw::runtime::Value;
 
 namespace {
 
-class StopXSession : public ::testing::Environment {
-public:
-    void TearDown() override { XSession::shared().stop(); }
-};
-const auto* const stopper = ::testing::AddGlobalTestEnvironment(new StopXSession);
-
 // A window of half the screen, centred and autosaved, holding a table with two columns
 // and a view that fills the rest and follows the window's size, with a gradient layer.
 TestLayoutClassOf<WindowLayout>& windowLayoutClass()

@@ -1,23 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cmath>
 #include <ctime>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "XSession.h"
+#include "ProgramDriver.h"
 #include "app/day/Task.h"
 #include "common/SqlColumn.h"
 #include "lib/model/DBHAdapter.h"
@@ -34,12 +27,6 @@ using namespace std::chrono_literals;
 using qw::runtime::Value;
 
 namespace {
-
-class StopXSession : public ::testing::Environment {
-public:
-    void TearDown() override { XSession::shared().stop(); }
-};
-const auto* const stopper = ::testing::AddGlobalTestEnvironment(new StopXSession);
 
 constexpr int screenWidth = 1440;
 constexpr int screenHeight = 900;
@@ -84,14 +71,9 @@ protected:
 
     void TearDown() override
     {
-        if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (HasFailure()) {
-            std::ifstream log(home_.path() / "program.log");
-            std::cerr << "The program's log:\n" << log.rdbuf();
-        }
+        endProcess(pid_);
+        if (HasFailure())
+            std::cerr << "The program's log:\n" << programLog(home_.path());
     }
 
     // The day text of an instant in the program's zone.
@@ -105,76 +87,11 @@ protected:
         return text;
     }
 
-    void launch()
-    {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            const std::string entry = *e;
-            if (entry.rfind("DBUS_SESSION_BUS_ADDRESS=", 0) != 0 && entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_", 0) != 0
-                && entry.rfind("TZ=", 0) != 0)
-                env.push_back(entry);
-        }
-        const auto home = home_.path().string();
-        for (const std::string& entry : { "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config", "XDG_DATA_HOME=" + home + "/data",
-                 "XDG_CACHE_HOME=" + home + "/cache", "XDG_RUNTIME_DIR=" + home + "/runtime", "TZ=" + zone_ })
-            env.push_back(entry);
-        std::vector<char*> envp;
-        for (auto& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        const std::string logFile = home + "/program.log";
-        pid_ = fork();
-        if (pid_ == 0) {
-            const int fd = open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-            dup2(fd, STDERR_FILENO);
-            dup2(fd, STDOUT_FILENO);
-            char* argv[] = { const_cast<char*>(QW_PROGRAM), nullptr };
-            execve(QW_PROGRAM, argv, envp.data());
-            _exit(127);
-        }
-    }
-
-    static std::string output(const std::vector<std::string>& argv)
-    {
-        std::string out;
-        runCommand(argv, &out);
-        return out;
-    }
-    static bool run(const std::vector<std::string>& argv) { return runCommand(argv) == 0; }
-
-    // The program's window as large as the screen, once it exists.
-    std::string overlayWindow()
-    {
-        for (int i = 0; i < 200; ++i) {
-            std::istringstream ids(output({ "xdotool", "search", "--pid", std::to_string(pid_) }));
-            for (std::string id; ids >> id;) {
-                const std::string info = output({ "xwininfo", "-id", id });
-                if (info.find("Width: 1440") != std::string::npos && info.find("Height: 900") != std::string::npos)
-                    return id;
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        return "";
-    }
-    static bool mapped(const std::string& id) { return output({ "xwininfo", "-id", id }).find("Map State: IsViewable") != std::string::npos; }
-    static bool active(const std::string& id)
-    {
-        std::string out = output({ "xdotool", "getactivewindow" });
-        while (!out.empty() && out.back() == '\n')
-            out.pop_back();
-        return out == id;
-    }
-
-    // Polls until `done` answers true; false after `limit`.
+    void launch() { pid_ = launchProgram(home_.path(), zone_); }
+    // Polls every 30 ms: most of its conditions read the whole screen or the database.
     static bool within(std::chrono::milliseconds limit, const std::function<bool()>& done)
     {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(30ms);
-        }
-        return true;
+        return ::within(limit, done, 30ms).has_value();
     }
 
     std::vector<std::string> query(const std::string& sql) const { return qw::testing::first_column(database_, sql); }
@@ -229,16 +146,8 @@ protected:
         });
         char number[8];
         std::snprintf(number, sizeof number, "%02d", ++shots_);
-        EXPECT_TRUE(shot.writePng(artefactFolder() / ("planning-" + std::string(number) + "-" + name + ".png")));
+        keepScreen(shot, "planning-" + std::string(number) + "-" + name);
     }
-
-    static void click(double x, double y)
-    {
-        run({ "xdotool", "mousemove", std::to_string(std::lround(x)), std::to_string(std::lround(y)) });
-        run({ "xdotool", "click", "1" });
-    }
-    static void type(const std::string& text) { run({ "xdotool", "type", "--delay", "15", text }); }
-    static void key(const std::string& name) { run({ "xdotool", "key", name }); }
 
     TempFolder home_;
     pid_t pid_ = -1;
@@ -256,7 +165,7 @@ protected:
 TEST_F(PlanningEndToEnd, ADayPlannedTickedOffAndEnded)
 {
     launch();
-    const std::string id = overlayWindow();
+    const std::string id = overlayWindow(pid_);
     ASSERT_FALSE(id.empty()) << "no window of the screen's size";
     ASSERT_TRUE(within(10s, [&] { return mapped(id) && active(id); }));
 
@@ -275,12 +184,12 @@ TEST_F(PlanningEndToEnd, ADayPlannedTickedOffAndEnded)
     std::vector<std::string> expected;
     for (const auto& [text, actions] : tasks) {
         click(fieldX, field(0));
-        type(text);
+        typeText(text, 15ms);
         if (!actions.empty()) {
             click(fieldX, field(1));
-            type(actions);
+            typeText(actions, 15ms);
         }
-        key("Return");
+        pressKeys("Return");
         expected.push_back(text + ":" + std::to_string(expected.size()) + ":not-done");
         EXPECT_TRUE(within(5s, [&] { return rowsAre(today_, expected); })) << ::testing::PrintToString(rows(today_));
     }
@@ -295,7 +204,7 @@ TEST_F(PlanningEndToEnd, ADayPlannedTickedOffAndEnded)
     keep("plan-three-tasks");
 
     // Escape: home with the three rows, 50 each: 150 + 136.
-    key("Escape");
+    pressKeys("Escape");
     ASSERT_TRUE(panelIs(286));
     top = panelTopFor(286);
     keep("home");
@@ -305,7 +214,7 @@ TEST_F(PlanningEndToEnd, ADayPlannedTickedOffAndEnded)
     const double circleX = 420 + 4 + 18 + 15;
 
     // Pointing at the first row: its actions in a hint box right of the panel.
-    run({ "xdotool", "mousemove", "700", std::to_string(std::lround(rowMiddle(0))) });
+    moveMouse(700, rowMiddle(0));
     EXPECT_TRUE(within(5s, [&] {
         const ScreenCapture shot = XSession::shared().capture();
         int ink = 0;
@@ -325,11 +234,11 @@ TEST_F(PlanningEndToEnd, ADayPlannedTickedOffAndEnded)
     keep("home-ticked");
 
     // The open task now second dragged above the first.
-    run({ "xdotool", "mousemove", "700", std::to_string(std::lround(rowMiddle(1))) });
-    run({ "xdotool", "mousedown", "1" });
+    moveMouse(700, rowMiddle(1));
+    pressButton();
     for (double y = rowMiddle(1) - 10; y > rowMiddle(0) - 22; y -= 10)
-        run({ "xdotool", "mousemove", "700", std::to_string(std::lround(y)) });
-    run({ "xdotool", "mouseup", "1" });
+        moveMouse(700, y);
+    releaseButton();
     EXPECT_TRUE(within(5s, [&] {
         return rowsAre(today_, { "Water the plants:0:not-done", "Write the report:1:not-done", "Call the bank:2:done" });
     })) << ::testing::PrintToString(rows(today_));
@@ -409,7 +318,7 @@ TEST_F(PlanningEndToEnd, ADayPlannedTickedOffAndEnded)
     keep("home-today");
 
     // Typing on home opens the note with what was typed; Escape goes back.
-    key("n");
+    pressKeys("n");
     ASSERT_TRUE(panelIs(400));
     // The letter shows where the note's text begins (70 below the view's top, 20 in).
     const double noteTop = panelTopFor(400) + 4 + 2 + 70;
@@ -424,7 +333,7 @@ TEST_F(PlanningEndToEnd, ADayPlannedTickedOffAndEnded)
     EXPECT_EQ(rows(today_), ordered) << "the note is never stored";
     EXPECT_EQ(query("SELECT count(*) FROM tasks"), (std::vector<std::string> { "5" }));
     keep("note");
-    key("Escape");
+    pressKeys("Escape");
     ASSERT_TRUE(panelIs(286));
 
     // The open tasks ticked off, one after the other from the top (each goes to the end of

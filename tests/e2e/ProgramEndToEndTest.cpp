@@ -1,25 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <glib.h>
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <iostream>
-#include <cmath>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "XSession.h"
+#include "ProgramDriver.h"
 #include "runtime/Value.h"
 #include "app/day/Op.h"
 #include "app/day/Task.h"
@@ -31,12 +25,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-class StopXSession : public ::testing::Environment {
-public:
-    void TearDown() override { XSession::shared().stop(); }
-};
-const auto* const stopper = ::testing::AddGlobalTestEnvironment(new StopXSession);
 
 // The real program on a private X display with a compositor, in a home of its own.
 class ProgramEndToEnd : public ::testing::Test {
@@ -55,17 +43,10 @@ protected:
 
     void TearDown() override
     {
-        for (pid_t pid : pids_) {
-            if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
-                kill(pid, SIGTERM);
-                waitpid(pid, nullptr, 0);
-            }
-        }
-        std::ifstream log(home_.path() / "program.log");
-        std::stringstream text;
-        text << log.rdbuf();
+        for (pid_t pid : pids_)
+            endProcess(pid);
         if (HasFailure())
-            std::cerr << "The program's log:\n" << text.str();
+            std::cerr << "The program's log:\n" << programLog(home_.path());
     }
 
     // Stores one task for today in the program's database, as the program would.
@@ -81,101 +62,13 @@ protected:
         ASSERT_TRUE(task.saveAfterOpenTasks());
     }
 
-    // Starts the program; its log goes to program.log in the home.
+    // Starts the program in the home, in the test's own zone.
     pid_t launch()
     {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            std::string entry = *e;
-            if (entry.rfind("DBUS_SESSION_BUS_ADDRESS=", 0) != 0 && entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_", 0) != 0)
-                env.push_back(entry);
-        }
-        const auto home = home_.path().string();
-        env.push_back("HOME=" + home);
-        env.push_back("XDG_CONFIG_HOME=" + home + "/config");
-        env.push_back("XDG_DATA_HOME=" + home + "/data");
-        env.push_back("XDG_CACHE_HOME=" + home + "/cache");
-        env.push_back("XDG_RUNTIME_DIR=" + home + "/runtime");
-        std::vector<char*> envp;
-        for (auto& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        const std::string logFile = home + "/program.log";
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const int fd = open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-            dup2(fd, STDERR_FILENO);
-            dup2(fd, STDOUT_FILENO);
-            char* argv[] = { const_cast<char*>(QW_PROGRAM), nullptr };
-            execve(QW_PROGRAM, argv, envp.data());
-            _exit(127);
-        }
+        const pid_t pid = launchProgram(home_.path());
         pids_.push_back(pid);
         return pid;
     }
-
-    // The exit status within the time, or nothing while it still runs.
-    static std::optional<int> exitStatus(pid_t pid, std::chrono::milliseconds limit)
-    {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        for (;;) {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid)
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            if (std::chrono::steady_clock::now() > end)
-                return std::nullopt;
-            std::this_thread::sleep_for(20ms);
-        }
-    }
-
-    static std::string output(const std::vector<std::string>& argv)
-    {
-        std::string out;
-        runCommand(argv, &out);
-        return out;
-    }
-
-    // The program's window as large as the screen, once it exists.
-    std::string overlayWindow(pid_t pid)
-    {
-        for (int i = 0; i < 200; ++i) {
-            std::istringstream ids(output({ "xdotool", "search", "--pid", std::to_string(pid) }));
-            for (std::string id; ids >> id;) {
-                const std::string info = output({ "xwininfo", "-id", id });
-                if (info.find("Width: 1024") != std::string::npos && info.find("Height: 768") != std::string::npos)
-                    return id;
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        return "";
-    }
-
-    static bool mapped(const std::string& id)
-    {
-        return output({ "xwininfo", "-id", id }).find("Map State: IsViewable") != std::string::npos;
-    }
-
-    static bool active(const std::string& id)
-    {
-        std::string out = output({ "xdotool", "getactivewindow" });
-        while (!out.empty() && out.back() == '\n')
-            out.pop_back();
-        return out == id;
-    }
-
-    // Waits until `done` answers true; answers how long it took, or nothing after `limit`.
-    static std::optional<std::chrono::milliseconds> within(std::chrono::milliseconds limit, const std::function<bool()>& done)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        while (!done()) {
-            if (std::chrono::steady_clock::now() - start > limit)
-                return std::nullopt;
-            std::this_thread::sleep_for(20ms);
-        }
-        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    }
-
-    static bool key(const std::string& keys) { return runCommand({ "xdotool", "key", keys }) == 0; }
 
     TempFolder home_;
     std::vector<pid_t> pids_;
@@ -193,11 +86,11 @@ TEST_F(ProgramEndToEnd, TheOverlayCoversThePrimaryScreenAboveEverythingWithThePa
     const std::string id = overlayWindow(pid);
     ASSERT_FALSE(id.empty()) << "no window of the screen's size";
     ASSERT_TRUE(within(5s, [&] { return mapped(id); }));
-    const std::string info = output({ "xwininfo", "-id", id });
+    const std::string info = commandOutput({ "xwininfo", "-id", id });
     EXPECT_NE(info.find("Absolute upper-left X:  0"), std::string::npos) << info;
     EXPECT_NE(info.find("Absolute upper-left Y:  0"), std::string::npos) << info;
     EXPECT_NE(info.find("Depth: 32"), std::string::npos) << info;
-    const std::string state = output({ "xprop", "-id", id, "_NET_WM_STATE" });
+    const std::string state = commandOutput({ "xprop", "-id", id, "_NET_WM_STATE" });
     EXPECT_NE(state.find("_NET_WM_STATE_FULLSCREEN"), std::string::npos) << state;
     EXPECT_NE(state.find("_NET_WM_STATE_ABOVE"), std::string::npos) << state;
 
@@ -253,14 +146,14 @@ TEST_F(ProgramEndToEnd, SuperEscapeHidesAndShowsAndTheIdleTimeBringsItBack)
     ASSERT_TRUE(within(5s, [&] { return mapped(id) && active(id); }));
     std::this_thread::sleep_for(500ms);
 
-    ASSERT_TRUE(key("super+Escape"));
+    ASSERT_TRUE(pressKeys("super+Escape"));
     EXPECT_TRUE(within(1s, [&] { return !mapped(id); })) << "still mapped a second after Super+Escape";
-    ASSERT_TRUE(key("super+Escape"));
+    ASSERT_TRUE(pressKeys("super+Escape"));
     EXPECT_TRUE(within(1s, [&] { return mapped(id) && active(id); }));
 
     // Hidden and left alone: "idle" 0.1 is 6 s, more than 6 units of 2^30 ns.
     std::this_thread::sleep_for(500ms);
-    ASSERT_TRUE(key("super+Escape"));
+    ASSERT_TRUE(pressKeys("super+Escape"));
     ASSERT_TRUE(within(1s, [&] { return !mapped(id); }));
     const auto back = within(13s, [&] { return mapped(id); });
     ASSERT_TRUE(back) << "not back after 13 s";
@@ -305,7 +198,7 @@ TEST_F(ProgramEndToEnd, ASecondLaunchShowsTheRunningOneAndEnds)
     ASSERT_FALSE(id.empty());
     ASSERT_TRUE(within(5s, [&] { return mapped(id) && active(id); }));
     std::this_thread::sleep_for(500ms);
-    ASSERT_TRUE(key("super+Escape"));
+    ASSERT_TRUE(pressKeys("super+Escape"));
     ASSERT_TRUE(within(1s, [&] { return !mapped(id); }));
 
     const pid_t second = launch();
@@ -324,9 +217,9 @@ TEST_F(ProgramEndToEnd, QuittingAsksFirst)
     auto askAndAnswer = [](const std::string& keys) {
         std::string id;
         for (int attempt = 0; attempt < 3 && id.empty(); ++attempt) {
-            key("ctrl+q");
+            pressKeys("ctrl+q");
             within(2500ms, [&] {
-                std::istringstream ids(output({ "xdotool", "search", "--onlyvisible", "--name",
+                std::istringstream ids(commandOutput({ "xdotool", "search", "--onlyvisible", "--name",
                     "Are you sure you want to quit Quindleway" }));
                 return static_cast<bool>(ids >> id);
             });
@@ -338,7 +231,7 @@ TEST_F(ProgramEndToEnd, QuittingAsksFirst)
             return active(id);
         });
         std::this_thread::sleep_for(200ms);
-        return key(keys);
+        return pressKeys(keys);
     };
     const pid_t pid = launch();
     const std::string id = overlayWindow(pid);

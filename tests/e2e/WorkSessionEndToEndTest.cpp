@@ -1,27 +1,18 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <iostream>
-#include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "XSession.h"
+#include "ProgramDriver.h"
 #include "common/LocalHttp.h"
 #include "common/SqlColumn.h"
 #include "model/TempFolder.h"
@@ -71,102 +62,32 @@ protected:
 
     void TearDown() override
     {
-        if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (HasFailure()) {
-            std::ifstream log(home_.path() / "program.log");
-            std::stringstream text;
-            text << log.rdbuf();
-            std::cerr << "The program's log (TZ=" << zone_ << "):\n" << text.str();
-        }
+        endProcess(pid_);
+        if (HasFailure())
+            std::cerr << "The program's log (TZ=" << zone_ << "):\n" << programLog(home_.path());
     }
 
-    void launch()
-    {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            std::string entry = *e;
-            if (entry.rfind("DBUS_SESSION_BUS_ADDRESS=", 0) != 0 && entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_", 0) != 0
-                && entry.rfind("TZ=", 0) != 0)
-                env.push_back(entry);
-        }
-        const auto home = home_.path().string();
-        for (const std::string& e : { "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config", "XDG_DATA_HOME=" + home + "/data",
-                 "XDG_CACHE_HOME=" + home + "/cache", "XDG_RUNTIME_DIR=" + home + "/runtime", "TZ=" + zone_ })
-            env.push_back(e);
-        std::vector<char*> envp;
-        for (auto& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        const std::string logFile = home + "/program.log";
-        pid_ = fork();
-        if (pid_ == 0) {
-            const int fd = open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-            dup2(fd, STDERR_FILENO);
-            dup2(fd, STDOUT_FILENO);
-            char* argv[] = { const_cast<char*>(QW_PROGRAM), nullptr };
-            execve(QW_PROGRAM, argv, envp.data());
-            _exit(127);
-        }
-    }
+    void launch() { pid_ = launchProgram(home_.path(), zone_); }
 
-    static std::string output(const std::vector<std::string>& argv)
-    {
-        std::string out;
-        runCommand(argv, &out);
-        return out;
-    }
-    std::string overlayWindow()
-    {
-        for (int i = 0; i < 200; ++i) {
-            std::istringstream ids(output({ "xdotool", "search", "--pid", std::to_string(pid_) }));
-            for (std::string id; ids >> id;) {
-                const std::string info = output({ "xwininfo", "-id", id });
-                if (info.find("Width: 1024") != std::string::npos && info.find("Height: 768") != std::string::npos)
-                    return id;
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        return "";
-    }
-    static bool mapped(const std::string& id) { return output({ "xwininfo", "-id", id }).find("Map State: IsViewable") != std::string::npos; }
-    static std::optional<std::chrono::milliseconds> within(std::chrono::milliseconds limit, const std::function<bool()>& done)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        while (!done()) {
-            if (std::chrono::steady_clock::now() - start > limit)
-                return std::nullopt;
-            std::this_thread::sleep_for(20ms);
-        }
-        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    }
-
+    // Each step waits a moment for the program to follow.
     static void moveTo(double x, double y)
     {
-        runCommand({ "xdotool", "mousemove", std::to_string(std::lround(x)), std::to_string(std::lround(y)) });
+        moveMouse(x, y);
         std::this_thread::sleep_for(150ms);
     }
     static void clickAt(double x, double y)
     {
         moveTo(x, y);
-        runCommand({ "xdotool", "click", "1" });
+        click();
         std::this_thread::sleep_for(400ms);
     }
     static void key(const std::string& keys)
     {
-        runCommand({ "xdotool", "key", keys });
+        pressKeys(keys);
         std::this_thread::sleep_for(300ms);
     }
-    // The screen now, kept as session-<name>.png.
-    static ScreenCapture shot(const std::string& name)
-    {
-        ScreenCapture capture = XSession::shared().capture();
-        EXPECT_FALSE(capture.empty());
-        EXPECT_TRUE(capture.writePng(artefactFolder() / ("session-e2e-" + name + ".png")));
-        return capture;
-    }
+    // The screen now, kept as session-e2e-<name>.png.
+    static ScreenCapture shot(const std::string& name) { return screenshot("session-e2e-" + name); }
     static bool near(const ScreenCapture& s, int x, int y, int r, int g, int b, int tolerance = 8)
     {
         return std::abs(s.red(x, y) - r) <= tolerance && std::abs(s.green(x, y) - g) <= tolerance && std::abs(s.blue(x, y) - b) <= tolerance;
@@ -246,8 +167,7 @@ protected:
     }
     void stop()
     {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
+        endProcess(pid_);
         pid_ = -1;
     }
 
@@ -279,7 +199,7 @@ protected:
 TEST_F(WorkSessionEndToEnd, ANewUserSetsUpPlansTimesRatesAndChangesTheSettingsThatAreKept)
 {
     launch();
-    std::string id = overlayWindow();
+    std::string id = overlayWindow(pid_);
     ASSERT_FALSE(id.empty()) << "no window of the screen's size";
     ASSERT_TRUE(within(5s, [&] { return mapped(id); }));
     std::this_thread::sleep_for(800ms);
@@ -319,7 +239,7 @@ TEST_F(WorkSessionEndToEnd, ANewUserSetsUpPlansTimesRatesAndChangesTheSettingsTh
 
     // 2. Plan a task (the plan form has the focus); Escape stores it and shows home; its
     // row's timer opens the form, one minute is typed and the session started.
-    runCommand({ "xdotool", "type", "--delay", "30", "Write the report" });
+    typeText("Write the report", 30ms);
     std::this_thread::sleep_for(300ms);
     key("Escape");
     ASSERT_EQ(rows("SELECT task || ':' || status FROM tasks"), (std::vector<std::string> { "Write the report:not-done" }));
@@ -403,7 +323,7 @@ TEST_F(WorkSessionEndToEnd, ANewUserSetsUpPlansTimesRatesAndChangesTheSettingsTh
     const PanelPlace sites { 428 };
     const double siteX = sites.x(20), siteY = sites.y(73 + 33);
     clickAt(siteX + 50, siteY + 207 + 13);  // "Add Site"
-    runCommand({ "xdotool", "type", "--delay", "20", "https://example.org/r?u=http://b" });
+    typeText("https://example.org/r?u=http://b", 20ms);
     key("Return");
     clickAt(siteX + 100, siteY + 45 + 3 * 25 + 12.5);  // reddit.com, the fourth row
     clickAt(siteX + 100 + 50, siteY + 207 + 13);  // "Remove Site"
@@ -415,7 +335,7 @@ TEST_F(WorkSessionEndToEnd, ANewUserSetsUpPlansTimesRatesAndChangesTheSettingsTh
     // 7. A new start: no walkthrough, every value kept.
     stop();
     launch();
-    id = overlayWindow();
+    id = overlayWindow(pid_);
     ASSERT_FALSE(id.empty());
     ASSERT_TRUE(within(5s, [&] { return mapped(id); }));
     std::this_thread::sleep_for(800ms);

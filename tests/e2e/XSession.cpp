@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <cairo.h>
@@ -50,6 +52,13 @@ void terminate(pid_t& pid)
     waitpid(pid, nullptr, 0);
     pid = -1;
 }
+
+// The display of a test process goes at its end.
+class StopXSession : public ::testing::Environment {
+public:
+    void TearDown() override { XSession::shared().stop(); }
+};
+const auto* const stopper = ::testing::AddGlobalTestEnvironment(new StopXSession);
 
 } // namespace
 

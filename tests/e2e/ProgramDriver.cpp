@@ -1,0 +1,163 @@
+#include "ProgramDriver.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+pid_t launchProgram(const std::filesystem::path& home, const std::optional<std::string>& zone)
+{
+    // The test's own session bus, folders and (when a zone is given) zone stay out.
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("DBUS_SESSION_BUS_ADDRESS=", 0) != 0 && entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_", 0) != 0
+            && (!zone || entry.rfind("TZ=", 0) != 0))
+            env.push_back(entry);
+    }
+    const std::string folder = home.string();
+    for (const std::string& entry : { "HOME=" + folder, "XDG_CONFIG_HOME=" + folder + "/config", "XDG_DATA_HOME=" + folder + "/data",
+             "XDG_CACHE_HOME=" + folder + "/cache", "XDG_RUNTIME_DIR=" + folder + "/runtime" })
+        env.push_back(entry);
+    if (zone)
+        env.push_back("TZ=" + *zone);
+    std::vector<char*> envp;
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const std::string logFile = folder + "/program.log";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int fd = open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        dup2(fd, STDERR_FILENO);
+        dup2(fd, STDOUT_FILENO);
+        char* argv[] = { const_cast<char*>(QW_PROGRAM), nullptr };
+        execve(QW_PROGRAM, argv, envp.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+std::string programLog(const std::filesystem::path& home)
+{
+    std::ifstream log(home / "program.log");
+    std::stringstream text;
+    text << log.rdbuf();
+    return text.str();
+}
+
+void endProcess(pid_t pid)
+{
+    if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
+std::optional<int> exitStatus(pid_t pid, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (std::chrono::steady_clock::now() > end)
+            return std::nullopt;
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
+std::optional<std::chrono::milliseconds> within(std::chrono::milliseconds limit, const std::function<bool()>& done,
+    std::chrono::milliseconds poll)
+{
+    const auto start = std::chrono::steady_clock::now();
+    while (!done()) {
+        if (std::chrono::steady_clock::now() - start > limit)
+            return std::nullopt;
+        std::this_thread::sleep_for(poll);
+    }
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+}
+
+std::string commandOutput(const std::vector<std::string>& argv)
+{
+    std::string out;
+    runCommand(argv, &out);
+    return out;
+}
+
+std::string overlayWindow(pid_t pid)
+{
+    const ScreenSize screen = XSession::shared().size();
+    const std::string width = "Width: " + std::to_string(screen.width);
+    const std::string height = "Height: " + std::to_string(screen.height);
+    for (int i = 0; i < 200; ++i) {
+        std::istringstream ids(commandOutput({ "xdotool", "search", "--pid", std::to_string(pid) }));
+        for (std::string id; ids >> id;) {
+            const std::string info = commandOutput({ "xwininfo", "-id", id });
+            if (info.find(width) != std::string::npos && info.find(height) != std::string::npos)
+                return id;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return "";
+}
+
+bool mapped(const std::string& id)
+{
+    return commandOutput({ "xwininfo", "-id", id }).find("Map State: IsViewable") != std::string::npos;
+}
+
+bool active(const std::string& id)
+{
+    std::string out = commandOutput({ "xdotool", "getactivewindow" });
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out == id;
+}
+
+bool moveMouse(double x, double y)
+{
+    return runCommand({ "xdotool", "mousemove", std::to_string(std::lround(x)), std::to_string(std::lround(y)) }) == 0;
+}
+
+bool click() { return runCommand({ "xdotool", "click", "1" }) == 0; }
+
+bool click(double x, double y)
+{
+    const bool moved = moveMouse(x, y);
+    return click() && moved;
+}
+
+bool pressButton() { return runCommand({ "xdotool", "mousedown", "1" }) == 0; }
+
+bool releaseButton() { return runCommand({ "xdotool", "mouseup", "1" }) == 0; }
+
+bool pressKeys(const std::string& keys) { return runCommand({ "xdotool", "key", keys }) == 0; }
+
+bool typeText(const std::string& text, std::chrono::milliseconds delay)
+{
+    return runCommand({ "xdotool", "type", "--delay", std::to_string(delay.count()), text }) == 0;
+}
+
+void keepScreen(const ScreenCapture& shot, const std::string& name)
+{
+    EXPECT_TRUE(shot.writePng(artefactFolder() / (name + ".png"))) << name << ".png not written";
+}
+
+ScreenCapture screenshot(const std::string& name)
+{
+    ScreenCapture shot = XSession::shared().capture();
+    EXPECT_FALSE(shot.empty()) << "no picture of the screen for " << name;
+    keepScreen(shot, name);
+    return shot;
+}

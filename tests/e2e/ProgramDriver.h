@@ -1,0 +1,60 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "XSession.h"
+
+// Starting the real program on the private display and driving it as a person would:
+// windows found and watched with xwininfo, the mouse and the keyboard through xdotool.
+
+// Starts the program in a home of its own: HOME and the XDG folders point into `home`
+// and, when a zone is given, TZ names it (otherwise the program keeps the test's TZ).
+// What it writes goes to program.log in the home. Answers its process id.
+pid_t launchProgram(const std::filesystem::path& home, const std::optional<std::string>& zone = std::nullopt);
+// What the programs started in `home` wrote so far.
+std::string programLog(const std::filesystem::path& home);
+// Ends a process that still runs (SIGTERM) and waits for its end.
+void endProcess(pid_t pid);
+// The exit status within the time (128 + the signal when a signal ended it), or nothing
+// while it still runs.
+std::optional<int> exitStatus(pid_t pid, std::chrono::milliseconds limit);
+
+// Polls every `poll` until `done` answers true; answers how long it took, or nothing
+// after `limit`.
+std::optional<std::chrono::milliseconds> within(std::chrono::milliseconds limit, const std::function<bool()>& done,
+    std::chrono::milliseconds poll = std::chrono::milliseconds(20));
+
+// What a command wrote to its output ("" when it could not run).
+std::string commandOutput(const std::vector<std::string>& argv);
+// The window of the process `pid` that is as large as the screen, once it exists; ""
+// when none has come after about ten seconds.
+std::string overlayWindow(pid_t pid);
+// Whether the window is mapped and its ancestors too.
+bool mapped(const std::string& id);
+// Whether the window manager names the window as the active one.
+bool active(const std::string& id);
+
+// The pointer moved to a point of the screen (rounded to the nearest pixel).
+bool moveMouse(double x, double y);
+// A click of the first button where the pointer is, or after moving it to a point.
+bool click();
+bool click(double x, double y);
+// The first button pressed and released where the pointer is.
+bool pressButton();
+bool releaseButton();
+// A key or a chord as xdotool names it ("Return", "super+Escape"), pressed and released.
+bool pressKeys(const std::string& keys);
+// Text typed with a pause between its keys.
+bool typeText(const std::string& text, std::chrono::milliseconds delay);
+
+// Keeps a picture of the screen as <name>.png among the artefacts.
+void keepScreen(const ScreenCapture& shot, const std::string& name);
+// The screen now, kept as <name>.png among the artefacts.
+ScreenCapture screenshot(const std::string& name);
