@@ -70,10 +70,15 @@ int run(const std::vector<std::string>& argv)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// CPU seconds (user and system) and resident KiB of a process, from /proc.
+// CPU seconds (user and system) and resident KiB of a process, from /proc; with its
+// proportional share (Pss: each shared page divided among the processes that map it)
+// and its private dirty KiB, which tell the program's own memory from the shared
+// libraries' pages that every desktop program maps anyway.
 struct Sample {
     double cpu = 0;
     long residentKiB = 0;
+    long proportionalKiB = 0;
+    long privateDirtyKiB = 0;
 };
 
 Sample sample(pid_t pid)
@@ -94,6 +99,17 @@ Sample sample(pid_t pid)
     long pages = 0, resident = 0;
     statm >> pages >> resident;
     s.residentKiB = resident * (sysconf(_SC_PAGESIZE) / 1024);
+    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    for (std::string line; std::getline(rollup, line);) {
+        std::istringstream words(line);
+        std::string key;
+        long kib = 0;
+        words >> key >> kib;
+        if (key == "Pss:")
+            s.proportionalKiB = kib;
+        else if (key == "Private_Dirty:")
+            s.privateDirtyKiB = kib;
+    }
     return s;
 }
 
@@ -233,6 +249,8 @@ int measure(const std::string& self, const std::string& program, double seconds)
         const long drift = copy.atEnd.residentKiB - copy.at10.residentKiB;
         std::printf("  %-8s CPU %.3f s (%.1f x the bare loop), resident %ld KiB at 10 s, %ld KiB at %.0f s (%+ld KiB)\n",
             copy.label, cpu, floorCpu > 0 ? cpu / floorCpu : 0.0, copy.at10.residentKiB, copy.atEnd.residentKiB, seconds, drift);
+        std::printf("  %-8s at %.0f s: proportional (Pss) %ld KiB, private dirty %ld KiB\n", "", seconds,
+            copy.atEnd.proportionalKiB, copy.atEnd.privateDirtyKiB);
     }
     std::printf("  targets with auto 0: CPU at most 2 x the bare loop; at most 50 MB; flat within 256 KiB\n");
 
