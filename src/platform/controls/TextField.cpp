@@ -6,6 +6,7 @@
 #include "platform/foundation/PlatformClasses.h"
 #include "platform/graphics/Painter.h"
 #include "platform/graphics/TextMeasurer.h"
+#include "platform/views/Window.h"
 #include "runtime/List.h"
 
 namespace qw::platform {
@@ -163,8 +164,10 @@ void TextField::drawRect(Painter& painter, const Rect&)
         return;
     }
     TextLayout layout = textLayout();
-    // Scroll sideways just enough to show the caret; text that fits does not scroll.
-    if (layout.width() <= inner.width()) {
+    // Scroll sideways just enough to show the caret while the field is being edited; text
+    // that fits, and a field that is not being edited (a label, a list's row), shows its start.
+    Window* shownIn = window();
+    if (layout.width() <= inner.width() || !shownIn || shownIn->firstResponder() != this) {
         m_scrollX = 0;
     } else {
         double caretX = layout.caretRect(m_editor.caret()).minX();

@@ -177,6 +177,32 @@ TEST_F(TextEditingTest, TheCaretBlinksOnTheRunLoopOnlyWhileTheFieldHasTheFocus)
     EXPECT_EQ(loop.scheduled_timer_count(), 0u);
 }
 
+TEST_F(TextEditingTest, ALongTextShowsItsStartUnlessTheFieldIsBeingEdited)
+{
+    // Sixty characters, 390 points: the 200-point field shows about thirty of them.
+    const std::string longText(60, 'w');
+    // A label given a long text shows its start: a click lands on the character under it.
+    field->setEditable(false);
+    field->setStringValue(longText);
+    window->displayIfNeeded();
+    click({at(2) + 1, 212});
+    EXPECT_EQ(selection(), (P{2, 0}));
+
+    // While being edited the field follows the caret to the end ...
+    field->setEditable(true);
+    ASSERT_TRUE(window->makeFirstResponder(field.get()));
+    key("", KeyCode::End);
+    window->displayIfNeeded();
+    click({at(2) + 1, 212});
+    EXPECT_GT(selection().first, 20u);
+    // ... and shows its start again once the focus has moved on.
+    window->makeFirstResponder(nullptr);
+    window->displayIfNeeded();
+    ASSERT_TRUE(window->makeFirstResponder(field.get()));
+    click({at(3) + 1, 212});
+    EXPECT_EQ(selection(), (P{3, 0}));
+}
+
 TEST_F(TextEditingTest, TextViewsMoveBetweenWrappedAndBrokenLines)
 {
     // 12-point text, 6 points a character; 60 points inside the padding hold ten.
