@@ -192,7 +192,13 @@ void PopUpButton::drawRect(Painter& painter, const Rect&)
     double h = TextMeasurer::current().measure("X", font()).height;
     double top = (b.height() - h) / 2;
     Rect text = {b.minX() + 9, painter.isFlipped() ? b.minY() + top : b.maxY() - top - h, std::max(0.0, b.width() - 33), h};
-    painter.drawText(titleOfSelectedItem(), text, font(), ink);
+    {
+        // One line, cut at the arrows: a title wider than the button is not wrapped below it.
+        Painter::StateSaver saver(painter);
+        painter.clipRect(text);
+        AttributedString title{titleOfSelectedItem(), {font(), ink, TextAlignment::Left}};
+        painter.drawAttributedString(title, Point{text.minX(), painter.isFlipped() ? text.minY() : text.maxY()});
+    }
     // Two small arrow heads, up over down, in the right end.
     double cx = b.maxX() - 13, cy = b.midY(), up = painter.isFlipped() ? -1 : 1;
     painter.fillPath(Path::polygon({{cx - 3.5, cy + up * 1.5}, {cx + 3.5, cy + up * 1.5}, {cx, cy + up * 5.5}}), ink);

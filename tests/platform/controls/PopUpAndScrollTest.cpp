@@ -60,6 +60,26 @@ TEST_F(PopUpTest, AClickOpensTheListAboveTheOtherViewsAndAClickOnAnItemChoosesIt
     EXPECT_EQ(actions.size(), 2u);
 }
 
+TEST_F(PopUpTest, ALongTitleStaysOnTheButtonsOneLine)
+{
+    // A frame taller than the button: the button is drawn in its middle, and a title
+    // wider than the button must not run on into lines below it.
+    popUp->setFrame({100, 100, 120, 60});
+    popUp->addItemWithTitle("Write the quarterly planning document for the whole department and send it round");
+    popUp->selectItemAtIndex(4);
+    int inked = 0;
+    for (int y = 101; y < 117; ++y)
+        for (int x = 101; x < 219; ++x)
+            inked += pixel(x, y) != 0xffffffu;
+    EXPECT_EQ(inked, 0) << "the title was drawn below the button";
+    // The title's start is on the button.
+    int onButton = 0;
+    for (int y = 123; y < 138; ++y)
+        for (int x = 109; x < 180; ++x)
+            onButton += pixel(x, y) != 0xffffffu;
+    EXPECT_GT(onButton, 20);
+}
+
 TEST_F(PopUpTest, TheKeyboardChoosesAndEscapeOrAClickOutsideClosesWithoutAnAction)
 {
     popUp->selectItemAtIndex(1);
