@@ -70,14 +70,18 @@ void QWButton::mouseExited(const platform::Event&)
         m_onExit(*this);
 }
 
-void QWButton::drawRect(platform::Painter& painter, const Rect& dirtyRect)
+void QWButton::drawRect(platform::Painter& painter, const Rect&)
 {
+    // The shape is always the whole button: when only part of it is asked for (a
+    // neighbour changed), the painter's clip keeps the rest as it was, and a rounded
+    // shape of the part alone would cut corners into the middle of the button.
     auto& c = *cell();
+    const Rect whole = bounds();
     if (auto fill = c.backgroundColor())
-        painter.fillPath(platform::Path::roundedRect(dirtyRect, m_radius, m_radius), *fill);
+        painter.fillPath(platform::Path::roundedRect(whole, m_radius, m_radius), *fill);
     Rect title{0, 0, frame().width(), frame().height()};
     if (c.image()) {
-        Rect image = m_imageRect.value_or(dirtyRect);
+        Rect image = m_imageRect.value_or(whole);
         title.origin.x += image.width() + image.minX() + 10;
         c.drawImage(painter, *c.image(), image, *this);
     }

@@ -124,6 +124,30 @@ TEST_F(RoundedButtonTest, APressShowsThePressedColourUntilItEnds)
     EXPECT_EQ(pixel(110, 12), 0xffffffu);
 }
 
+// A neighbour's change can redraw only part of a button (a list scrolled or a field
+// retyped beside it): the part redrawn is still a piece of the same rounded button, with
+// no corners cut into its middle, and an image without its own place stays where it was.
+TEST_F(RoundedButtonTest, RedrawingPartOfTheButtonKeepsItWhole)
+{
+    auto b = button({10, 10, 60, 28});
+    Value(b).send("setOriginalColor:", {platform::colourValue(Palette::Sage)});
+    window->displayIfNeeded();
+    ASSERT_EQ(pixel(40, 10), 0x869079u);
+
+    window->contentView()->setNeedsDisplayInRect({40, 0, 100, 100});
+    EXPECT_EQ(pixel(40, 10), 0x869079u) << "the lower edge where the redrawn part begins";
+    EXPECT_EQ(pixel(40, 37), 0x869079u) << "the upper edge where the redrawn part begins";
+    EXPECT_NE(pixel(69, 10), 0x869079u) << "the button's own corner stays round";
+
+    b->cell()->setImage(platform::imageFrom(
+        runtime::Runtime::instance().classNamed("NSImage").send("imageNamed:", {Value("sidebar_icon_today")})));
+    window->displayIfNeeded();
+    window->contentView()->setNeedsDisplayInRect({40, 0, 100, 100});
+    window->displayIfNeeded();
+    EXPECT_EQ(cell->imageFrames.back(), (Rect{0, 0, 60, 28}));
+    EXPECT_EQ(cell->titleFrames.back().minX(), 70);
+}
+
 TEST_F(RoundedButtonTest, ADisabledCellDrawsItsOwnTitle)
 {
     auto b = button({10, 10, 60, 28});
