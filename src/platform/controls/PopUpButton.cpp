@@ -122,6 +122,21 @@ void PopUpButton::closeList(std::optional<size_t> chosen)
     }
 }
 
+void PopUpButton::closeListByKey(std::uint16_t keyCode, std::optional<size_t> chosen)
+{
+    m_closingKey = keyCode;
+    closeList(chosen);
+}
+
+void PopUpButton::keyUp(const Event& event)
+{
+    if (m_closingKey == event.keyCode()) {
+        m_closingKey.reset();
+        return;
+    }
+    Button::keyUp(event);
+}
+
 void PopUpButton::mouseDown(const Event& event)
 {
     if (!isEnabled())
@@ -156,6 +171,7 @@ void PopUpButton::mouseUp(const Event& event)
 
 void PopUpButton::keyDown(const Event& event)
 {
+    m_closingKey.reset();
     if (event.characters() == " " || event.keyCode() == KeyCode::DownArrow || event.keyCode() == KeyCode::UpArrow) {
         openList();
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,9 @@ public:
     void openList();
     // Closes the list; with an index, that item is chosen: selected, and the action sent.
     void closeList(std::optional<size_t> chosen);
+    // Closes the list by a key pressed on it (Escape, Return, Space): that key's release
+    // belongs to the list and goes no further up the responder chain.
+    void closeListByKey(std::uint16_t keyCode, std::optional<size_t> chosen);
     PopUpList* list() const { return m_list.get(); }
 
     bool acceptsFirstResponder() const override { return true; }
@@ -53,6 +57,7 @@ public:
     void mouseDragged(const Event& event) override;
     void mouseUp(const Event& event) override;
     void keyDown(const Event& event) override;
+    void keyUp(const Event& event) override;
     Size intrinsicContentSize() const override;
     void drawRect(Painter& painter, const Rect& dirtyRect) override;
 
@@ -63,6 +68,8 @@ private:
     std::shared_ptr<MenuItem> m_selected;
     std::shared_ptr<PopUpList> m_list;
     bool m_dragged = false;
+    // The key whose press closed the list and whose release is still to come.
+    std::optional<std::uint16_t> m_closingKey;
 };
 
 } // namespace qw::platform

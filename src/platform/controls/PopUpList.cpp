@@ -111,14 +111,14 @@ void PopUpList::keyDown(const Event& event)
     switch (event.keyCode()) {
     case KeyCode::DownArrow: setHighlighted(enabledRow(m_highlighted, 1)); return;
     case KeyCode::UpArrow: setHighlighted(enabledRow(m_highlighted, -1)); return;
-    case KeyCode::Escape: m_button.closeList(std::nullopt); return;
-    case KeyCode::Return: m_button.closeList(m_highlighted); return;
+    case KeyCode::Escape: m_button.closeListByKey(event.keyCode(), std::nullopt); return;
+    case KeyCode::Return: m_button.closeListByKey(event.keyCode(), m_highlighted); return;
     default: break;
     }
     if (event.characters() == "\r" || event.characters() == " ")
-        m_button.closeList(m_highlighted);
+        m_button.closeListByKey(event.keyCode(), m_highlighted);
     else if (event.characters() == "\x1b")
-        m_button.closeList(std::nullopt);
+        m_button.closeListByKey(event.keyCode(), std::nullopt);
 }
 
 void PopUpList::drawRect(Painter& painter, const Rect&)

@@ -114,6 +114,42 @@ TEST_F(PopUpTest, TheKeyboardChoosesAndEscapeOrAClickOutsideClosesWithoutAnActio
     EXPECT_FALSE(popUp->isListOpen());
 }
 
+namespace {
+// A view that records the key releases that reach it up the responder chain.
+class KeyUpRecorder : public View {
+public:
+    using View::View;
+    void keyUp(const Event& event) override { released.push_back(event.keyCode()); }
+    std::vector<std::uint16_t> released;
+};
+} // namespace
+
+TEST_F(PopUpTest, TheReleaseOfTheKeyThatClosedTheListGoesNoFurther)
+{
+    // A screen that leaves on Escape's release must not leave when Escape only closed a list.
+    auto screen = std::make_shared<KeyUpRecorder>(Rect{0, 0, 400, 300});
+    window->contentView()->addSubview(screen);
+    auto inner = std::make_shared<PopUpButton>(Rect{100, 140, 120, 25});
+    inner->addItemsWithTitles({"None", "Ding", "Bowl"});
+    screen->addSubview(inner);
+    auto release = [&](const char* chars, std::uint16_t code) {
+        send(Event::key(Event::Type::KeyUp, chars, chars, code, 0));
+    };
+    for (auto [chars, code] : std::vector<std::pair<const char*, std::uint16_t>>{{"\x1b", KeyCode::Escape}, {"\r", KeyCode::Return}}) {
+        click({150, 152});
+        ASSERT_TRUE(inner->isListOpen());
+        key(chars, code);
+        EXPECT_FALSE(inner->isListOpen());
+        release(chars, code);
+        EXPECT_TRUE(screen->released.empty()) << "the release of key " << code << " went on to the screen";
+    }
+    // Escape pressed and released on the focused button, with no list open, is the screen's.
+    ASSERT_EQ(window->firstResponder(), inner.get());
+    key("\x1b", KeyCode::Escape);
+    release("\x1b", KeyCode::Escape);
+    EXPECT_EQ(screen->released, std::vector<std::uint16_t>{KeyCode::Escape});
+}
+
 TEST_F(PopUpTest, ItemsAndSelectionByName)
 {
     Value p(popUp);
