@@ -33,6 +33,16 @@ bool QuinWindow::startsNote(const std::string& characters)
     return true;
 }
 
+void QuinWindow::sendEvent(const platform::Event& event)
+{
+    using Type = platform::Event::Type;
+    if (event.type() == Type::KeyDown)
+        m_keysDown.insert(event.keyCode());
+    else if (event.type() == Type::KeyUp && m_keysDown.erase(event.keyCode()) == 0)
+        return;
+    platform::Window::sendEvent(event);
+}
+
 void QuinWindow::keyUp(const platform::Event& event)
 {
     auto panel = m_panel.lock();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <set>
 
 #include "platform/views/Window.h"
 
@@ -17,6 +19,10 @@ public:
     bool canBecomeKeyWindow() const override { return true; }
     void setPanel(const std::shared_ptr<PanelController>& panel) { m_panel = panel; }
     void keyUp(const platform::Event& event) override;
+    // A key released here whose press went elsewhere (to the quit question, or to the
+    // global hot key that hid or showed the overlay) is no keystroke of the overlay's.
+    void sendEvent(const platform::Event& event) override;
+    void resignKeyWindow() override { m_keysDown.clear(); }
 
     // Whether a released key's characters may start a note: at least one character,
     // and letters and digits only.
@@ -24,6 +30,7 @@ public:
 
 private:
     std::weak_ptr<PanelController> m_panel;
+    std::set<std::uint16_t> m_keysDown;
 };
 
 } // namespace qw::app
