@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <vector>
+#include <string>
+#include <cstring>
 
 #include "platform/foundation/Log.h"
 #include "platform/graphics/Font.h"
@@ -235,6 +238,45 @@ int LitehtmlContainer::text_width(const litehtml::tchar_t* text, litehtml::uint_
     PangoRectangle logical;
     pango_layout_get_extents(layoutFor(*face, text), nullptr, &logical);
     return static_cast<int>(std::ceil(double(logical.width) / PANGO_SCALE));
+}
+
+namespace {
+// Words longer than this many characters (addresses, paths, long runs of letters) are
+// longer than the lines of our pages hold.
+constexpr glong longWord = 30;
+} // namespace
+
+void LitehtmlContainer::split_text(const char* text, const std::function<void(const litehtml::tchar_t*)>& on_word,
+                                   const std::function<void(const litehtml::tchar_t*)>& on_space)
+{
+    // The engine breaks lines only between the words it is given, so a long word would run
+    // past the page's right edge and be cut off. Our style sheets ask for such words to
+    // break instead: a long word is handed over one character (one grapheme) at a time, so
+    // that a line may end inside it. Shorter words are handed over whole.
+    litehtml::document_container::split_text(
+        text,
+        [&on_word](const litehtml::tchar_t* word) {
+            if (!g_utf8_validate(word, -1, nullptr) || g_utf8_strlen(word, -1) <= longWord) {
+                on_word(word);
+                return;
+            }
+            const int length = static_cast<int>(std::strlen(word));
+            const int characters = static_cast<int>(g_utf8_strlen(word, -1));
+            std::vector<PangoLogAttr> attrs(static_cast<size_t>(characters) + 1);
+            pango_get_log_attrs(word, length, -1, pango_language_get_default(), attrs.data(), characters + 1);
+            const char* start = word;
+            const char* p = g_utf8_next_char(word);
+            for (int i = 1; i <= characters; ++i, p = g_utf8_next_char(p)) {
+                if (i < characters && !attrs[static_cast<size_t>(i)].is_cursor_position)
+                    continue;
+                const std::string piece(start, p);
+                on_word(piece.c_str());
+                start = p;
+                if (i == characters)
+                    break;
+            }
+        },
+        on_space);
 }
 
 void LitehtmlContainer::draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* text, litehtml::uint_ptr font,

@@ -201,6 +201,18 @@ TEST_F(LitehtmlWebView, TextWrapsAtTheViewWidthAndTheHeightFollows)
     EXPECT_EQ(scrollHeight(), 25);
 }
 
+// An address or any word wider than the view breaks inside itself onto further lines
+// instead of running past the view's edge, where it would be cut off; ordinary words still
+// wrap whole (TextWrapsAtTheViewWidthAndTheHeightFollows).
+TEST_F(LitehtmlWebView, AWordWiderThanTheViewBreaksInsideItself)
+{
+    view->setFrameSize({200, 400});
+    load("<div id=\"content\" style=\"font-size:20px;line-height:25px\">Open https://example.com/"
+         + std::string(80, 'x') + "/end</div>");
+    EXPECT_LE(view->document()->contentSize().width, 200);
+    EXPECT_GE(scrollHeight(), 4 * 25);
+}
+
 TEST_F(LitehtmlWebView, AClickedLinkAsksThePolicyAndUseLoadsARelativePageIntoTheView)
 {
     writeFile(folder / "next.html", "<div id=\"content\"><div style=\"height:42px\"></div></div>");
