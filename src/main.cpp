@@ -21,6 +21,7 @@
 #include "platform/dates/DateSetup.h"
 #include "platform/desktop/CanberraSoundService.h"
 #include "platform/desktop/DesktopIdleTimeReader.h"
+#include "platform/desktop/DesktopContext.h"
 #include "platform/desktop/DesktopSession.h"
 #include "platform/desktop/LibnotifyNotificationCenter.h"
 #include "platform/desktop/LitehtmlEngine.h"
@@ -35,9 +36,20 @@
 
 namespace {
 
-gboolean quit_on_signal(gpointer loop)
+struct SignalTarget {
+    qw::platform::GLibRunLoop& loop;
+    qw::platform::desktop::DesktopSession& desktop;
+};
+
+// SIGINT and SIGTERM end the program, also while a question waits for its answer: the
+// question's dialog runs a loop of its own inside the main one, which would only stop
+// once someone answered it.
+gboolean quit_on_signal(gpointer data)
 {
-    static_cast<qw::platform::GLibRunLoop*>(loop)->quit();
+    auto* target = static_cast<SignalTarget*>(data);
+    target->loop.quit();
+    if (auto* context = target->desktop.context())
+        context->closeDialogs();
     return G_SOURCE_CONTINUE;
 }
 
@@ -71,8 +83,9 @@ int main()
     qw::platform::RunLoop::install_main(&loop);
     qw::platform::desktop::DesktopSession desktop;
     qw::platform::desktop::LitehtmlEngine::install();
-    const guint interrupt = g_unix_signal_add(SIGINT, quit_on_signal, &loop);
-    const guint terminate = g_unix_signal_add(SIGTERM, quit_on_signal, &loop);
+    SignalTarget signalTarget{loop, desktop};
+    const guint interrupt = g_unix_signal_add(SIGINT, quit_on_signal, &signalTarget);
+    const guint terminate = g_unix_signal_add(SIGTERM, quit_on_signal, &signalTarget);
 
     // The desktop's services: sounds, notifications and the idle time of this session.
     qw::platform::desktop::CanberraSoundService sounds;

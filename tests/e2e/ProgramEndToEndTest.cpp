@@ -246,3 +246,25 @@ TEST_F(ProgramEndToEnd, QuittingAsksFirst)
     ASSERT_TRUE(askAndAnswer("Return")) << "no question";
     EXPECT_EQ(exitStatus(pid, 3s), std::optional<int>(0));
 }
+
+// SIGTERM (a logout, say) ends the program also while the quit question waits.
+TEST_F(ProgramEndToEnd, ATermSignalEndsTheProgramWhileTheQuitQuestionWaits)
+{
+    const pid_t pid = launch();
+    const std::string id = overlayWindow(pid);
+    ASSERT_FALSE(id.empty());
+    ASSERT_TRUE(within(5s, [&] { return mapped(id) && active(id); }));
+    std::this_thread::sleep_for(500ms);
+    std::string question;
+    for (int attempt = 0; attempt < 3 && question.empty(); ++attempt) {
+        pressKeys("ctrl+q");
+        within(2500ms, [&] {
+            std::istringstream ids(commandOutput({ "xdotool", "search", "--onlyvisible", "--name",
+                "Are you sure you want to quit Quindleway" }));
+            return static_cast<bool>(ids >> question);
+        });
+    }
+    ASSERT_FALSE(question.empty()) << "no question";
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    EXPECT_EQ(exitStatus(pid, 3s), std::optional<int>(0));
+}

@@ -47,6 +47,15 @@ bool DesktopContext::isOurs(unsigned long xid) const
     return false;
 }
 
+void DesktopContext::closeDialogs()
+{
+    // A copy: answering a dialog ends its nested loop only once control returns to it,
+    // but its owner may remove it from the list at any time.
+    const std::vector<GtkWidget*> dialogs = m_dialogs;
+    for (GtkWidget* dialog : dialogs)
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_DELETE_EVENT);
+}
+
 bool DesktopContext::anyWindowFocused() const
 {
     for (GtkWindowHost* host : m_hosts)

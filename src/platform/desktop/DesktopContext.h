@@ -34,6 +34,9 @@ public:
     // Other native windows of ours (alert dialogs), while they are up.
     void addDialog(GtkWidget* dialog);
     void removeDialog(GtkWidget* dialog);
+    // Answers every dialog that is up as closed by the window manager, so that the
+    // program can end while a question waits (on SIGTERM at logout, say).
+    void closeDialogs();
 
     // Whether an X window is one of our native windows.
     bool isOurs(unsigned long xid) const;
