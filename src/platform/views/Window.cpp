@@ -479,6 +479,10 @@ void Window::sendEvent(const Event& event)
     case T::ScrollWheel:
         if (hit)
             hit->dispatch(event);
+        // What lies under the pointer may have moved with the scroll: the tracking areas
+        // follow now, not at the next move of the mouse.
+        m_mouseLocation = event.locationInWindow();
+        updateTracking(&event);
         break;
     case T::KeyDown:
     case T::KeyUp:

@@ -75,6 +75,9 @@ public:
     const std::shared_ptr<QWBox>& dragDropLine() const { return m_dragDropLine; }
     std::optional<std::int64_t> lastDragDropVal() const { return m_lastDragDropVal; }
     void setLastDragDropVal(std::optional<std::int64_t> value) { m_lastDragDropVal = value; }
+    // Whether one of the rows is being dragged: no hint box shows meanwhile.
+    bool isDragging() const { return m_dragging; }
+    void setDragging(bool dragging) { m_dragging = dragging; }
     const std::vector<std::shared_ptr<QWTaskRowView>>& taskViews() const { return m_taskViews; }
     const std::vector<Task>& tasks() const { return m_tasks; }
     const std::optional<std::string>& activeDate() const { return m_activeDate; }
@@ -87,6 +90,7 @@ private:
 
     std::string m_style = "default";
     std::optional<std::int64_t> m_lastDragDropVal;
+    bool m_dragging = false;
     std::vector<std::shared_ptr<QWTaskRowView>> m_taskViews;
     double m_totalHeight = 0;
     std::optional<std::string> m_planningDate;

@@ -255,6 +255,8 @@ void QWTaskRowView::showFloat()
     auto* h = holder();
     if (!h)
         return;
+    if (auto list = taskList(); list && list->isDragging())
+        return;
     const Value panel = h->panelController();
     if (panel.isObject() && panel.respondsTo(Symbol("sidebar_active")) && panel.send(Symbol("sidebar_active")).truthy())
         return;
@@ -296,10 +298,15 @@ void QWTaskRowView::hideFloat()
 
 void QWTaskRowView::mouseDragged(const platform::Event& event)
 {
-    if (!m_task || m_task->status() == Task::done)
-        return;
     auto list = taskList();
     if (!list)
+        return;
+    // No hint box while a row is dragged: this row's goes, the others' do not come.
+    if (!list->isDragging()) {
+        list->setDragging(true);
+        hideFloat();
+    }
+    if (!m_task || m_task->status() == Task::done)
         return;
     const platform::Point point = list->contentView()->convertPointFromView(event.locationInWindow(), nullptr);
     setAlphaValue(0.7);
@@ -313,10 +320,10 @@ void QWTaskRowView::mouseUp(const platform::Event&)
     // The reload below removes this row: it stays alive until the event is handled.
     auto keep = sharedFromThis();
     setAlphaValue(1);
-    if (!m_task || m_task->status() == Task::done)
-        return;
     auto list = taskList();
-    if (!list)
+    if (list)
+        list->setDragging(false);
+    if (!m_task || m_task->status() == Task::done || !list)
         return;
     list->hideDragDropLine();
     if (auto place = list->lastDragDropVal()) {

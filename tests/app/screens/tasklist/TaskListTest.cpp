@@ -200,3 +200,49 @@ TEST_F(TaskListTest, PointingAtARowShowsItsActionsAndWhyAsWrittenAndLeavingHides
     list().refresh();
     EXPECT_TRUE(floats.strs().empty());
 }
+
+// The hint box belongs to the row under the pointer: after a turn of the wheel it is the
+// row the scroll brought there, and while a row is dragged there is none.
+TEST_F(TaskListTest, TheHintFollowsTheRowUnderThePointerThroughAScrollAndNoneShowsDuringADrag)
+{
+    for (int i = 0; i < 12; ++i)
+        addTask(today, "Task " + std::to_string(i), "not-done", Value("step " + std::to_string(i)));
+    showHome();
+    ASSERT_TRUE(list().scrollView()->hasVerticalScroller());
+    auto& floats = *qw::app::Globals::float_controller();
+    auto hint = [](int i) { return std::vector<std::string> { "<h2>Actions</h2><p>step " + std::to_string(i) + "</p>" }; };
+    auto first = list().taskViews()[0];
+    const qw::platform::Point pointer = first->convertPointToView({ 300, first->bounds().midY() }, nullptr);
+    auto rowUnderPointer = [&]() -> int {
+        for (std::size_t i = 0; i < list().taskViews().size(); ++i) {
+            const auto& row = *list().taskViews()[i];
+            if (row.visibleRect().contains(row.convertPointFromView(pointer, nullptr)))
+                return static_cast<int>(i);
+        }
+        return -1;
+    };
+    panel().view()->window()->sendEvent(Event::mouse(Event::Type::MouseMoved, pointer));
+    EXPECT_EQ(floats.strs(), hint(0));
+
+    panel().view()->window()->sendEvent(Event::scroll(pointer, 0, -120));
+    const int now = rowUnderPointer();
+    ASSERT_GT(now, 0) << "the wheel did not scroll the list";
+    EXPECT_EQ(floats.strs(), hint(now)) << "the hint stayed with the row scrolled away";
+    EXPECT_FALSE(first->floatBox().isObject() && floats.floats().size() > 1);
+
+    // A drag from the row under the pointer across two more: no box shows on the way.
+    auto dragged = list().taskViews()[static_cast<std::size_t>(now)];
+    mouse(Event::Type::LeftMouseDown, *dragged, { 8, dragged->bounds().midY() });
+    for (int step = 1; step <= 2; ++step) {
+        const auto& over = *list().taskViews()[static_cast<std::size_t>(now + step)];
+        mouse(Event::Type::LeftMouseDragged, *dragged, over.convertPointToView({ 300, over.bounds().midY() }, dragged.get()));
+        EXPECT_TRUE(floats.strs().empty()) << "a hint box during the drag, over row " << now + step;
+    }
+    const auto& last = *list().taskViews()[static_cast<std::size_t>(now + 2)];
+    const qw::platform::Point drop = last.convertPointToView({ 300, last.bounds().midY() }, nullptr);
+    panel().view()->window()->sendEvent(Event::mouse(Event::Type::LeftMouseUp, drop));
+    layOut();
+    // After the drop the pointer's next move shows the hint of the row under it again.
+    panel().view()->window()->sendEvent(Event::mouse(Event::Type::MouseMoved, { drop.x + 1, drop.y }));
+    EXPECT_EQ(floats.strs().size(), 1u);
+}
