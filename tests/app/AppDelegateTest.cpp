@@ -106,10 +106,8 @@ TEST_F(AppDelegateTest, AFirstLaunchMakesTheFolderTheTablesAndANewSettingsObject
 
     ASSERT_TRUE(Globals::op());
     EXPECT_EQ(Globals::op()->setting("idle"), Value(15));
-    const auto& events = Globals::op()->events().asList();
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].asDictionary().fetch("name"), Value("Launched"));
-    EXPECT_EQ(events[0].asDictionary().fetch("properties").asDictionary().size(), 1u);
+    // No analytics service in this build: the launch event has nowhere to go and is not queued.
+    EXPECT_TRUE(Globals::op()->events().asList().empty());
     EXPECT_FALSE(defaults_.contains("op"));
 }
 

@@ -63,5 +63,6 @@ TEST_F(LaunchActivityTest, LaunchMakesTheWorkSessionsAndTheEndpointAndClosesOldS
     EXPECT_NE(reply->body.find(qw::app::WebServer::index_text), std::string::npos) << reply->body;
     // The one-second chain runs on the main loop.
     EXPECT_GE(loop_.scheduled_timer_count(), 1u);
-    EXPECT_EQ(qw::app::Globals::op()->events().asList().size(), 1u);
+    // No analytics service in this build: the launch event is not queued.
+    EXPECT_TRUE(qw::app::Globals::op()->events().asList().empty());
 }

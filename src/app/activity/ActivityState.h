@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 #include "app/activity/IdleTime.h"
 
@@ -22,9 +24,19 @@ public:
     // poll that sets it again meanwhile is not lost.
     bool takeActivateViaDistraction() { return activate_via_distraction_.exchange(false, std::memory_order_acq_rel); }
 
+    // How long, in seconds, the distraction a poll reports has lasted: since `since` (its
+    // wall-clock start, seconds since 1970) when the report gives one, else since the
+    // first poll of this distraction that reported it, on the elapsed-time clock. A poll
+    // without a distraction forgets that first poll. Safe from any thread.
+    double distractedFor(bool distracted, std::optional<double> since);
+
 private:
     IdleTime idler_;
     std::atomic<bool> activate_via_distraction_ { false };
+    std::mutex distraction_mutex_;
+    // When a poll first reported the current distraction without its start (elapsed-time
+    // clock), or nothing.
+    std::optional<double> first_reported_;
 };
 
 } // namespace qw::app

@@ -13,6 +13,9 @@ public:
     // Reads the system's idle time unless given another reader.
     explicit IdleTime(std::shared_ptr<platform::IdleTimeReader> reader = nullptr);
 
+    // Whether the idle time can be read here; when not, timeIdle() is 0 and the rules that
+    // need it are off.
+    bool available() const { return reader_->available(); }
     // Nanoseconds since the last input event.
     std::uint64_t timeIdle() const { return reader_->idle_nanoseconds(); }
     // timeIdle shifted right by 30 bits: units of 2^30 ns, about 1.074 s each. Every idle

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 
 #include "app/activity/ActivityState.h"
 #include "app/activity/ProcessOperations.h"
@@ -83,15 +84,19 @@ nlohmann::ordered_json WebServer::distracting_sites(const nlohmann::ordered_json
 bool WebServer::process_distracted_query(const nlohmann::ordered_json& query)
 {
     bool distracted = false;
-    long long since = 0;
+    std::optional<double> since;
     if (query.is_object()) {
         if (auto found = query.find("isDistracted"); found != query.end())
             distracted = found->is_string() && found->get<std::string>() == "true";
-        if (auto found = query.find("distractedSince"); found != query.end() && found->is_string())
-            // Blanks, a sign, then digits up to the first other character; 0 without any.
-            since = std::strtoll(found->get<std::string>().c_str(), nullptr, 10);
+        if (auto found = query.find("distractedSince"); found != query.end() && found->is_string()) {
+            // Blanks, a sign, then digits up to the first other character. A start without
+            // digits, or not after 1970, is no start: the distraction counts from its first poll.
+            const long long stamp = std::strtoll(found->get<std::string>().c_str(), nullptr, 10);
+            if (stamp > 0)
+                since = static_cast<double>(stamp);
+        }
     }
-    const double elapsed = runtime::Time::now().to_f() - static_cast<double>(since);
+    const double elapsed = activity_.distractedFor(distracted, since);
 
     runtime::Value appear;
     if (auto settings = op_.settings_snapshot(); settings && settings->isDictionary())
@@ -99,7 +104,7 @@ bool WebServer::process_distracted_query(const nlohmann::ordered_json& query)
             appear = *found;
 
     const bool show = appear.isNumber() && appear.asFloat() > 0 && distracted && elapsed > appear.asFloat() * 60
-        && activity_.idler().secondsIdle() > 8;
+        && (!activity_.idler().available() || activity_.idler().secondsIdle() > 8);
     activity_.setActivateViaDistraction(show);
     if (show)
         op_.dontShowFor(100);

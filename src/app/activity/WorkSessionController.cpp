@@ -14,6 +14,7 @@
 #include "lib/conveniences/Json.h"
 #include "lib/model/Record.h"
 #include "platform/controls/PopUpButton.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ScopeGuard.h"
 #include "runtime/ArgumentError.h"
@@ -244,8 +245,8 @@ WorkSessionController::StartResult WorkSessionController::start()
     auto& task = record(task_);
     Value session = WorkSession::model().create_record();
     auto& fields = record(session);
-    const runtime::Time started = runtime::Time::now();
-    fields.set_attr("stamp", conveniences::string_with_format(started, runtime::Symbol("iso8601")));
+    const double started = platform::Clock::current().elapsed_seconds();
+    fields.set_attr("stamp", conveniences::string_with_format(runtime::Time::now(), runtime::Symbol("iso8601")));
     fields.set_attr("timer_duration", minutes);
     fields.set_attr("notify", settings.get(Value("notify")));
     fields.set_attr("sound", settings.get(Value("sound")));
@@ -277,7 +278,7 @@ bool WorkSessionController::end()
         return false;
     const Value session = active_session_;
     auto& fields = record(session);
-    fields.set_attr("completed_duration", static_cast<std::int64_t>(elapsed_seconds()));
+    fields.set_attr("completed_duration", completed_seconds());
     finished_session_ = session;
     if (secondsRemaining() > 0) {
         fields.set_attr("status", "quit");
@@ -304,7 +305,15 @@ double WorkSessionController::elapsed_seconds() const
 {
     if (!started_at_)
         return 0;
-    return std::max(0.0, runtime::Time::now() - *started_at_);
+    return std::max(0.0, platform::Clock::current().elapsed_seconds() - *started_at_);
+}
+
+std::int64_t WorkSessionController::completed_seconds() const
+{
+    if (!active_session_.truthy())
+        return 0;
+    const std::int64_t planned = integer_value(record(active_session_).get_attr("timer_duration")) * 60;
+    return std::min(static_cast<std::int64_t>(elapsed_seconds()), planned);
 }
 
 double WorkSessionController::secondsRemaining() const
@@ -377,7 +386,7 @@ void WorkSessionController::recordProgress()
 {
     if (!active_session_.truthy())
         return;
-    const auto completed = static_cast<std::int64_t>(elapsed_seconds());
+    const auto completed = completed_seconds();
     if (completed / 60 <= written_seconds_ / 60)
         return;
     auto& fields = record(active_session_);

@@ -109,8 +109,9 @@ public:
     // Answers whether a session was ended.
     bool end();
 
-    // Timing runs from the instant the session started, kept with it: the stamp text,
-    // which has no offset, is only the stored and exchanged form.
+    // Timing runs on the elapsed-time clock from the session's start, so that setting the
+    // wall clock neither ends, freezes nor lengthens it; the stamp text, a wall-clock
+    // instant without offset, is only the stored and exchanged form.
     // Seconds left of the running session (negative past its end); 0 without one.
     double secondsRemaining() const;
     // Elapsed fraction of the planned length (1.0 at its end); 0 without a session.
@@ -147,16 +148,19 @@ private:
     // records the progress, each step guarded on its own, then arms the one after.
     void arm();
     void tick();
-    // Seconds since the running session started; 0 without one.
+    // Seconds since the running session started, on the elapsed-time clock; 0 without one.
     double elapsed_seconds() const;
+    // The seconds the running session has earned: its elapsed seconds, at most its planned length.
+    std::int64_t completed_seconds() const;
 
     runtime::Value settings_;
     runtime::Value active_session_ = false;
     runtime::Value finished_session_ = false;
     runtime::Value task_ = false;
     bool notified_ = false;
-    // The instant the running session started, and its completed seconds last written.
-    std::optional<runtime::Time> started_at_;
+    // When the running session started on the elapsed-time clock, and its completed
+    // seconds last written.
+    std::optional<double> started_at_;
     std::int64_t written_seconds_ = 0;
     std::function<void(const std::string&)> set_menu_title_;
     platform::TimerHandle tick_;

@@ -32,7 +32,8 @@ class AnalyticsUploader;
 // the day end, the do-not-show time, the statistics text and the analytics queue.
 //
 // One lives in the process for its whole run (Globals::op). Everything runs on the main
-// thread, except `dontShowUntil`/`dontShowFor` (an atomic number) and
+// thread, except the do-not-show time (`dontShowFor`, `dontShowUntil`, `dontShowNow`,
+// under a lock of its own) and
 // `settings_snapshot` (an immutable copy), which the local endpoint's threads use.
 class Op {
 public:
@@ -116,10 +117,19 @@ public:
     double getDayEnd() const;
     std::string getDayEndText() const;
     bool isAtEndOfDay() const;
+    // The do-not-show time: the overlay does not appear by itself before it. Either a time
+    // of day (until the day end, judged by the wall clock, so setting the clock past it
+    // ends it) or a duration (judged by elapsed time, which setting the clock does not
+    // move); the last one set replaces the other. Each answers the wall-clock instant.
     double dontShowUntilTomorrow();
     double dontShowFor(double seconds);
-    double dontShowUntil() const { return dont_show_until_.load(std::memory_order_acquire); }
-    void setDontShowUntil(double seconds) { dont_show_until_.store(seconds, std::memory_order_release); }
+    // As a wall-clock instant, seconds since 1970 (a duration's end as read now); 0 when
+    // none was set.
+    double dontShowUntil() const;
+    // Sets it to a wall-clock instant (0: none).
+    void setDontShowUntil(double seconds);
+    // Whether the do-not-show time holds now.
+    bool dontShowNow() const;
     bool trackAnotherSecondPlanning(const std::string& day);
     std::string dailyStatsString() const;
 
@@ -137,10 +147,19 @@ public:
     static std::string durationText(std::int64_t seconds);
 
     // Analytics.
-    // Queues an event; `properties` (a dictionary, or nil) gains `user_id`. Answers the queue.
+    // The most events the queue keeps: the newest ones, a new event pushing out the oldest.
+    static constexpr std::size_t max_queued_events = 1000;
+    // Whether events can go anywhere: the uploader has a service's address. Without one
+    // nothing is queued and nobody is asked for consent.
+    bool analyticsConfigured() const;
+    // Queues an event, when analytics are configured; `properties` (a dictionary, or nil)
+    // gains `user_id`. Answers the queue.
     const runtime::Value& track(const std::string& name, runtime::Value properties = runtime::Value());
-    // Empties the queue and hands it to the uploader as one batch; does not wait.
+    // Empties the queue and hands it to the uploader as one batch; does not wait. Events
+    // the full queue dropped since the last flush are counted in one log line.
     void flushEvents();
+    // Events the full queue dropped since the last flush.
+    std::size_t droppedEvents() const { return dropped_events_; }
     const runtime::Value& events() const { return events_; }
     // The JSON text of a batch of events.
     static std::string batchBody(const runtime::Value& events);
@@ -154,8 +173,12 @@ private:
     platform::UserDefaults* defaults_;
     runtime::Value settings_;
     runtime::Value events_;
+    std::size_t dropped_events_ = 0;
     std::optional<std::string> ident_;
-    std::atomic<double> dont_show_until_ { 0 };
+    // The do-not-show time: a wall-clock instant, or an instant of the elapsed-time clock.
+    mutable std::mutex dont_show_mutex_;
+    double dont_show_until_ = 0;
+    bool dont_show_elapsed_ = false;
     mutable std::mutex snapshot_mutex_;
     std::shared_ptr<const runtime::Value> snapshot_;
     std::shared_ptr<AnalyticsUploader> uploader_;

@@ -4,14 +4,23 @@
 #include "app/day/AnalyticsUploader.h"
 #include "lib/conveniences/DateText.h"
 #include "lib/conveniences/Json.h"
+#include "platform/foundation/Log.h"
 #include "runtime/Time.h"
 
 namespace qw::app {
 
 using runtime::Value;
 
+bool Op::analyticsConfigured() const
+{
+    return uploader_ && uploader_->has_address();
+}
+
 const Value& Op::track(const std::string& name, Value properties)
 {
+    // Nothing could ever send it: an always-on program would only grow.
+    if (!analyticsConfigured())
+        return events_;
     if (!properties.isDictionary())
         properties = Value::dictionary();
     properties.asDictionary().set(Value::symbol("user_id"), Value(id()));
@@ -21,6 +30,12 @@ const Value& Op::track(const std::string& name, Value properties)
         { "properties", properties },
         { "meta", Value::dictionary({ { "timestamp", Value(stamp) } }) },
     }));
+    auto& queue = events_.asList().items();
+    if (queue.size() > max_queued_events) {
+        const auto excess = queue.size() - max_queued_events;
+        queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(excess));
+        dropped_events_ += excess;
+    }
     return events_;
 }
 
@@ -45,6 +60,10 @@ std::string Op::batchBody(const Value& events)
 
 void Op::flushEvents()
 {
+    if (dropped_events_ > 0)
+        platform::Log::write("analytics: the queue was full; its " + std::to_string(dropped_events_)
+            + " oldest events were dropped to keep the newest " + std::to_string(max_queued_events));
+    dropped_events_ = 0;
     Value queued = events_;
     events_ = Value::list();
     const std::string body = batchBody(queued);

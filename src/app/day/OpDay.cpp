@@ -10,6 +10,7 @@
 #include "lib/model/Record.h"
 #include "lib/support/time/Date.h"
 #include "lib/support/time/DateAndTimeCalculations.h"
+#include "platform/foundation/Clock.h"
 #include "runtime/Time.h"
 
 namespace qw::app {
@@ -122,9 +123,34 @@ double Op::dontShowUntilTomorrow()
 
 double Op::dontShowFor(double seconds)
 {
-    const double until = runtime::Time::now().to_f() + seconds;
-    setDontShowUntil(until);
-    return until;
+    const double wall = runtime::Time::now().to_f();
+    std::lock_guard lock(dont_show_mutex_);
+    dont_show_until_ = platform::Clock::current().elapsed_seconds() + seconds;
+    dont_show_elapsed_ = true;
+    return wall + seconds;
+}
+
+void Op::setDontShowUntil(double seconds)
+{
+    std::lock_guard lock(dont_show_mutex_);
+    dont_show_until_ = seconds;
+    dont_show_elapsed_ = false;
+}
+
+double Op::dontShowUntil() const
+{
+    std::lock_guard lock(dont_show_mutex_);
+    if (!dont_show_elapsed_)
+        return dont_show_until_;
+    return runtime::Time::now().to_f() + (dont_show_until_ - platform::Clock::current().elapsed_seconds());
+}
+
+bool Op::dontShowNow() const
+{
+    std::lock_guard lock(dont_show_mutex_);
+    if (dont_show_elapsed_)
+        return platform::Clock::current().elapsed_seconds() <= dont_show_until_;
+    return runtime::Time::now().to_f() <= dont_show_until_;
 }
 
 bool Op::trackAnotherSecondPlanning(const std::string& day)

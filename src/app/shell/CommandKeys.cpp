@@ -1,5 +1,6 @@
 #include "app/shell/CommandKeys.h"
 
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -23,6 +24,18 @@ bool sendAction(platform::Application& application, const char* action)
     return application.sendAction(runtime::Symbol(action), runtime::Value(), sender);
 }
 
+// The letter of a key's symbol in lower case ('\0' for anything but one ASCII letter):
+// with Caps Lock or Shift the symbol of the X key is "X", its unshifted symbol "x".
+char unshiftedLetter(const std::string& characters)
+{
+    if (characters.size() != 1)
+        return '\0';
+    const char c = characters[0];
+    if (c >= 'A' && c <= 'Z')
+        return static_cast<char>(c - 'A' + 'a');
+    return c >= 'a' && c <= 'z' ? c : '\0';
+}
+
 } // namespace
 
 void CommandKeys::install(platform::Application& application)
@@ -33,19 +46,21 @@ void CommandKeys::install(platform::Application& application)
 void CommandKeys::sendEvent(platform::Application& application, const Event& event)
 {
     if (event.type() == Event::Type::KeyDown) {
-        const auto flags = event.modifierFlags() & Event::DeviceIndependentMask;
-        const std::string& chars = event.charactersIgnoringModifiers();
+        // The key is told by its unshifted symbol and the Shift flag; Caps Lock changes
+        // neither the command nor undo versus redo.
+        const auto flags = event.modifierFlags() & Event::DeviceIndependentMask & ~std::uint32_t(Event::CapsLock);
+        const char key = unshiftedLetter(event.charactersIgnoringModifiers());
         if (flags == Event::Command) {
-            static const std::pair<const char*, const char*> actions[] = {
-                { "x", "cut:" }, { "c", "copy:" }, { "v", "paste:" }, { "z", "undo:" }, { "a", "selectAll:" },
+            static const std::pair<char, const char*> actions[] = {
+                { 'x', "cut:" }, { 'c', "copy:" }, { 'v', "paste:" }, { 'z', "undo:" }, { 'a', "selectAll:" },
             };
-            for (const auto& [key, action] : actions) {
-                if (chars == key && sendAction(application, action))
+            for (const auto& [letter, action] : actions) {
+                if (key == letter && sendAction(application, action))
                     return;
             }
-            if (chars == "q")
+            if (key == 'q')
                 QuitConfirmation::ask();
-        } else if (flags == (Event::Command | Event::Shift) && chars == "Z") {
+        } else if (flags == (Event::Command | Event::Shift) && key == 'z') {
             if (sendAction(application, "redo:"))
                 return;
         }

@@ -41,9 +41,11 @@ using runtime::Value;
 
 namespace {
 
+// Seconds on the elapsed-time clock: what the rules about how long something lasted
+// read, so that setting the wall clock neither brings the overlay back nor holds it off.
 double now()
 {
-    return static_cast<double>(platform::Clock::current().now().count()) / 1e9;
+    return platform::Clock::current().elapsed_seconds();
 }
 
 bool answers(const Value& object, const char* name)
@@ -251,7 +253,8 @@ void WindowController::activateQuin(bool prevent)
     if (prevent)
         preventFutureSwitch();
     auto& op = Globals::op();
-    if (op && op->getVal("askedForAnalytics").isNil() && now() - m_launchedAt > 300)
+    // Without a service nothing can be sent: there is nothing to consent to.
+    if (op && op->analyticsConfigured() && op->getVal("askedForAnalytics").isNil() && now() - m_launchedAt > 300)
         requestAnalyticsPermission();
 }
 
@@ -365,7 +368,7 @@ void WindowController::tick()
     platform::ScopeGuard planning([this] { trackPlanning(); });
     // The update window of the original has no counterpart here: no feed is configured.
     auto& op = Globals::op();
-    if (!op || m_activated || m_isFullScreen || !(now() > op->dontShowUntil()))
+    if (!op || m_activated || m_isFullScreen || op->dontShowNow())
         return;
     const auto idle = minutesSetting("idle");
     const auto interval = minutesSetting("auto");
@@ -373,13 +376,15 @@ void WindowController::tick()
     const auto& idler = m_activity->idler();
     // One rule per tick: the first that shows the overlay ends the tick's rules.
     bool shown = false;
-    if (idle && *idle > 0 && static_cast<double>(idler.secondsIdle()) > *idle * 60) {
+    // Without a source of idle time the idle rule is off; the typing guards let through.
+    const bool idleKnown = idler.available();
+    if (idleKnown && idle && *idle > 0 && static_cast<double>(idler.secondsIdle()) > *idle * 60) {
         activateQuin(true);
         shown = true;
     }
     if (!shown) {
         if (interval && *interval > 0) {
-            if (since > *interval * 60 && idler.secondsIdle() > 8) {
+            if (since > *interval * 60 && (!idleKnown || idler.secondsIdle() > 8)) {
                 activateQuin(true);
                 shown = true;
             } else if (m_menuBarController) {
@@ -401,7 +406,8 @@ void WindowController::trackPlanning()
     const Value plan = m_panelViewController->planViewController();
     if (plan.isNil() || !m_panelViewController->activeView().identical(plan))
         return;
-    if (m_activity->idler().secondsIdle() < 120)
+    const auto& idler = m_activity->idler();
+    if (!idler.available() || idler.secondsIdle() < 120)
         Globals::op()->trackAnotherSecondPlanning(plan.send(Symbol("day")).toText());
 }
 

@@ -66,6 +66,7 @@ public:
     bool activated() const { return m_activated; }
     bool isFullScreen() const { return m_isFullScreen; }
     bool shouldPreventFutureSwitch() const { return m_shouldPreventFutureSwitch; }
+    // When the overlay was last hidden and when it started, on the elapsed-time clock.
     std::optional<double> lastDeactivated() const { return m_lastDeactivated; }
     double launchedAt() const { return m_launchedAt; }
     double screen_width() const { return m_screenWidth; }
@@ -106,6 +107,7 @@ private:
     std::shared_ptr<PanelController> m_panelViewController;
     double m_screenWidth = 0, m_screenHeight = 0;
     double m_panelWidth = 600, m_panelHeight = 400, m_panelLeft = 0, m_panelTop = 0;
+    // Instants on the elapsed-time clock (Clock::elapsed_seconds), not the wall clock.
     double m_launchedAt = 0;
     std::optional<double> m_lastDeactivated;
     bool m_activated = false;

@@ -29,7 +29,8 @@ bool wayland_session()
 
 std::shared_ptr<IdleTimeReader> make_idle_time_reader()
 {
-    if (wayland_session()) {
+    const bool wayland = wayland_session();
+    if (wayland) {
         if (auto gnome = GnomeIdleTimeReader::open())
             return gnome;
         Log::write("idle time: a Wayland session without GNOME's idle monitor; reading the X server instead");
@@ -37,7 +38,12 @@ std::shared_ptr<IdleTimeReader> make_idle_time_reader()
     if (is_set("DISPLAY")) {
         if (auto x11 = X11IdleTimeReader::open())
             return x11;
-        Log::write("idle time: the X server has no screen-saver extension");
+        Log::write("idle time: the X server has no screen-saver extension; the overlay does not appear by idle time");
+        return std::make_shared<UnavailableIdleTimeReader>();
+    }
+    if (wayland) {
+        Log::write("idle time: no idle service in this Wayland session; the overlay does not appear by idle time");
+        return std::make_shared<UnavailableIdleTimeReader>();
     }
     Log::write("idle time: no display; all time since the start counts as idle");
     return std::make_shared<SinceStartIdleTimeReader>();

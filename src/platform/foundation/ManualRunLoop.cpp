@@ -45,11 +45,11 @@ std::size_t ManualRunLoop::advance(Duration by)
         if (!next || *next > target)
             break;
         if (*next > now())
-            clock_->set(*next);
+            clock_->advance(*next - now());
         ran += run_until_idle();
     }
     if (now() < target)
-        clock_->set(target);
+        clock_->advance(target - now());
     return ran + run_until_idle();
 }
 

@@ -8,7 +8,8 @@
 namespace qw::platform {
 
 // A run loop for tests, on virtual time: nothing runs until the test asks, and time
-// moves only when the test moves it. The loop's time is its FakeClock's. Watched sockets
+// moves only when the test moves it. The loop's time is its FakeClock's elapsed time,
+// which setting the clock's wall time leaves where it is. Watched sockets
 // are real: each turn serves the ones that are ready, without waiting.
 class ManualRunLoop final : public RunLoop {
 public:
@@ -18,7 +19,7 @@ public:
 
     FakeClock& clock() { return *clock_; }
     const std::shared_ptr<FakeClock>& shared_clock() const { return clock_; }
-    Duration now() const override { return clock_->now(); }
+    Duration now() const override { return clock_->elapsed(); }
 
     // Runs turns at the current time until nothing more is due (timers scheduled with
     // no delay and work posted meanwhile included). Answers how many callbacks ran.

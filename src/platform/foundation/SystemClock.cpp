@@ -4,11 +4,25 @@
 
 namespace qw::platform {
 
-std::chrono::nanoseconds SystemClock::now() const
+namespace {
+
+std::chrono::nanoseconds read(clockid_t id)
 {
     timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
+    clock_gettime(id, &ts);
     return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+}
+
+} // namespace
+
+std::chrono::nanoseconds SystemClock::now() const
+{
+    return read(CLOCK_REALTIME);
+}
+
+std::chrono::nanoseconds SystemClock::elapsed() const
+{
+    return read(CLOCK_BOOTTIME);
 }
 
 const SystemClock& SystemClock::shared()

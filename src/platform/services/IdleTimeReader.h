@@ -15,11 +15,22 @@ public:
 
     // Nanoseconds since the last input event.
     virtual std::uint64_t idle_nanoseconds() = 0;
+    // Whether this reader knows the idle time at all; one that does not answers 0.
+    virtual bool available() const { return true; }
 
     // The reader the program installed at start, else one that counts from the start of
     // the process (without a display there is no input, so it is all idle time).
     static std::shared_ptr<IdleTimeReader> system();
     static void install(std::shared_ptr<IdleTimeReader> reader);
+};
+
+// The reader where idle time cannot be read (an X server without the screen-saver
+// extension, a Wayland session without a supported idle service): it knows nothing, and
+// the rules that need the idle time are off.
+class UnavailableIdleTimeReader final : public IdleTimeReader {
+public:
+    std::uint64_t idle_nanoseconds() override { return 0; }
+    bool available() const override { return false; }
 };
 
 // Counts every moment since its creation as idle: the reader of a session with no display.

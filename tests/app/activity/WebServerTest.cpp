@@ -174,7 +174,10 @@ TEST_F(WebServerTest, TheDistractionDecision)
         { "?isDistracted=true&distractedSince=" + seconds_ago(121), 8, false },
         { "?isDistracted=TRUE&distractedSince=" + seconds_ago(500), 9, false },
         { "?isDistracted=1&distractedSince=" + seconds_ago(500), 9, false },
-        { "?isDistracted=true", 9, true },
+        // Without its start a distraction counts from the first poll that reported it.
+        { "?isDistracted=true", 9, false },
+        { "?isDistracted=true&distractedSince=0", 9, false },
+        { "?isDistracted=true&distractedSince=soon", 9, false },
         { "", 9, false },
     };
     for (const auto& c : cases) {
@@ -194,6 +197,44 @@ TEST_F(WebServerTest, TheDistractionDecision)
         idle_->set_units(100);
         EXPECT_EQ(poll("?isDistracted=true&distractedSince=0")["willShowViaDistraction"], false);
     }
+}
+
+TEST_F(WebServerTest, ADistractionWithoutItsStartCountsFromTheFirstPollThatReportedIt)
+{
+    start();
+    op_->saveSetting("distracted_appear", 2);
+    idle_->set_units(9);
+    const auto shows = [&](const std::string& query) { return poll(query)["willShowViaDistraction"] == true; };
+    EXPECT_FALSE(shows("?isDistracted=true"));
+    clock_->advance(std::chrono::seconds(60));
+    EXPECT_FALSE(shows("?isDistracted=true&distractedSince="));
+    // The wall clock set a day forward changes nothing: the count is elapsed time.
+    clock_->set(clock_->now() + std::chrono::hours(24));
+    clock_->advance(std::chrono::seconds(59));
+    EXPECT_FALSE(shows("?isDistracted=true"));
+    clock_->advance(std::chrono::seconds(2));
+    EXPECT_TRUE(shows("?isDistracted=true"));
+
+    // A poll without the distraction ends it; the next one counts afresh.
+    EXPECT_FALSE(shows("?isDistracted=false"));
+    EXPECT_FALSE(shows("?isDistracted=true"));
+    clock_->advance(std::chrono::seconds(119));
+    EXPECT_FALSE(shows("?isDistracted=true"));
+    clock_->advance(std::chrono::seconds(2));
+    EXPECT_TRUE(shows("?isDistracted=true"));
+}
+
+// Where idle time cannot be read, the typing guard lets a distraction through.
+TEST_F(WebServerTest, WithoutAnIdleSourceADistractionStillShows)
+{
+    qw::app::ActivityState activity(std::make_shared<qw::platform::UnavailableIdleTimeReader>());
+    server_ = std::make_unique<qw::app::WebServer>(*op_, *work_sesh_, activity);
+    server_->set_port(port_);
+    start();
+    op_->saveSetting("distracted_appear", 2);
+    EXPECT_EQ(poll("?isDistracted=true&distractedSince=" + seconds_ago(121))["willShowViaDistraction"], true);
+    EXPECT_TRUE(activity.activateViaDistraction());
+    server_.reset();
 }
 
 TEST_F(WebServerTest, APageOfAnotherHostIsRefusedAndChangesNothing)

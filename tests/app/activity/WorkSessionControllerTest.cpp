@@ -159,6 +159,37 @@ TEST_F(WorkSessionControllerTest, EndingEarlyIsQuitWithoutSoundAndOnTimeIsFinish
     EXPECT_EQ(sounds_.played.size(), 1u);
 }
 
+// The clock set an hour either way 20 s into a three-minute session: the session runs
+// on by elapsed time, keeps its wall-clock stamp, and never earns more than it ran.
+TEST_F(WorkSessionControllerTest, SettingTheClockNeitherEndsFreezesNorLengthensASession)
+{
+    for (const int jump : { 3600, -3600 }) {
+        WorkSessionController sessions;
+        std::vector<std::string> titles;
+        sessions.setMenuBar([&](const std::string& title) { titles.push_back(title); });
+        ASSERT_TRUE(sessions.saveSetting("duration", 3));
+        sessions.setTask(saved_task("Focus"));
+        const std::string started = qw::conveniences::string_with_format(qw::runtime::Time::now(), qw::runtime::Symbol("iso8601"));
+        ASSERT_TRUE(sessions.start());
+        loop_.advance(20s);
+        clock_->set(clock_->now() + std::chrono::seconds(jump));
+        loop_.advance(4s);
+        EXPECT_EQ(sessions.timerString(), "02m 36s") << jump;
+        EXPECT_EQ(titles.back(), "Session: 3m") << jump;
+        loop_.advance(60s);
+        EXPECT_EQ(sessions.timerString(), "01m 36s") << jump << ": the countdown moves on";
+        EXPECT_EQ(text_of(sessions.activeSession(), "stamp"), started) << jump;
+        EXPECT_EQ(column_of("SELECT completed_duration FROM work_sessions WHERE status = 'active'"),
+            (std::vector<std::string> { "60" })) << jump << ": the minute's progress, by elapsed time";
+        // Ended late: the session earns its planned length, not the time past its end.
+        loop_.advance(200s);
+        EXPECT_TRUE(sessions.end());
+        EXPECT_EQ(text_of(sessions.finishedSession(), "status"), "finished") << jump;
+        EXPECT_EQ(text_of(sessions.finishedSession(), "completed_duration"), "180") << jump;
+        EXPECT_EQ(text_of(sessions.finishedSession(), "stamp"), started) << jump;
+    }
+}
+
 TEST_F(WorkSessionControllerTest, StartNeedsATaskAMinuteAndASavedRecord)
 {
     using Refusal = WorkSessionController::StartRefusal;

@@ -197,7 +197,40 @@ TEST_F(AnalyticsTest, WithoutAnAddressNothingLeavesTheMachine)
         "https://events.example/v1/projects/p/events?api_key=k");
 
     Op op(&defaults_);
+    EXPECT_FALSE(op.analyticsConfigured());
     op.track("Launched");
+    EXPECT_TRUE(op.events().asList().empty()) << "queued with nowhere to send it";
     op.flushEvents();  // the program's own uploader has no address
     EXPECT_TRUE(op.events().asList().empty());
+}
+
+TEST_F(AnalyticsTest, TheQueueKeepsTheNewestEventsAndCountsTheDroppedInOneLine)
+{
+    EventService service;
+    Op op(&defaults_);
+    op.setUploader(uploader_to(service));
+    ASSERT_TRUE(op.analyticsConfigured());
+    qw::platform::LogCapture log;
+    const std::size_t total = Op::max_queued_events + 250;
+    for (std::size_t i = 0; i < total; ++i)
+        op.track("e" + std::to_string(i));
+    const auto& queue = op.events().asList();
+    ASSERT_EQ(queue.size(), Op::max_queued_events);
+    EXPECT_EQ(queue[0].asDictionary().fetch("name"), Value("e250"));
+    EXPECT_EQ(queue[queue.size() - 1].asDictionary().fetch("name"), Value("e" + std::to_string(total - 1)));
+    EXPECT_EQ(op.droppedEvents(), 250u);
+    EXPECT_TRUE(log.entries().empty()) << "nothing logged per event";
+
+    op.flushEvents();
+    const auto received = service.wait_for(1);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].body.find("\"e249\""), std::string::npos);
+    EXPECT_NE(received[0].body.find("\"e250\""), std::string::npos);
+    ASSERT_EQ(log.entries().size(), 1u);
+    EXPECT_EQ(log.entries()[0], "analytics: the queue was full; its 250 oldest events were dropped to keep the newest 1000");
+    EXPECT_EQ(op.droppedEvents(), 0u);
+    op.track("after");
+    op.flushEvents();
+    service.wait_for(2);
+    EXPECT_EQ(log.entries().size(), 1u) << "a flush with nothing dropped says nothing";
 }

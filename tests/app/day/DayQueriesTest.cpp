@@ -85,6 +85,39 @@ TEST_F(DayQueriesTest, TheDayHasEndedOnlyAfterItsEndAndSuppressionMovesWithIt)
     EXPECT_EQ(local_text(op.dontShowUntil()), "2025-01-01 23:59:59");
 }
 
+// A duration is measured in elapsed time: setting the clock neither ends nor lengthens
+// it. "Until tomorrow" is a time of day: setting the clock past the day end ends it.
+TEST_F(DayQueriesTest, DoNotShowForADurationIgnoresASetClockAndUntilTheDayEndFollowsIt)
+{
+    Op op(&defaults_);
+    const auto at_ten = [&] { set_local_time(2025, 1, 1, 10); };
+    for (const int jump : { 3600, -3600, 86400 }) {
+        at_ten();
+        op.dontShowFor(100);
+        clock_->set(clock_->now() + std::chrono::seconds(jump));
+        EXPECT_TRUE(op.dontShowNow()) << jump;
+        EXPECT_EQ(op.dontShowUntil(), Time::now().to_f() + 100) << jump;
+        clock_->advance(std::chrono::seconds(100));
+        EXPECT_TRUE(op.dontShowNow()) << jump;
+        clock_->advance(std::chrono::milliseconds(1));
+        EXPECT_FALSE(op.dontShowNow()) << jump;
+    }
+
+    at_ten();
+    op.dontShowUntilTomorrow();
+    EXPECT_TRUE(op.dontShowNow());
+    set_local_time(2025, 1, 2, 0, 0, 1);
+    EXPECT_FALSE(op.dontShowNow()) << "the clock set past the day end";
+    set_local_time(2025, 1, 1, 9);
+    EXPECT_TRUE(op.dontShowNow()) << "and back before it";
+
+    op.dontShowFor(100);
+    set_local_time(2025, 1, 2, 0, 0, 1);
+    EXPECT_TRUE(op.dontShowNow()) << "a duration replaces the day end";
+    op.setDontShowUntil(0);
+    EXPECT_FALSE(op.dontShowNow());
+}
+
 TEST_F(DayQueriesTest, TaskQueriesOfTodayAndTomorrowPlanningSeconds)
 {
     set_local_time(2024, 2, 28, 9);

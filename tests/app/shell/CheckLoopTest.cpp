@@ -80,6 +80,41 @@ TEST_F(CheckLoopTest, NothingShowsOverAFullScreenWindowNorBeforeTheDoNotShowTime
     EXPECT_TRUE(shownWithin(2s));
 }
 
+// Where idle time cannot be read the idle rule is off; the interval still shows the
+// overlay, its typing guard letting it through.
+TEST_F(CheckLoopTest, WithoutAnIdleSourceOnlyTheIdleRuleIsOff)
+{
+    activity_ = std::make_shared<qw::app::ActivityState>(std::make_shared<qw::platform::UnavailableIdleTimeReader>());
+    launchAndHide(1, 3);
+    EXPECT_FALSE(shownWithin(179s)) << "shown by an idle time nobody can read";
+    EXPECT_TRUE(shownWithin(2s)) << "the interval rule stopped too";
+    EXPECT_TRUE(controller_->shouldPreventFutureSwitch());
+}
+
+// The interval since the overlay was hidden and the hold after a desktop switch are
+// durations: setting the clock an hour either way changes neither.
+TEST_F(CheckLoopTest, SettingTheClockNeitherShortensNorLengthensTheInterval)
+{
+    for (const int jump : { 3600, -3600 }) {
+        launchAndHide(0, 30);
+        setIdle(20);
+        clock_->set(clock_->now() + std::chrono::seconds(jump));
+        loop_.advance(1s);
+        EXPECT_FALSE(controller_->activated()) << jump;
+        EXPECT_EQ(pendingTitle(), "Appearing In: 29 minutes 59 seconds") << jump;
+        EXPECT_FALSE(shownWithin(1798s)) << jump;
+        EXPECT_TRUE(shownWithin(2s)) << jump;
+
+        controller_->deactivateQuin();
+        qw::platform::Workspace::shared().notificationCenter().post(qw::platform::Workspace::ActiveSpaceDidChangeNotification, Value());
+        clock_->set(clock_->now() + std::chrono::seconds(jump));
+        activity_->setActivateViaDistraction(true);
+        EXPECT_FALSE(shownWithin(89s)) << jump << ": the switch holds showing for 90 s";
+        EXPECT_TRUE(shownWithin(2s)) << jump;
+        controller_.reset();
+    }
+}
+
 TEST_F(CheckLoopTest, ADistractionShowsOnceItsHoldHasPassedAndIsUsedUp)
 {
     launchAndHide(0, 0);

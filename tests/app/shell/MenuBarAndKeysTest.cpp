@@ -73,6 +73,7 @@ TEST_F(MenuBarAndKeysTest, QuittingUploadsFirstAndAsksCancelRunsOnQuitTerminates
     Application::shared().setTerminateHandler([&] { terminated = true; });
     qw::app::CommandKeys::install(Application::shared());
     auto ctrlQ = Event::key(Event::Type::KeyDown, "q", "q", 12, Event::Command);
+    configureAnalytics();
     op().saveSetting("canTrack", true);
     op().track("Something");
     ASSERT_FALSE(op().events().asList().empty());
@@ -91,6 +92,11 @@ TEST_F(MenuBarAndKeysTest, QuittingUploadsFirstAndAsksCancelRunsOnQuitTerminates
     EXPECT_TRUE(menu_bar_->menu()->items()[2]->perform());
     EXPECT_FALSE(terminated);
     EXPECT_EQ(alerts_->shown().size(), 2u);
+
+    // With Caps Lock on as well.
+    alerts_->answer(1);
+    Application::shared().sendEvent(Event::key(Event::Type::KeyDown, "Q", "Q", 12, Event::Command | Event::CapsLock));
+    EXPECT_EQ(alerts_->shown().size(), 3u);
 
     alerts_->answer(0);
     Application::shared().sendEvent(ctrlQ);
@@ -129,12 +135,21 @@ TEST_F(MenuBarAndKeysTest, CtrlKeysSendTheEditingActionsToTheFirstResponder)
         { "z", Event::Command, "undo:" },
         { "a", Event::Command, "selectAll:" },
         { "Z", Event::Command | Event::Shift, "redo:" },
-        { "c", Event::Command | Event::CapsLock, nullptr },
+        // Caps Lock changes the symbol the desktop reports, never the command.
+        { "C", Event::Command | Event::CapsLock, "copy:" },
+        { "c", Event::Command | Event::CapsLock, "copy:" },
+        { "A", Event::Command | Event::CapsLock, "selectAll:" },
+        { "Z", Event::Command | Event::CapsLock, "undo:" },
+        { "z", Event::Command | Event::Shift | Event::CapsLock, "redo:" },
+        { "Z", Event::Command | Event::Shift | Event::CapsLock, "redo:" },
         { "c", Event::Command | Event::Option, nullptr },
         { "c", Event::Command | Event::Control, nullptr },
         { "C", Event::Command | Event::Shift, nullptr },
+        { "C", Event::Command | Event::Shift | Event::CapsLock, nullptr },
         { "c", 0, nullptr },
-        { "X", Event::Command, nullptr },
+        { "c", Event::CapsLock, nullptr },
+        { "cc", Event::Command, nullptr },
+        { "1", Event::Command, nullptr },
     };
     for (const Case& c : cases) {
         sent.clear();

@@ -29,6 +29,7 @@ protected:
         op().saveSetting("dayend_minute", 0);
         op().saveSetting("dayend_ampm", "pm");
         set_local_time(2026, 12, 13, 10);
+        configureAnalytics();
         launch();
         screens_.log.clear();
     }

@@ -6,6 +6,7 @@
 
 #include "app/Globals.h"
 #include "app/activity/ActivityState.h"
+#include "app/day/AnalyticsUploader.h"
 #include "app/day/DayModelFixture.h"
 #include "app/day/Op.h"
 #include "app/shell/MenuBarIconController.h"
@@ -13,6 +14,7 @@
 #include "app/shell/QuinWindow.h"
 #include "app/shell/WindowController.h"
 #include "common/FakeIdleTimeReader.h"
+#include "common/LocalHttp.h"
 #include "common/LogCapture.h"
 #include "lib/layout/Registration.h"
 #include "platform/controls/Alert.h"
@@ -96,6 +98,12 @@ protected:
     }
 
     app::Op& op() { return *app::Globals::op(); }
+    // Gives the settings object an analytics service, one where nothing listens.
+    void configureAnalytics()
+    {
+        op().setUploader(std::make_shared<app::AnalyticsUploader>(
+            "http://127.0.0.1:" + std::to_string(local_http::free_port()), "quin", "k"));
+    }
     app::PanelController& panel() { return *controller_->panelViewController(); }
     std::string toggleTitle() const { return menu_bar_->toggleItem()->title(); }
     bool pendingShown() const { return !menu_bar_->pendingItem()->isHidden(); }

@@ -65,7 +65,7 @@ TEST_F(WindowControllerTest, HidingFadesOutAndHidesTheApplication200msLaterAndTh
     loop_.advance(1s);
     pressSuperEscape();
     EXPECT_FALSE(controller_->activated());
-    EXPECT_EQ(controller_->lastDeactivated(), now());
+    EXPECT_EQ(controller_->lastDeactivated(), clock_->elapsed_seconds());
     EXPECT_EQ(toggleTitle(), "Hide Quindleway") << "the entry changes when the hiding is done";
     loop_.advance(199ms);
     EXPECT_FALSE(Application::shared().isHidden());
@@ -197,9 +197,27 @@ TEST_F(WindowControllerTest, TheTypingGuardLastsThreeSecondsFromAnAutomaticShowi
     EXPECT_FALSE(controller_->shouldPreventFutureSwitch());
 }
 
-TEST_F(WindowControllerTest, TheConsentQuestionComesAfter300sOnceAndItsFadeRunsUnderIt)
+// Without a service nothing could ever be sent: nobody is asked, nothing is queued.
+TEST_F(WindowControllerTest, WithoutAnAnalyticsServiceNobodyIsAskedAndNothingIsQueued)
 {
     launch();
+    for (int i = 0; i < 3; ++i) {
+        loop_.advance(400s);
+        controller_->deactivateQuin();
+        loop_.advance(1s);
+        controller_->activateQuin();
+    }
+    EXPECT_TRUE(alerts_->shown().empty());
+    EXPECT_TRUE(op().getVal("askedForAnalytics").isNil());
+    EXPECT_TRUE(op().events().asList().empty()) << "the showings queued their screen switches";
+}
+
+TEST_F(WindowControllerTest, TheConsentQuestionComesAfter300sOnceAndItsFadeRunsUnderIt)
+{
+    configureAnalytics();
+    launch();
+    // Measured in elapsed time: a clock set forward does not bring it sooner.
+    clock_->set(clock_->now() + std::chrono::hours(1));
     loop_.advance(300s);
     controller_->deactivateQuin();
     controller_->activateQuin();
@@ -238,6 +256,7 @@ TEST_F(WindowControllerTest, TheConsentQuestionComesAfter300sOnceAndItsFadeRunsU
     controller_.reset();
     Globals::reset();
     Globals::set_op(qw::app::Op::restore(&defaults_));
+    configureAnalytics();
     launch();
     loop_.advance(400s);
     controller_->deactivateQuin();

@@ -25,6 +25,7 @@ const char* yesterday = "2026-12-12";
 
 class PlanScreenTest : public PlanningFixture {
 protected:
+    PlanScreenTest() { configureAnalytics(); }
     void openPlan(Value options = Value(false))
     {
         if (!started_) {

@@ -33,6 +33,7 @@ protected:
     void SetUp() override
     {
         SettingsFixture::SetUp();
+        configureAnalytics();
         previousEngine_ = qw::platform::HtmlEngine::install(engine_);
         previousOpener_ = qw::platform::UrlOpener::install(opener_);
     }
