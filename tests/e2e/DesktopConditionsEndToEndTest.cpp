@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ProgramDriver.h"
+#include "app/day/KeyVal.h"
+#include "app/day/Op.h"
+#include "app/day/Task.h"
+#include "common/SqlColumn.h"
+#include "lib/model/DBHAdapter.h"
+#include "model/ScopedEnvironment.h"
+#include "model/TempFolder.h"
+#include "platform/foundation/UserDefaults.h"
+#include "runtime/Value.h"
+
+using namespace std::chrono_literals;
+using qw::runtime::Value;
+
+namespace {
+
+// The panel on the 1024 × 768 screen, in pixels from the screen's top-left: 600 wide from
+// x 212, its middle 0.42 of the height below the top; a screen's view starts 4 inside it.
+struct PanelPlace {
+    double height;
+    double top() const { return 768 - (768 * 0.58 - std::floor(height / 2) + height); }
+    double x(double inScreen) const { return 212 + 4 + inScreen; }
+    double y(double inScreen) const { return top() + 4 + inScreen; }
+};
+
+// The multithreaded libfaketime, which the tests preload to set the program's wall clock.
+std::filesystem::path fakeTimeLibrary()
+{
+    for (const char* path : { "/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1", "/usr/lib/aarch64-linux-gnu/faketime/libfaketimeMT.so.1",
+             "/usr/lib/faketime/libfaketimeMT.so.1" })
+        if (std::filesystem::exists(path))
+            return path;
+    return {};
+}
+
+// The real program under conditions that real desktops have and the usual test display
+// lacks: a wall clock that is set while it runs, an X server without an idle source, a
+// keyboard with Caps Lock on. Past the walkthrough, in a home of its own.
+class DesktopConditionsEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qw::platform::UserDefaults defaults(home_.path() / "config" / "Quindleway" / "defaults.json");
+        defaults.set_value("op", Value::dictionary({ { Value("class"), Value("Op") },
+            { Value("settings"), Value::dictionary({ { Value("idle"), Value(0.1) }, { Value("auto"), Value(0) },
+                { Value("dayend_hour"), Value(11) }, { Value("dayend_minute"), Value(59) }, { Value("dayend_ampm"), Value("pm") },
+                { Value("walkthrough"), Value(4) } }) } }));
+    }
+
+    void TearDown() override
+    {
+        endProcess(pid_);
+        if (HasFailure())
+            std::cerr << "The program's log:\n" << programLog(home_.path());
+    }
+
+    // Stores today's task and the work-session settings in the program's database.
+    void seed(const char* task, int minutes)
+    {
+        ScopedEnvironment data("XDG_DATA_HOME", (home_.path() / "data").string());
+        auto adapter = qw::model::DBHAdapter::create("/Quindleway/quindle_way.db",
+            Value::dictionary({ { Value::symbol("logger"), false }, { Value::symbol("ns_log"), false } }));
+        qw::app::Task::model().create_table();
+        qw::app::KeyVal::model().create_table();
+        auto saved = qw::app::Task::make(
+            Value::dictionary({ { Value::symbol("task"), Value(task) }, { Value::symbol("day"), Value(qw::app::Op::today()) } }));
+        ASSERT_TRUE(saved.saveAfterOpenTasks());
+        Value row = qw::app::KeyVal::model().create_record(Value::dictionary({ { Value::symbol("key"), Value("work_sesh_settings") },
+            { Value::symbol("val"), Value(R"({"notify":0,"block":1,"sound":"ding","duration":)" + std::to_string(minutes) + "}") } }));
+        ASSERT_TRUE(row.as<qw::model::Record>().save());
+    }
+
+    std::vector<std::string> rows(const std::string& sql)
+    {
+        return qw::testing::first_column(home_.path() / "data" / "Quindleway" / "quindle_way.db", sql);
+    }
+
+    static void clickAt(double x, double y)
+    {
+        moveMouse(x, y);
+        std::this_thread::sleep_for(150ms);
+        click();
+        std::this_thread::sleep_for(400ms);
+    }
+
+    // Launches the program and waits until its overlay is drawn; answers the window.
+    std::string launchAndWait()
+    {
+        pid_ = launchProgram(home_.path());
+        const std::string id = overlayWindow(pid_);
+        if (!id.empty() && within(5s, [&] { return mapped(id); }))
+            std::this_thread::sleep_for(800ms);
+        return id;
+    }
+
+    TempFolder home_;
+    pid_t pid_ = -1;
+};
+
+// An X server of its own, started without the screen-saver extension, with openbox; gone
+// with the object. DISPLAY points to it meanwhile.
+class BareXServer {
+public:
+    BareXServer()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        xvfb_ = spawn({ "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+            "-extension", "MIT-SCREEN-SAVER" }, fds[1]);
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (number.empty())
+            return;
+        display_.emplace("DISPLAY", ":" + number);
+        wm_ = spawn({ "openbox", "--sm-disable" }, -1);
+        within(5s, [] { return runCommand({ "wmctrl", "-m" }) == 0; }, 50ms);
+    }
+    ~BareXServer()
+    {
+        for (pid_t pid : { wm_, xvfb_ })
+            if (pid > 0) {
+                kill(pid, SIGTERM);
+                waitpid(pid, nullptr, 0);
+            }
+    }
+    bool running() const { return display_.has_value(); }
+
+private:
+    static pid_t spawn(const std::vector<std::string>& argv, int keep)
+    {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+            for (int fd = 3; fd < 256; ++fd)
+                if (fd != keep)
+                    close(fd);
+            std::vector<char*> args;
+            for (const auto& a : argv)
+                args.push_back(const_cast<char*>(a.c_str()));
+            args.push_back(nullptr);
+            execvp(args[0], args.data());
+            _exit(127);
+        }
+        return pid;
+    }
+
+    pid_t xvfb_ = -1;
+    pid_t wm_ = -1;
+    std::optional<ScopedEnvironment> display_;
+};
+
+} // namespace
+
+// The wall clock set an hour forward 10 s into a one-minute session, then two hours back:
+// the session neither ends early, nor stands still, nor earns more than it ran.
+TEST_F(DesktopConditionsEndToEnd, SettingTheClockNeitherEndsNorFreezesNorLengthensASession)
+{
+    const std::filesystem::path library = fakeTimeLibrary();
+    ASSERT_FALSE(library.empty()) << "libfaketime is not installed (tools/setup installs it)";
+    ASSERT_TRUE(XSession::shared().start(true)) << XSession::shared().failure();
+    seed("Focus", 1);
+    const std::filesystem::path offset = home_.path() / "clock-offset";
+    std::ofstream(offset) << "+0\n";
+    std::string id;
+    {
+        // The program's wall clock is the real one plus the offset in the file, read again
+        // every second; its monotonic and boot-time clocks stay real.
+        ScopedEnvironment preload("LD_PRELOAD", library.string());
+        ScopedEnvironment file("FAKETIME_TIMESTAMP_FILE", offset.string());
+        ScopedEnvironment cache("FAKETIME_CACHE_DURATION", "1");
+        ScopedEnvironment monotonic("FAKETIME_DONT_FAKE_MONOTONIC", "1");
+        id = launchAndWait();
+    }
+    ASSERT_FALSE(id.empty()) << "no window of the screen's size";
+
+    // Home with its one row: the row's timer opens the form, which starts the session.
+    const PanelPlace home { 186 };
+    moveMouse(home.x(300), home.y(2 + 72 + 25));
+    std::this_thread::sleep_for(300ms);
+    clickAt(home.x(550 + 11), home.y(2 + 81 + 12.5));
+    const PanelPlace form { 360 };
+    clickAt(form.x(300), form.y(352 - 27.5));
+    const std::time_t startedAt = std::time(nullptr);
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(rows("SELECT status || ':' || timer_duration FROM work_sessions"), (std::vector<std::string> { "active:1" }));
+    // The stamp is the wall-clock start, as the program's clock read it then.
+    const std::vector<std::string> stamps = rows("SELECT CAST(strftime('%s', stamp, 'utc') AS INTEGER) FROM work_sessions");
+    ASSERT_EQ(stamps.size(), 1u);
+    EXPECT_LE(std::abs(std::stoll(stamps[0]) - static_cast<long long>(startedAt)), 3) << stamps[0];
+
+    std::this_thread::sleep_until(started + 10s);
+    std::ofstream(offset) << "+3600\n";
+    std::this_thread::sleep_for(5s);
+    EXPECT_EQ(rows("SELECT status FROM work_sessions"), (std::vector<std::string> { "active" }))
+        << "the clock set an hour forward ended the session";
+    screenshot("clock-forward-running");
+
+    std::ofstream(offset) << "-3600\n";
+    ASSERT_TRUE(within(70s, [&] { return rows("SELECT status FROM work_sessions") != std::vector<std::string> { "active" }; }, 250ms))
+        << "the session did not end with the clock set back";
+    const auto lasted = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    EXPECT_GE(lasted, 59s);
+    EXPECT_LE(lasted, 64s);
+    EXPECT_EQ(rows("SELECT status || ':' || completed_duration FROM work_sessions"), (std::vector<std::string> { "finished:60" }));
+    std::this_thread::sleep_for(800ms);
+    screenshot("clock-back-finished");
+}
+
+// An X server without the screen-saver extension has no idle time: the overlay, hidden,
+// stays hidden, where before it came back at the first tick once the idle setting's time
+// had passed since the start.
+TEST_F(DesktopConditionsEndToEnd, WithoutAnIdleSourceTheHiddenOverlayStaysHidden)
+{
+    BareXServer server;
+    ASSERT_TRUE(server.running()) << "Xvfb did not start";
+    const std::string id = launchAndWait();
+    ASSERT_FALSE(id.empty()) << "no window of the screen's size";
+    // Past the idle setting's 6 s since the start.
+    std::this_thread::sleep_for(7s);
+    ASSERT_TRUE(pressKeys("super+Escape"));
+    ASSERT_TRUE(within(2s, [&] { return !mapped(id); })) << "Super+Escape did not hide the overlay";
+    EXPECT_FALSE(within(8s, [&] { return mapped(id); })) << "back without any idle time to go by";
+    // The hot key still works.
+    ASSERT_TRUE(pressKeys("super+Escape"));
+    EXPECT_TRUE(within(2s, [&] { return mapped(id); }));
+
+    const std::string log = programLog(home_.path());
+    const std::string line = "idle time: the X server has no screen-saver extension; the overlay does not appear by idle time";
+    const auto first = log.find(line);
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(line, first + 1), std::string::npos) << "said more than once";
+}
+
+// Typing "abc", Caps Lock on, Ctrl+A, "q", Caps Lock off, Return stores "Q": Caps Lock
+// switches the select-all key off no more.
+TEST_F(DesktopConditionsEndToEnd, CtrlAWithCapsLockOnSelectsAll)
+{
+    ASSERT_TRUE(XSession::shared().start(true)) << XSession::shared().failure();
+    const std::string id = launchAndWait();
+    ASSERT_FALSE(id.empty()) << "no window of the screen's size";
+    // No task today: the plan form, its task field focused.
+    typeText("abc", 40ms);
+    std::this_thread::sleep_for(200ms);
+    pressKeys("Caps_Lock");
+    std::this_thread::sleep_for(200ms);
+    pressKeys("ctrl+a");
+    std::this_thread::sleep_for(200ms);
+    typeText("q", 40ms);
+    std::this_thread::sleep_for(200ms);
+    screenshot("caps-lock-select-all");
+    pressKeys("Caps_Lock");
+    std::this_thread::sleep_for(200ms);
+    pressKeys("Return");
+    EXPECT_TRUE(within(3s, [&] { return !rows("SELECT task FROM tasks").empty(); }));
+    EXPECT_EQ(rows("SELECT task FROM tasks"), (std::vector<std::string> { "Q" }));
+}
