@@ -21,6 +21,9 @@ TEST(DatesFromText, IsoStampsReadInUtc)
     EXPECT_EQ(time_iso8601_with_fractional_seconds("2015-01-05T13:45:07.250Z"),
               Time::utc(2015, 1, 5, 13, 45, 7, 250'000'000));
     EXPECT_FALSE(time_iso8601("2015-01-05 13:45:07").has_value());
+    // The trailing "Z" is part of the stamp: without it the text is no such stamp.
+    EXPECT_FALSE(time_iso8601("2015-01-05T13:45:07").has_value());
+    EXPECT_FALSE(time_iso8601_with_fractional_seconds("2015-01-05T13:45:07.250").has_value());
     EXPECT_FALSE(time_iso8601("yesterday").has_value());
 
     // The four patterns in order: without zone (UTC), with an offset, with a fraction.
@@ -95,6 +98,10 @@ TEST(DatesFromText, ByName)
     EXPECT_EQ(Value("2015-01-05T13:45:07").send(Symbol("nsdate")).asTime(), Time::utc(2015, 1, 5, 13, 45, 7));
     EXPECT_EQ(rt.classNamed("Time").self().send(Symbol("iso8601:"), {"2015-01-05T13:45:07Z"}).asTime(),
               Time::utc(2015, 1, 5, 13, 45, 7));
+    for (const char* name : {"iso8601", "iso8601:"})
+        EXPECT_EQ(rt.classNamed("Time").self().send(Symbol(name), {"2015-01-05T13:45:07"}), Value()) << name;
+    EXPECT_EQ(rt.classNamed("Time").self().send(Symbol("iso8601_with_fractional_seconds"), {"2015-01-05T13:45:07.250"}),
+              Value());
     Value parser = *rt.constant("Garnish::DateParser");
     EXPECT_EQ(parser.send(Symbol("parse_date:"), {"nothing"}), Value());
     EXPECT_EQ(parser.send(Symbol("parse_duration:"), {"2015-03-12"}), Value(0.0));

@@ -18,7 +18,9 @@
 #include "runtime/Dictionary.h"
 #include "runtime/List.h"
 #include "runtime/Runtime.h"
+#include "runtime/NoMethodError.h"
 #include "runtime/RuntimeError.h"
+#include "runtime/TypeError.h"
 
 using namespace qw::model;
 using namespace std::chrono_literals;
@@ -326,4 +328,173 @@ TEST_F(AssociationsTest, MarkedRecordsAreDestroyedOnceAfterTheSave)
     trace.clear();
     ASSERT_TRUE(post.save());
     EXPECT_TRUE(traced(trace.statements(), "DELETE").empty());
+}
+
+// An owner whose only column is its id, as one that declares nothing but a has_one, is
+// stored with the table's defaults; a later save has nothing to write and succeeds.
+TEST_F(AssociationsTest, AnOwnerWithOnlyAnIdIsStored)
+{
+    auto& rt = qw::runtime::Runtime::instance();
+    if (!rt.constant("Cupboard")) {
+        auto& shelf = ModelClass::of(ModelClass::define("Cupboard"));
+        auto& label = ModelClass::of(ModelClass::define("Sticker"));
+        shelf.has_one(sym("sticker"));
+        label.columns({ dict({ { sym("text"), sym("string") } }) });
+        label.belongs_to(sym("cupboard"));
+    }
+    model("Cupboard").create_table();
+    model("Sticker").create_table();
+
+    Value shelf = model("Cupboard").create_record(dict({}));
+    SqliteTrace trace(adapter_->db());
+    ASSERT_TRUE(shelf.as<Record>().save());
+    EXPECT_EQ(traced(trace.statements(), "INSERT"), (std::vector<std::string> { "INSERT INTO \"cupboards\" DEFAULT VALUES;" }));
+    EXPECT_EQ(shelf.send("id"), Value(1));
+    EXPECT_FALSE(shelf.as<Record>().new_record());
+    trace.clear();
+    ASSERT_TRUE(shelf.as<Record>().save());
+    EXPECT_TRUE(traced(trace.statements(), "UPDATE").empty());
+    EXPECT_EQ(column_of("SELECT id FROM cupboards"), (std::vector<std::string> { "1" }));
+
+    // With its has_one built, both rows are stored in one save.
+    Value other = model("Cupboard").create_record(dict({}));
+    Value label = other.as<Record>().has_one("sticker").build(dict({ { sym("text"), "jam" } }));
+    ASSERT_TRUE(other.as<Record>().save());
+    EXPECT_EQ(column_of("SELECT cupboard_id FROM stickers WHERE text = 'jam'"), (std::vector<std::string> { "2" }));
+}
+
+// A relation kept after its owner is gone cannot find its records: a read that would
+// load them raises instead of answering none.
+TEST_F(AssociationsTest, ARelationWhoseOwnerIsGoneRaises)
+{
+    Post post = Post::make("kept");
+    post.comments().build(dict({ { sym("body"), "one" } }));
+    ASSERT_TRUE(post.save());
+    Value relation;
+    {
+        Post read(model("Post").find_by_id(post.record().send("id")));
+        relation = read.record().send("comments_relation");
+    }
+    ASSERT_FALSE(relation.send("loaded?").truthy());
+    for (const char* name : { "to_a", "count", "first", "reload" })
+        EXPECT_THROW(relation.send(name), qw::runtime::RuntimeError) << name;
+    EXPECT_THROW(relation.send("build", { dict({}) }), qw::runtime::RuntimeError);
+    EXPECT_FALSE(relation.send("loaded?").truthy());
+    EXPECT_TRUE(relation.send("owner").isNil());
+}
+
+// A join made by name from a column and a joining class answers its parts and texts.
+TEST_F(AssociationsTest, JoinsByName)
+{
+    auto& rt = qw::runtime::Runtime::instance();
+    Value join_class = rt.classNamed("ModelLayer::Join").self();
+    Value post = rt.classNamed("Post").self();
+    Value comment = rt.classNamed("Comment").self();
+    Value comments = post.send("column", { sym("comments") });
+    Value notes = post.send("column", { sym("notes") });
+    Value post_column = comment.send("column", { sym("post") });
+    Value options = dict({});
+    Value has_many = join_class.send("new", { comments, post, options });
+    Value belongs_to = join_class.send("new", { post_column, comment });
+    Value polymorphic = join_class.send("new", { notes, post, Value() });
+    struct Case {
+        const char* name;
+        Value join;
+        Value expected;
+    };
+    const Case cases[] = {
+        { "joined_class", has_many, rt.classNamed("Comment").self() },
+        { "joined_table_name", has_many, Value("comments") },
+        { "joining_table_name", has_many, Value("posts") },
+        { "joined_table_key", has_many, sym("post_id") },
+        { "joining_table_key", has_many, sym("id") },
+        { "joined_table_type", has_many, sym("comments_type") },
+        { "joined_class", belongs_to, post },
+        { "joined_table_key", belongs_to, sym("id") },
+        { "joining_table_key", belongs_to, sym("post_id") },
+        { "joined_table_type", polymorphic, sym("notable_type") },
+        { "type", belongs_to, Value("INNER JOIN") },
+        { "to_sql_str", has_many, Value("INNER JOIN \"comments\" ON (\"comments\".\"post_id\" = \"posts\".\"id\")") },
+        { "build_on_str", polymorphic, Value("\"notes\".\"notable_id\" = \"posts\".\"id\" AND \"notes\".\"notable_type\" = 'Post'") },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.join.send(c.name), c.expected) << c.name;
+    EXPECT_EQ(has_many.send("options"), options);
+    EXPECT_EQ(has_many.send("column"), comments);
+    EXPECT_EQ(has_many.send("joining_class"), post);
+
+    // Its options are read again for every text.
+    options.asDictionary().set(sym("outer"), 1);
+    options.asDictionary().set(sym("conditions"), dict({ { sym("body"), "x" } }));
+    EXPECT_EQ(has_many.send("to_sql_str"),
+        Value("LEFT OUTER JOIN \"comments\" ON (\"comments\".\"post_id\" = \"posts\".\"id\" AND \"comments\".\"body\" = 'x')"));
+    options.asDictionary().set(sym("on"), "1 = 1");
+    EXPECT_EQ(has_many.send("on_str"), Value("1 = 1"));
+
+    // A copy of a scope that selects the joined table's columns.
+    Value scope = post.send("joins", { sym("comments") });
+    Value selected = has_many.send("select", { scope });
+    EXPECT_EQ(selected.send("to_sql").asText(), std::string("SELECT \"comments\".\"id\" AS \"comments_id\", \"comments\".\"body\" AS \"comments_body\", "
+                                              "\"comments\".\"post_id\" AS \"comments_post_id\", \"comments\".\"author_id\" AS \"comments_author_id\" "
+                                              "FROM \"posts\" INNER JOIN \"comments\" ON (\"comments\".\"post_id\" = \"posts\".\"id\");"));
+    EXPECT_EQ(scope.send("to_sql"), Value("SELECT \"posts\".* FROM \"posts\" INNER JOIN \"comments\" ON (\"comments\".\"post_id\" = \"posts\".\"id\");"));
+
+    // A polymorphic belongs_to has no one class to join; a plain column is no association.
+    Value notable = rt.classNamed("Note").self().send("column", { sym("notable") });
+    EXPECT_THROW(join_class.send("new", { notable, rt.classNamed("Note").self() }).send("to_sql_str"), qw::runtime::RuntimeError);
+    EXPECT_THROW(join_class.send("new", { post.send("column", { sym("title") }), post }).send("joined_class"), qw::runtime::RuntimeError);
+    EXPECT_THROW(join_class.send("new", { "comments", post }), qw::runtime::TypeError);
+}
+
+// The relations' own operations by name, private ones included.
+TEST_F(AssociationsTest, RelationOperationsByName)
+{
+    Post post = Post::make("by name");
+    ASSERT_TRUE(post.save());
+    Value owner = model("Post").find_by_id(post.record().send("id"));
+    Value relation = owner.send("comments_relation");
+    auto keys = [](const Value& list) {
+        std::vector<std::string> names;
+        for (const Value& key : list.asList())
+            names.push_back(key.asSymbol().name());
+        return names;
+    };
+    EXPECT_EQ(keys(relation.send("keys_for_to_s")), (std::vector<std::string> { "column_name", "loaded?", "@owner", "@column",
+        "@associated_class", "@scope", "@loaded", "@collection" }));
+    for (const char* name : { "maybe_reload", "build_from_instance", "set_inverse_association", "collection" }) {
+        EXPECT_FALSE(relation.respondsTo(name)) << name;
+        EXPECT_TRUE(relation.respondsTo(name, true)) << name;
+        EXPECT_THROW(relation.send("public_send", { sym(name) }), qw::runtime::NoMethodError) << name;
+    }
+    EXPECT_EQ(relation.send("scoped").send("to_sql"), Value("SELECT \"comments\".* FROM \"comments\" WHERE (\"comments\".\"post_id\" = "
+                                                              + owner.send("id").toText() + ");"));
+    relation.send("__send__", { sym("maybe_reload") });
+    EXPECT_TRUE(relation.send("loaded?").truthy());
+    EXPECT_EQ(keys(relation.send("keys_for_to_s")), (std::vector<std::string> { "column_name", "loaded?", "count", "@owner", "@column",
+        "@associated_class", "@scope", "@_scope", "@loaded", "@collection" }));
+    EXPECT_EQ(relation.send("__send__", { sym("collection") }).asList().size(), 0u);
+
+    // A record tied to the owner by the private operations, as build and push tie theirs.
+    Value comment = model("Comment").create_record(dict({ { sym("body"), "tied" } }));
+    EXPECT_TRUE(relation.send("__send__", { sym("build_from_instance"), comment }).identical(comment));
+    EXPECT_TRUE(comment.send("post").identical(owner));
+    Value other = model("Comment").create_record(dict({ { sym("body"), "inverse" } }));
+    relation.send("__send__", { sym("set_inverse_association"), other });
+    EXPECT_TRUE(other.send("post").identical(owner));
+
+    // A list of the relation built at class level adds through the relation.
+    Value array_class = qw::runtime::Runtime::instance().classNamed("ModelLayer::CollectionRelation::RelationArray").self();
+    Value empty = array_class.send("build", { relation });
+    EXPECT_TRUE(empty.asList().empty());
+    EXPECT_EQ(empty.send("class"), array_class);
+    empty.send("<<", { comment });
+    EXPECT_EQ(relation.send("count"), Value(1));
+    EXPECT_TRUE(empty.asList().empty());
+    Value holding = array_class.send("build", { relation, Value::list({ comment, other }) });
+    EXPECT_EQ(holding.asList().size(), 2u);
+    EXPECT_THROW(holding.send("push", { comment }), qw::runtime::NoMethodError);
+    holding.send("collection_push", { comment });
+    EXPECT_EQ(holding.asList().size(), 3u);
+    EXPECT_THROW(array_class.send("build", { owner }), qw::runtime::ArgumentError);
+    EXPECT_THROW(array_class.send("build"), qw::runtime::ArgumentError);
 }

@@ -9,6 +9,8 @@
 #include "platform/foundation/ClockInstallation.h"
 #include "platform/foundation/FakeClock.h"
 #include "runtime/ArgumentError.h"
+#include "runtime/List.h"
+#include "runtime/Runtime.h"
 #include "runtime/Value.h"
 
 using qw::model::DateParser;
@@ -142,4 +144,38 @@ TEST(DateParser, TextsAnswerTheirDatesByName)
     EXPECT_EQ(Value("2015-03-12").send("to_duration"), Value(0.0));
     EXPECT_EQ(Value("2015-03-12 09:00 to 2015-03-12 10:00").send("to_duration"), Value(3600.0));
     EXPECT_THROW(Value("no date").send("to_date"), qw::runtime::ArgumentError);
+}
+
+TEST(DateParser, TheModuleAnswersByName)
+{
+    qw::model::registerLibrary();
+    using qw::runtime::Value;
+    Value parser = *qw::runtime::Runtime::instance().constant("DateParser");
+    for (const char* name : { "detect", "detect:", "match", "match:" }) {
+        Value found = parser.send(name, { "from 2015-03-12 09:00 to 2015-03-12 10:00, then 12 March 2015 14:00 GMT" });
+        ASSERT_EQ(found.asList().size(), 2u) << name;
+        EXPECT_EQ(found.asList()[0].send("date"), Value(Time::local(2015, 3, 12, 9))) << name;
+        EXPECT_EQ(found.asList()[0].send("duration"), Value(3600.0)) << name;
+        EXPECT_TRUE(found.asList()[0].send("timeZone").isNil()) << name;
+        EXPECT_EQ(found.asList()[1].send("timeZone").send("secondsFromGMT"), Value(std::int64_t(0))) << name;
+        EXPECT_TRUE(parser.send(name, { "nothing here" }).asList().empty()) << name;
+    }
+    struct Case {
+        const char* name;
+        const char* text;
+        Value expected;
+    };
+    const Case cases[] = {
+        { "parse_date", "2014-01-01 or March 12, 2015", Value(Time::local(2014, 1, 1)) },
+        { "parse_date:", "at 2015-03-12T14:00:00Z sharp", Value(Time::utc(2015, 3, 12, 14)) },
+        { "parse_duration", "2015-03-12 09:00 to 2015-03-12 10:30", Value(5400.0) },
+        { "parse_duration:", "2015-03-12", Value(0.0) },
+        { "parse_time_zone", "2015-03-12", Value() },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(parser.send(c.name, { c.text }), c.expected) << c.name;
+    EXPECT_EQ(parser.send("parse_time_zone:", { "2015-03-12T14:00:00+05:30" }).send("secondsFromGMT"), Value(std::int64_t(19800)));
+    for (const char* name : { "parse_date", "parse_time_zone:", "parse_duration" })
+        EXPECT_THROW(parser.send(name, { "no date" }), qw::runtime::ArgumentError) << name;
+    EXPECT_THROW(parser.send("detect"), qw::runtime::ArgumentError);
 }

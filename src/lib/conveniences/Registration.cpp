@@ -10,7 +10,9 @@
 #include "lib/conveniences/DebugTexts.h"
 #include "lib/conveniences/Deprecated.h"
 #include "lib/conveniences/DeprecatedError.h"
+#include "lib/conveniences/DateMatchObject.h"
 #include "lib/conveniences/Garnish.h"
+#include "lib/conveniences/LibraryModuleRegistration.h"
 #include "lib/conveniences/GarnishNotFoundException.h"
 #include "lib/conveniences/JsonParserError.h"
 #include "lib/conveniences/SystemColourTable.h"
@@ -311,6 +313,7 @@ void registerLibrary()
         registerColourOperations(runtime::Runtime::instance());
         registerCalendarOperations(runtime::Runtime::instance());
         registerDatesFromText(runtime::Runtime::instance());
+        DateMatchObject::register_class();
         registerIndexPathAccess(runtime::Runtime::instance());
         registerNotificationConveniences(runtime::Runtime::instance());
         registerKeyValueObserving(runtime::Runtime::instance());
@@ -318,6 +321,9 @@ void registerLibrary()
         registerDeprecation(runtime::Runtime::instance());
         registerApp(runtime::Runtime::instance());
         registerPersistence(runtime::Runtime::instance());
+        registerCushion(runtime::Runtime::instance());
+        registerCushionString(runtime::Runtime::instance());
+        registerGarnish(runtime::Runtime::instance());
         return true;
     }();
     (void)registered;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "lib/model/SQLScope.h"
 #include "runtime/Object.h"
@@ -42,7 +43,17 @@ public:
 
     // Forgets the scope and the loaded records.
     virtual runtime::Value unload();
+    // Loads the records again. RuntimeError once the owner is gone: the relation can no
+    // longer tell which records are its own.
     virtual runtime::Value reload() = 0;
+
+    // What a description of the relation lists: column_name and loaded?, count when
+    // loaded, then the relation's fields (as "@name").
+    std::vector<runtime::Symbol> keys_for_to_s() const;
+
+    // Defines ModelLayer::AbstractRelation and its operations; part of the model layer's
+    // registration, before the two kinds of relation.
+    static void register_class();
 
     // While one lives, the links that relations set are inverse links (held weakly).
     class InverseScope {
@@ -55,6 +66,9 @@ public:
     };
 
 protected:
+    // The field that holds the loaded records ("@collection", "@instance").
+    virtual const char* records_field() const = 0;
+
     void maybe_reload();
     // Ties a record built for the owner to it (its association back to the owner).
     runtime::Value build_from_instance(const runtime::Value& record);

@@ -242,6 +242,8 @@ Value CollectionRelation::unload()
 
 Value CollectionRelation::reload()
 {
+    // Without its owner the relation cannot tell which records are its own.
+    owner_record();
     collection_ = Value();
     through_list_ = false;
     Value through = column_->option("through");
@@ -302,6 +304,7 @@ void CollectionRelation::register_class()
         Value block = call.block;
         return self(call).reject([&](const Value& record) { return block.call({ record }).truthy(); });
     });
+    c.define("collection", [self](const Call& call) { return self(call).collection(); }, runtime::Visibility::Private);
     for (const char* name : { "set_collection", "collection=" }) {
         c.define(name, [self](const Call& call) {
             call.expectArguments(1, 2);
@@ -317,6 +320,21 @@ void CollectionRelation::register_class()
             throw runtime::ArgumentError("this list belongs to no association");
         return *relation;
     };
+    // A new list of the relation holding the given records in order.
+    array.defineClassMethod("build", [](const Call& call) {
+        call.expectArguments(1, 2);
+        const Value& relation = call.args[0];
+        auto* owner = relation.isObject() ? dynamic_cast<CollectionRelation*>(&relation.asObject()) : nullptr;
+        if (!owner)
+            throw runtime::ArgumentError("a relation list belongs to a has_many relation, not " + relation.inspect());
+        const Value records = call.args.size() > 1 ? call.args[1] : Value();
+        if (!records.isNil() && !records.isList())
+            throw runtime::ArgumentError("a relation list is built from a list of records, not " + records.inspect());
+        return build_array(std::static_pointer_cast<CollectionRelation>(owner->shared_from_this()),
+            records.isList() ? records.asList().items() : std::vector<Value>());
+    });
+    // The list's own append; adding goes through the relation (`<<`).
+    array.define("push", [](const Call& call) { return call.super(); }, runtime::Visibility::Private);
     for (const char* name : { "push_instance", "<<" })
         array.define(name, [relation_of](const Call& call) { return relation_of(call).push({ call.arg(0) }).self(); });
     array.define("collection_push", [](const Call& call) {

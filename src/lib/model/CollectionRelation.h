@@ -48,6 +48,9 @@ public:
 
     static void register_class();
 
+protected:
+    const char* records_field() const override { return "@collection"; }
+
 private:
     runtime::Value collection();
     bool includes(const runtime::Value& record);

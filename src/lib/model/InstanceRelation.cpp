@@ -106,6 +106,8 @@ Value InstanceRelation::unload()
 
 Value InstanceRelation::reload()
 {
+    // Without its owner the relation cannot tell which record is its own.
+    owner_record();
     hold(Value());
     Value through = column_->option("through");
     if (through.truthy()) {
@@ -132,16 +134,7 @@ Value InstanceRelation::reload()
 void InstanceRelation::register_class()
 {
     auto& rt = runtime::Runtime::instance();
-    auto& abstract = rt.defineClass("ModelLayer::AbstractRelation");
-    abstract.define("loaded?", [](const Call& call) { return Value(call.selfAs<AbstractRelation>().loaded()); });
-    abstract.define("column_name", [](const Call& call) { return Value(call.selfAs<AbstractRelation>().column_name()); });
-    abstract.define("owner", [](const Call& call) { return call.selfAs<AbstractRelation>().owner(); });
-    abstract.define("associated_class", [](const Call& call) {
-        auto* c = call.selfAs<AbstractRelation>().associated_class();
-        return c ? c->self() : Value();
-    });
-    abstract.define("unload", [](const Call& call) { return call.selfAs<AbstractRelation>().unload(); });
-    abstract.define("reload", [](const Call& call) { return call.selfAs<AbstractRelation>().reload(); });
+    auto& abstract = rt.classNamed("ModelLayer::AbstractRelation");
     auto& c = rt.defineClass("ModelLayer::InstanceRelation", &abstract);
     auto self = [](const Call& call) -> InstanceRelation& { return call.selfAs<InstanceRelation>(); };
     c.define("instance", [self](const Call& call) { return self(call).instance(); });

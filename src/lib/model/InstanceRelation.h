@@ -26,6 +26,9 @@ public:
 
     static void register_class();
 
+protected:
+    const char* records_field() const override { return "@instance"; }
+
 private:
     runtime::Value current() const;
     void hold(const runtime::Value& record);

@@ -4,6 +4,7 @@
 
 #include "lib/model/Column.h"
 #include "lib/model/ModelClass.h"
+#include "lib/model/SQLScope.h"
 #include "lib/model/sqlite/SQLCondition.h"
 #include "lib/model/sqlite/SqlText.h"
 #include "runtime/Class.h"
@@ -105,6 +106,17 @@ std::string Join::build_on_str() const
 std::string Join::to_sql_str() const
 {
     return type() + " " + SqlText::identifier(joined_table_name()) + " ON (" + on_str() + ")";
+}
+
+SQLScope Join::select(const SQLScope& scope) const
+{
+    // The joined table's own columns: an association has no column in the table.
+    Value names = Value::list();
+    for (const auto& column : ModelClass::of(joined_class()).column_list()) {
+        if (!column->is_association())
+            names.asList().push(Value(column->name()));
+    }
+    return scope.select({ names, Value::dictionary({ { Value::symbol("table_name"), Value(joined_table_name()) } }) });
 }
 
 } // namespace qw::model

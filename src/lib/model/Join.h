@@ -12,6 +12,7 @@ class Class;
 namespace qw::model {
 
 class Column;
+class SQLScope;
 
 // One JOIN clause of a query scope: the table of an associated class (the joined class)
 // joined to the scope's table (the joining class) along one association column declared
@@ -51,6 +52,10 @@ public:
     // conditions on the joined table, joined with " AND ".
     std::string build_on_str() const;
     std::string to_sql_str() const;
+
+    // A copy of the scope that selects the joined table's columns (its associations have
+    // none), qualified by that table.
+    SQLScope select(const SQLScope& scope) const;
 
 private:
     runtime::Value option(const char* name) const;

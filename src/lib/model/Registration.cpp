@@ -2,7 +2,9 @@
 
 #include <mutex>
 
+#include "lib/conveniences/DateMatchObject.h"
 #include "lib/conveniences/Registration.h"
+#include "lib/model/AbstractRelation.h"
 #include "lib/model/ArrayFinderQuery.h"
 #include "lib/model/ArrayModelAdapter.h"
 #include "lib/model/ArrayPersistence.h"
@@ -17,6 +19,7 @@
 #include "lib/model/Inheritance.h"
 #include "lib/model/InputHelpers.h"
 #include "lib/model/InstanceRelation.h"
+#include "lib/model/JoinObject.h"
 #include "lib/model/ModelClass.h"
 #include "lib/model/ModelErrors.h"
 #include "lib/model/Record.h"
@@ -282,6 +285,9 @@ void register_sql_model_adapter(runtime::Runtime& rt)
         auto adapter = r.model().db_adapter();
         Value attributes = typed_attributes(r, *adapter);
         attributes.asDictionary().erase(Value::symbol("id"));
+        // A record whose only column is its id has nothing of its own to write.
+        if (attributes.asDictionary().empty())
+            return Value(SQLAssociations::save_loaded_has_many_has_one(call.self, options));
         std::string sql_text = SQLDBAdapter::to_update_sql(r.id(), r.model().table_name(), attributes);
         if (Value done = adapter->build_sql_context("update", sql_text).execute(); !done.truthy()) {
             report_refused(r, *adapter, done);
@@ -502,6 +508,24 @@ void register_text_dates(runtime::Runtime& rt)
         return zone ? platform::timeZoneValue(*zone) : Value();
     });
     string.define("to_duration", [](const Call& call) { return Value(DateParser::parse_duration(call.self.asText())); });
+
+    auto& parser = rt.defineModule("DateParser");
+    auto function = [&parser](const std::string& name, runtime::MethodFunction fn) {
+        parser.defineClassMethod(Symbol(name), fn);
+        parser.defineClassMethod(Symbol(name + ":"), std::move(fn));
+    };
+    auto text = [](const Call& call) -> const std::string& {
+        call.expectArguments(1);
+        return call.args[0].asText();
+    };
+    function("detect", [text](const Call& call) { return conveniences::DateMatchObject::wrap_all(DateParser::detect(text(call))); });
+    function("match", [text](const Call& call) { return conveniences::DateMatchObject::wrap_all(DateParser::match(text(call))); });
+    function("parse_date", [text](const Call& call) { return Value(DateParser::parse_date(text(call))); });
+    function("parse_time_zone", [text](const Call& call) {
+        auto zone = DateParser::parse_time_zone(text(call));
+        return zone ? platform::timeZoneValue(*zone) : Value();
+    });
+    function("parse_duration", [text](const Call& call) { return Value(DateParser::parse_duration(text(call))); });
 }
 
 }
@@ -519,6 +543,7 @@ void registerLibrary()
         rt.setConstant("ModelLayer::VERSION", Value("0.3.1"));
         register_model(rt);
         ColumnObject::register_class();
+        JoinObject::register_class();
         register_sql_model_adapter(rt);
         register_validatable(rt);
         SQLScopeObject::register_class();
@@ -527,6 +552,7 @@ void registerLibrary()
         ArrayModelAdapter::register_module();
         ArrayPersistence::register_operations();
         register_core_extensions();
+        AbstractRelation::register_class();
         InstanceRelation::register_class();
         CollectionRelation::register_class();
         Associations::register_operations();

@@ -46,6 +46,12 @@ void prepare(icu::SimpleDateFormat& format, const Locale& locale, const TimeZone
     calendar->setSkippedWallTimeOption(UCAL_WALLTIME_LAST);
     format.adoptCalendar(calendar.release());
     format.setLenient(false);
+    // Strict as well about literals: ICU otherwise accepts a text that stops before a
+    // literal of the pattern (a stamp without its trailing 'Z') or matches one in part.
+    status = U_ZERO_ERROR;
+    format.setBooleanAttribute(UDAT_PARSE_PARTIAL_LITERAL_MATCH, false, status);
+    if (U_FAILURE(status))
+        throw std::runtime_error(std::string("date parsing options unavailable: ") + u_errorName(status));
 }
 
 // ICU accepts any pattern and silently stops formatting at a letter that names no field;
@@ -76,8 +82,37 @@ bool names_zone(const icu::UnicodeString& pattern)
     return false;
 }
 
+// The literal text that ends a pattern, after its last field ("'Z'" gives "Z"). ICU
+// accepts a text that stops before this literal, even when strict.
+icu::UnicodeString trailing_literal(const icu::UnicodeString& pattern)
+{
+    icu::UnicodeString literal;
+    bool quoted = false;
+    for (int32_t i = 0; i < pattern.length(); ++i) {
+        const char16_t c = pattern.charAt(i);
+        if (c == u'\'') {
+            // Two quotes stand for one, inside or outside a quoted text.
+            if (i + 1 < pattern.length() && pattern.charAt(i + 1) == u'\'') {
+                literal.append(c);
+                ++i;
+            } else {
+                quoted = !quoted;
+            }
+        } else if (!quoted && ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'))) {
+            literal.remove();
+        } else {
+            literal.append(c);
+        }
+    }
+    return literal;
+}
+
 std::optional<UDate> parse_whole(const icu::SimpleDateFormat& format, const icu::UnicodeString& input)
 {
+    icu::UnicodeString pattern;
+    format.toPattern(pattern);
+    if (!input.endsWith(trailing_literal(pattern)))
+        return std::nullopt;
     icu::ParsePosition position(0);
     const UDate date = format.parse(input, position);
     if (position.getErrorIndex() >= 0 || position.getIndex() != input.length())

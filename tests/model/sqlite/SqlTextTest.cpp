@@ -55,6 +55,7 @@ TEST(SqlText, RowStatements)
             R"(SELECT COUNT(*) AS _sql_count FROM "tasks" ;)" },
         { SqlText::insert("key_vals", { { "key", "'op_id'" }, { "val", "'x'" } }),
             R"(INSERT INTO "key_vals" ("key", "val") VALUES ('op_id', 'x');)" },
+        { SqlText::insert("shelves", {}), R"(INSERT INTO "shelves" DEFAULT VALUES;)" },
         { SqlText::update("7", "tasks", { { "task", "'x'" }, { "status", "'done'" } }),
             R"(UPDATE "tasks" SET "task" = 'x', "status" = 'done' WHERE ("tasks"."id" = 7);)" },
         { SqlText::delete_from("tasks", std::nullopt), R"(DELETE FROM "tasks";)" },

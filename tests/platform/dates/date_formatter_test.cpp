@@ -102,6 +102,15 @@ TEST(DateFormatter, ParsesStrictly)
     }
     for (const char* bad : {"2015-01-05 25:00:00.000", "2015-01-05 13:45:07", "2015-01-05T13:45:07.123"})
         EXPECT_EQ(stamp.parse(bad), std::nullopt) << bad;
+    // A literal at the end of the pattern is part of it: a text that stops before it
+    // does not match.
+    const DateFormatter zulu = DateFormatter::with_pattern("yyyy-MM-dd'T'HH:mm:ss'Z'", Locale::en_us(), TimeZone::utc());
+    EXPECT_EQ(zulu.parse("2015-01-05T13:45:07Z"), Time::utc(2015, 1, 5, 13, 45, 7));
+    for (const char* bad : {"2015-01-05T13:45:07", "2015-01-05T13:45:07 "})
+        EXPECT_EQ(zulu.parse(bad), std::nullopt) << '"' << bad << '"';
+    const DateFormatter bracketed = DateFormatter::with_pattern("'['yyyy-MM-dd']'");
+    EXPECT_EQ(bracketed.parse("[2015-01-05]"), Time::utc(2015, 1, 5));
+    EXPECT_EQ(bracketed.parse("[2015-01-05"), std::nullopt);
     // A stamp written and read again is the same to the millisecond.
     const Time t = Time::utc(2015, 1, 5, 13, 45, 7, 123456789);
     EXPECT_EQ(stamp.parse(stamp.format(t)), Time::utc(2015, 1, 5, 13, 45, 7, 123000000));

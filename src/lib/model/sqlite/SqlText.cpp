@@ -86,6 +86,10 @@ std::string SqlText::select(std::string_view select_list, std::string_view table
 
 std::string SqlText::insert(std::string_view table, const Assignments& values)
 {
+    // A row with no value to give (a record whose only column is its id) takes the
+    // table's defaults: SQLite refuses an empty column list.
+    if (values.empty())
+        return "INSERT INTO " + identifier(table) + " DEFAULT VALUES;";
     return "INSERT INTO " + identifier(table) + " ("
         + joined(values, ", ", [](const auto& entry) { return identifier(entry.first); }) + ") VALUES ("
         + joined(values, ", ", [](const auto& entry) { return entry.second; }) + ");";
