@@ -3,7 +3,11 @@
 #include "LayoutTestSupport.h"
 #include "lib/layout/Calculator.h"
 #include "lib/layout/ViewCalculator.h"
+#include "runtime/Class.h"
+#include "runtime/Dictionary.h"
+#include "runtime/Runtime.h"
 #include "runtime/RuntimeError.h"
+#include "runtime/TypeError.h"
 
 using namespace qw;
 using namespace qw::layout;
@@ -148,6 +152,66 @@ TEST(Amount, RefusedAmounts)
               "Don't know what to do with frame value [1, 2, 3]");
     // Without an intrinsic size there is no ratio to keep.
     EXPECT_THROW(s.calc("size", Value::list({sym("scale"), 100})), runtime::RuntimeError);
+}
+
+} // namespace
+
+namespace {
+
+// The steps of the three grammars, by name on the calculator groups and on
+// Trellis::ViewCalculator at class level.
+TEST(Amount, TheGrammarsStepsByName)
+{
+    Scene s;
+    s.element->setFrame({10, 20, 100, 50});
+    s.element->natural = {40, 20};
+    auto& rt = runtime::Runtime::instance();
+    Value calculator = rt.classNamed("Trellis::ViewCalculator").self();
+    Value element(std::static_pointer_cast<View>(s.element));
+    Value none;
+    auto hash = [](std::initializer_list<std::pair<Value, Value>> entries) { return Value::dictionary(entries); };
+    struct Case {
+        const char* name;
+        std::vector<Value> args;
+        Value expected;
+    };
+    const std::vector<Case> cases = {
+        {"calculate_origin", {element, sym("origin"), sym("center")}, point(250.0, 175.0)},
+        {"calculate_origin", {element, sym("origin"), sym("center"), point(20, 10)}, point(290.0, 195.0)},
+        {"calculate_from_center", {element, sym("center"), none, none}, point(300, 200)},
+        {"calculate_from_hash_array", {element, sym("origin"), point("50%", 5), none, none}, point(300, 5)},
+        {"calculate_from_hash_array", {element, sym("origin"), hash({{sym("right"), 600}}), none, none}, point(500.0, 20.0)},
+        {"calculate_from_hash", {element, sym("origin"), hash({{sym("relative"), true}, {sym("up"), 5}})},
+         Value::list({10.0, 20.0, 0, -5})},
+        {"calculate_relative_from_hash", {element, sym("center"), hash({{sym("down"), 5}, {sym("flipped"), true}})},
+         Value::list({60.0, 45.0, 0, -5})},
+        {"calculate_absolute_from_hash", {element, sym("origin"), hash({{sym("bottom"), 300}, {sym("left"), 7}}), point(100, 50)},
+         Value::list({7, 300, none, -50.0})},
+        {"calculate_size", {element, sym("auto")}, point(40.0, 20.0)},
+        {"calculate_size_from_multiple", {element, hash({{sym("w"), "50%"}}), none}, point(300, 50.0)},
+        {"resolve_width_and_height", {element, hash({{sym("height"), 9}})}, point(100.0, 9)},
+        {"resolve_width_and_height", {element, point(sym("scale"), 30)}, point(sym("scale"), 30)},
+        {"calculate_scaled_width_height", {sym("scale"), 30, element}, point(60.0, 30)},
+        {"calculate_scaled_width_height", {"50%", sym("scale"), element}, point(300, 150.0)},
+        {"calculate_frame", {element, sym("full")}, frame(0, 0, 600, 400)},
+        {"calculate_frame_from_symbol", {element, sym("center"), none}, frame(250.0, 175.0, 100.0, 50.0)},
+        {"calculate_frame_from_array", {element, Value::list({1, 2, 3, 4}), none}, frame(1, 2, 3, 4)},
+        {"calculate_frame_from_hash", {element, hash({{sym("center"), point(300, 200)}, {sym("size"), point(100, 50)}}), none},
+         frame(250.0, 175.0, 100, 50)},
+    };
+    for (const Case& c : cases) {
+        runtime::Args args(c.args.data(), c.args.size());
+        EXPECT_EQ(calculator.send(Symbol(c.name), args), c.expected) << c.name;
+    }
+    // The groups are modules whose operations a class takes by including them.
+    runtime::Class& user = rt.defineClass("AmountGrammarUser");
+    user.include(rt.moduleNamed("Trellis::SizeCalculator"));
+    EXPECT_EQ(user.newInstance().send(Symbol("calculate_size"), {element, sym("full")}), point(600, 400));
+
+    EXPECT_THROW(calculator.send(Symbol("calculate_scaled_width_height"), {sym("scale"), sym("scale"), element}), runtime::RuntimeError);
+    EXPECT_THROW(calculator.send(Symbol("calculate_frame_from_symbol"), {element, sym("left")}), runtime::RuntimeError);
+    EXPECT_THROW(calculator.send(Symbol("calculate_frame_from_array"), {element, Value::list({1, 2, 3})}), runtime::RuntimeError);
+    EXPECT_THROW(calculator.send(Symbol("calculate_from_hash"), {element, sym("origin"), point(1, 2)}), runtime::TypeError);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/foundation/PlatformClasses.h"
 #include "runtime/ArgumentError.h"
 #include "runtime/Exception.h"
+#include "runtime/NoMethodError.h"
 #include "runtime/RuntimeError.h"
 
 using namespace qw;
@@ -238,6 +239,71 @@ TEST(LayoutParent, ReadersFollowTheWrappedElementsFrame)
         for (const char* name : {"x", "y", "width", "height", "center_x", "center_y", "center", "origin", "size"})
             EXPECT_TRUE(empty.send(runtime::Symbol(name)).isNil()) << name;
     }
+}
+
+// The protected readers answer layouts only; the registry answers every layout class.
+TEST(LayoutContext, ProtectedReadersAndTheRegistryByName)
+{
+    registerLibrary();
+    auto& rt = runtime::Runtime::instance();
+    static TestLayoutClass cls = [] {
+        TestLayoutClass c;
+        c.layout([](Layout& l) { l.root(sym("root"), sym("root")); });
+        return c;
+    }();
+    Value preset = platform::platformClass("NSView").newInstance();
+    auto layout = cls.make(Value::dictionary({{sym("root"), preset}}));
+    Value self = layout->self();
+    EXPECT_THROW(self.send(runtime::Symbol("public_send"), {sym("preset_root")}), runtime::NoMethodError);
+    EXPECT_TRUE(self.send(runtime::Symbol("__send__"), {sym("preset_root")}).identical(preset));
+    EXPECT_THROW(self.send(runtime::Symbol("public_send"), {sym("build_view")}), runtime::NoMethodError);
+    Value root = self.send(runtime::Symbol("__send__"), {sym("build_view")});
+    EXPECT_TRUE(root.identical(preset));
+    EXPECT_TRUE(self.send(runtime::Symbol("view")).identical(preset));
+    EXPECT_TRUE(self.send(runtime::Symbol("__send__"), {sym("preset_root")}).isNil());
+    EXPECT_TRUE(cls.make()->self().send(runtime::Symbol("__send__"), {sym("preset_root")}).isNil());
+
+    runtime::Class& widget = rt.defineClass("RegistryByNameWidget");
+    runtime::Class& helpers = rt.defineClass("RegistryByNameHelpers", &BaseLayout::classObject());
+    helpers.self().send(runtime::Symbol("targets"), {widget.self()});
+    for (runtime::Class* asked : {&BaseLayout::classObject(), &helpers, &Layout::classObject()}) {
+        Value registry = asked->self().send(runtime::Symbol("target_klasses"));
+        EXPECT_TRUE(registry.asDictionary().get(widget.self()).identical(helpers.self())) << asked->name();
+        EXPECT_TRUE(registry.asDictionary().get(platform::platformClass("NSView").self()).identical(NSViewHelpers::classObject().self()));
+    }
+}
+
+TEST(LayoutParent, TheChainOfNamesStopsAtTheFirstOneNotAnswered)
+{
+    registerLibrary();
+    auto view = std::make_shared<View>(Rect {10, 20, 600, 400});
+    Value parent = Parent::classObject().newInstance({Value(view)});
+    auto chain = [&](std::vector<const char*> names) {
+        std::vector<Value> args;
+        args.push_back(sym("try"));
+        for (const char* name : names)
+            args.push_back(sym(name));
+        return parent.send(runtime::Symbol("__send__"), runtime::Args(args.data(), args.size()));
+    };
+    struct Case {
+        std::vector<const char*> names;
+        Value expected;
+    };
+    const std::vector<Case> cases = {
+        {{"frame", "origin"}, Value::list({10.0, 20.0})},
+        {{"frame", "size"}, Value::list({600.0, 400.0})},
+        {{"frame", "origin", "x"}, Value(10.0)},
+        {{"frame", "origin", "y"}, Value(20.0)},
+        {{"frame", "size", "width"}, Value(600.0)},
+        {{"frame", "size", "height"}, Value(400.0)},
+        {{"frame", "nothing", "x"}, Value()},
+        {{}, Value(view)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(chain(c.names), c.expected) << c.names.size();
+    EXPECT_THROW(parent.send(runtime::Symbol("public_send"), {sym("try"), sym("frame")}), runtime::NoMethodError);
+    Value empty = Parent::classObject().newInstance({Value()});
+    EXPECT_TRUE(empty.send(runtime::Symbol("__send__"), {sym("try"), sym("frame"), sym("origin")}).isNil());
 }
 
 TEST(LayoutMetadata, IdsAccumulateAndTheLastIsTheElementsId)

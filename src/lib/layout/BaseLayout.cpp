@@ -456,6 +456,14 @@ runtime::Class* BaseLayout::memoize(runtime::Class& elementClass)
     return nullptr;
 }
 
+std::vector<std::pair<runtime::Class*, runtime::Class*>> BaseLayout::targetKlasses()
+{
+    std::vector<std::pair<runtime::Class*, runtime::Class*>> entries;
+    for (const auto& [element, layout] : registry().delegates)
+        entries.emplace_back(const_cast<runtime::Class*>(element), layout);
+    return entries;
+}
+
 Value BaseLayout::layoutFor(runtime::Class& elementClass)
 {
     runtime::Class* delegateClass = memoize(elementClass);

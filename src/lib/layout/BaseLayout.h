@@ -98,9 +98,15 @@ public:
     static runtime::Class* memoize(runtime::Class& elementClass);
     // A new delegate for elements of the class, or nil.
     static Value layoutFor(runtime::Class& elementClass);
+    // The one registry of every layout class: each element class with the layout delegate
+    // class registered for it.
+    static std::vector<std::pair<runtime::Class*, runtime::Class*>> targetKlasses();
 
 
 protected:
+    // The by-name registration reaches the protected readers.
+    friend struct RegistrationAccess;
+
     // What `target` makes when no context is open; a layout that makes no roots raises.
     virtual Value createDefaultRootContext();
     // Whether a tree layout's `layout` runs and has not made its root yet.

@@ -108,3 +108,49 @@ std::optional<platform::Point> Parent::center() const
 }
 
 } // namespace qw::layout
+
+namespace qw::layout {
+
+namespace {
+
+// A field of a platform geometry value, which is a list of two: a rectangle holds its
+// origin and size, a point its x and y, a size its width and height.
+std::optional<Value> geometryField(const Value& value, const std::string& name)
+{
+    if (!value.isList() || value.asList().size() != 2)
+        return std::nullopt;
+    const Value& first = value.asList().at(0);
+    const Value& second = value.asList().at(1);
+    if (first.isList() && second.isList()) {
+        if (name == "origin")
+            return first;
+        if (name == "size")
+            return second;
+        return std::nullopt;
+    }
+    if (!first.isNumber() || !second.isNumber())
+        return std::nullopt;
+    if (name == "x" || name == "width")
+        return first;
+    if (name == "y" || name == "height")
+        return second;
+    return std::nullopt;
+}
+
+} // namespace
+
+Value Parent::tryChain(const std::vector<runtime::Symbol>& names) const
+{
+    Value current = m_element;
+    for (const runtime::Symbol& name : names) {
+        if (auto field = geometryField(current, name.name()))
+            current = *field;
+        else if (current.respondsTo(name))
+            current = current.send(name);
+        else
+            return Value();
+    }
+    return current;
+}
+
+} // namespace qw::layout

@@ -2,9 +2,11 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/graphics/Rect.h"
 #include "runtime/Object.h"
+#include "runtime/Symbol.h"
 
 namespace qw::layout {
 
@@ -31,6 +33,10 @@ public:
     std::optional<double> centerX() const;
     std::optional<double> centerY() const;
     std::optional<platform::Point> center() const;
+    // The value reached from the element by asking each name of the chain in turn (frame,
+    // origin, x); nil as soon as one is not answered. A rectangle answers origin and size,
+    // a point x and y, a size width and height.
+    runtime::Value tryChain(const std::vector<runtime::Symbol>& names) const;
 
 private:
     runtime::Value m_element;

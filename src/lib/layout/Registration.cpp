@@ -25,13 +25,21 @@
 #include "platform/foundation/PlatformClasses.h"
 #include "platform/views/View.h"
 #include "runtime/Call.h"
+#include "runtime/Dictionary.h"
 #include "runtime/Runtime.h"
+#include "runtime/TypeError.h"
 
 namespace qw::layout {
 
 using runtime::Call;
 using runtime::Class;
 using runtime::Symbol;
+
+// The protected readers that layouts reach by name.
+struct RegistrationAccess {
+    static const Value& presetRoot(const BaseLayout& layout) { return layout.presetRoot(); }
+    static Value buildView(TreeLayout& layout) { return layout.buildView(); }
+};
 
 namespace {
 
@@ -142,6 +150,16 @@ void registerBaseLayout()
         BaseLayout::registerTargets(layoutClass, classArgument(call.arg(0)));
         return Value();
     });
+    cls.define("preset_root", [](const Call& call) { return RegistrationAccess::presetRoot(layoutOf(call)); },
+        runtime::Visibility::Protected);
+    // Every layout class answers the one registry, whichever class is asked.
+    cls.defineClassMethod("target_klasses", [](const Call& call) {
+        call.expectArguments(0);
+        Value registry = Value::dictionary();
+        for (const auto& [element, layout] : BaseLayout::targetKlasses())
+            registry.asDictionary().set(element->self(), layout->self());
+        return registry;
+    });
     cls.defineClassMethod("memoize", [](const Call& call) {
         call.expectArguments(1);
         Class* found = BaseLayout::memoize(classArgument(call.arg(0)));
@@ -163,6 +181,10 @@ void registerTreeLayout()
     Class& cls = TreeLayout::classObject();
     allocate<TreeLayout>(cls);
     cls.define("view", [](const Call& call) { return treeOf(call).view(); });
+    cls.define("build_view", [](const Call& call) {
+        call.expectArguments(0);
+        return RegistrationAccess::buildView(treeOf(call));
+    }, runtime::Visibility::Protected);
     cls.define("build", [](const Call& call) { return treeOf(call).build().self(); });
     for (const char* name : {"built?", "build?"})
         cls.define(name, [](const Call& call) { return Value(treeOf(call).isBuilt()); });
@@ -319,6 +341,112 @@ void registerFrameHelpers(Class& cls)
     definePlacements<NSViewHelpers>(cls);
 }
 
+Value partsValue(const ViewCalculator::PointParts& parts)
+{
+    return Value::list({parts.baseX, parts.baseY, parts.offsetX.value_or(Value()), parts.offsetY.value_or(Value())});
+}
+
+runtime::Dictionary& hashArgument(const Value& value)
+{
+    if (!value.isDictionary())
+        throw runtime::TypeError("no implicit conversion of " + value.classOf().name() + " into Hash");
+    return value.asDictionary();
+}
+
+Value multipleArgument(const Value& value)
+{
+    if (!value.isList() && !value.isDictionary())
+        throw runtime::TypeError("a list or a hash is needed, not " + value.inspect());
+    return value;
+}
+
+// The own size a caller gives, or the element's current frame size.
+platform::Size ownSize(const Call& call, std::size_t i, const Value& element)
+{
+    Value given = arg(call, i);
+    return given.isNil() ? ViewCalculator::frameOf(element).size : platform::sizeFrom(given);
+}
+
+// The three groups of the amount grammar: operations of the modules, and class-level
+// operations of Trellis::ViewCalculator.
+void registerCalculatorGroups(Class& viewCalculator)
+{
+    auto& rt = runtime::Runtime::instance();
+    runtime::Module& origin = rt.defineModule("Trellis::OriginCalculator");
+    runtime::Module& size = rt.defineModule("Trellis::SizeCalculator");
+    runtime::Module& frame = rt.defineModule("Trellis::FrameCalculator");
+    origin.define("calculate_origin", [](const Call& call) {
+        call.expectArguments(3, 5);
+        Value given = arg(call, 3);
+        std::optional<platform::Size> own;
+        if (!given.isNil())
+            own = platform::sizeFrom(given);
+        return ViewCalculator::calculateOrigin(call.arg(0), call.arg(1).asSymbol(), call.arg(2), own, arg(call, 4));
+    });
+    origin.define("calculate_from_center", [](const Call& call) {
+        call.expectArguments(3, 5);
+        return ViewCalculator::calculateFromCenter(call.arg(0), call.arg(1).asSymbol(), ownSize(call, 3, call.arg(0)), arg(call, 4));
+    });
+    origin.define("calculate_from_hash_array", [](const Call& call) {
+        call.expectArguments(3, 5);
+        return ViewCalculator::calculateFromHashArray(call.arg(0), call.arg(1).asSymbol(), multipleArgument(call.arg(2)),
+                                                      ownSize(call, 3, call.arg(0)), arg(call, 4));
+    });
+    using Parts = ViewCalculator::PointParts (*)(const Value&, Symbol, runtime::Dictionary&, platform::Size);
+    const std::pair<const char*, Parts> parts[] = {
+        {"calculate_from_hash", &ViewCalculator::calculateFromHash},
+        {"calculate_relative_from_hash", &ViewCalculator::calculateRelativeFromHash},
+        {"calculate_absolute_from_hash", &ViewCalculator::calculateAbsoluteFromHash},
+    };
+    for (auto [name, fn] : parts)
+        origin.define(name, [fn](const Call& call) {
+            call.expectArguments(3, 4);
+            return partsValue(fn(call.arg(0), call.arg(1).asSymbol(), hashArgument(call.arg(2)), ownSize(call, 3, call.arg(0))));
+        });
+
+    size.define("calculate_size", [](const Call& call) {
+        call.expectArguments(2, 3);
+        return ViewCalculator::calculateSize(call.arg(0), call.arg(1), arg(call, 2));
+    });
+    size.define("calculate_size_from_multiple", [](const Call& call) {
+        call.expectArguments(2, 3);
+        return ViewCalculator::calculateSizeFromMultiple(call.arg(0), multipleArgument(call.arg(1)), arg(call, 2));
+    });
+    size.define("resolve_width_and_height", [](const Call& call) {
+        call.expectArguments(2);
+        auto [width, height] = ViewCalculator::resolveWidthAndHeight(call.arg(0), multipleArgument(call.arg(1)));
+        return Value::list({width, height});
+    });
+    size.define("calculate_scaled_width_height", [](const Call& call) {
+        call.expectArguments(3, 4);
+        return ViewCalculator::calculateScaledWidthHeight(call.arg(0), call.arg(1), call.arg(2), arg(call, 3));
+    });
+
+    frame.define("calculate_frame", [](const Call& call) {
+        call.expectArguments(2, 3);
+        return ViewCalculator::calculateFrame(call.arg(0), call.arg(1), arg(call, 2));
+    });
+    frame.define("calculate_frame_from_symbol", [](const Call& call) {
+        call.expectArguments(2, 3);
+        if (!call.arg(1).isSymbol())
+            throw runtime::TypeError(call.arg(1).inspect() + " is not a symbol");
+        return ViewCalculator::calculateFrameFromSymbol(call.arg(0), call.arg(1).asSymbol(), arg(call, 2));
+    });
+    frame.define("calculate_frame_from_array", [](const Call& call) {
+        call.expectArguments(2, 3);
+        if (!call.arg(1).isList())
+            throw runtime::TypeError("no implicit conversion of " + call.arg(1).classOf().name() + " into Array");
+        return ViewCalculator::calculateFrameFromArray(call.arg(0), call.arg(1), arg(call, 2));
+    });
+    frame.define("calculate_frame_from_hash", [](const Call& call) {
+        hashArgument(call.arg(1));
+        call.expectArguments(2, 3);
+        return ViewCalculator::calculateFrameFromHash(call.arg(0), call.arg(1), arg(call, 2));
+    });
+    for (runtime::Module* group : {&origin, &size, &frame})
+        rt.extend(viewCalculator.self(), *group);
+}
+
 void registerCalculators(runtime::Module& trellis)
 {
     auto calculate = [](const Call& call) {
@@ -332,6 +460,7 @@ void registerCalculators(runtime::Module& trellis)
         call.expectArguments(1);
         return platform::sizeValue(ViewCalculator::intrinsicSize(call.arg(0)));
     });
+    registerCalculatorGroups(view);
     Class& cls = Calculator::classObject();
     cls.setAllocator([](Class& c) -> std::shared_ptr<runtime::Object> { return std::make_shared<Calculator>(c, ""); });
     cls.define("initialize", [](const Call& call) {
@@ -428,6 +557,12 @@ void registerParent()
         return Value();
     });
     cls.define("element", [](const Call& call) { return call.selfAs<Parent>().element(); });
+    cls.define("try", [](const Call& call) {
+        std::vector<Symbol> names;
+        for (const Value& name : call.args)
+            names.emplace_back(name.isSymbol() ? name.asSymbol() : Symbol(name.asText()));
+        return call.selfAs<Parent>().tryChain(names);
+    }, runtime::Visibility::Protected);
     cls.define("origin", [](const Call& call) {
         auto origin = call.selfAs<Parent>().origin();
         return origin ? platform::pointValue(*origin) : Value();

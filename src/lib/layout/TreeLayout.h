@@ -80,6 +80,8 @@ public:
     }
 
 protected:
+    friend struct RegistrationAccess;
+
     Value buildView();
     bool assigningRoot() const override { return m_assignRoot.value_or(false); }
 

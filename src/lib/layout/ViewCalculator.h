@@ -1,10 +1,15 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 
 #include "platform/graphics/Rect.h"
 #include "runtime/Symbol.h"
 #include "runtime/Value.h"
+
+namespace qw::runtime {
+class Dictionary;
+}
 
 namespace qw::layout {
 
@@ -36,6 +41,43 @@ public:
                                         const runtime::Value& fullView);
     static runtime::Value calculateFrame(const runtime::Value& element, const runtime::Value& amount,
                                          const runtime::Value& fullView);
+
+    // The steps of the origin grammar. A dictionary gives a base x and y and the offsets
+    // added to them once resolved (an absent offset counts as 0): relative rules when
+    // `relative` is set, else absolute ones.
+    struct PointParts {
+        runtime::Value baseX, baseY;
+        std::optional<runtime::Value> offsetX, offsetY;
+    };
+    static runtime::Value calculateFromCenter(const runtime::Value& element, runtime::Symbol dimension,
+                                              platform::Size ownSize, const runtime::Value& fullView);
+    static runtime::Value calculateFromHashArray(const runtime::Value& element, runtime::Symbol dimension,
+                                                 const runtime::Value& amount, platform::Size ownSize,
+                                                 const runtime::Value& fullView);
+    static PointParts calculateFromHash(const runtime::Value& element, runtime::Symbol dimension,
+                                        runtime::Dictionary& hash, platform::Size ownSize);
+    static PointParts calculateRelativeFromHash(const runtime::Value& element, runtime::Symbol dimension,
+                                                runtime::Dictionary& hash, platform::Size ownSize);
+    static PointParts calculateAbsoluteFromHash(const runtime::Value& element, runtime::Symbol dimension,
+                                                runtime::Dictionary& hash, platform::Size ownSize);
+
+    // The steps of the size grammar: a list or dictionary's raw width and height, then the
+    // `scale` rule (one side from the other by the intrinsic aspect ratio) or each side
+    // resolved.
+    static runtime::Value calculateSizeFromMultiple(const runtime::Value& element, const runtime::Value& amount,
+                                                    const runtime::Value& fullView);
+    static std::pair<runtime::Value, runtime::Value> resolveWidthAndHeight(const runtime::Value& element,
+                                                                           const runtime::Value& amount);
+    static runtime::Value calculateScaledWidthHeight(const runtime::Value& width, const runtime::Value& height,
+                                                     const runtime::Value& element, const runtime::Value& fullView);
+
+    // The steps of the frame grammar; the size comes first, and the origin uses it.
+    static runtime::Value calculateFrameFromSymbol(const runtime::Value& element, runtime::Symbol amount,
+                                                   const runtime::Value& fullView);
+    static runtime::Value calculateFrameFromArray(const runtime::Value& element, const runtime::Value& amount,
+                                                  const runtime::Value& fullView);
+    static runtime::Value calculateFrameFromHash(const runtime::Value& element, const runtime::Value& amount,
+                                                 const runtime::Value& fullView);
 
     // The frame of an element or full view (a view, or anything answering `frame`).
     static platform::Rect frameOf(const runtime::Value& object);
