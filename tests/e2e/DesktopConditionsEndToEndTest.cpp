@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -69,6 +70,21 @@ protected:
         endProcess(pid_);
         if (HasFailure())
             std::cerr << "The program's log:\n" << programLog(home_.path());
+    }
+
+    // Stores today's tasks, each with its actions, in the program's database.
+    void seedTasks(int count)
+    {
+        ScopedEnvironment data("XDG_DATA_HOME", (home_.path() / "data").string());
+        auto adapter = qw::model::DBHAdapter::create("/Quindleway/quindle_way.db",
+            Value::dictionary({ { Value::symbol("logger"), false }, { Value::symbol("ns_log"), false } }));
+        qw::app::Task::model().create_table();
+        for (int i = 0; i < count; ++i) {
+            auto saved = qw::app::Task::make(Value::dictionary({ { Value::symbol("task"), Value("Task " + std::to_string(i)) },
+                { Value::symbol("detail"), Value("Step number " + std::to_string(i)) },
+                { Value::symbol("day"), Value(qw::app::Op::today()) } }));
+            ASSERT_TRUE(saved.saveAfterOpenTasks());
+        }
     }
 
     // Stores today's task and the work-session settings in the program's database.
@@ -277,4 +293,57 @@ TEST_F(DesktopConditionsEndToEnd, CtrlAWithCapsLockOnSelectsAll)
     pressKeys("Return");
     EXPECT_TRUE(within(3s, [&] { return !rows("SELECT task FROM tasks").empty(); }));
     EXPECT_EQ(rows("SELECT task FROM tasks"), (std::vector<std::string> { "Q" }));
+}
+
+// The hint box belongs to the row under the pointer: a notch of the wheel brings another
+// row there and with it that row's hint; dragging a row shows no hint on the way.
+TEST_F(DesktopConditionsEndToEnd, TheHintFollowsTheWheelAndStaysAwayDuringADrag)
+{
+    ASSERT_TRUE(XSession::shared().start(true, { 1440, 900 })) << XSession::shared().failure();
+    seedTasks(12);
+    const std::string id = launchAndWait();
+    ASSERT_FALSE(id.empty()) << "no window of the screen's size";
+    // Home on 1440 × 900: the list 275 high (it scrolls), the panel 411 high from 172 below
+    // the top, 600 wide from x 420; rows 50 high from 78 below the panel's top.
+    auto rowMiddle = [](int n) { return 172 + 4 + 2 + 72 + 50 * n + 25; };
+    // The hint box's pixels right of the panel, around a height.
+    auto hintArea = [](const ScreenCapture& s, int y) {
+        std::vector<std::uint32_t> px;
+        for (int row = y - 40; row < y + 40; ++row)
+            for (int x = 1030; x < 1320; ++x)
+                px.push_back(s.at(x, row));
+        return px;
+    };
+    auto hintShown = [](const ScreenCapture& s, int y) {
+        int white = 0;
+        for (int x = 1040; x < 1300; x += 2)
+            white += s.at(x, y) == 0xffffff;
+        return white > 50;
+    };
+    const int y = rowMiddle(1);
+    moveMouse(700, y);
+    ASSERT_TRUE(within(5s, [&] { return hintShown(XSession::shared().capture(), y); })) << "no hint box beside the row";
+    std::this_thread::sleep_for(500ms);
+    const ScreenCapture before = screenshot("hint-before-wheel");
+
+    ASSERT_EQ(runCommand({ "xdotool", "click", "5" }), 0);
+    std::this_thread::sleep_for(1500ms);
+    const ScreenCapture after = screenshot("hint-after-wheel");
+    EXPECT_TRUE(hintShown(after, y)) << "no hint for the row now under the pointer";
+    EXPECT_NE(hintArea(before, y), hintArea(after, y)) << "the hint still shows the row scrolled away";
+
+    // A drag from the row under the pointer down across the rows below it.
+    pressButton();
+    bool hinted = false;
+    for (int step = 1; step <= 6; ++step) {
+        moveMouse(700, y + 20 * step);
+        std::this_thread::sleep_for(250ms);
+        const ScreenCapture s = XSession::shared().capture();
+        for (int at = y - 30; at <= y + 150 && !hinted; at += 10)
+            hinted = hintShown(s, at);
+        if (step == 3)
+            keepScreen(s, "hint-during-drag");
+    }
+    releaseButton();
+    EXPECT_FALSE(hinted) << "a hint box showed during the drag";
 }
