@@ -5,10 +5,12 @@
 #include "lib/support/core_ext/ClassAttributes.h"
 #include "lib/support/core_ext/Concern.h"
 #include "lib/support/core_ext/DescendantsTracker.h"
+#include "lib/support/core_ext/HashRegistration.h"
 #include "lib/support/core_ext/HashWithIndifferentAccess.h"
 #include "lib/support/core_ext/Logger.h"
 #include "lib/support/core_ext/MethodAliasing.h"
 #include "lib/support/core_ext/NumberText.h"
+#include "lib/support/core_ext/ObjectRegistration.h"
 #include "lib/support/core_ext/RangeHelpers.h"
 #include "lib/support/core_ext/RegexpObject.h"
 #include "lib/support/core_ext/UrlParameters.h"
@@ -84,6 +86,8 @@ void registerCoreExtensions(Runtime& rt)
         return Value(HashWithIndifferentAccess::to_hash(call.self.asDictionary()));
     });
     registerTextConversions(rt);
+    registerObjectOperations(rt);
+    registerHashOperations(rt);
     registerRangeInclusion(rt);
     registerLoadDirective(rt);
     RegexpObject::register_class();

@@ -12,7 +12,7 @@ namespace qw::support {
 inline constexpr std::string_view kCoreExtVersion = "0.1.4";
 
 // Registers the core extensions by name: the CoreExt module and its VERSION, the number,
-// list and text conversions, range inclusion, the load directives and the Regexp class;
+// list and text conversions, the object and hash operations, range inclusion, the load directives and the Regexp class;
 // method aliasing, class attributes, URL parameters and the CGI class, the subclass
 // registry, concerns and callback chains; the loggers.
 // Part of the library's registration; needs the runtime's classes.
