@@ -4,6 +4,7 @@
 #include "lib/support/ModuleIntrospection.h"
 #include "lib/support/core_ext/CoreExtRegistration.h"
 #include "lib/support/inflection/TextRegistration.h"
+#include "lib/support/time/DateRegistration.h"
 #include "lib/support/time/TimeRegistration.h"
 #include "runtime/Runtime.h"
 
@@ -19,6 +20,7 @@ void registerLibrary()
         registerDelegation(rt);
         registerModuleIntrospection(rt);
         registerTimeOperations(rt);
+        registerDateOperations(rt);
         return true;
     }();
     (void)registered;

@@ -3,6 +3,7 @@
 #include "lib/support/core_ext/ObjectPredicates.h"
 #include "lib/support/time/DurationObject.h"
 #include "lib/support/time/TimeCalculations.h"
+#include "lib/support/time/TimeValues.h"
 #include "runtime/ArgumentError.h"
 #include "runtime/Call.h"
 #include "runtime/Dictionary.h"
@@ -20,18 +21,6 @@ using runtime::Value;
 namespace {
 
 runtime::Class* duration_class = nullptr;
-
-Number to_number(const Value& v)
-{
-    if (v.isInteger())
-        return v.asInteger();
-    return v.asFloat();
-}
-
-Value to_value(const Number& n)
-{
-    return n.is_integer() ? Value(n.to_i()) : Value(n.to_f());
-}
 
 const char* unit_name(Duration::Unit unit)
 {
@@ -61,7 +50,7 @@ Value parts_value(const Duration& d)
 {
     Value list = Value::list();
     for (const auto& p : d.parts())
-        list.asList().push(Value::list({Value::symbol(unit_name(p.unit)), to_value(p.amount)}));
+        list.asList().push(Value::list({Value::symbol(unit_name(p.unit)), number_value(p.amount)}));
     return list;
 }
 
@@ -72,15 +61,9 @@ std::vector<Duration::Part> parts_of(const Value& v)
         const auto& items = pair.asList();
         if (items.size() != 2)
             throw runtime::ArgumentError("a duration part is a unit and an amount");
-        parts.push_back({unit_of(items[0]), to_number(items[1])});
+        parts.push_back({unit_of(items[0]), number_from(items[1])});
     }
     return parts;
-}
-
-const DurationObject* duration_in(const Value& v)
-{
-    auto p = v.pointerAs<DurationObject>();
-    return p.get();
 }
 
 Duration& self_duration(const Call& call)
@@ -101,9 +84,9 @@ Value sum(const Duration& d, int sign, const Value& time)
             Duration one(0, {{part.unit, amount}});
             t = Value(one.since(t.asTime()));
         } else if (part.unit == Duration::Unit::seconds) {
-            t = t.send("since", {to_value(amount)});
+            t = t.send("since", {number_value(amount)});
         } else {
-            t = t.send("advance", {Value::dictionary({{Value::symbol(unit_name(part.unit)), to_value(amount)}})});
+            t = t.send("advance", {Value::dictionary({{Value::symbol(unit_name(part.unit)), number_value(amount)}})});
         }
     }
     return t;
@@ -115,57 +98,6 @@ Value time_argument(const Call& call)
     return call.args.empty() ? Value(Time::now()) : call.args[0];
 }
 
-AdvanceOptions advance_options(const Value& v)
-{
-    AdvanceOptions o;
-    for (const auto& [key, value] : v.asDictionary()) {
-        if (value.isNil())
-            continue;
-        const std::string& k = key.asSymbol().name();
-        if (k == "years")
-            o.years = value.asInteger();
-        else if (k == "months")
-            o.months = value.asInteger();
-        else if (k == "weeks")
-            o.weeks = value.asFloat();
-        else if (k == "days")
-            o.days = value.asFloat();
-        else if (k == "hours")
-            o.hours = value.asFloat();
-        else if (k == "minutes")
-            o.minutes = value.asFloat();
-        else if (k == "seconds")
-            o.seconds = value.asFloat();
-    }
-    return o;
-}
-
-ChangeOptions change_options(const Value& v)
-{
-    ChangeOptions o;
-    for (const auto& [key, value] : v.asDictionary()) {
-        const std::string& k = key.asSymbol().name();
-        auto field = [&] { return static_cast<int>(value.asInteger()); };
-        if (k == "year")
-            o.year = field();
-        else if (k == "month")
-            o.month = field();
-        else if (k == "day")
-            o.day = field();
-        else if (k == "hour")
-            o.hour = field();
-        else if (k == "min")
-            o.min = field();
-        else if (k == "sec")
-            o.sec = field();
-        else if (k == "usec")
-            o.nsec = static_cast<std::int64_t>(value.asFloat() * 1000 + 0.5);
-        else if (k == "nsec")
-            o.nsec = value.asInteger();
-    }
-    return o;
-}
-
 void register_duration(runtime::Runtime& rt)
 {
     rt.defineModule("CoreExt");
@@ -173,17 +105,17 @@ void register_duration(runtime::Runtime& rt)
     duration_class = &c;
     c.defineClassMethod("new", [](const Call& call) {
         call.expectArguments(2);
-        return DurationObject::make(Duration(to_number(call.args[0]), parts_of(call.args[1])));
+        return DurationObject::make(Duration(number_from(call.args[0]), parts_of(call.args[1])));
     });
     c.defineClassMethod("===", [](const Call& call) {
         call.expectArguments(1);
         return Value(duration_in(call.args[0]) != nullptr);
     });
 
-    c.define("value", [](const Call& call) { return to_value(self_duration(call).value()); });
+    c.define("value", [](const Call& call) { return number_value(self_duration(call).value()); });
     c.define("parts", [](const Call& call) { return parts_value(self_duration(call)); });
     c.define("value=", [](const Call& call) {
-        self_duration(call).set_value(to_number(call.arg(0)));
+        self_duration(call).set_value(number_from(call.arg(0)));
         return call.arg(0);
     });
     c.define("parts=", [](const Call& call) {
@@ -194,26 +126,26 @@ void register_duration(runtime::Runtime& rt)
         call.expectArguments(1);
         if (auto* other = duration_in(call.args[0]))
             return DurationObject::make(self_duration(call) + other->duration());
-        return DurationObject::make(self_duration(call) + to_number(call.args[0]));
+        return DurationObject::make(self_duration(call) + number_from(call.args[0]));
     });
     c.define("-", [](const Call& call) {
         call.expectArguments(1);
         if (auto* other = duration_in(call.args[0]))
             return DurationObject::make(self_duration(call) - other->duration());
-        return DurationObject::make(self_duration(call) - to_number(call.args[0]));
+        return DurationObject::make(self_duration(call) - number_from(call.args[0]));
     });
     c.define("-@", [](const Call& call) { return DurationObject::make(-self_duration(call)); });
     c.define("==", [](const Call& call) {
         call.expectArguments(1);
         if (auto* other = duration_in(call.args[0]))
             return Value(other->duration().value() == self_duration(call).value());
-        return Value(call.args[0] == to_value(self_duration(call).value()));
+        return Value(call.args[0] == number_value(self_duration(call).value()));
     });
     auto is_a = [](const Call& call) {
         call.expectArguments(1);
         if (call.args[0].isObject() && &call.args[0].asObject() == duration_class)
             return Value(true);
-        return to_value(self_duration(call).value()).send("is_a?", call.args);
+        return number_value(self_duration(call).value()).send("is_a?", call.args);
     };
     c.define("is_a?", is_a);
     c.define("kind_of?", is_a);
@@ -233,7 +165,7 @@ void register_duration(runtime::Runtime& rt)
         [](const Call& call) {
             call.expectAtLeast(1);
             Symbol name = call.args[0].asSymbol();
-            return to_value(self_duration(call).value()).send(name, call.args.subspan(1), call.block);
+            return number_value(self_duration(call).value()).send(name, call.args.subspan(1), call.block);
         },
         runtime::Visibility::Private);
     c.define(
@@ -241,7 +173,7 @@ void register_duration(runtime::Runtime& rt)
         [](const Call& call) {
             call.expectArguments(1, 2);
             bool include_private = call.args.size() > 1 && call.args[1].truthy();
-            return Value(to_value(self_duration(call).value()).respondsTo(call.args[0].asSymbol(), include_private));
+            return Value(number_value(self_duration(call).value()).respondsTo(call.args[0].asSymbol(), include_private));
         },
         runtime::Visibility::Private);
 }
@@ -253,7 +185,7 @@ void register_numbers(runtime::Runtime& rt)
         for (const char* name : names)
             numeric.define(name, [make](const Call& call) {
                 call.expectArguments(0);
-                return DurationObject::make(make(to_number(call.self)));
+                return DurationObject::make(make(number_from(call.self)));
             });
     };
     unit({"seconds", "second"}, &seconds);
@@ -272,12 +204,12 @@ void register_numbers(runtime::Runtime& rt)
     auto ago = [](const Call& call) {
         call.expectArguments(0, 1);
         Time t = call.args.empty() ? Time::now() : call.args[0].asTime();
-        return Value(plus_seconds(t, -to_number(call.self)));
+        return Value(plus_seconds(t, -number_from(call.self)));
     };
     auto since = [](const Call& call) {
         call.expectArguments(0, 1);
         Time t = call.args.empty() ? Time::now() : call.args[0].asTime();
-        return Value(plus_seconds(t, to_number(call.self)));
+        return Value(plus_seconds(t, number_from(call.self)));
     };
     numeric.define("ago", ago);
     numeric.define("until", ago);
@@ -296,7 +228,7 @@ void register_time(runtime::Runtime& rt)
         call.expectArguments(1);
         if (auto* d = duration_in(call.args[0]))
             return Value(d->duration().since(self_time(call)));
-        return Value(plus_seconds(self_time(call), to_number(call.args[0])));
+        return Value(plus_seconds(self_time(call), number_from(call.args[0])));
     };
     time.define("+", plus);
     time.define("plus_with_duration", plus);
@@ -308,13 +240,13 @@ void register_time(runtime::Runtime& rt)
             return Value(d->duration().until(self_time(call)));
         if (call.args[0].isTime())
             return Value(self_time(call) - call.args[0].asTime());
-        return Value(plus_seconds(self_time(call), -to_number(call.args[0])));
+        return Value(plus_seconds(self_time(call), -number_from(call.args[0])));
     });
     time.define("ago", [self_time](const Call& call) {
         call.expectArguments(1);
         if (auto* d = duration_in(call.args[0]))
             return Value(d->duration().ago(self_time(call)));
-        return Value(plus_seconds(self_time(call), -to_number(call.args[0])));
+        return Value(plus_seconds(self_time(call), -number_from(call.args[0])));
     });
     time.define("==", [self_time](const Call& call) {
         call.expectArguments(1);
@@ -394,7 +326,7 @@ bool DurationObject::equals(const Object& other) const
 
 std::size_t DurationObject::hashCode() const
 {
-    return to_value(duration_.value()).hash();
+    return number_value(duration_.value()).hash();
 }
 
 void registerTimeOperations(runtime::Runtime& rt)
