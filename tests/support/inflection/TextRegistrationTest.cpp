@@ -126,6 +126,30 @@ TEST_F(TextByName, TheRuleStoreByName)
     EXPECT_EQ(Value("task").send("pluralize"), Value("tasks"));
 }
 
+// A duplicated store has lists of its own: rules added to it leave the process's store,
+// and so the inflector, as they were.
+TEST_F(TextByName, ADuplicatedStoreKeepsItsOwnRules)
+{
+    const Value store = Runtime::instance().classNamed("CoreExt::Inflector::Inflections").self().send("instance");
+    const Value copy = store.send("dup");
+    EXPECT_FALSE(copy.identical(store));
+    EXPECT_EQ(copy.send("plurals"), store.send("plurals"));
+    EXPECT_EQ(copy.send("acronyms"), store.send("acronyms"));
+    copy.send("plural", { Value("task"), Value("chores") });
+    copy.send("uncountable", { Value("tasks") });
+    copy.send("acronym", { Value("API") });
+    EXPECT_EQ(copy.send("plurals").asList().at(0), Value::list({ Value("task"), Value("chores") }));
+    EXPECT_NE(store.send("plurals").asList().at(0), copy.send("plurals").asList().at(0));
+    EXPECT_EQ(store.send("acronyms"), Value::dictionary({ { Value("ui"), Value("UI") } }));
+    EXPECT_EQ(Value("task").send("pluralize"), Value("tasks"));
+
+    // Its copying step is private, and runs again on an existing duplicate.
+    EXPECT_THROW(copy.publicSend("initialize_dup", { store }), NoMethodError);
+    copy.send("initialize_dup", { store });
+    EXPECT_EQ(copy.send("plurals"), store.send("plurals"));
+    EXPECT_EQ(copy.send("acronyms"), store.send("acronyms"));
+}
+
 TEST_F(TextByName, InflectorModuleFunctionsTakeTextForms)
 {
     const Value inflector = Runtime::instance().moduleNamed("CoreExt::Inflector").self();

@@ -92,6 +92,19 @@ InflectionsObject::InflectionsObject(Inflections& store)
 {
 }
 
+void InflectionsObject::initialize_dup(const InflectionsObject& original)
+{
+    own_ = std::make_shared<Inflections>(original.store());
+    store_ = own_.get();
+}
+
+std::shared_ptr<runtime::Object> InflectionsObject::duplicate() const
+{
+    auto copy = std::make_shared<InflectionsObject>(*this);
+    copy->initialize_dup(*this);
+    return copy;
+}
+
 Value InflectionsObject::instance()
 {
     static std::mutex mutex;
@@ -110,6 +123,15 @@ void InflectionsObject::register_class()
     auto& rt = runtime::Runtime::instance();
     auto& c = rt.defineClass("CoreExt::Inflector::Inflections");
     c.defineClassMethod("instance", [](const Call&) { return instance(); });
+
+    c.define(
+        "initialize_dup",
+        [](const Call& call) {
+            call.expectArguments(1);
+            call.selfAs<InflectionsObject>().initialize_dup(call.args[0].as<InflectionsObject>());
+            return Value();
+        },
+        runtime::Visibility::Private);
 
     c.define("plurals", [](const Call& call) { return rules_value(store_of(call).plurals()); });
     c.define("singulars", [](const Call& call) { return rules_value(store_of(call).singulars()); });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "lib/support/inflection/Inflections.h"
 #include "runtime/Object.h"
 #include "runtime/Value.h"
@@ -16,6 +18,12 @@ public:
 
     Inflections& store() const { return *store_; }
 
+    // Makes this object's store a copy of the original's: new rule, word and acronym
+    // lists holding the same entries. The process-wide store is not changed.
+    void initialize_dup(const InflectionsObject& original);
+    // A duplicate has a store of its own, copied from this one.
+    std::shared_ptr<runtime::Object> duplicate() const override;
+
     // The object of the process-wide store: the same object for as long as anyone holds it.
     static runtime::Value instance();
 
@@ -24,6 +32,8 @@ public:
 
 private:
     Inflections* store_;
+    // The store of a duplicate, which it owns.
+    std::shared_ptr<Inflections> own_;
 };
 
 } // namespace qw::support
