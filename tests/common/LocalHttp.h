@@ -88,6 +88,27 @@ inline std::string read_to_end(int fd)
     return reply;
 }
 
+// One reply read from a connection that stays open: its head and as much body as its
+// Content-Length says; what arrived when the server ends the connection or stops sending.
+inline std::string read_reply(int fd)
+{
+    std::string reply;
+    char buffer[4096];
+    for (;;) {
+        const auto end = reply.find("\r\n\r\n");
+        if (end != std::string::npos) {
+            const auto field = reply.find("Content-Length: ");
+            const std::size_t length = field < end ? std::stoul(reply.substr(field + 16)) : 0;
+            if (reply.size() >= end + 4 + length)
+                return reply;
+        }
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            return reply;
+        reply.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
 // Sends `request` as it stands to 127.0.0.1 (or ::1) and answers everything the server
 // sends until it closes the connection; empty when nothing listens.
 inline std::string raw_exchange(int port, const std::string& request, bool ipv6 = false)

@@ -145,7 +145,8 @@ TEST_F(ServerLimitsTest, BodiesOverTheLimitAreRefusedBeforeTheyAreRead)
     while (endless.size() < 1024 * 1024)
         endless += "X-Filler: " + std::string(4000, 'x') + "\r\n";
     EXPECT_EQ(local_http::status_of(exchange(endless)), 400);
-    EXPECT_EQ(local_http::status_of(exchange("GET /" + std::string(1024 * 1024, 'x'))), 0);
+    // So is a request line without end, as too long.
+    EXPECT_EQ(local_http::status_of(exchange("GET /" + std::string(1024 * 1024, 'x'))), 414);
     EXPECT_EQ(local_http::body_of(local_http::raw_request(port, "GET", "/")), "here");
 }
 

@@ -1,47 +1,46 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
-#include <mutex>
-#include <unordered_set>
+#include <string>
+#include <string_view>
 
 #include <httplib.h>
 
+#include "lib/web/ConnectionAddresses.h"
+
 namespace qw::web {
 
-// The HTTP library's server with a connection loop of our own. The library's loop reads
-// each request through a new stream, losing whatever of the next request was read with
-// it, and keeps no list of its connections, so stopping waits for every client however
-// slowly it sends. Here one ConnectionStream serves a connection from its first request
-// to its last, requests sent without waiting are answered in order, each request may read
-// only its budget, and close_connections() ends every connection at once.
+// The HTTP library's server, used for what it does with one request: it reads the request
+// from memory, routes it and writes the reply. It never listens: the connection loop reads
+// whole requests from the sockets and sends the replies.
 //
-// The library's settings still apply: the keep-alive count and timeout, the read and
-// write timeouts and every handler.
+// The library's settings still apply: every handler, and the keep-alive count, the
+// keep-alive timeout and the write timeout, which the connection loop reads.
 class EmbeddedServer final : public httplib::Server {
 public:
-    // `request_budget`: the bytes one request may read, head and body together.
-    explicit EmbeddedServer(std::size_t request_budget);
+    struct Reply {
+        std::string bytes;
+        // Whether the connection ends once the reply is sent.
+        bool close = false;
+    };
 
-    // Ends every open connection and refuses those accepted from now on: for stopping,
-    // whatever the clients do. Requests being answered are answered, unread ones are not.
-    void close_connections();
+    // Answers `request`, read whole from the connection between `addresses`. `last`: the
+    // connection ends after it, and the reply says so.
+    Reply answer(std::string_view request, const ConnectionAddresses& addresses, bool last);
 
     // Called from a handler: the connection ends once the reply to `request` is sent, and
     // the reply says so ("Connection: close"). For a refused request whose body, if any,
-    // is left unread. Does nothing on a thread that serves no connection.
+    // is left unread. Does nothing on a thread that answers no request.
     static void close_after_reply(const httplib::Request& request);
 
-private:
-    bool process_and_close_socket(int socket) override;
-    bool admit(int socket);
-    void release(int socket);
-    bool closing() const;
-    void linger(int socket) const;
-
-    std::size_t request_budget_;
-    mutable std::mutex mutex_;
-    std::unordered_set<int> open_;
-    bool closing_ = false;
+    std::size_t keep_alive_max_count() const { return keep_alive_max_count_; }
+    std::chrono::milliseconds keep_alive_timeout() const { return std::chrono::seconds(keep_alive_timeout_sec_); }
+    std::chrono::milliseconds write_timeout() const
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::seconds(write_timeout_sec_) + std::chrono::microseconds(write_timeout_usec_));
+    }
 };
 
 } // namespace qw::web

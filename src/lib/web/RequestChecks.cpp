@@ -112,6 +112,14 @@ bool leaves_body_unread(const httplib::Request& request)
     return (!length || *length > 0 || request.has_header("Transfer-Encoding")) && !reads_body(request.method);
 }
 
+std::size_t body_to_read(const httplib::Request& request)
+{
+    if (!reads_body(request.method) || request.has_header("Transfer-Encoding"))
+        return 0;
+    const auto length = announced_length(request);
+    return length && *length <= max_body ? static_cast<std::size_t>(*length) : 0;
+}
+
 bool reads_body_until_close(const httplib::Request& request)
 {
     return reads_body(request.method) && !request.has_header("Content-Length")

@@ -34,6 +34,11 @@ int refusal(const httplib::Request& request);
 // request.
 bool leaves_body_unread(const httplib::Request& request);
 
+// The bytes of body the library reads before the route of a request that is not refused:
+// the announced length for the methods that carry a body (0 without one), none for the
+// others, whose body stays unread.
+std::size_t body_to_read(const httplib::Request& request);
+
 // Whether the library would read the request's body until the client closes: a POST,
 // PUT, PATCH or DELETE without a length (nor chunks), which has no body in HTTP/1.1.
 bool reads_body_until_close(const httplib::Request& request);

@@ -4,8 +4,8 @@
 #include <exception>
 
 #include <httplib.h>
-#include <sys/socket.h>
 
+#include "lib/web/ConnectionLoop.h"
 #include "lib/web/EmbeddedServer.h"
 #include "lib/web/Request.h"
 #include "lib/web/RequestChecks.h"
@@ -17,7 +17,7 @@ namespace {
 
 constexpr const char* kHtml = "text/html; charset=utf-8";
 constexpr const char* kJson = "application/json";
-constexpr std::chrono::seconds handler_timeout { 2 };
+constexpr std::chrono::seconds connection_timeout { 2 };
 
 void log(const httplib::Request& raw, std::string_view what)
 {
@@ -32,63 +32,6 @@ void answer_error(httplib::Response& response)
 }
 
 } // namespace
-
-struct Server::Listener {
-    EmbeddedServer server { request_checks::max_head + request_checks::max_body };
-    std::thread thread;
-    std::atomic<bool> done { false };
-    int socket = -1;
-
-    // The library listens with a queue of 5 connections, compiled into it; clients that
-    // connect at once beyond that wait a second for their retry. Listening again on the
-    // bound socket widens the queue.
-    //
-    // The port is bound exclusively: the library's own options add SO_REUSEPORT, with
-    // which a second process binds the same port and the kernel splits the connections
-    // between the two. SO_REUSEADDR alone still lets a quick restart bind while the old
-    // connections linger in TIME_WAIT.
-    bool bind(const char* address, int port)
-    {
-        server.set_socket_options([this](int s) {
-            const int yes = 1;
-            ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-            socket = s;
-        });
-        if (!server.bind_to_port(address, port))
-            return false;
-        if (socket >= 0 && ::listen(socket, listen_queue) != 0)
-            platform::Log::write(std::string("web server: cannot widen the listen queue on ") + address);
-        return true;
-    }
-
-    static constexpr int listen_queue = 64;
-
-    void launch()
-    {
-        thread = std::thread([this] {
-            server.listen_after_bind();
-            done = true;
-        });
-    }
-
-    // Stops accepting and ends every connection, without waiting for their threads.
-    void begin_stop()
-    {
-        if (thread.joinable()) {
-            // stop() only closes a socket that the accept loop has begun to use.
-            while (!server.is_running() && !done)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            server.stop();
-        }
-        server.close_connections();
-    }
-
-    void join()
-    {
-        if (thread.joinable())
-            thread.join();
-    }
-};
 
 Server::Server(std::string environment) : environment_(std::move(environment)) { }
 
@@ -110,25 +53,20 @@ bool Server::start()
     if (running_)
         return false;
     const int port = this->port();
-
-    auto ipv4 = std::make_unique<Listener>();
-    add_app_handlers(ipv4->server);
-    if (!ipv4->bind("127.0.0.1", port)) {
+    auto server = std::make_unique<EmbeddedServer>();
+    add_app_handlers(*server);
+    auto loop = std::make_unique<ConnectionLoop>(*server,
+        ConnectionLoop::Limits { .max_head = request_checks::max_head, .max_body = request_checks::max_body });
+    if (!loop->listen("127.0.0.1", port)) {
         platform::Log::write("web server: cannot listen on 127.0.0.1 port " + std::to_string(port));
         return false;
     }
-    ipv4->launch();
-    listeners_.push_back(std::move(ipv4));
-
-    auto ipv6 = std::make_unique<Listener>();
-    add_app_handlers(ipv6->server);
-    if (ipv6->bind("::1", port)) {
-        ipv6->launch();
-        listeners_.push_back(std::move(ipv6));
-    } else {
+    if (!loop->listen("::1", port))
         platform::Log::write("web server: no IPv6 loopback listener on port " + std::to_string(port)
             + "; serving on 127.0.0.1 only");
-    }
+    loop->start();
+    server_ = std::move(server);
+    loop_ = std::move(loop);
     running_ = true;
     return true;
 }
@@ -136,18 +74,16 @@ bool Server::start()
 void Server::stop()
 {
     std::lock_guard lock(start_mutex_);
-    // Both addresses stop answering at once; then their threads are waited for.
-    for (auto& listener : listeners_)
-        listener->begin_stop();
-    for (auto& listener : listeners_)
-        listener->join();
-    listeners_.clear();
+    if (loop_)
+        loop_->stop();
+    loop_.reset();
+    server_.reset();
     running_ = false;
 }
 
 bool Server::listens_on_ipv6() const
 {
-    return listeners_.size() > 1;
+    return loop_ && loop_->listener_count() > 1;
 }
 
 void Server::add_app_handlers(httplib::Server& server) const
@@ -156,11 +92,10 @@ void Server::add_app_handlers(httplib::Server& server) const
     // connection waits on the acknowledgement delay of every request.
     server.set_tcp_nodelay(true);
     server.set_keep_alive_max_count(100);
-    // A client that stalls, while sending its request, reading the reply or between its
-    // requests, gives its handler thread back within seconds.
-    server.set_keep_alive_timeout(handler_timeout.count());
-    server.set_read_timeout(handler_timeout);
-    server.set_write_timeout(handler_timeout);
+    // A connection without a request, or one whose client does not read its reply, ends
+    // within seconds.
+    server.set_keep_alive_timeout(connection_timeout.count());
+    server.set_write_timeout(connection_timeout);
     server.set_payload_max_length(request_checks::max_body);
 
     // Refusals come before anything of a body is read, and end the connection: its body,

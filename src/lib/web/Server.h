@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "lib/web/DelegateInterface.h"
@@ -22,6 +21,9 @@ struct Response;
 
 namespace qw::web {
 
+class ConnectionLoop;
+class EmbeddedServer;
+
 // A small web application on a local TCP port. A subclass declares its port, routes and
 // layouts in routes() before it starts; every request is answered from that table on one
 // of the embedded server's threads: a JSON result as JSON, a text as an HTML page, a path
@@ -35,11 +37,13 @@ namespace qw::web {
 // Whatever reaches the port is answered without a login, within limits (RequestChecks):
 // a Host other than the loopback names gets 403, so that a web page that rebinds its own
 // name to 127.0.0.1 reads nothing; a body over 64 KiB or a chunked one gets 413 before it
-// is read. A client that stalls for 2 seconds is dropped, requests sent without waiting
-// are answered in order, and stopping ends every connection at once.
+// is read. A request must arrive whole within 5 seconds of its first byte, a connection
+// without a request ends after 2 seconds, requests sent without waiting are answered in
+// order, and stopping ends every connection at once (ConnectionLoop).
 //
-// Handlers run on background threads, several at once: whatever they share with the
-// main thread is theirs to protect. The table must not change once the server runs.
+// One thread serves every connection, and handlers run on a few background threads, several
+// at once: whatever they share with the main thread is theirs to protect. The table must not
+// change once the server runs.
 class Server : public DelegateInterface {
 public:
     // `environment` "test" makes start_server() answer true without listening.
@@ -80,8 +84,6 @@ public:
     static constexpr std::string_view not_found_page = "<h1>404 not found</h1>";
 
 private:
-    struct Listener;
-
     void add_app_handlers(httplib::Server& server) const;
     bool start();
 
@@ -89,7 +91,8 @@ private:
     std::string environment_;
     std::optional<int> port_;
     std::mutex start_mutex_;
-    std::vector<std::unique_ptr<Listener>> listeners_;
+    std::unique_ptr<EmbeddedServer> server_;
+    std::unique_ptr<ConnectionLoop> loop_;
     std::atomic<bool> running_ { false };
 };
 
