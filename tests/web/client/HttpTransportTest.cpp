@@ -92,6 +92,23 @@ protected:
             std::this_thread::sleep_for(300ms);
             res.set_content("late", "text/plain");
         });
+        // A body without end, as fast as the client takes it.
+        on("/endless", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("application/octet-stream", [this](std::size_t, httplib::DataSink& sink) {
+                static const std::string chunk(64 * 1024, 'e');
+                if (!sink.write(chunk.data(), chunk.size()))
+                    return false;
+                endless_sent += chunk.size();
+                return true;
+            });
+        });
+        // A body without end, a byte every 50 ms.
+        on("/drip", [](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("text/plain", [](std::size_t, httplib::DataSink& sink) {
+                std::this_thread::sleep_for(50ms);
+                return sink.write("d", 1);
+            });
+        });
         on("/set-cookie", [](const httplib::Request&, httplib::Response& res) {
             res.set_header("Set-Cookie", "flavour=mint; Path=/");
             res.set_content("set", "text/plain");
@@ -101,6 +118,8 @@ protected:
         });
         start_server();
     }
+
+    std::atomic<std::size_t> endless_sent { 0 };
 
     static Value counter(std::vector<std::vector<Value>>& calls)
     {
@@ -167,6 +186,51 @@ TEST_F(HttpTransportTest, FailuresCarryTheirCodes)
         EXPECT_FALSE(outcome.response->error_message().asText().empty());
         EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
     }
+}
+
+TEST_F(HttpTransportTest, ResponsesBeyondTheirLimitsFailWithTheirReason)
+{
+    OneShotServer announced("HTTP/1.1 200 OK\r\nContent-Length: 104857600\r\n\r\nxx");
+    OneShotServer long_header("HTTP/1.1 200 OK\r\nX-Long: " + std::string(200 * 1024, 'h') + "\r\nContent-Length: 2\r\n\r\nok");
+    const std::string limit_of_1mb = "The response is larger than the limit of 1048576 bytes.";
+    struct Case {
+        const char* name;
+        std::string address;
+        Value options;
+        int code;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"within a raised limit", url("/big"), dict({{sym("max_body_size"), Value(std::int64_t(2 * megabyte))}}), 0, ""},
+        {"over the limit", url("/big"), dict({{sym("max_body_size"), Value(std::int64_t(megabyte / 2))}}), -1103,
+         "The response is larger than the limit of 524288 bytes."},
+        {"announced over the default", "http://127.0.0.1:" + std::to_string(announced.port()) + "/", Value(), -1103,
+         "The response is larger than the limit of 67108864 bytes."},
+        {"without end", url("/endless"), dict({{sym("max_body_size"), Value(std::int64_t(megabyte))}}), -1103,
+         limit_of_1mb},
+        {"a header too long", "http://127.0.0.1:" + std::to_string(long_header.port()) + "/", Value(), -1011,
+         "The server's response could not be read: a header is too large."},
+        // The timeout counts the time without a byte; the deadline the whole.
+        {"past the deadline", url("/drip"), dict({{sym("timeout"), Value(1)}, {sym("deadline"), Value(0.5)}}), -1001,
+         "The request timed out."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto start = std::chrono::steady_clock::now();
+        Outcome outcome = fetch("get", c.address, c.options);
+        EXPECT_EQ(outcome.error_code(), c.code);
+        EXPECT_EQ(outcome.response->error_message(), c.message.empty() ? Value() : Value(c.message));
+        EXPECT_EQ(outcome.body(), c.code ? "" : std::string(megabyte, 'x'));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    }
+    // The endless body stopped with the request.
+    const std::size_t sent = endless_sent;
+    turn_for(300ms);
+    EXPECT_EQ(endless_sent, sent);
+    EXPECT_LT(sent, 16 * megabyte);
+
+    EXPECT_THROW(fetch("get", url("/big"), dict({{sym("max_body_size"), Value(0)}})), qw::runtime::ArgumentError);
+    EXPECT_THROW(fetch("get", url("/big"), dict({{sym("deadline"), Value(-1)}})), qw::runtime::ArgumentError);
 }
 
 TEST_F(HttpTransportTest, InvalidUrlsAreRefusedAtConstruction)

@@ -253,6 +253,26 @@ void Query::read_options(Value options)
             throw runtime::ArgumentError("timeout must be a positive number of seconds");
     }
 
+    // Beside the timeout, which counts the time without a byte, a limit on the whole.
+    const Value deadline = take("deadline");
+    if (deadline.truthy()) {
+        if (!deadline.isNumber())
+            throw runtime::TypeError("deadline must be a number of seconds, not " + deadline.inspect());
+        if (!(deadline.asFloat() > 0) || !std::isfinite(deadline.asFloat()))
+            throw runtime::ArgumentError("deadline must be a positive number of seconds");
+        deadline_ = deadline.asFloat();
+        deadline_at_ = std::chrono::steady_clock::now()
+            + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(*deadline_));
+    }
+    const Value max_body_size = take("max_body_size");
+    if (max_body_size.truthy()) {
+        if (!max_body_size.isInteger())
+            throw runtime::TypeError("max_body_size must be a number of bytes, not " + max_body_size.inspect());
+        if (max_body_size.asInteger() <= 0)
+            throw runtime::ArgumentError("max_body_size must be a positive number of bytes");
+        max_body_size_ = static_cast<std::size_t>(max_body_size.asInteger());
+    }
+
     // Caller's header fields: left out when nil or false; a line break in a name or a
     // value would let it add header lines of its own, so it is refused.
     const Value headers = take("headers");
@@ -474,6 +494,8 @@ TransferSpec Query::hop_spec(AuthScheme auth) const
     spec.method = hop_method_;
     spec.body = hop_body_;
     spec.idle_timeout = std::chrono::milliseconds(static_cast<std::int64_t>(std::ceil(timeout_ * 1000.0)));
+    spec.deadline = deadline_at_;
+    spec.max_body_size = max_body_size_;
     spec.cookies = cookies_.truthy();
     // Credentials never travel to another origin than the one the caller named, and a
     // body's content type does not outlive the body.

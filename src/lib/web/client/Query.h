@@ -63,6 +63,10 @@ public:
     const runtime::Value& credentials() const { return credentials_; }
     void set_credentials(runtime::Value credentials) { credentials_ = std::move(credentials); }
     double timeout() const { return timeout_; }
+    // The bytes a response body may have (option `max_body_size`, 64 MiB by default).
+    std::size_t max_body_size() const { return max_body_size_; }
+    // The seconds the whole request may take, redirects included (option `deadline`).
+    std::optional<double> deadline() const { return deadline_; }
     const runtime::Value& headers() const { return headers_; }
     const runtime::Value& format() const { return format_; }
     const runtime::Value& cache_policy() const { return cache_policy_; }
@@ -147,6 +151,9 @@ private:
     std::string boundary_;
     runtime::Value credentials_;
     double timeout_ = 30.0;
+    std::size_t max_body_size_ = TransferSpec().max_body_size;
+    std::optional<double> deadline_;
+    std::optional<std::chrono::steady_clock::time_point> deadline_at_;
     runtime::Value headers_;
     runtime::Value format_;
     runtime::Value cache_policy_;

@@ -31,6 +31,9 @@ struct Active {
     std::vector<std::pair<std::string, std::string>> block;
     std::int64_t expected = -1;
     bool response_sent = false;
+    // The body bytes of the response being read, and whether they went past the limit.
+    std::size_t body_bytes = 0;
+    bool over_limit = false;
 
     Clock::time_point last_activity = Clock::now();
     curl_off_t uploaded = 0;
@@ -80,12 +83,24 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
         active->block.clear();
         active->expected = -1;
         active->status = 0;
+        active->body_bytes = 0;
         const auto space = line.find(' ');
         if (space != std::string_view::npos) {
             int status = 0;
             for (std::size_t i = space + 1; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i)
                 status = status * 10 + (line[i] - '0');
             active->status = status;
+        }
+        return length;
+    }
+    // The end of the header block: a body announced over the limit is not waited for.
+    if (line == "\r\n" || line == "\n") {
+        const int status = active->status;
+        const bool has_body = active->transfer->spec().method != "HEAD" && status >= 200 && status != 204 && status != 304;
+        if (has_body && active->expected > 0
+            && static_cast<std::uint64_t>(active->expected) > active->transfer->spec().max_body_size) {
+            active->over_limit = true;
+            return 0;
         }
         return length;
     }
@@ -117,6 +132,12 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     if (active->transfer->abandoned())
         return 0;
     active->touch();
+    active->body_bytes += length;
+    if (active->body_bytes > active->transfer->spec().max_body_size) {
+        // Returning less than was given stops the transfer.
+        active->over_limit = true;
+        return 0;
+    }
     active->send_response();
     active->transfer->post_data(data, length);
     return length;
@@ -332,10 +353,19 @@ private:
         TransferEvent event;
         event.kind = TransferEvent::Kind::finished;
         event.error_code = error_code ? error_code : url_error::from_curl(result);
+        if (active.over_limit) {
+            event.error_code = url_error::data_length_exceeds_maximum;
+            event.error_detail = std::to_string(active.transfer->spec().max_body_size) + " bytes";
+        } else if (result == CURLE_OUT_OF_MEMORY && !active.response_sent) {
+            // libcurl refuses a header line over its limit (100 KiB) as running out of
+            // memory, before any body arrives.
+            event.error_code = url_error::bad_server_response;
+            event.error_detail = "a header is too large";
+        } else if (event.error_code != 0) {
+            event.error_detail = active.error[0] ? active.error : curl_easy_strerror(result);
+        }
         if (event.error_code == 0)
             active.send_response();
-        else
-            event.error_detail = active.error[0] ? active.error : curl_easy_strerror(result);
         active.transfer->post(std::move(event));
         remove(active.transfer.get());
     }
@@ -348,7 +378,9 @@ private:
         std::vector<Active*> expired;
         auto wait = std::chrono::milliseconds(1000);
         for (const auto& [transfer, active] : active_) {
-            const auto deadline = active->last_activity + transfer->spec().idle_timeout;
+            auto deadline = active->last_activity + transfer->spec().idle_timeout;
+            if (transfer->spec().deadline)
+                deadline = std::min(deadline, *transfer->spec().deadline);
             if (deadline <= now)
                 expired.push_back(active.get());
             else

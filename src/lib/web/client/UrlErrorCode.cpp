@@ -56,6 +56,12 @@ std::string description(int code, const std::string& detail)
         return "The server refused the credentials.";
     case server_certificate_untrusted:
         return "The server's certificate could not be verified.";
+    case data_length_exceeds_maximum:
+        return detail.empty() ? std::string("The response is larger than the limit.")
+                              : "The response is larger than the limit of " + detail + ".";
+    case bad_server_response:
+        return detail.empty() ? std::string("The server's response could not be read.")
+                              : "The server's response could not be read: " + detail + ".";
     default:
         return detail.empty() ? std::string("The request failed.") : "The request failed: " + detail + ".";
     }
