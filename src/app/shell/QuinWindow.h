@@ -11,7 +11,7 @@ namespace qw::app {
 class PanelController;
 
 // The overlay's window: borderless, yet it may become the key window; a key released
-// on the home screen that is a letter or a digit starts a ZaradiDazo with it.
+// on the home screen that is a letter or a digit starts a Future Note with it.
 class QuinWindow : public platform::Window {
 public:
     explicit QuinWindow(platform::Rect frame);

@@ -3,11 +3,16 @@
 #include <canberra.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include "platform/foundation/Log.h"
 
 namespace qw::platform::desktop {
 
-CanberraSoundService::CanberraSoundService() = default;
+CanberraSoundService::CanberraSoundService(SoundOutputProbe probe)
+    : probe_(std::move(probe))
+{
+}
 
 CanberraSoundService::~CanberraSoundService()
 {
@@ -20,6 +25,11 @@ bool CanberraSoundService::open()
     if (tried_open_)
         return context_ != nullptr;
     tried_open_ = true;
+    if (auto missing = probe_.missingOutput()) {
+        Log::write("sounds: no sound output device, sounds are silent: " + *missing);
+        failure_logged_ = true;
+        return false;
+    }
     int rc = ca_context_create(&context_);
     if (rc == CA_SUCCESS) {
         ca_context_change_props(context_, CA_PROP_APPLICATION_NAME, "Quindleway", CA_PROP_APPLICATION_ID,

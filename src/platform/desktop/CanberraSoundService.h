@@ -3,17 +3,20 @@
 #include <filesystem>
 #include <map>
 
+#include "platform/desktop/SoundOutputProbe.h"
 #include "platform/services/SystemSoundService.h"
 
 struct ca_context;
 
 namespace qw::platform::desktop {
 
-// Short sounds through libcanberra and the desktop's sound server. Without a sound
-// server the first play logs why, once, and every play is silent.
+// Short sounds through libcanberra and the desktop's sound server. Where no sound can go
+// (no server, no playback device) the first play logs what is missing, once, and every play
+// is silent without waking the sound library, which would complain on the error output at
+// every try.
 class CanberraSoundService final : public SystemSoundService {
 public:
-    CanberraSoundService();
+    explicit CanberraSoundService(SoundOutputProbe probe = SoundOutputProbe::ofThisSession());
     ~CanberraSoundService() override;
     CanberraSoundService(const CanberraSoundService&) = delete;
     CanberraSoundService& operator=(const CanberraSoundService&) = delete;
@@ -24,6 +27,7 @@ public:
 private:
     bool open();
 
+    SoundOutputProbe probe_;
     ca_context* context_ = nullptr;
     bool tried_open_ = false;
     bool failure_logged_ = false;

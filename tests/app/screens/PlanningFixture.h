@@ -15,6 +15,7 @@
 #include "app/controls/QWTextField.h"
 #include "app/shell/ShellFixture.h"
 #include "app/day/Task.h"
+#include "platform/controls/Button.h"
 #include "platform/views/Event.h"
 #include "platform/views/Screen.h"
 #include "platform/views/View.h"
@@ -119,6 +120,17 @@ protected:
         const platform::Point middle { view.bounds().midX(), view.bounds().midY() };
         mouse(platform::Event::Type::LeftMouseDown, view, middle);
         mouse(platform::Event::Type::LeftMouseUp, view, middle);
+    }
+
+    // The footer button of a screen's layout with that title.
+    std::shared_ptr<platform::Button> footerButton(layout::Layout& layout, const std::string& title)
+    {
+        auto footer = layout.get(sym("button_footer")).pointerAs<platform::View>();
+        for (const auto& view : footer->subviews())
+            if (auto button = std::dynamic_pointer_cast<platform::Button>(view); button && button->title() == title)
+                return button;
+        ADD_FAILURE() << "no footer button " << title;
+        return nullptr;
     }
 
     // "text:ordr:status" of a day's tasks in stored order.

@@ -90,7 +90,10 @@ void HomeLayout::button_footer_style()
     s("bottom", 0);
     s("boxType", static_cast<std::int64_t>(4));
     s("title", "");
-    s("addButton:", Value::dictionary({ { sym("text"), Value("Start typing to write a ZaradiDazo") }, { sym("target"), m_controller } }));
+    // The note screen is titled "Future Note": the footer names it so, and keeps the action the
+    // note has always answered.
+    s("addButton:", Value::dictionary({ { sym("text"), Value("Start typing to write a Future Note") }, { sym("target"), m_controller },
+                                        { sym("action"), Value("start_typing_to_write_a_zaradidazo_action") } }));
     s("drawButtons");
 }
 

@@ -11,7 +11,7 @@ class Constraint;
 namespace qw::app {
 
 // The home screen's tree: the title, the day picker after its text, the day's task list
-// and the footer with "Start typing to write a ZaradiDazo".
+// and the footer with "Start typing to write a Future Note".
 class HomeLayout : public layout::Layout {
 public:
     explicit HomeLayout(runtime::Class& cls) : Layout(cls) { }

@@ -86,6 +86,10 @@ std::string attributeEscaped(const std::string& text)
 }
 
 constexpr const char* LinkPlaceholder = "@QW_EXTENSION_INFO_URL@";
+constexpr const char* ExtensionPromise = "You'll need to install a browser extension to make this work. ";
+constexpr const char* WithoutExtensionAddress =
+    "This works only with a browser extension that tells Quindleway which site you are on; "
+    "Quindleway does not come with one. ";
 
 } // namespace
 
@@ -256,11 +260,15 @@ std::optional<std::string> WalkthroughLayout::pageText(const std::string& id, co
     const std::string link = std::string("<a href=\"") + LinkPlaceholder + "\"";
     if (auto at = text.find(link); at != std::string::npos) {
         if (extensionUrl.empty()) {
-            // The link and the parenthesis that explains it go together.
+            // Without a page to send the person to, the sentence before the link would promise an
+            // extension this build cannot point at: it says what the page can honestly say instead,
+            // and the link goes with the parenthesis that explains it.
             const auto close = text.find("</a>", at);
             const auto parenthesis = close == std::string::npos ? std::string::npos : text.find(')', close);
             if (parenthesis != std::string::npos)
                 text.erase(at, parenthesis + 1 - at);
+            if (auto promise = text.find(ExtensionPromise); promise != std::string::npos)
+                text.replace(promise, std::string(ExtensionPromise).size(), WithoutExtensionAddress);
         } else {
             text.replace(at + 9, std::string(LinkPlaceholder).size(), attributeEscaped(extensionUrl));
         }

@@ -69,6 +69,10 @@ TEST_F(HomeScreenTest, ThreeTasksOnA1440By900ScreenSitWhereTheFramesPutThem)
     EXPECT_EQ(inScreen(*first.taskName()).origin, (qw::platform::Point { 44, 80 }));
     EXPECT_EQ(inScreen(*first.timerButton()), (Rect { 590 - 18 - 22, 81, 22, 25 }));
     EXPECT_EQ(inScreen(*element("button_footer")), (Rect { 0, 276 - 55, 600, 55 }));
+    // The footer names the note as its screen is titled, and still opens it.
+    auto footer = footerButton(*home().layout(), "Start typing to write a Future Note");
+    ASSERT_TRUE(footer);
+    EXPECT_EQ(footer->action(), "start_typing_to_write_a_zaradidazo_action");
     // The first circle's centre and the menu button's, on the screen.
     const Rect circle = onScreen(*first.statusButton());
     EXPECT_EQ((qw::platform::Point { circle.midX(), circle.midY() }), (qw::platform::Point { 457, 337 }));

@@ -44,16 +44,6 @@ protected:
         layOut();
     }
 
-    // The footer button of a screen's layout with that title.
-    std::shared_ptr<platform::Button> footerButton(layout::Layout& layout, const std::string& title)
-    {
-        auto footer = layout.get(sym("button_footer")).pointerAs<platform::View>();
-        for (const auto& view : footer->subviews())
-            if (auto button = std::dynamic_pointer_cast<platform::Button>(view); button && button->title() == title)
-                return button;
-        ADD_FAILURE() << "no footer button " << title;
-        return nullptr;
-    }
     void press(layout::Layout& layout, const std::string& title)
     {
         layOut();

@@ -269,7 +269,11 @@ TEST_F(WalkthroughTest, PageTextsComeFromTheBundleWithTheExtensionLinkOnlyWhenCo
     EXPECT_NE(withLink.find("make this work. <a href=\"https://example.org/ext?a=1&amp;b=&quot;2&quot;\">Click here for more information</a>" + tail),
         std::string::npos);
     const std::string without = *WalkthroughLayout::pageText("distractions", bundle, "");
-    EXPECT_NE(without.find("make this work. </p> <label>How long should Quindleway allow you"), std::string::npos);
+    // Without an address the page promises nothing it cannot give.
+    EXPECT_NE(without.find("<p class=\"small\">Important: This works only with a browser extension that tells Quindleway "
+                           "which site you are on; Quindleway does not come with one. </p> <label>How long should Quindleway allow you"),
+        std::string::npos);
+    EXPECT_EQ(without.find("install a browser extension"), std::string::npos);
     EXPECT_EQ(without.find("Click here"), std::string::npos);
     EXPECT_EQ(without.find("Opens in a new window"), std::string::npos);
     // The hot key is the Super key here; the finish text ends in one newline.
