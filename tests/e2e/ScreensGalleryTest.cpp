@@ -83,6 +83,30 @@ protected:
         const std::uint32_t v = reinterpret_cast<std::uint32_t*>(row)[static_cast<int>(w.x)];
         return { static_cast<int>((v >> 16) & 0xff), static_cast<int>((v >> 8) & 0xff), static_cast<int>(v & 0xff) };
     }
+    // The middle row, counted from the view's top, of what is drawn on it in other colours
+    // than its fill (its text), in its left half, its one-point edge and rounded corners left out.
+    double inkMiddle(const qw::platform::View& view, Pixel fill)
+    {
+        window().display();
+        const qw::platform::Rect r = view.convertRectToView(view.bounds(), nullptr);
+        cairo_surface_t* s = window().surface();
+        const int h = cairo_image_surface_get_height(s);
+        const int top = h - static_cast<int>(r.maxY());
+        int first = -1, last = -1;
+        for (int y = top + 1; y < h - static_cast<int>(r.minY()) - 1; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s));
+            for (int x = static_cast<int>(r.minX()) + 6; x < static_cast<int>(r.midX()); ++x) {
+                const std::uint32_t v = row[x];
+                const Pixel p { static_cast<int>((v >> 16) & 0xff), static_cast<int>((v >> 8) & 0xff), static_cast<int>(v & 0xff) };
+                if (!p.near(fill.r, fill.g, fill.b, 40)) {
+                    first = first < 0 ? y : first;
+                    last = y;
+                }
+            }
+        }
+        EXPECT_GE(first, 0) << "nothing drawn on the view";
+        return (first + last) / 2.0 - top;
+    }
     // Waits `settle` for pages and delayed steps, then writes the window's picture.
     void keep(const std::string& name, std::chrono::milliseconds settle = std::chrono::milliseconds(300))
     {
@@ -148,6 +172,14 @@ TEST_F(ScreensGalleryTest, EveryPlanningScreenIsDrawnAndThePicturesAreKept)
     panel().switchPanelView("plan", Value::dictionary({ { Value::symbol("day"), Value("tomorrow") } }));
     loop_.advance(std::chrono::milliseconds(10));
     keep("plan-tomorrow");
+    // The form's fields show their rounded fill only: no line of the field inside it.
+    for (const char* id : { "task_inp", "clarify_inp", "why_inp" }) {
+        SCOPED_TRACE(id);
+        auto inner = plan().field(id)->field();
+        const double h = inner->bounds().height();
+        EXPECT_PIXEL(at(*inner, { 0.5, h - 10 }), 251, 250, 244);
+        EXPECT_PIXEL(at(*inner, { inner->bounds().width() - 0.5, h - 10 }), 251, 250, 244);
+    }
 
     // The sidebar, with its divider.
     panel().openSidebar();
@@ -230,6 +262,10 @@ TEST_F(ScreensGalleryTest, EveryWorkSessionScreenIsDrawnAndThePicturesAreKept)
     // The grey "minutes" suffix, right of its text.
     auto suffix = form.layout()->get(Value::symbol("duration_inp_label")).pointerAs<qw::platform::View>();
     EXPECT_PIXEL(at(*suffix, { 86, 3 }), 191, 191, 191);
+    // "minutes" stands at the height of the number beside it, both in boxes of one height.
+    auto number = form.layout()->get(Value::symbol("duration_inp")).pointerAs<qw::platform::View>();
+    ASSERT_EQ(number->frame().height(), suffix->frame().height());
+    EXPECT_NEAR(inkMiddle(*suffix, { 191, 191, 191 }), inkMiddle(*number, { 255, 255, 255 }), 1.0);
     EXPECT_PIXEL(at(*form.layout()->get(Value::symbol("task")).pointerAs<qw::platform::View>(), { 590, 3 }), 248, 248, 248);
     EXPECT_PIXEL(at(*form.layout()->get(Value::symbol("duration")).pointerAs<qw::platform::View>(), { 590, 3 }), 253, 253, 253);
 

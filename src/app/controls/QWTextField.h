@@ -29,6 +29,11 @@ public:
 
     bool becomeFirstResponder() override;
 
+protected:
+    // The padded box around the field carries the look: the field itself draws no line, yet
+    // keeps a framed field's text inset, so the text stands where the box's padding puts it.
+    void drawFrame(platform::Painter&, const platform::Rect&) override {}
+
 private:
     std::string m_floatText;
     std::weak_ptr<platform::View> m_parent;

@@ -145,13 +145,18 @@ Rect TextField::textBox() const
 
 TextLayout TextField::textLayout() const { return TextLayout(m_editor.text(), font(), textRect().width(), 0, alignment()); }
 
+void TextField::drawFrame(Painter& painter, const Rect& bounds)
+{
+    painter.strokeRect(bounds, Colour(0.75, 0.75, 0.75), 1);
+}
+
 void TextField::drawRect(Painter& painter, const Rect&)
 {
     Rect b = bounds();
     if (m_drawsBackground)
         painter.fillRect(b, m_background);
     if (m_bordered || m_bezeled)
-        painter.strokeRect(b, Colour(0.75, 0.75, 0.75), 1);
+        drawFrame(painter, b);
     Rect inner = textRect();
     if (m_editor.text().empty()) {
         m_scrollX = 0;

@@ -57,6 +57,9 @@ protected:
     // answer when it has one, given the default completions.
     std::vector<std::string> completionsFor(size_t from, size_t to) override;
     TextLayout textLayout() const override;
+    // The line a bordered or bezeled field draws around its text; the text's inset stays
+    // whether or not it is drawn.
+    virtual void drawFrame(Painter& painter, const Rect& bounds);
 
 private:
     Rect textRect() const;

@@ -246,7 +246,8 @@ void StartWorkSessionLayout::duration_inp_label_style()
 {
     s("fillColor", colour(191, 191, 191));
     s("textColor", colour(255, 255, 255));
-    s("vert_padding=", 3);
+    // The number's padding: the suffix's text stands at the height of the number's.
+    s("vert_padding=", 1);
     s("editable", false);
     s("setStringValue:", "minutes");
     s("font", avenir(16));
