@@ -28,7 +28,13 @@ void FocusTracker::focusLeft()
         return;
     }
     m_pending.cancel();
-    m_pending = loop->schedule_once(m_settle, [this] { judge(); });
+    m_leftWhileActive = Application::shared().isActive();
+    m_pending = loop->schedule_once(m_settle, [this] {
+        // Shown again since a focus-out that came while hidden: not a loss of the focus.
+        if (!m_leftWhileActive && Application::shared().isActive())
+            return;
+        judge();
+    });
 }
 
 void FocusTracker::judge()

@@ -89,6 +89,26 @@ TEST_F(FocusTrackerTest, FocusMovingToAnotherOfOurWindowsOrOurAlertDoesNotCount)
     EXPECT_EQ(delegate->events, std::vector<std::string>{"active"});
 }
 
+// Hidden (the application resigned), then shown again before the focus-out of the hiding
+// is judged: the new showing, whose window has no focus yet, stays active.
+TEST_F(FocusTrackerTest, AFocusOutFromBeforeAShowingDoesNotResignTheShowing)
+{
+    ours = true;
+    tracker.focusEntered();
+    p::Application::shared().hide();
+    ours = false;
+    tracker.focusLeft();
+    loop.advance(50ms);
+    p::Application::shared().activateIgnoringOtherApps(true);
+    loop.advance(1s);
+    EXPECT_TRUE(p::Application::shared().isActive());
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"active", "resigned", "active"}));
+    // Its own focus going elsewhere still resigns it.
+    tracker.focusLeft();
+    loop.advance(1s);
+    EXPECT_FALSE(p::Application::shared().isActive());
+}
+
 TEST_F(FocusTrackerTest, ResigningWaitsWhileAModalAlertIsUp)
 {
     ours = true;
