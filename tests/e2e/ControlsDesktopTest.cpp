@@ -76,10 +76,16 @@ protected:
         auto [x, y] = onScreen(p);
         return xdo({"mousemove", x, y});
     }
-    // The screen's pixel at a window point, from a screenshot kept under `name`.
+    // The screen's pixel at a window point once it is the expected one (or the last seen
+    // after waiting for it), from a screenshot kept under `name`.
+    std::array<int, 3> screenPixel(platform::Point p, const char* name, std::array<int, 3> expected)
+    {
+        std::array<int, 3> seen;
+        pumpUntil([&] { return (seen = screenPixel(p, name)) == expected; }, patience, 50ms);
+        return seen;
+    }
     std::array<int, 3> screenPixel(platform::Point p, const char* name)
     {
-        pumpFor(150ms);
         GdkWindow* root = gdk_get_default_root_window();
         GdkPixbuf* shot = gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root), gdk_window_get_height(root));
         if (!shot)
@@ -105,14 +111,14 @@ protected:
 TEST_F(ControlsOnTheDesktop, ThePointerAndTheKeysReachTheDrawnControls)
 {
     ASSERT_TRUE(pumpUntil([&] { return host() && host()->hasFocus(); })) << "the gallery never got the focus";
-    pumpFor(200ms);
+    stillScreen();
 
     // Hovering the rating bar: the pale fill under the pointer.
     auto& bar = *gallery.rating;
     ASSERT_TRUE(moveTo(bar.convertPointToView({300, 39}, nullptr)));
     EXPECT_TRUE(pumpUntil([&] { return bar.mousePoint().has_value(); }));
     EXPECT_NEAR(bar.mousePoint().value_or(platform::Point{}).x, 300, 1.5);
-    auto hover = screenPixel(bar.convertPointToView({250, 10}, nullptr), "controls-desktop-hover.png");
+    auto hover = screenPixel(bar.convertPointToView({250, 10}, nullptr), "controls-desktop-hover.png", {218, 229, 203});
     EXPECT_EQ(hover, (std::array<int, 3>{218, 229, 203}));
 
     // Hovering a sidebar button.
@@ -126,12 +132,12 @@ TEST_F(ControlsOnTheDesktop, ThePointerAndTheKeysReachTheDrawnControls)
     EXPECT_TRUE(pumpUntil([&] { return host()->lastCursorName() == "pointer"; })) << host()->lastCursorName();
     ASSERT_TRUE(xdo({"mousedown", "1"}));
     EXPECT_TRUE(pumpUntil([&] { return button.isHighlighted(); }));
-    auto held = screenPixel(face, "controls-desktop-pressed.png");
+    auto held = screenPixel(face, "controls-desktop-pressed.png", {249, 248, 244});
     EXPECT_EQ(held, (std::array<int, 3>{249, 248, 244}));
     EXPECT_EQ(button.backgroundColor(), app::Palette::FooterPressed);
     ASSERT_TRUE(xdo({"mouseup", "1"}));
     EXPECT_TRUE(pumpUntil([&] { return count("get_to_work_action") == 1; }));
-    auto released = screenPixel(face, "controls-desktop-released.png");
+    auto released = screenPixel(face, "controls-desktop-released.png", {251, 250, 244});
     EXPECT_EQ(released, (std::array<int, 3>{251, 250, 244}));
     ASSERT_TRUE(moveTo({630, 110}));
     EXPECT_TRUE(pumpUntil([&] { return host()->lastCursorName() == "default"; })) << host()->lastCursorName();
@@ -142,7 +148,6 @@ TEST_F(ControlsOnTheDesktop, ThePointerAndTheKeysReachTheDrawnControls)
     ASSERT_TRUE(moveTo(centreOf(*gallery.field)));
     ASSERT_TRUE(xdo({"click", "1"}));
     EXPECT_TRUE(pumpUntil([&] { return gallery.window->firstResponder() == &field; }));
-    pumpFor(100ms);
     ASSERT_TRUE(xdo({"type", "--delay", "20", "abc"}));
     EXPECT_TRUE(pumpUntil([&] { return field.stringValue() == "abc"; })) << field.stringValue();
     ASSERT_TRUE(moveTo(centreOf(*gallery.footerButtons.at(1))));

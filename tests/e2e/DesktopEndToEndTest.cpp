@@ -141,12 +141,15 @@ TEST_F(DesktopEndToEnd, ControlsTakeTypingAndClicksAndTheScreenshotIsKept)
     ASSERT_EQ(runCommand({"xdotool", "mousemove", std::to_string(bx), std::to_string(by), "click", "1"}), 0);
     EXPECT_TRUE(pumpUntil([&] { return count("pressed:") == 1; })) << "the button's action was not sent";
 
-    pumpFor(100ms);
-    const ScreenCapture shot = XSession::shared().capture();
+    // The window's own pixels reach the screen (the compositor draws them when it gets to
+    // it): the button's face is not the root's black.
+    ScreenCapture shot;
+    EXPECT_TRUE(eventually([&] {
+        shot = XSession::shared().capture();
+        return !shot.empty() && shot.red(bx, by) + shot.green(bx, by) + shot.blue(bx, by) > 0;
+    })) << "the button is not on the screen";
     ASSERT_FALSE(shot.empty());
-    EXPECT_TRUE(shot.writePng(artefactFolder() / "desktop-window.png"));
-    // The window's own pixels are on the screen: the button's face is not the root's black.
-    EXPECT_GT(shot.red(bx, by) + shot.green(bx, by) + shot.blue(bx, by), 0);
+    EXPECT_TRUE(stillScreen().writePng(artefactFolder() / "desktop-window.png"));
 }
 
 TEST_F(DesktopEndToEnd, SuperEscapeReachesTheHotKeyTargetAlsoWithCapsLock)
@@ -161,10 +164,11 @@ TEST_F(DesktopEndToEnd, SuperEscapeReachesTheHotKeyTargetAlsoWithCapsLock)
     EXPECT_TRUE(pumpUntil([&] { return count("toggleQuin:") == 1; }));
     ASSERT_EQ(runCommand({"xdotool", "key", "Caps_Lock", "super+Escape", "Caps_Lock"}), 0);
     EXPECT_TRUE(pumpUntil([&] { return count("toggleQuin:") == 2; }));
-    // Escape alone is an ordinary key of the focused window.
-    ASSERT_EQ(runCommand({"xdotool", "key", "Escape"}), 0);
-    pumpFor(150ms);
-    EXPECT_EQ(count("toggleQuin:"), 2);
+    // Escape alone is an ordinary key of the focused window: the hot key pressed after it
+    // is the next to reach the target.
+    ASSERT_EQ(runCommand({"xdotool", "key", "Escape", "super+Escape"}), 0);
+    EXPECT_TRUE(pumpUntil([&] { return count("toggleQuin:") >= 3; }));
+    EXPECT_EQ(count("toggleQuin:"), 3);
 }
 
 TEST_F(DesktopEndToEnd, WorkspaceFollowsDesktopsAndAnotherProgramsFullScreenWindow)
@@ -292,9 +296,8 @@ TEST_F(DesktopEndToEnd, NativeAlertIsModalAboveOurWindowAndHoldsDueTimers)
     EXPECT_TRUE(seen.transient);
     EXPECT_TRUE(seen.above);
     EXPECT_TRUE(pumpUntil([&] { return timerFired; }));
-    // The focus went to our own dialog and came back: still active.
-    pumpFor(200ms);
-    EXPECT_TRUE(p::Application::shared().isActive());
+    // The focus went to our own dialog and comes back: active again.
+    EXPECT_TRUE(pumpUntil([&] { return p::Application::shared().isActive(); }));
 }
 
 TEST_F(DesktopEndToEnd, StatusMenuShowsTheMenusEntriesAndPerformsTheChosenOne)

@@ -3,13 +3,14 @@
 #include <glib.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <cstdlib>
 #include <string>
-#include <thread>
+
+#include "ProgramDriver.h"
 
 // The program itself without a display: it runs on the GLib loop with no window and no
 // desktop services, says so once, and ends cleanly on SIGTERM.
@@ -34,11 +35,10 @@ TEST(HeadlessProgram, RunsWithoutADisplayAndEndsCleanlyOnTerminate)
     ASSERT_TRUE(g_spawn_async_with_pipes(nullptr, const_cast<char**>(argv), envp.data(), G_SPAWN_DO_NOT_REAP_CHILD,
                                          nullptr, nullptr, &pid, nullptr, nullptr, &errFd, &error))
         << (error ? error->message : "");
-    // Wait for the start-up to reach the desktop (it logs there), then give it a moment
-    // to reach its loop, however busy the machine is.
+    // Wait for the start-up to reach the desktop (it logs there) and to catch SIGTERM.
     std::string log;
     char buffer[4096];
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto deadline = std::chrono::steady_clock::now() + patience;
     const std::string headless = "desktop: no display";
     while (log.find(headless) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
         pollfd fd{errFd, POLLIN, 0};
@@ -49,18 +49,18 @@ TEST(HeadlessProgram, RunsWithoutADisplayAndEndsCleanlyOnTerminate)
             log.append(buffer, static_cast<size_t>(n));
         }
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the program ended by itself:\n" << log;
+    EXPECT_TRUE(eventually([&] { return catchesTerm(pid); })) << "SIGTERM not caught";
+    ASSERT_FALSE(exitStatus(pid, std::chrono::milliseconds(0))) << "the program ended by itself:\n" << log;
     kill(pid, SIGTERM);
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    for (ssize_t n; (n = read(errFd, buffer, sizeof buffer)) > 0;)
+    const std::optional<int> status = exitStatus(pid, patience);
+    if (!status)
+        endProcess(pid, std::chrono::milliseconds(0));
+    for (ssize_t n; status && (n = read(errFd, buffer, sizeof buffer)) > 0;)
         log.append(buffer, static_cast<size_t>(n));
     close(errFd);
     g_spawn_close_pid(pid);
 
-    ASSERT_TRUE(WIFEXITED(status)) << log;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << log;
+    EXPECT_EQ(status, std::optional<int>(0)) << log;
     auto first = log.find(headless);
     EXPECT_NE(first, std::string::npos) << log;
     EXPECT_EQ(log.find(headless, first + 1), std::string::npos) << "logged more than once:\n" << log;

@@ -93,12 +93,7 @@ TEST(LayoutWindowEndToEnd, AWindowLayoutOpensFollowsAResizeAndReopensWhereItWasL
             return runCommand({"xdotool", "search", "--name", "^Layout Window$"}, &found) == 0 && !found.empty();
         })) << "xdotool did not find the window by its title";
         std::string xid = found.substr(0, found.find('\n'));
-        pumpFor(200ms);
-        GdkWindow* root = gdk_get_default_root_window();
-        GdkPixbuf* shot = gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root), gdk_window_get_height(root));
-        ASSERT_NE(shot, nullptr);
-        EXPECT_TRUE(gdk_pixbuf_save(shot, (artefactFolder() / "layout-window.png").c_str(), "png", nullptr, nullptr));
-        g_object_unref(shot);
+        EXPECT_TRUE(stillScreen().writePng(artefactFolder() / "layout-window.png"));
 
         ASSERT_EQ(runCommand({"xdotool", "windowsize", xid, "700", "500"}), 0);
         ASSERT_TRUE(pumpUntil([&] { return window->frame().size == p::Size{700, 500}; }))

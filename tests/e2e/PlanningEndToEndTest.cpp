@@ -7,7 +7,6 @@
 #include <iostream>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ProgramDriver.h"
@@ -88,12 +87,6 @@ protected:
     }
 
     void launch() { pid_ = launchProgram(home_.path(), zone_); }
-    // Polls every 30 ms: most of its conditions read the whole screen or the database.
-    static bool within(std::chrono::milliseconds limit, const std::function<bool()>& done)
-    {
-        return ::within(limit, done, 30ms).has_value();
-    }
-
     std::vector<std::string> query(const std::string& sql) const { return qw::testing::first_column(database_, sql); }
     // "text:ordr:status" of a day's tasks in stored order.
     std::vector<std::string> rows(const std::string& day) const
@@ -121,7 +114,7 @@ protected:
     bool panelIs(double height, ScreenCapture* last = nullptr)
     {
         ScreenCapture shot;
-        const bool ok = within(8s, [&] {
+        const bool ok = eventually([&] {
             shot = XSession::shared().capture();
             return std::abs(boxTop(shot) - boxTopFor(height)) <= 1;
         });
@@ -132,21 +125,12 @@ protected:
         return ok;
     }
 
-    // Keeps the screen as it is now, once it has stood still for a moment (fades end).
+    // Keeps the screen as it is now, once it has stood still (fades end).
     void keep(const std::string& name)
     {
-        ScreenCapture previous = XSession::shared().capture();
-        ScreenCapture shot;
-        within(3s, [&] {
-            std::this_thread::sleep_for(60ms);
-            shot = XSession::shared().capture();
-            const bool still = shot.pixels == previous.pixels;
-            previous = shot;
-            return still;
-        });
         char number[8];
         std::snprintf(number, sizeof number, "%02d", ++shots_);
-        keepScreen(shot, "planning-" + std::string(number) + "-" + name);
+        keepScreen(stillScreen(), "planning-" + std::string(number) + "-" + name);
     }
 
     TempFolder home_;
@@ -167,7 +151,7 @@ TEST_F(PlanningEndToEnd, ADayPlannedTickedOffAndEnded)
     launch();
     const std::string id = overlayWindow(pid_);
     ASSERT_FALSE(id.empty()) << "no window of the screen's size";
-    ASSERT_TRUE(within(10s, [&] { return mapped(id) && active(id); }));
+    ASSERT_TRUE(eventually([&] { return takesKeys(id); }));
 
     // Nothing planned for today: the plan screen (290 high) with yesterday's tasks to take
     // over under it.
@@ -191,12 +175,12 @@ TEST_F(PlanningEndToEnd, ADayPlannedTickedOffAndEnded)
         }
         pressKeys("Return");
         expected.push_back(text + ":" + std::to_string(expected.size()) + ":not-done");
-        EXPECT_TRUE(within(5s, [&] { return rowsAre(today_, expected); })) << ::testing::PrintToString(rows(today_));
+        EXPECT_TRUE(eventually([&] { return rowsAre(today_, expected); })) << ::testing::PrintToString(rows(today_));
     }
     EXPECT_EQ(query("SELECT detail FROM tasks WHERE task = 'Write the report'"), (std::vector<std::string> { "<b>bold</b> & co" }));
     EXPECT_EQ(query("SELECT count(*) FROM tasks WHERE day = '" + today_ + "' AND coalesce(detail, '') = '' AND task <> 'Write the report'"),
         (std::vector<std::string> { "2" }));
-    EXPECT_TRUE(within(5s, [&] {
+    EXPECT_TRUE(eventually([&] {
         const auto seconds = query("SELECT time_planning FROM planning_stats WHERE day = '" + today_ + "'");
         return !seconds.empty() && std::atof(seconds[0].c_str()) > 0;
     })) << "no planning time counted for today";
@@ -215,7 +199,7 @@ TEST_F(PlanningEndToEnd, ADayPlannedTickedOffAndEnded)
 
     // Pointing at the first row: its actions in a hint box right of the panel.
     moveMouse(700, rowMiddle(0));
-    EXPECT_TRUE(within(5s, [&] {
+    EXPECT_TRUE(eventually([&] {
         const ScreenCapture shot = XSession::shared().capture();
         int ink = 0;
         for (int x = 1040; x < 1300; x += 2)
@@ -228,7 +212,7 @@ TEST_F(PlanningEndToEnd, ADayPlannedTickedOffAndEnded)
 
     // The second task ticked off: done, it sinks below the open ones.
     click(circleX, rowMiddle(1));
-    EXPECT_TRUE(within(5s, [&] {
+    EXPECT_TRUE(eventually([&] {
         return rowsAre(today_, { "Write the report:0:not-done", "Water the plants:1:not-done", "Call the bank:2:done" });
     })) << ::testing::PrintToString(rows(today_));
     keep("home-ticked");
@@ -239,7 +223,7 @@ TEST_F(PlanningEndToEnd, ADayPlannedTickedOffAndEnded)
     for (double y = rowMiddle(1) - 10; y > rowMiddle(0) - 22; y -= 10)
         moveMouse(700, y);
     releaseButton();
-    EXPECT_TRUE(within(5s, [&] {
+    EXPECT_TRUE(eventually([&] {
         return rowsAre(today_, { "Water the plants:0:not-done", "Write the report:1:not-done", "Call the bank:2:done" });
     })) << ::testing::PrintToString(rows(today_));
     keep("home-dragged");
@@ -270,7 +254,7 @@ TEST_F(PlanningEndToEnd, ADayPlannedTickedOffAndEnded)
     const std::time_t before = localToday_ - 86400;
     std::tm wanted {};
     gmtime_r(&before, &wanted);
-    ASSERT_TRUE(within(3s, [&] {
+    ASSERT_TRUE(eventually([&] {
         const ScreenCapture shot = XSession::shared().capture();
         return shot.at(static_cast<int>(gridLeft + 75), static_cast<int>(gridTop + 74)) == 0xffffff;
     })) << "no calendar";
@@ -295,7 +279,7 @@ TEST_F(PlanningEndToEnd, ADayPlannedTickedOffAndEnded)
     // Yesterday's two tasks: 100 + 136; the calendar closes a quarter of a second later.
     ASSERT_TRUE(panelIs(236));
     top = panelTopFor(236);
-    EXPECT_TRUE(within(3s, [&] {
+    EXPECT_TRUE(eventually([&] {
         const ScreenCapture shot = XSession::shared().capture();
         return shot.at(static_cast<int>(gridLeft + 75), static_cast<int>(gridTop + 74)) != 0xffffff;
     })) << "the calendar stayed open";
@@ -322,7 +306,7 @@ TEST_F(PlanningEndToEnd, ADayPlannedTickedOffAndEnded)
     ASSERT_TRUE(panelIs(400));
     // The letter shows where the note's text begins (70 below the view's top, 20 in).
     const double noteTop = panelTopFor(400) + 4 + 2 + 70;
-    EXPECT_TRUE(within(3s, [&] {
+    EXPECT_TRUE(eventually([&] {
         const ScreenCapture shot = XSession::shared().capture();
         int ink = 0;
         for (int y = static_cast<int>(noteTop); y < static_cast<int>(noteTop) + 24; ++y)
@@ -339,12 +323,12 @@ TEST_F(PlanningEndToEnd, ADayPlannedTickedOffAndEnded)
     // The open tasks ticked off, one after the other from the top (each goes to the end of
     // the day): all done.
     click(circleX, rowMiddle(0));
-    EXPECT_TRUE(within(5s, [&] {
+    EXPECT_TRUE(eventually([&] {
         return rowsAre(today_, { "Write the report:0:not-done", "Call the bank:1:done", "Water the plants:2:done" });
     })) << ::testing::PrintToString(rows(today_));
     ASSERT_TRUE(panelIs(286));
     click(circleX, rowMiddle(0));
-    EXPECT_TRUE(within(5s, [&] { return query("SELECT count(*) FROM tasks WHERE day = '" + today_ + "' AND status = 'done'") == std::vector<std::string> { "3" }; }));
+    EXPECT_TRUE(eventually([&] { return query("SELECT count(*) FROM tasks WHERE day = '" + today_ + "' AND status = 'done'") == std::vector<std::string> { "3" }; }));
     ASSERT_TRUE(panelIs(280));
     top = panelTopFor(280);
     keep("all-done");
@@ -354,6 +338,6 @@ TEST_F(PlanningEndToEnd, ADayPlannedTickedOffAndEnded)
     // "I'm Done for the Day!", the right half of the footer (600 × 55 at the bottom): the
     // overlay goes.
     click(420 + 450, top + 280 - 4 - 27);
-    EXPECT_TRUE(within(5s, [&] { return !mapped(id); })) << "the overlay stayed";
+    EXPECT_TRUE(eventually([&] { return !mapped(id); })) << "the overlay stayed";
     keep("done-for-the-day");
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -55,37 +56,53 @@ std::string programLog(const std::filesystem::path& home)
     return text.str();
 }
 
-void endProcess(pid_t pid)
+bool endProcess(pid_t pid, std::chrono::milliseconds limit)
 {
-    if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-    }
+    if (pid <= 0 || waitpid(pid, nullptr, WNOHANG) != 0)
+        return true;
+    kill(pid, SIGTERM);
+    if (exitStatus(pid, limit))
+        return true;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    ADD_FAILURE() << "process " << pid << " did not end within " << limit.count() << " ms of SIGTERM and was killed";
+    return false;
+}
+
+bool catchesTerm(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigCgt:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
+    return false;
 }
 
 std::optional<int> exitStatus(pid_t pid, std::chrono::milliseconds limit)
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    for (;;) {
+    std::optional<int> result;
+    within(limit, [&] {
         int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        if (std::chrono::steady_clock::now() > end)
-            return std::nullopt;
-        std::this_thread::sleep_for(20ms);
-    }
+        if (waitpid(pid, &status, WNOHANG) != pid)
+            return false;
+        result = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return true;
+    });
+    return result;
 }
 
 std::optional<std::chrono::milliseconds> within(std::chrono::milliseconds limit, const std::function<bool()>& done,
     std::chrono::milliseconds poll)
 {
     const auto start = std::chrono::steady_clock::now();
-    while (!done()) {
-        if (std::chrono::steady_clock::now() - start > limit)
-            return std::nullopt;
-        std::this_thread::sleep_for(poll);
-    }
+    if (!pumpUntil(done, limit, poll))
+        return std::nullopt;
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+}
+
+bool logged(const std::filesystem::path& home, const std::string& text)
+{
+    return programLog(home).find(text) != std::string::npos;
 }
 
 std::string commandOutput(const std::vector<std::string>& argv)
@@ -100,16 +117,22 @@ std::string overlayWindow(pid_t pid)
     const ScreenSize screen = XSession::shared().size();
     const std::string width = "Width: " + std::to_string(screen.width);
     const std::string height = "Height: " + std::to_string(screen.height);
-    for (int i = 0; i < 200; ++i) {
-        std::istringstream ids(commandOutput({ "xdotool", "search", "--pid", std::to_string(pid) }));
-        for (std::string id; ids >> id;) {
-            const std::string info = commandOutput({ "xwininfo", "-id", id });
-            if (info.find(width) != std::string::npos && info.find(height) != std::string::npos)
-                return id;
-        }
-        std::this_thread::sleep_for(50ms);
-    }
-    return "";
+    std::string found;
+    within(
+        patience,
+        [&] {
+            std::istringstream ids(commandOutput({ "xdotool", "search", "--pid", std::to_string(pid) }));
+            for (std::string id; ids >> id;) {
+                const std::string info = commandOutput({ "xwininfo", "-id", id });
+                if (info.find(width) != std::string::npos && info.find(height) != std::string::npos) {
+                    found = id;
+                    return true;
+                }
+            }
+            return false;
+        },
+        50ms);
+    return found;
 }
 
 bool mapped(const std::string& id)
@@ -124,6 +147,16 @@ bool active(const std::string& id)
         out.pop_back();
     return out == id;
 }
+
+bool focused(const std::string& id)
+{
+    std::string out = commandOutput({ "xdotool", "getwindowfocus" });
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out == id;
+}
+
+bool takesKeys(const std::string& id) { return mapped(id) && active(id) && focused(id); }
 
 bool moveMouse(double x, double y)
 {
@@ -161,3 +194,4 @@ ScreenCapture screenshot(const std::string& name)
     keepScreen(shot, name);
     return shot;
 }
+

@@ -13,6 +13,11 @@
 
 // Starting the real program on the private display and driving it as a person would:
 // windows found and watched with xwininfo, the mouse and the keyboard through xdotool.
+//
+// A test never sleeps for a fixed time before it looks: it waits for what it expects (a
+// window mapped, the screen drawn, a row stored, a line logged) with `within` or
+// `eventually`, up to `patience` (XSession.h). Waiting turns the test's own GLib loop, so
+// that windows of the test process draw meanwhile.
 
 // Starts the program in a home of its own: HOME and the XDG folders point into `home`
 // and, when a zone is given, TZ names it (otherwise the program keeps the test's TZ).
@@ -20,26 +25,35 @@
 pid_t launchProgram(const std::filesystem::path& home, const std::optional<std::string>& zone = std::nullopt);
 // What the programs started in `home` wrote so far.
 std::string programLog(const std::filesystem::path& home);
-// Ends a process that still runs (SIGTERM) and waits for its end.
-void endProcess(pid_t pid);
+// Ends a process that still runs: SIGTERM, then SIGKILL when it has not ended within
+// the limit, which fails the test saying so. Answers whether it ended by itself.
+bool endProcess(pid_t pid, std::chrono::milliseconds limit = std::chrono::milliseconds(15000));
+// Whether the process has its handler for SIGTERM in place (it ends cleanly on one from then on).
+bool catchesTerm(pid_t pid);
 // The exit status within the time (128 + the signal when a signal ended it), or nothing
 // while it still runs.
 std::optional<int> exitStatus(pid_t pid, std::chrono::milliseconds limit);
 
-// Polls every `poll` until `done` answers true; answers how long it took, or nothing
-// after `limit`.
+// Asks `done` every `poll` (turning the GLib loop between) until it answers true; answers
+// how long it took, or nothing after `limit`.
 std::optional<std::chrono::milliseconds> within(std::chrono::milliseconds limit, const std::function<bool()>& done,
     std::chrono::milliseconds poll = std::chrono::milliseconds(20));
+// Whether the programs started in `home` logged the text.
+bool logged(const std::filesystem::path& home, const std::string& text);
 
 // What a command wrote to its output ("" when it could not run).
 std::string commandOutput(const std::vector<std::string>& argv);
 // The window of the process `pid` that is as large as the screen, once it exists; ""
-// when none has come after about ten seconds.
+// when none has come within `patience`.
 std::string overlayWindow(pid_t pid);
 // Whether the window is mapped and its ancestors too.
 bool mapped(const std::string& id);
 // Whether the window manager names the window as the active one.
 bool active(const std::string& id);
+// Whether the keyboard's input goes to the window.
+bool focused(const std::string& id);
+// Mapped, active and with the keyboard: keys pressed now reach it.
+bool takesKeys(const std::string& id);
 
 // The pointer moved to a point of the screen (rounded to the nearest pixel).
 bool moveMouse(double x, double y);
@@ -58,3 +72,4 @@ bool typeText(const std::string& text, std::chrono::milliseconds delay);
 void keepScreen(const ScreenCapture& shot, const std::string& name);
 // The screen now, kept as <name>.png among the artefacts.
 ScreenCapture screenshot(const std::string& name);
+

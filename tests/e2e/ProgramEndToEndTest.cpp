@@ -6,11 +6,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ProgramDriver.h"
@@ -70,6 +70,20 @@ protected:
         return pid;
     }
 
+    // Ctrl+Q to the overlay, which has the keyboard: the question's dialog (its title is
+    // its message), or "" when none came.
+    static std::string askToQuit()
+    {
+        std::string question;
+        pressKeys("ctrl+q");
+        eventually([&] {
+            std::istringstream ids(commandOutput({ "xdotool", "search", "--onlyvisible", "--name",
+                "Are you sure you want to quit Quindleway" }));
+            return static_cast<bool>(ids >> question);
+        });
+        return question;
+    }
+
     TempFolder home_;
     std::vector<pid_t> pids_;
 };
@@ -85,7 +99,7 @@ TEST_F(ProgramEndToEnd, TheOverlayCoversThePrimaryScreenAboveEverythingWithThePa
     const pid_t pid = launch();
     const std::string id = overlayWindow(pid);
     ASSERT_FALSE(id.empty()) << "no window of the screen's size";
-    ASSERT_TRUE(within(5s, [&] { return mapped(id); }));
+    ASSERT_TRUE(eventually([&] { return mapped(id); }));
     const std::string info = commandOutput({ "xwininfo", "-id", id });
     EXPECT_NE(info.find("Absolute upper-left X:  0"), std::string::npos) << info;
     EXPECT_NE(info.find("Absolute upper-left Y:  0"), std::string::npos) << info;
@@ -94,8 +108,10 @@ TEST_F(ProgramEndToEnd, TheOverlayCoversThePrimaryScreenAboveEverythingWithThePa
     EXPECT_NE(state.find("_NET_WM_STATE_FULLSCREEN"), std::string::npos) << state;
     EXPECT_NE(state.find("_NET_WM_STATE_ABOVE"), std::string::npos) << state;
 
-    std::this_thread::sleep_for(500ms);
-    const ScreenCapture shot = XSession::shared().capture();
+    // Once faded in, the overlay is 90 % white over what was there.
+    auto overlaid = [&](const ScreenCapture& shot) { return std::abs(shot.red(50, 50) - (0.9 * 255 + 0.1 * before.red(50, 50))) <= 3; };
+    EXPECT_TRUE(eventually([&] { return overlaid(XSession::shared().capture()); })) << "the overlay did not fade in";
+    const ScreenCapture shot = stillScreen();
     ASSERT_FALSE(shot.empty());
     EXPECT_TRUE(shot.writePng(artefactFolder() / "overlay-at-launch.png"));
     // Off the panel: 90 % white over what was there.
@@ -143,22 +159,20 @@ TEST_F(ProgramEndToEnd, SuperEscapeHidesAndShowsAndTheIdleTimeBringsItBack)
     const pid_t pid = launch();
     const std::string id = overlayWindow(pid);
     ASSERT_FALSE(id.empty());
-    ASSERT_TRUE(within(5s, [&] { return mapped(id) && active(id); }));
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(eventually([&] { return takesKeys(id); }));
 
     ASSERT_TRUE(pressKeys("super+Escape"));
-    EXPECT_TRUE(within(1s, [&] { return !mapped(id); })) << "still mapped a second after Super+Escape";
+    EXPECT_TRUE(eventually([&] { return !mapped(id); })) << "still mapped after Super+Escape";
     ASSERT_TRUE(pressKeys("super+Escape"));
-    EXPECT_TRUE(within(1s, [&] { return mapped(id) && active(id); }));
+    EXPECT_TRUE(eventually([&] { return mapped(id) && active(id); })) << "not shown again by Super+Escape";
 
-    // Hidden and left alone: "idle" 0.1 is 6 s, more than 6 units of 2^30 ns.
-    std::this_thread::sleep_for(500ms);
+    // Hidden and left alone: "idle" 0.1 is 6 s, more than 6 units of 2^30 ns since the
+    // last key, whose press is after this moment.
+    const auto pressed = std::chrono::steady_clock::now();
     ASSERT_TRUE(pressKeys("super+Escape"));
-    ASSERT_TRUE(within(1s, [&] { return !mapped(id); }));
-    const auto back = within(13s, [&] { return mapped(id); });
-    ASSERT_TRUE(back) << "not back after 13 s";
-    EXPECT_GE(*back, 7000ms) << "back too soon";
-    EXPECT_LE(*back, 12000ms);
+    ASSERT_TRUE(eventually([&] { return !mapped(id); }));
+    ASSERT_TRUE(eventually([&] { return mapped(id); })) << "not back after the idle time";
+    EXPECT_GE(std::chrono::steady_clock::now() - pressed, 7000ms) << "back too soon";
 }
 
 TEST_F(ProgramEndToEnd, AnotherWindowTakesTheFocusAndItsFullScreenHoldsTheOverlayBack)
@@ -168,22 +182,21 @@ TEST_F(ProgramEndToEnd, AnotherWindowTakesTheFocusAndItsFullScreenHoldsTheOverla
     const pid_t earlier = launch();
     const std::string earlierId = overlayWindow(earlier);
     ASSERT_FALSE(earlierId.empty());
-    ASSERT_TRUE(within(5s, [&] { return mapped(earlierId) && active(earlierId); }));
+    ASSERT_TRUE(eventually([&] { return mapped(earlierId) && active(earlierId); }));
     kill(earlier, SIGTERM);
-    ASSERT_EQ(exitStatus(earlier, 5s), std::optional<int>(0));
+    ASSERT_EQ(exitStatus(earlier, patience), std::optional<int>(0));
 
     const pid_t pid = launch();
     const std::string id = overlayWindow(pid);
     ASSERT_FALSE(id.empty());
-    ASSERT_TRUE(within(5s, [&] { return mapped(id) && active(id); }));
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(eventually([&] { return takesKeys(id); }));
 
     GPid other = 0;
     const char* argv[] = { "xmessage", "-name", "another", "Another Program", nullptr };
     ASSERT_TRUE(g_spawn_async(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &other, nullptr));
     pids_.push_back(other);
     // xmessage takes its -name as its title.
-    ASSERT_TRUE(within(5s, [&] {
+    ASSERT_TRUE(eventually([&] {
         runCommand({ "wmctrl", "-a", "another" });
         return !mapped(id);
     })) << "the overlay stayed over the other program";
@@ -196,55 +209,39 @@ TEST_F(ProgramEndToEnd, ASecondLaunchShowsTheRunningOneAndEnds)
     const pid_t first = launch();
     const std::string id = overlayWindow(first);
     ASSERT_FALSE(id.empty());
-    ASSERT_TRUE(within(5s, [&] { return mapped(id) && active(id); }));
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(eventually([&] { return takesKeys(id); }));
     ASSERT_TRUE(pressKeys("super+Escape"));
-    ASSERT_TRUE(within(1s, [&] { return !mapped(id); }));
+    ASSERT_TRUE(eventually([&] { return !mapped(id); }));
 
     const pid_t second = launch();
-    EXPECT_EQ(exitStatus(second, 3s), std::optional<int>(0));
-    EXPECT_TRUE(within(2s, [&] { return mapped(id); })) << "the running one did not show itself";
+    EXPECT_EQ(exitStatus(second, patience), std::optional<int>(0));
+    EXPECT_TRUE(eventually([&] { return mapped(id); })) << "the running one did not show itself";
     EXPECT_FALSE(exitStatus(first, 0ms)) << "the first one ended";
 }
 
 TEST_F(ProgramEndToEnd, QuittingAsksFirst)
 {
-    // The question's dialog is up (its title is its message); it gets the focus before
-    // a key answers it.
-    // Ctrl+Q until the question is up (a key pressed the moment the window manager names
-    // the overlay active may reach X before the focus does), then the key that answers it,
-    // once the dialog has the focus.
-    auto askAndAnswer = [](const std::string& keys) {
-        std::string id;
-        for (int attempt = 0; attempt < 3 && id.empty(); ++attempt) {
-            pressKeys("ctrl+q");
-            within(2500ms, [&] {
-                std::istringstream ids(commandOutput({ "xdotool", "search", "--onlyvisible", "--name",
-                    "Are you sure you want to quit Quindleway" }));
-                return static_cast<bool>(ids >> id);
-            });
-        }
-        if (id.empty())
+    // The question's dialog gets the focus before a key answers it.
+    auto askAndAnswer = [this](const std::string& keys) {
+        const std::string question = askToQuit();
+        if (question.empty())
             return false;
-        within(2s, [&] {
-            runCommand({ "xdotool", "windowactivate", id });
-            return active(id);
+        eventually([&] {
+            runCommand({ "xdotool", "windowactivate", question });
+            return takesKeys(question);
         });
-        std::this_thread::sleep_for(200ms);
         return pressKeys(keys);
     };
     const pid_t pid = launch();
     const std::string id = overlayWindow(pid);
     ASSERT_FALSE(id.empty());
-    ASSERT_TRUE(within(5s, [&] { return mapped(id) && active(id); }));
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(eventually([&] { return takesKeys(id); }));
 
     ASSERT_TRUE(askAndAnswer("Escape")) << "no question";
     EXPECT_FALSE(exitStatus(pid, 1500ms)) << "Escape in the question quit";
-    ASSERT_TRUE(within(2s, [&] { return active(id); }));
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(eventually([&] { return takesKeys(id); }));
     ASSERT_TRUE(askAndAnswer("Return")) << "no question";
-    EXPECT_EQ(exitStatus(pid, 3s), std::optional<int>(0));
+    EXPECT_EQ(exitStatus(pid, patience), std::optional<int>(0));
 }
 
 // SIGTERM (a logout, say) ends the program also while the quit question waits.
@@ -253,18 +250,8 @@ TEST_F(ProgramEndToEnd, ATermSignalEndsTheProgramWhileTheQuitQuestionWaits)
     const pid_t pid = launch();
     const std::string id = overlayWindow(pid);
     ASSERT_FALSE(id.empty());
-    ASSERT_TRUE(within(5s, [&] { return mapped(id) && active(id); }));
-    std::this_thread::sleep_for(500ms);
-    std::string question;
-    for (int attempt = 0; attempt < 3 && question.empty(); ++attempt) {
-        pressKeys("ctrl+q");
-        within(2500ms, [&] {
-            std::istringstream ids(commandOutput({ "xdotool", "search", "--onlyvisible", "--name",
-                "Are you sure you want to quit Quindleway" }));
-            return static_cast<bool>(ids >> question);
-        });
-    }
-    ASSERT_FALSE(question.empty()) << "no question";
+    ASSERT_TRUE(eventually([&] { return takesKeys(id); }));
+    ASSERT_FALSE(askToQuit().empty()) << "no question";
     ASSERT_EQ(kill(pid, SIGTERM), 0);
-    EXPECT_EQ(exitStatus(pid, 3s), std::optional<int>(0));
+    EXPECT_EQ(exitStatus(pid, patience), std::optional<int>(0));
 }

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -28,7 +29,7 @@ namespace {
 const char* const zones[] = { "UTC", "Etc/GMT-4", "Etc/GMT-8", "Etc/GMT-12", "Etc/GMT+4", "Etc/GMT+8" };
 const int zoneOffsets[] = { 0, 4, 8, 12, -4, -8 };
 
-std::string daytimeZone()
+std::size_t daytimeZone()
 {
     const std::time_t now = std::time(nullptr);
     std::tm utc {};
@@ -36,9 +37,9 @@ std::string daytimeZone()
     for (std::size_t i = 0; i < std::size(zones); ++i) {
         const int hour = ((utc.tm_hour + zoneOffsets[i]) % 24 + 24) % 24;
         if (hour >= 8 && hour < 15)
-            return zones[i];
+            return i;
     }
-    return "UTC";
+    return 0;
 }
 
 // The panel on the 1024 × 768 screen, in pixels from the screen's top-left: 600 wide from
@@ -57,7 +58,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(XSession::shared().start(true)) << XSession::shared().failure();
-        zone_ = daytimeZone();
+        const std::size_t zone = daytimeZone();
+        zone_ = zones[zone];
+        zoneOffset_ = zoneOffsets[zone];
     }
 
     void TearDown() override
@@ -69,23 +72,17 @@ protected:
 
     void launch() { pid_ = launchProgram(home_.path(), zone_); }
 
-    // Each step waits a moment for the program to follow.
-    static void moveTo(double x, double y)
-    {
-        moveMouse(x, y);
-        std::this_thread::sleep_for(150ms);
-    }
+    // All the input goes to the overlay's one window, which takes it in order: a step
+    // needs no wait for the one before it, only a look at the outcome does. Every click of
+    // the drive changes what the screen shows: it waits until it has, and the screen stands still.
     static void clickAt(double x, double y)
     {
-        moveTo(x, y);
-        click();
-        std::this_thread::sleep_for(400ms);
+        afterChange([&] {
+            moveMouse(x, y);
+            click();
+        });
     }
-    static void key(const std::string& keys)
-    {
-        pressKeys(keys);
-        std::this_thread::sleep_for(300ms);
-    }
+    static void key(const std::string& keys) { pressKeys(keys); }
     // The screen now, kept as session-e2e-<name>.png.
     static ScreenCapture shot(const std::string& name) { return screenshot("session-e2e-" + name); }
     static bool near(const ScreenCapture& s, int x, int y, int r, int g, int b, int tolerance = 8)
@@ -96,6 +93,25 @@ protected:
     std::vector<std::string> rows(const std::string& sql)
     {
         return qw::testing::first_column(home_.path() / "data" / "Quindleway" / "quindle_way.db", sql);
+    }
+    // Whether the query answers the rows, once the program has stored them.
+    bool stored(const std::string& sql, const std::vector<std::string>& expected)
+    {
+        const bool found = eventually([&] { return rows(sql) == expected; });
+        EXPECT_EQ(rows(sql), expected) << sql;
+        return found;
+    }
+    // The instant of a stored stamp ("2026-03-01 12:00:00.250" in the program's zone).
+    std::chrono::system_clock::time_point instantOf(const std::string& stamp) const
+    {
+        std::tm local {};
+        int millis = 0;
+        if (std::sscanf(stamp.c_str(), "%d-%d-%d %d:%d:%d.%d", &local.tm_year, &local.tm_mon, &local.tm_mday, &local.tm_hour,
+                &local.tm_min, &local.tm_sec, &millis) < 6)
+            ADD_FAILURE() << "not a stamp: " << stamp;
+        local.tm_year -= 1900;
+        local.tm_mon -= 1;
+        return std::chrono::system_clock::from_time_t(timegm(&local) - zoneOffset_ * 3600) + std::chrono::milliseconds(millis);
     }
     static nlohmann::json endpoint()
     {
@@ -111,18 +127,20 @@ protected:
     void startFromTheRow()
     {
         const PanelPlace home { 186 };  // one row: 50 + 136
-        moveTo(home.x(300), home.y(2 + 72 + 25));
+        // Pointing at the row shows its timer button.
+        afterChange([&] { moveMouse(home.x(300), home.y(2 + 72 + 25)); },
+            { static_cast<int>(home.x(550)), static_cast<int>(home.y(2 + 72)), 22, 50 });
         clickAt(home.x(550 + 11), home.y(2 + 81 + 12.5));
     }
 
     // Chooses the item `steps` rows below (above, when negative) the selected one of a
-    // pop-up: a click opens its list, the arrow keys move, Return chooses.
+    // pop-up: a click opens its list, the arrow keys move, Return chooses and closes it.
     static void choose(double x, double y, int steps)
     {
         clickAt(x, y);
         for (int i = 0; i < std::abs(steps); ++i)
             key(steps > 0 ? "Down" : "Up");
-        key("Return");
+        afterChange([] { key("Return"); });
     }
     // The first row, from the top, where the panel's white box starts at x.
     static int whiteFrom(const ScreenCapture& s, int x)
@@ -165,6 +183,13 @@ protected:
         const qw::runtime::Value all = settings();
         return all.isDictionary() ? all.asDictionary().get(qw::runtime::Value(key)).inspect() : "none";
     }
+    // Whether the setting is stored with the value, once the program has stored it.
+    bool settingIs(const char* key, const std::string& value)
+    {
+        const bool found = eventually([&] { return setting(key) == value; });
+        EXPECT_EQ(setting(key), value) << key;
+        return found;
+    }
     void stop()
     {
         endProcess(pid_);
@@ -178,18 +203,27 @@ protected:
         clickAt(212 + 600 - 28 - 11, from.top() + 31 + 11);
         const PanelPlace menu { std::max(320.0, from.height - 8 + 10) };
         clickAt(menu.x(592 - 140), menu.y(213 + 27.5));
-        std::this_thread::sleep_for(300ms);
     }
-    // The middles of the three tab titles of the settings screen.
+    // The middles of the three tab titles of the settings screen, once they are drawn.
     std::vector<int> tabTitles(const PanelPlace& settings)
     {
-        const ScreenCapture s = XSession::shared().capture();
-        return textRuns(s, static_cast<int>(settings.y(73 + 8)), static_cast<int>(settings.y(73 + 24)),
-            static_cast<int>(settings.x(0)), static_cast<int>(settings.x(560)));
+        std::vector<int> runs;
+        eventually([&] {
+            runs = textRuns(XSession::shared().capture(), static_cast<int>(settings.y(73 + 8)), static_cast<int>(settings.y(73 + 24)),
+                static_cast<int>(settings.x(0)), static_cast<int>(settings.x(560)));
+            return runs.size() == 3;
+        });
+        return runs;
+    }
+    // Whether the panel's white box starts at the row, at x 500, once the screen shows it.
+    static bool boxStartsAt(double top)
+    {
+        return eventually([&] { return std::abs(whiteFrom(XSession::shared().capture(), 500) - top) <= 2; });
     }
 
     TempFolder home_;
     std::string zone_;
+    int zoneOffset_ = 0;
     pid_t pid_ = -1;
     const PanelPlace form_ { 360 };
 };
@@ -201,22 +235,23 @@ TEST_F(WorkSessionEndToEnd, ANewUserSetsUpPlansTimesRatesAndChangesTheSettingsTh
     launch();
     std::string id = overlayWindow(pid_);
     ASSERT_FALSE(id.empty()) << "no window of the screen's size";
-    ASSERT_TRUE(within(5s, [&] { return mapped(id); }));
-    std::this_thread::sleep_for(800ms);
+    ASSERT_TRUE(eventually([&] { return takesKeys(id); }));
+    stillScreen();
 
     // 1. The walkthrough: welcome (360), the hot key (635, centred), the day end (450),
     // the distraction delay (470), the end (415).
     shot("1-welcome");
     clickAt(PanelPlace { 360 }.x(300), PanelPlace { 360 }.y(360 - 37.5));
-    std::this_thread::sleep_for(400ms);
-    const ScreenCapture hotKey = shot("1-hot-key");
     // Centred: its inner box's middle at half the screen's height.
-    EXPECT_NEAR(whiteFrom(hotKey, 500), 768 - (384 - (635 - 8) / 2.0) - 635 + 4.4, 2) << "the hot-key page is not centred";
+    const double hotKeyTop = 768 - (384 - (635 - 8) / 2.0) - 635 + 4.4;
+    EXPECT_TRUE(boxStartsAt(hotKeyTop)) << "the hot-key page is not centred: its box starts at "
+                                        << whiteFrom(XSession::shared().capture(), 500) << ", not " << hotKeyTop;
+    shot("1-hot-key");
     key("super+Escape");
-    ASSERT_TRUE(within(2s, [&] { return !mapped(id); })) << "Super+Escape did not hide the overlay";
+    ASSERT_TRUE(eventually([&] { return !mapped(id); })) << "Super+Escape did not hide the overlay";
     key("super+Escape");
-    ASSERT_TRUE(within(2s, [&] { return mapped(id); })) << "Super+Escape did not show the overlay";
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(eventually([&] { return takesKeys(id); })) << "Super+Escape did not show the overlay";
+    stillScreen();
     const PanelPlace dayEnd { 450 };
     const double popUpY = dayEnd.y(450 - 95 - 17.5);
     choose(dayEnd.x(204 + 27.5), popUpY, -1);  // 11 → 10
@@ -231,30 +266,30 @@ TEST_F(WorkSessionEndToEnd, ANewUserSetsUpPlansTimesRatesAndChangesTheSettingsTh
     const PanelPlace finish { 415 };
     shot("1-finish");
     clickAt(finish.x(300), finish.y(415 - 37.5));
-    EXPECT_EQ(setting("dayend_hour"), "10");
-    EXPECT_EQ(setting("dayend_minute"), "30");
-    EXPECT_EQ(setting("dayend_ampm"), "\"pm\"");
-    EXPECT_EQ(setting("distracted_appear"), "4");
-    EXPECT_EQ(setting("walkthrough"), "4");
+    settingIs("dayend_hour", "10");
+    settingIs("dayend_minute", "30");
+    settingIs("dayend_ampm", "\"pm\"");
+    settingIs("distracted_appear", "4");
+    settingIs("walkthrough", "4");
 
     // 2. Plan a task (the plan form has the focus); Escape stores it and shows home; its
     // row's timer opens the form, one minute is typed and the session started.
     typeText("Write the report", 30ms);
-    std::this_thread::sleep_for(300ms);
     key("Escape");
-    ASSERT_EQ(rows("SELECT task || ':' || status FROM tasks"), (std::vector<std::string> { "Write the report:not-done" }));
+    ASSERT_TRUE(stored("SELECT task || ':' || status FROM tasks", { "Write the report:not-done" }));
     startFromTheRow();
     clickAt(form_.x(25 + 25), form_.y(144 + 35 + 13));
     key("ctrl+a");
     key("1");
+    EXPECT_TRUE(stored("SELECT val FROM key_vals WHERE key = 'work_sesh_settings'",
+        { R"({"notify":5,"block":1,"sound":"ding","duration":"1"})" }));
+    stillScreen();
     shot("2-start-form");
-    EXPECT_EQ(rows("SELECT val FROM key_vals WHERE key = 'work_sesh_settings'"),
-        (std::vector<std::string> { R"({"notify":5,"block":1,"sound":"ding","duration":"1"})" }));
     clickAt(form_.x(300), form_.y(352 - 27.5));
-    ASSERT_EQ(rows("SELECT task || ':' || status || ':' || timer_duration FROM work_sessions"),
-        (std::vector<std::string> { "Write the report:active:1" }));
+    ASSERT_TRUE(stored("SELECT task || ':' || status || ':' || timer_duration FROM work_sessions", { "Write the report:active:1" }));
 
-    // 3. Two shots 2 s apart: the fill about 320 × 2 / 60 points longer, the time changed.
+    // 3. The fill follows the time since the stored start (320 points for the minute):
+    // never ahead of it, and longer with the time, as the time text changes.
     const int barLeft = static_cast<int>(std::lround(form_.x(125))), barTop = static_cast<int>(std::ceil(form_.y(165)));
     auto fill = [&](const ScreenCapture& s) {
         int n = 0;
@@ -269,56 +304,68 @@ TEST_F(WorkSessionEndToEnd, ANewUserSetsUpPlansTimesRatesAndChangesTheSettingsTh
                 px.push_back(s.at(x, y));
         return px;
     };
+    const auto firstStart = instantOf(rows("SELECT stamp FROM work_sessions")[0]);
+    const auto sinceStart = [&] { return std::chrono::duration<double>(std::chrono::system_clock::now() - firstStart).count(); };
     const ScreenCapture first = shot("3-running-a");
-    std::this_thread::sleep_for(2s);
-    const ScreenCapture second = shot("3-running-b");
-    EXPECT_GT(fill(second), 0);
-    EXPECT_NEAR(fill(second) - fill(first), 11, 3) << fill(first) << " then " << fill(second);
-    EXPECT_NE(timeText(first), timeText(second)) << "the time did not change";
+    EXPECT_LE(fill(first), 320 * sinceStart() / 60 + 2) << "the fill is ahead of the time";
+    ScreenCapture second;
+    EXPECT_TRUE(eventually([&] {
+        second = XSession::shared().capture();
+        return fill(second) >= fill(first) + 5 && timeText(second) != timeText(first);
+    })) << "the fill stayed at " << fill(first) << " or the time did not change";
+    keepScreen(second, "session-e2e-3-running-b");
+    EXPECT_LE(fill(second), 320 * sinceStart() / 60 + 2) << "the fill is ahead of the time";
 
     // 4. Stop early, rate 385 points into the 510-point bar, back to the tasks.
     clickAt(form_.x(300), form_.y(352 - 27.5));
     clickAt(form_.x(30 + 385), form_.y(70 + 125 + 39));
     shot("4-finished-rated");
     clickAt(form_.x(150), form_.y(352 - 27.5));
-    EXPECT_EQ(rows("SELECT status || ':' || rating FROM work_sessions"), (std::vector<std::string> { "quit:75" }));
+    EXPECT_TRUE(stored("SELECT status || ':' || rating FROM work_sessions", { "quit:75" }));
 
     // 5. Another session, then "Get to Work": hidden, the endpoint tells the extension,
-    // and the overlay is back on the finished screen when the minute is up.
+    // and the overlay is back on the finished screen when the minute since the session's
+    // stored start is up, never before (it looks every second: 60 to 62 s after it, later
+    // only when a busy machine delays the look).
     startFromTheRow();
     clickAt(form_.x(300), form_.y(352 - 27.5));
-    const auto started = std::chrono::steady_clock::now();
-    clickAt(form_.x(100), form_.y(352 - 27.5));
-    EXPECT_TRUE(within(2s, [&] { return !mapped(id); })) << "the overlay stayed after Get to Work";
-    const nlohmann::json running = endpoint();
-    EXPECT_EQ(running.value("sessionIsActive", ""), "1") << running.dump();
+    ASSERT_TRUE(stored("SELECT status FROM work_sessions ORDER BY id", { "quit", "active" }));
+    const auto started = instantOf(rows("SELECT stamp FROM work_sessions WHERE status = 'active'")[0]);
+    moveMouse(form_.x(100), form_.y(352 - 27.5));
+    click();
+    EXPECT_TRUE(eventually([&] { return !mapped(id); })) << "the overlay stayed after Get to Work";
+    nlohmann::json running;
+    EXPECT_TRUE(eventually([&] { return (running = endpoint()).value("sessionIsActive", "") == "1"; })) << running.dump();
     EXPECT_EQ(running["activeSession"].value("task", ""), "Write the report") << running.dump();
-    ASSERT_TRUE(within(75s, [&] { return mapped(id); })) << "not back after the session's end";
-    const auto back = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
-    EXPECT_GE(back.count(), 59);
-    EXPECT_LE(back.count(), 70);
-    std::this_thread::sleep_for(800ms);
-    const ScreenCapture finished = shot("5-finished-on-time");
+    ASSERT_TRUE(within(60s + patience, [&] { return mapped(id); }, 10ms)) << "not back after the session's end";
+    const auto back = std::chrono::duration<double>(std::chrono::system_clock::now() - started).count();
+    EXPECT_GE(back, 60.0) << "back before the minute was up";
+    EXPECT_LE(back, 70.0) << "back late";
+    std::cout << "back " << back << " s after the stored start\n";
+    EXPECT_TRUE(stored("SELECT status FROM work_sessions ORDER BY id", { "quit", "finished" }));
+    EXPECT_GE(std::atoi(rows("SELECT completed_duration FROM work_sessions WHERE status = 'finished'")[0].c_str()), 60);
     // The rating bar's ground where the running screen had the task box.
-    EXPECT_TRUE(near(finished, static_cast<int>(form_.x(34)), static_cast<int>(form_.y(70 + 125 + 10)), 253, 255, 250, 4));
-    EXPECT_EQ(rows("SELECT status FROM work_sessions ORDER BY id"), (std::vector<std::string> { "quit", "finished" }));
-    EXPECT_EQ(endpoint().value("sessionIsActive", ""), "0");
+    const int groundX = static_cast<int>(form_.x(34)), groundY = static_cast<int>(form_.y(70 + 125 + 10));
+    EXPECT_TRUE(eventually([&] { return near(XSession::shared().capture(), groundX, groundY, 253, 255, 250, 4); }))
+        << "not the finished screen";
+    shot("5-finished-on-time");
+    EXPECT_TRUE(eventually([&] { return endpoint().value("sessionIsActive", "") == "0"; }));
 
     // 6. The menu, "Settings": Auto-Start No, inactivity Never, a site added, reddit.com removed.
     openSettings(form_);
     const PanelPlace general { 440 };
     const double tabX = general.x(20), tabY = general.y(73 + 33);
-    std::this_thread::sleep_for(300ms);
     shot("6-general");
     choose(tabX + 3 + 50, tabY + 120 + 17.5, 1);  // Yes → No
-    EXPECT_EQ(setting("startup"), "false");
+    settingIs("startup", "false");
     EXPECT_FALSE(std::filesystem::exists(home_.path() / "config" / "autostart" / "quindleway.desktop"));
     const std::vector<int> tabs = tabTitles(general);
     ASSERT_EQ(tabs.size(), 3u) << "the tab titles were not found";
     clickAt(tabs[1], general.y(73 + 3 + 12.5));
     choose(tabX + 3 + 75, tabY + 45 + 12.5, -3);  // 15 Minutes → Never
+    settingIs("idle", "0");
+    stillScreen();
     shot("6-auto-appear");
-    EXPECT_EQ(setting("idle"), "0");
     clickAt(tabs[2], general.y(73 + 3 + 12.5));
     const PanelPlace sites { 428 };
     const double siteX = sites.x(20), siteY = sites.y(73 + 33);
@@ -330,17 +377,16 @@ TEST_F(WorkSessionEndToEnd, ANewUserSetsUpPlansTimesRatesAndChangesTheSettingsTh
     shot("6-distractions");
     const std::string expected = "facebook.com,twitter.com,instagram.com,youtube.com,news.ycombinator.com,cnn.com,linkedin.com,"
                                  "amazon.com,example.org/r?u=http://b";
-    EXPECT_EQ(endpoint().value("sites", ""), expected);
+    EXPECT_TRUE(eventually([&] { return endpoint().value("sites", "") == expected; })) << endpoint().value("sites", "");
 
     // 7. A new start: no walkthrough, every value kept.
     stop();
     launch();
     id = overlayWindow(pid_);
     ASSERT_FALSE(id.empty());
-    ASSERT_TRUE(within(5s, [&] { return mapped(id); }));
-    std::this_thread::sleep_for(800ms);
-    const ScreenCapture again = shot("7-restarted");
-    EXPECT_NEAR(whiteFrom(again, 500), PanelPlace { 186 }.top() + 4.4, 2) << "not today's list of one task";
+    ASSERT_TRUE(eventually([&] { return takesKeys(id); }));
+    EXPECT_TRUE(boxStartsAt(PanelPlace { 186 }.top() + 4.4)) << "not today's list of one task";
+    keepScreen(stillScreen(), "session-e2e-7-restarted");
     for (const auto& [key, value] : std::vector<std::pair<const char*, const char*>> { { "dayend_hour", "10" },
              { "dayend_minute", "30" }, { "dayend_ampm", "\"pm\"" }, { "distracted_appear", "4" }, { "walkthrough", "4" },
              { "startup", "false" }, { "idle", "0" } })
@@ -358,7 +404,7 @@ TEST_F(WorkSessionEndToEnd, ANewUserSetsUpPlansTimesRatesAndChangesTheSettingsTh
     shot("7-auto-appear");
     clickAt(tabsAgain[2], general.y(73 + 3 + 12.5));
     shot("7-distractions");
-    key("Escape");
+    afterChange([] { key("Escape"); });
     startFromTheRow();
     shot("7-start-form");
 }

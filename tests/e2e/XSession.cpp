@@ -12,6 +12,7 @@
 #include <X11/Xutil.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <thread>
@@ -111,11 +112,8 @@ bool XSession::start(bool compositor, ScreenSize size)
         bool owned = false;
         if (Display* display = XOpenDisplay(m_display.c_str())) {
             const Atom selection = XInternAtom(display, "_NET_WM_CM_S0", False);
-            for (int i = 0; i < 200 && !owned; ++i) {
-                owned = XGetSelectionOwner(display, selection) != None;
-                if (!owned)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-            }
+            owned = pumpUntil([&] { return XGetSelectionOwner(display, selection) != None; }, patience,
+                std::chrono::milliseconds(25));
             XCloseDisplay(display);
         }
         if (!owned) {
@@ -126,11 +124,8 @@ bool XSession::start(bool compositor, ScreenSize size)
     }
     m_wm = spawn({"openbox", "--sm-disable"});
     // The window manager is ready once it answers as one.
-    for (int i = 0; i < 200; ++i) {
-        if (runCommand({"wmctrl", "-m"}) == 0)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
+    if (pumpUntil([] { return runCommand({"wmctrl", "-m"}) == 0; }, patience, std::chrono::milliseconds(25)))
+        return true;
     m_failure = "openbox did not start";
     stop();
     return false;
@@ -202,14 +197,17 @@ int runCommand(const std::vector<std::string>& argv, std::string* output)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
+bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit, std::chrono::milliseconds poll)
 {
-    auto end = std::chrono::steady_clock::now() + limit;
+    const auto end = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         if (std::chrono::steady_clock::now() > end)
             return false;
-        if (!g_main_context_iteration(nullptr, FALSE))
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const auto next = std::chrono::steady_clock::now() + poll;
+        do {
+            if (!g_main_context_iteration(nullptr, FALSE))
+                std::this_thread::sleep_for(std::min(poll, std::chrono::milliseconds(2)));
+        } while (std::chrono::steady_clock::now() < next);
     }
     return true;
 }
@@ -218,6 +216,53 @@ void pumpFor(std::chrono::milliseconds time)
 {
     auto end = std::chrono::steady_clock::now() + time;
     pumpUntil([&] { return std::chrono::steady_clock::now() > end; }, time + std::chrono::milliseconds(100));
+}
+
+bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit)
+{
+    return pumpUntil(done, limit, std::chrono::milliseconds(20));
+}
+
+bool sameIn(const ScreenCapture& a, const ScreenCapture& b, const ScreenArea& area)
+{
+    if (a.width != b.width || a.height != b.height)
+        return false;
+    if (area.width <= 0 || area.height <= 0)
+        return a.pixels == b.pixels;
+    const int x0 = std::clamp(area.x, 0, a.width), x1 = std::clamp(area.x + area.width, 0, a.width);
+    const int y0 = std::clamp(area.y, 0, a.height), y1 = std::clamp(area.y + area.height, 0, a.height);
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (a.at(x, y) != b.at(x, y))
+                return false;
+    return true;
+}
+
+ScreenCapture stillScreen(const ScreenArea& area)
+{
+    ScreenCapture previous = XSession::shared().capture();
+    ScreenCapture shot = previous;
+    const bool still = pumpUntil(
+        [&] {
+            pumpFor(std::chrono::milliseconds(100));
+            shot = XSession::shared().capture();
+            const bool same = sameIn(previous, shot, area);
+            previous = shot;
+            return same;
+        },
+        patience, std::chrono::milliseconds(0));
+    EXPECT_TRUE(still) << "the screen did not stand still within " << patience.count() << " ms";
+    return shot;
+}
+
+ScreenCapture afterChange(const std::function<void()>& action, const ScreenArea& area)
+{
+    const ScreenCapture before = XSession::shared().capture();
+    action();
+    const bool changed
+        = pumpUntil([&] { return !sameIn(before, XSession::shared().capture(), area); }, patience, std::chrono::milliseconds(30));
+    EXPECT_TRUE(changed) << "the screen did not change within " << patience.count() << " ms";
+    return stillScreen(area);
 }
 
 std::filesystem::path artefactFolder()

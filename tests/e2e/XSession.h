@@ -59,11 +59,37 @@ private:
     std::string m_failure;
 };
 
+// How long a test waits at most for something a window, the desktop or the program does:
+// long enough for a machine whose every core is busy. A test never sleeps for a fixed time
+// before it looks: it waits for what it expects, and the wait ends as soon as that holds.
+constexpr std::chrono::milliseconds patience { 30000 };
+
 // Runs a command to its end; answers its exit status (-1 when it could not run).
 int runCommand(const std::vector<std::string>& argv, std::string* output = nullptr);
-// Turns the GLib main context until `done` answers true or the time is up.
-bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::milliseconds(15000));
-// Turns it for a while.
+// Turns the GLib main context until `done` answers true or the time is up; `done` is asked
+// again after each `poll`.
+bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = patience,
+    std::chrono::milliseconds poll = std::chrono::milliseconds(2));
+// Whether `done` answers true within the limit (the GLib loop turning meanwhile).
+bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = patience);
+// A part of the screen, in pixels; empty means the whole screen.
+struct ScreenArea {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+// Whether two pictures show the same in the area.
+bool sameIn(const ScreenCapture& a, const ScreenCapture& b, const ScreenArea& area = {});
+// The screen once it has stood still (two looks 100 ms apart the same in the area): fades
+// and redraws have ended. The last look when it did not within `patience` (and the test fails).
+ScreenCapture stillScreen(const ScreenArea& area = {});
+// Does the action (a click, a key) and waits until the screen has changed in the area and
+// then stood still; answers the screen then. The test fails when nothing changed within
+// `patience`.
+ScreenCapture afterChange(const std::function<void()>& action, const ScreenArea& area = {});
+// Turns it for a while: only where a test drains what is pending before it ends, or
+// watches that something does not happen.
 void pumpFor(std::chrono::milliseconds time);
 // The folder for screenshots and other artefacts, beside the test executable.
 std::filesystem::path artefactFolder();
