@@ -253,7 +253,8 @@ TEST_F(DesktopEndToEnd, NativeAlertIsModalAboveOurWindowAndHoldsDueTimers)
     auto window = makeWindow({200, 200, 400, 300}, p::Window::Borderless);
     window->setLevel(p::WindowLevel::Floating);
     window->makeKeyAndOrderFront();
-    ASSERT_TRUE(pumpUntil([&] { return hostOf(window)->isMapped(); }));
+    // On the screen: a fade in counts from the window's first frame there.
+    ASSERT_TRUE(pumpUntil([&] { return hostOf(window)->frameOnScreen(*window); }));
 
     bool timerFired = false;
     loop.schedule_once(10ms, [&] { timerFired = true; });

@@ -165,8 +165,11 @@ void GtkWindowHost::applyFrame(Window& window)
 
 void GtkWindowHost::alphaChanged(Window& window)
 {
+    // The compositor applies the opacity to the image it already has: a fade step costs
+    // the window no drawing and the X server no upload (GTK's widget opacity would draw
+    // the whole window again at every step).
     if (m_translucent)
-        gtk_widget_set_opacity(m_gtk, window.alphaValue());
+        gdk_window_set_opacity(gtk_widget_get_window(m_gtk), window.alphaValue());
     updateVisibility(window);
 }
 
@@ -191,6 +194,7 @@ void GtkWindowHost::updateVisibility(Window& window)
         return;
     }
     m_shown = show;
+    m_frameOnScreen = false;
     if (show) {
         gtk_widget_show_all(m_gtk);
         window.displayIfNeeded();
@@ -229,10 +233,15 @@ void GtkWindowHost::present()
         gdk_window_focus(gdkWindow, time);
 }
 
-void GtkWindowHost::displayed(Window&)
+void GtkWindowHost::displayed(Window&, const Rect& device)
 {
-    if (!m_drawing && m_shown)
-        gtk_widget_queue_draw(m_area);
+    // Only what was drawn again goes to the X server: a blinking caret costs a few
+    // pixels, not a screenful.
+    if (!m_drawing && m_shown) {
+        const Rect r = device.integral();
+        gtk_widget_queue_draw_area(m_area, static_cast<int>(r.minX()), static_cast<int>(r.minY()),
+            static_cast<int>(r.width()), static_cast<int>(r.height()));
+    }
 }
 
 void GtkWindowHost::titleChanged(Window& window) { gtk_window_set_title(GTK_WINDOW(m_gtk), window.title().c_str()); }
@@ -301,6 +310,10 @@ int GtkWindowHost::onDraw(GtkWidget*, cairo_t* cr, void* data)
     if (cairo_surface_t* surface = w->surface()) {
         cairo_set_source_surface(cr, surface, 0, 0);
         cairo_paint(cr);
+    }
+    if (host->m_shown && !host->m_frameOnScreen) {
+        host->m_frameOnScreen = true;
+        RunLoop::run_guarded("first frame", [&] { w->frameReachedScreen(); });
     }
     return TRUE;
 }

@@ -45,7 +45,7 @@ public:
     void levelChanged(Window&) override;
     void orderChanged(Window&) override;
     void becameKey(Window&) override;
-    void displayed(Window&) override;
+    void displayed(Window&, const Rect& device) override;
     void cursorChanged(Window&) override;
     void titleChanged(Window&) override;
 
@@ -59,6 +59,7 @@ public:
     const std::string& lastCursorName() const { return m_lastCursorName; }
     // Applies the frame again after the monitors have moved.
     void screensChanged();
+    bool frameOnScreen(const Window&) const override { return m_shown && m_frameOnScreen; }
 
 private:
     std::string m_lastCursorName;
@@ -88,6 +89,8 @@ private:
     GtkIMContext* m_im = nullptr;
     bool m_translucent = false;
     bool m_shown = false;
+    // Whether a frame has been drawn since the window was last shown.
+    bool m_frameOnScreen = false;
     bool m_fullScreen = false;
     bool m_wantsFocus = false;
     bool m_drawing = false;

@@ -300,7 +300,10 @@ void Window::animateAlphaValue(double target, double seconds)
         setAlphaValue(target);
         return;
     }
-    m_fade = Fade{m_alpha, std::clamp(target, 0.0, 1.0), seconds, loopSeconds(), {}};
+    m_fade = Fade{m_alpha, std::clamp(target, 0.0, 1.0), seconds, loopSeconds(), {}, false};
+    // The curve is counted from the first frame on the screen: a window just shown takes a
+    // moment to get there, and a fade counted from the request would be half over by then.
+    m_fade->waiting = m_host && m_fade->to > m_fade->from && !m_host->frameOnScreen(*this);
     // Steps at 60 per second; each step sets the alpha the linear curve has reached. A
     // fade runs on under a modal alert (the alert may come up just as it starts).
     m_fade->timer = loop->schedule_repeating(std::chrono::nanoseconds(16'666'667), [weak] {
@@ -309,10 +312,26 @@ void Window::animateAlphaValue(double target, double seconds)
     }, RunLoop::Modes::DefaultAndModal);
 }
 
+void Window::frameReachedScreen()
+{
+    if (m_fade && m_fade->waiting) {
+        m_fade->waiting = false;
+        m_fade->start = loopSeconds();
+    }
+}
+
 void Window::fadeStep()
 {
     if (!m_fade)
         return;
+    if (m_fade->waiting) {
+        // A frame that never comes (a window manager that does not map the window) does
+        // not hold the fade for more than a moment.
+        if (loopSeconds() - m_fade->start < FirstFrameWait)
+            return;
+        m_fade->waiting = false;
+        m_fade->start = loopSeconds();
+    }
     double t = std::clamp((loopSeconds() - m_fade->start) / m_fade->seconds, 0.0, 1.0);
     Fade fade = *m_fade;
     if (t >= 1) {
@@ -733,7 +752,7 @@ void Window::render(const Rect& dirtyInWindow)
     cairo_surface_flush(m_surface);
     ++m_displayCount;
     if (m_host)
-        m_host->displayed(*this);
+        m_host->displayed(*this, device);
 }
 
 namespace {

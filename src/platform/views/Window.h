@@ -98,6 +98,9 @@ public:
     void setAlphaValue(double alpha);
     void animateAlphaValue(double target, double seconds);
     bool isAnimatingAlpha() const { return m_fade.has_value(); }
+    // The host's word that the window's first frame since it was shown is on the screen:
+    // a fade waiting for it starts now, so that all of it is seen.
+    void frameReachedScreen();
 
     // First responder: a responder of this window, or the window itself.
     Responder* firstResponder() const;
@@ -197,8 +200,11 @@ private:
         double from, to, seconds;
         double start;
         TimerHandle timer;
+        // Waiting for the first frame on the screen (start is then the time of the request).
+        bool waiting = false;
     };
     std::optional<Fade> m_fade;
+    static constexpr double FirstFrameWait = 0.25;
 
     std::string m_title;
     std::string m_autosaveName;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/graphics/Rect.h"
+
 namespace qw::platform {
 
 class Window;
@@ -14,10 +16,15 @@ public:
     virtual void levelChanged(Window&) {}
     virtual void orderChanged(Window&) {}
     virtual void becameKey(Window&) {}
-    // The window has redrawn the given part of its surface (in the surface's pixels).
-    virtual void displayed(Window&) {}
+    // The window has redrawn the given part of its surface (in the surface's pixels, from
+    // its top-left).
+    virtual void displayed(Window&, const Rect& /*device*/) {}
     virtual void cursorChanged(Window&) {}
     virtual void titleChanged(Window&) {}
+    // Whether the window's image has reached the screen since it was last shown. A fade
+    // asked for before that starts when it does (the host then calls
+    // Window::frameReachedScreen()).
+    virtual bool frameOnScreen(const Window&) const { return true; }
 };
 
 } // namespace qw::platform

@@ -9,6 +9,7 @@
 #include "platform/views/ApplicationDelegate.h"
 #include "platform/views/View.h"
 #include "platform/views/Window.h"
+#include "platform/views/WindowHost.h"
 
 using namespace qw::platform;
 using namespace std::chrono_literals;
@@ -324,6 +325,50 @@ TEST(WindowFade, AlphaFollowsTheFadeOverVirtualTime)
     // Without a duration the change is immediate.
     window->animateAlphaValue(0.9, 0);
     EXPECT_EQ(window->alphaValue(), 0.9);
+}
+
+// A window just shown takes a moment to reach the screen: a fade in waits for its first
+// frame there (at most a quarter second) and then runs its whole length; a fade out does
+// not wait.
+TEST(WindowFade, AFadeInIsCountedFromTheFirstFrameOnTheScreen)
+{
+    struct SlowHost : WindowHost {
+        bool onScreen = false;
+        bool frameOnScreen(const Window&) const override { return onScreen; }
+    };
+    Application::resetShared();
+    ManualRunLoop loop;
+    RunLoop::install_main(&loop);
+    auto host = std::make_shared<SlowHost>();
+    Window::setHostFactory([host](Window&) { return host; });
+    auto window = std::make_shared<Window>(Rect{0, 0, 100, 100});
+    window->setAlphaValue(0);
+    window->orderFront();
+    window->animateAlphaValue(1, 0.15);
+    loop.advance(100ms);
+    EXPECT_EQ(window->alphaValue(), 0) << "faded before its first frame";
+    host->onScreen = true;
+    window->frameReachedScreen();
+    loop.advance(75ms);
+    EXPECT_NEAR(window->alphaValue(), 0.5, 0.12);
+    loop.advance(100ms);
+    EXPECT_EQ(window->alphaValue(), 1);
+
+    window->animateAlphaValue(0, 0.2);
+    host->onScreen = false;
+    loop.advance(100ms);
+    EXPECT_NEAR(window->alphaValue(), 0.5, 0.12) << "a fade out waits for nothing";
+    loop.advance(150ms);
+    EXPECT_EQ(window->alphaValue(), 0);
+
+    // A frame that never comes holds the fade a quarter second.
+    window->animateAlphaValue(1, 0.15);
+    loop.advance(250ms);
+    EXPECT_LT(window->alphaValue(), 0.2);
+    loop.advance(200ms);
+    EXPECT_EQ(window->alphaValue(), 1);
+    Window::setHostFactory(nullptr);
+    window->orderOut();
 }
 
 TEST_F(EventRouting, AViewMayRemoveItselfWhileHandlingAnEvent)
