@@ -255,3 +255,70 @@ TEST_F(ProgramEndToEnd, ATermSignalEndsTheProgramWhileTheQuitQuestionWaits)
     ASSERT_EQ(kill(pid, SIGTERM), 0);
     EXPECT_EQ(exitStatus(pid, patience), std::optional<int>(0));
 }
+
+// Super+Escape while the quit question is up: the overlay stays drawn under the question,
+// never faded out and left over the desktop; once the question is answered the overlay is
+// as the last press asked.
+TEST_F(ProgramEndToEnd, SuperEscapeUnderTheQuitQuestionCountsOnceTheQuestionIsAnswered)
+{
+    const pid_t pid = launch();
+    const std::string id = overlayWindow(pid);
+    ASSERT_FALSE(id.empty());
+    ASSERT_TRUE(within(5s, [&] { return mapped(id) && active(id); }));
+    std::this_thread::sleep_for(500ms);
+    // The veil off the panel and the dialog: 90 % white over whatever the desktop shows.
+    auto veiled = [] {
+        const ScreenCapture shot = XSession::shared().capture();
+        return !shot.empty() && shot.red(50, 50) >= 226 && shot.green(50, 50) >= 226 && shot.blue(50, 50) >= 226;
+    };
+    auto ask = [] {
+        std::string question;
+        for (int attempt = 0; attempt < 3 && question.empty(); ++attempt) {
+            pressKeys("ctrl+q");
+            within(2500ms, [&] {
+                std::istringstream ids(commandOutput({ "xdotool", "search", "--onlyvisible", "--name",
+                    "Are you sure you want to quit Quindleway" }));
+                return static_cast<bool>(ids >> question);
+            });
+        }
+        return question;
+    };
+    auto cancel = [](const std::string& question) {
+        within(2s, [&] {
+            runCommand({ "xdotool", "windowactivate", question });
+            return active(question);
+        });
+        std::this_thread::sleep_for(200ms);
+        return pressKeys("Escape");
+    };
+
+    // One press under the question: drawn while it is up, hidden once it is cancelled.
+    ASSERT_TRUE(veiled()) << "not drawn at the start";
+    std::string question = ask();
+    ASSERT_FALSE(question.empty()) << "no question";
+    ASSERT_TRUE(pressKeys("super+Escape"));
+    std::this_thread::sleep_for(700ms);
+    EXPECT_TRUE(mapped(id));
+    EXPECT_TRUE(veiled()) << "the overlay is mapped but not drawn under the question";
+    keepScreen(XSession::shared().capture(), "hot-key-under-quit-question");
+    ASSERT_TRUE(cancel(question));
+    EXPECT_TRUE(within(2s, [&] { return !mapped(id); })) << "still mapped after Cancel";
+    EXPECT_FALSE(exitStatus(pid, 0ms));
+
+    // Shown again; two presses under the question: shown and drawn after Cancel.
+    ASSERT_TRUE(pressKeys("super+Escape"));
+    ASSERT_TRUE(within(2s, [&] { return mapped(id) && active(id); }));
+    std::this_thread::sleep_for(500ms);
+    question = ask();
+    ASSERT_FALSE(question.empty()) << "no question";
+    ASSERT_TRUE(pressKeys("super+Escape"));
+    std::this_thread::sleep_for(150ms);
+    ASSERT_TRUE(pressKeys("super+Escape"));
+    std::this_thread::sleep_for(700ms);
+    EXPECT_TRUE(mapped(id));
+    EXPECT_TRUE(veiled());
+    ASSERT_TRUE(cancel(question));
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(mapped(id));
+    EXPECT_TRUE(veiled()) << "the overlay is mapped but not drawn after Cancel";
+}

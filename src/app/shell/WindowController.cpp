@@ -88,6 +88,7 @@ WindowController::~WindowController()
     if (m_hotKey)
         platform::HotKeyCenter::shared().unregisterHotKey(m_hotKey);
     m_finishDeactivate.cancel();
+    m_applyAfterModal.cancel();
 }
 
 std::shared_ptr<WindowController> WindowController::make(std::shared_ptr<MenuBarIconController> menuBar,
@@ -229,6 +230,8 @@ void WindowController::updateWindowDimensions()
 
 void WindowController::activateQuin(bool prevent)
 {
+    // A showing asked for now outdates a wish kept behind a modal question.
+    m_wantedAfterModal.reset();
     if (!m_activated) {
         // A hiding still finishing would hide the application under the new showing.
         m_finishDeactivate.cancel();
@@ -262,16 +265,20 @@ bool WindowController::deactivateQuin()
 {
     if (!m_activated)
         return false;
+    if (deferWhileModal(false))
+        return true;
     m_activated = false;
     m_lastDeactivated = now();
     m_window->animateAlphaValue(0.0, 0.2);
     std::weak_ptr<WindowController> weak = std::static_pointer_cast<WindowController>(shared_from_this());
     m_finishDeactivate.cancel();
     if (auto* loop = platform::RunLoop::main()) {
+        // A hiding that has begun ends also under a modal question: its fade runs there,
+        // and a window faded out must not stay over the desktop taking its clicks.
         m_finishDeactivate = loop->schedule_once(std::chrono::milliseconds(200), [weak] {
             if (auto self = weak.lock())
                 self->finishDeactivateQuin();
-        });
+        }, platform::RunLoop::Modes::DefaultAndModal);
     }
     if (m_panelViewController) {
         const Value screen = m_panelViewController->activeView();
@@ -290,10 +297,44 @@ void WindowController::finishDeactivateQuin()
 
 void WindowController::toggleQuin()
 {
+    if (deferWhileModal(!m_wantedAfterModal.value_or(m_activated)))
+        return;
     if (m_activated)
         deactivateQuin();
     else
         activateQuin();
+}
+
+// While a modal question is up (the quit question, the consent question) the overlay
+// stays as it is, drawn under the question: a hiding now would leave the question over
+// an overlay fading away. The last wish is applied once the question is answered.
+bool WindowController::deferWhileModal(bool wanted)
+{
+    auto* loop = platform::RunLoop::main();
+    if (!loop || !loop->is_modal())
+        return false;
+    m_wantedAfterModal = wanted;
+    if (!m_applyAfterModal.is_valid()) {
+        std::weak_ptr<WindowController> weak = std::static_pointer_cast<WindowController>(shared_from_this());
+        // A timer of the default mode: it fires on the first turn after the question.
+        m_applyAfterModal = loop->schedule_once(std::chrono::milliseconds(0), [weak] {
+            if (auto self = weak.lock())
+                self->applyWantedAfterModal();
+        });
+    }
+    return true;
+}
+
+void WindowController::applyWantedAfterModal()
+{
+    const auto wanted = m_wantedAfterModal;
+    m_wantedAfterModal.reset();
+    if (!wanted || *wanted == m_activated)
+        return;
+    if (*wanted)
+        activateQuin();
+    else
+        deactivateQuin();
 }
 
 void WindowController::preventFutureSwitch()

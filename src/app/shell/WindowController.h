@@ -96,6 +96,8 @@ private:
     void initHotkey();
     void initActivateOnAwake();
     void initFullScreenCheck();
+    bool deferWhileModal(bool wanted);
+    void applyWantedAfterModal();
     // A setting in minutes ("idle", "auto"): a number, or nothing (logged once when the
     // stored value is of another kind).
     std::optional<double> minutesSetting(const char* key);
@@ -114,6 +116,10 @@ private:
     bool m_isFullScreen = false;
     bool m_shouldPreventFutureSwitch = false;
     platform::TimerHandle m_finishDeactivate;
+    // What the person last asked for while a modal question was up, applied once it is
+    // answered.
+    std::optional<bool> m_wantedAfterModal;
+    platform::TimerHandle m_applyAfterModal;
     std::vector<platform::NotificationObserver> m_observers;
     std::uint64_t m_hotKey = 0;
     std::set<std::string> m_badSettingsLogged;

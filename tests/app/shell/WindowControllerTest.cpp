@@ -3,6 +3,7 @@
 #include "ShellFixture.h"
 #include "app/activity/SimpleTimer.h"
 #include "app/shell/QuinWindow.h"
+#include "app/shell/QuitConfirmation.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/HotKeyCenter.h"
 #include "platform/views/Event.h"
@@ -265,4 +266,60 @@ TEST_F(WindowControllerTest, TheConsentQuestionComesAfter300sOnceAndItsFadeRunsU
     EXPECT_NE(qw::app::WindowController::consentInformativeText("help@example.org")
                   .find("\n\nIf you have any questions, email me at help@example.org\n\nThank you!\n\n"),
         std::string::npos);
+}
+
+// Super+Escape while the quit question is up: the overlay stays drawn under the question
+// (never faded out yet mapped), and once the question is answered it is as the person
+// last asked, whatever the number of presses. A hiding already under way ends under the
+// question.
+TEST_F(WindowControllerTest, TheHotKeyUnderTheQuitQuestionCountsOnceTheQuestionIsAnswered)
+{
+    struct Case {
+        int presses;
+        bool shownAfter;
+    };
+    for (const Case c : { Case { 1, false }, Case { 2, true }, Case { 3, false } }) {
+        SCOPED_TRACE(std::to_string(c.presses) + " presses");
+        launch();
+        loop_.advance(1s);
+        bool visibleUnder = true;
+        double alphaUnder = -1;
+        alerts_->answer(1);
+        alerts_->whilePresented = [&](const qw::platform::Alert&) {
+            for (int i = 0; i < c.presses; ++i) {
+                pressSuperEscape();
+                loop_.advance(150ms);
+            }
+            loop_.advance(1s);
+            visibleUnder = !Application::shared().isHidden() && controller_->window()->isVisible();
+            alphaUnder = alpha();
+        };
+        EXPECT_FALSE(qw::app::QuitConfirmation::ask());
+        alerts_->whilePresented = nullptr;
+        EXPECT_TRUE(visibleUnder);
+        EXPECT_EQ(alphaUnder, 1.0);
+        loop_.advance(1s);
+        EXPECT_EQ(controller_->activated(), c.shownAfter);
+        EXPECT_EQ(Application::shared().isHidden(), !c.shownAfter);
+        EXPECT_EQ(alpha(), c.shownAfter ? 1.0 : 0.0);
+        controller_.reset();
+        menu_bar_.reset();
+        Globals::reset();
+        Globals::set_op(qw::app::Op::restore(&defaults_));
+        Application::resetShared();
+    }
+
+    // Hidden by the hot key just before the menu's Quit: the hiding ends under the question.
+    launch();
+    loop_.advance(1s);
+    pressSuperEscape();
+    bool hiddenUnder = false;
+    alerts_->answer(1);
+    alerts_->whilePresented = [&](const qw::platform::Alert&) {
+        loop_.advance(300ms);
+        hiddenUnder = Application::shared().isHidden();
+    };
+    qw::app::QuitConfirmation::ask();
+    EXPECT_TRUE(hiddenUnder);
+    EXPECT_FALSE(controller_->activated());
 }
