@@ -24,6 +24,7 @@
 #include <httplib.h>
 #include <unistd.h>
 
+#include "app/DatabaseSetup.h"
 #include "app/activity/ActivityState.h"
 #include "common/LocalHttp.h"
 #include "app/activity/WebServer.h"
@@ -197,8 +198,11 @@ int main(int argc, char** argv)
     qw::platform::registerLibrary();
     qw::platform::GLibRunLoop loop;
     qw::platform::RunLoop::install_main(&loop);
-    qw::model::DBHAdapter::create("/Quindleway/quindle_way.db",
+    auto adapter = qw::model::DBHAdapter::create("/Quindleway/quindle_way.db",
         Value::dictionary({ { Value::symbol("logger"), false }, { Value::symbol("ns_log"), false } }));
+    // As the program sets its database up: without the write-ahead log every save waits
+    // for the disk on the main thread, which the program's saves do not.
+    qw::app::DatabaseSetup::useWriteAheadLog(adapter->db());
     for (auto* records : { &qw::app::Task::model(), &qw::app::KeyVal::model(), &qw::app::WorkSession::model(),
              &qw::app::PlanningStat::model() })
         records->create_table();

@@ -21,19 +21,22 @@
 //   - the home list's load, layout and render, rows made anew per load: 50 tasks ≤ 8 ms;
 //   - one drag event over a list of 50 tasks (the store counts the day's tasks) ≤ 1 ms;
 //   - resident memory after 1,000 home → plan → home switches, past a warm-up, grows
-//     by 2 MB at most (the counter "growth_KiB").
+//     by 2 MB at most (the counter "growth_KiB"); one round's time is reported beside it
+//     (the counters "round_…_ms": minimum, median, 95th percentile, maximum).
 //
 // One function per benchmark, each with a program of its own.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 #include <clocale>
 #include <fstream>
 #include <unicode/locid.h>
@@ -435,13 +438,25 @@ void SwitchesHomePlanHome(benchmark::State& state)
     for (int i = 0; i < 100; ++i)
         once();
     long growth = 0;
+    std::vector<double> rounds;
+    rounds.reserve(1000);
     for (auto _ : state) {
         const long before = ScreensProgram::residentKiB();
-        for (int i = 0; i < 1000; ++i)
+        for (int i = 0; i < 1000; ++i) {
+            const auto start = std::chrono::steady_clock::now();
             once();
+            rounds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
         growth = ScreensProgram::residentKiB() - before;
     }
     state.counters["growth_KiB"] = static_cast<double>(growth);
+    // One round's time: home → plan → home with the refreshes and hint boxes of both.
+    std::sort(rounds.begin(), rounds.end());
+    auto at = [&](double p) { return rounds[std::min(rounds.size() - 1, static_cast<std::size_t>(p * double(rounds.size())))]; };
+    state.counters["round_min_ms"] = rounds.front();
+    state.counters["round_median_ms"] = at(0.5);
+    state.counters["round_p95_ms"] = at(0.95);
+    state.counters["round_max_ms"] = rounds.back();
 }
 BENCHMARK(SwitchesHomePlanHome)->Iterations(1)->Unit(benchmark::kMillisecond);
 
