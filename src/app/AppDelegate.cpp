@@ -142,7 +142,8 @@ bool AppDelegate::initDatabase()
     if (!platform::FileLocations::create_folder(folder, error))
         platform::Log::write("Could not create the data folder " + folder + ": " + error.message());
     auto adapter = model::DBHAdapter::create(database_name,
-        Value::dictionary({ { Value::symbol("logger"), false }, { Value::symbol("ns_log"), false } }));
+        Value::dictionary({ { Value::symbol("logger"), false }, { Value::symbol("ns_log"), false } }),
+        DatabaseSetup::startup_busy_timeout);
     // Nothing may open the file before it is known to be writable, nor write to it
     // before it is known to be sound.
     if (!DatabaseSetup::checkWritable(adapter->db_path()))
@@ -157,7 +158,10 @@ bool AppDelegate::initDatabase()
     if (!DatabaseSetup::checkIntegrity(*db))
         return false;
     DatabaseSetup::useWriteAheadLog(*db);
-    return tableChecks();
+    if (!tableChecks())
+        return false;
+    adapter->set_busy_timeout(DatabaseSetup::busy_timeout);
+    return true;
 }
 
 bool AppDelegate::tableChecks()
@@ -166,13 +170,18 @@ bool AppDelegate::tableChecks()
         try {
             if (!records->table_exists())
                 records->create_table();
+        } catch (const model::DatabaseError& failure) {
+            platform::Log::write(DatabaseSetup::outsideTheStatement(failure)
+                    ? DatabaseSetup::unusable(database_path(), failure)
+                    : "Could not create the table " + records->table_name() + ": " + failure.what());
+            return false;
         } catch (const std::exception& failure) {
             platform::Log::write("Could not create the table " + records->table_name() + ": " + failure.what());
             return false;
         }
     }
     try {
-        auto db = dbh();
+        auto db = dbh(DatabaseSetup::startup_busy_timeout);
         model::Transaction transaction(*db);
         const std::vector<std::string> columns = task_columns(*db);
         auto has = [&](const char* name) { return std::find(columns.begin(), columns.end(), name) != columns.end(); };
@@ -184,6 +193,11 @@ bool AppDelegate::tableChecks()
         }
         db->exec(model::SQLDBAdapter::create_index_sql("tasks", Value("day"), Value()));
         transaction.commit();
+    } catch (const model::DatabaseError& failure) {
+        platform::Log::write(DatabaseSetup::outsideTheStatement(failure)
+                ? DatabaseSetup::unusable(database_path(), failure)
+                : std::string("Could not check the tasks table: ") + failure.what());
+        return false;
     } catch (const std::exception& failure) {
         platform::Log::write(std::string("Could not check the tasks table: ") + failure.what());
         return false;

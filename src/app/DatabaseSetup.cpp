@@ -1,5 +1,6 @@
 #include "app/DatabaseSetup.h"
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 
 #include "lib/model/SQLDBAdapter.h"
 #include "lib/model/sqlite/Database.h"
+#include "lib/model/sqlite/DatabaseError.h"
 #include "lib/model/sqlite/Statement.h"
 #include "platform/foundation/Log.h"
 
@@ -46,6 +48,49 @@ bool DatabaseSetup::checkWritable(const std::filesystem::path& database)
     return ok;
 }
 
+std::string DatabaseSetup::unusable(const std::filesystem::path& database, const model::DatabaseError& failure)
+{
+    const std::string file = "The database " + database.string();
+    const std::string untouched = "; it is left untouched. ";
+    std::error_code error;
+    const auto space = std::filesystem::space(database.parent_path(), error);
+    const bool full = failure.code() == SQLITE_FULL || (!error && space.available == 0);
+    switch (failure.code()) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return file + " is in use by another program, which kept it locked for "
+            + std::to_string(startup_busy_timeout.count() / 1000) + " seconds" + untouched
+            + "Start the program again once the other program has let go of it";
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return file + " is damaged (" + failure.reason() + ")" + untouched + "See the README for how to recover it";
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+        if (full)
+            return file + " cannot be used: the disk that holds it is full" + untouched
+                + "Free some space on it and start the program again";
+        return file + " cannot be used: the disk reported an input/output error (" + failure.reason() + ")" + untouched
+            + "Check the disk and start the program again";
+    default:
+        return file + " cannot be used (" + failure.reason() + ")" + untouched + "Start the program again once this is mended";
+    }
+}
+
+bool DatabaseSetup::outsideTheStatement(const model::DatabaseError& failure)
+{
+    switch (failure.code()) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool DatabaseSetup::checkIntegrity(model::Database& db)
 {
     std::vector<std::string> problems;
@@ -53,8 +98,9 @@ bool DatabaseSetup::checkIntegrity(model::Database& db)
         model::Statement check(db, "PRAGMA quick_check;");
         while (check.step())
             problems.push_back(text_cell(check.row().begin()->second));
-    } catch (const std::exception& failure) {
-        problems = { failure.what() };
+    } catch (const model::DatabaseError& failure) {
+        platform::Log::write(unusable(db.path(), failure));
+        return false;
     }
     if (problems == std::vector<std::string> { "ok" })
         return true;

@@ -1,3 +1,4 @@
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "app/AppDelegate.h"
+#include "app/DatabaseSetup.h"
 #include "app/Globals.h"
 #include "app/activity/WebServer.h"
 #include "app/day/DayModelFixture.h"
@@ -21,6 +23,7 @@
 #include "lib/model/DBHAdapter.h"
 #include "lib/model/Store.h"
 #include "lib/model/sqlite/Database.h"
+#include "lib/model/sqlite/DatabaseError.h"
 #include "lib/model/sqlite/Statement.h"
 #include "platform/controls/MenuItem.h"
 #include "platform/services/SoftwareUpdater.h"
@@ -252,6 +255,44 @@ TEST_F(AppDelegateTest, ADamagedDatabaseStopsTheLaunchAndStaysAsItWas)
     EXPECT_TRUE(log.contains("The database " + database().string() + " is damaged")) << ::testing::PrintToString(log.entries());
     EXPECT_EQ(bytes(database()), before);
     EXPECT_FALSE(Globals::op());
+}
+
+// Only SQLite's damage reports get the recovery advice: a file that another program holds,
+// or that sits on a full or failing disk, is named as such.
+TEST_F(AppDelegateTest, ADatabaseThatCannotBeCheckedIsNotCalledDamaged)
+{
+    const std::filesystem::path file = "/data/quindle_way.db";
+    const struct {
+        int code;
+        const char* says;
+    } cases[] = {
+        { SQLITE_CORRUPT, "The database /data/quindle_way.db is damaged (malformed); it is left untouched. See the README for how to recover it" },
+        { SQLITE_NOTADB, "The database /data/quindle_way.db is damaged (malformed); it is left untouched. See the README" },
+        { SQLITE_BUSY, "The database /data/quindle_way.db is in use by another program, which kept it locked for 3 seconds; it is left untouched" },
+        { SQLITE_LOCKED, "is in use by another program" },
+        { SQLITE_FULL, "The database /data/quindle_way.db cannot be used: the disk that holds it is full; it is left untouched" },
+        { SQLITE_IOERR, "cannot be used: the disk reported an input/output error (malformed); it is left untouched" },
+        { SQLITE_CANTOPEN, "The database /data/quindle_way.db cannot be used (malformed); it is left untouched" },
+    };
+    for (const auto& c : cases) {
+        const std::string said = qw::app::DatabaseSetup::unusable(file, qw::model::DatabaseError("PRAGMA quick_check: malformed", c.code, "malformed"));
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+        EXPECT_EQ(said.find("README") != std::string::npos, c.code == SQLITE_CORRUPT || c.code == SQLITE_NOTADB) << said;
+    }
+
+    // Another program's write transaction on a file in rollback-journal mode: start-up
+    // waits a little, then stops and says so, and the file stays as it was.
+    write_old_database();
+    qw::model::Database other(database());
+    other.exec("BEGIN EXCLUSIVE; INSERT INTO tasks (task, day, status) VALUES ('held', '2024-01-04', 'not-done');");
+    const std::string before = bytes(database());
+    qw::platform::LogCapture log;
+    EXPECT_FALSE(AppDelegate(&defaults_).launch());
+    EXPECT_TRUE(log.contains("The database " + database().string() + " is in use by another program")) << ::testing::PrintToString(log.entries());
+    EXPECT_FALSE(log.contains("damaged"));
+    EXPECT_FALSE(Globals::op());
+    other.exec("ROLLBACK;");
+    EXPECT_EQ(bytes(database()), before);
 }
 
 TEST_F(AppDelegateTest, TheLaunchShowsTheOverlayAndTheDelegateFollowsFocusAndScreens)

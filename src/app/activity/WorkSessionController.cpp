@@ -9,6 +9,7 @@
 #include "app/activity/SystemSounds.h"
 #include "app/day/KeyVal.h"
 #include "app/day/RecordSupport.h"
+#include "app/day/SaveFailure.h"
 #include "app/day/WorkSession.h"
 #include "lib/conveniences/DateText.h"
 #include "lib/conveniences/Json.h"
@@ -391,8 +392,18 @@ void WorkSessionController::recordProgress()
         return;
     auto& fields = record(active_session_);
     fields.set_attr("completed_duration", completed);
-    if (fields.save())
-        written_seconds_ = completed;
+    // A failed write (another program holding the database, a full disk) is tried again
+    // at the next tick, and logged once.
+    try {
+        if (fields.save()) {
+            written_seconds_ = completed;
+            progress_log_.succeeded();
+        } else {
+            progress_log_.failed(saveFailureReason());
+        }
+    } catch (const std::exception& error) {
+        progress_log_.failed(saveFailureReason(&error));
+    }
 }
 
 void WorkSessionController::checkNotification()

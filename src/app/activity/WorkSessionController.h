@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/day/BackgroundWriteLog.h"
 #include "platform/foundation/TimerHandle.h"
 #include "runtime/Value.h"
 
@@ -162,6 +163,7 @@ private:
     // seconds last written.
     std::optional<double> started_at_;
     std::int64_t written_seconds_ = 0;
+    BackgroundWriteLog progress_log_ { "the running work session's progress" };
     std::function<void(const std::string&)> set_menu_title_;
     platform::TimerHandle tick_;
     // Swapped whole under the lock; readers keep the copy they took.

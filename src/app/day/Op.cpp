@@ -1,6 +1,9 @@
 #include "app/day/Op.h"
 
+#include <cctype>
+#include <optional>
 #include <random>
+#include <system_error>
 
 #include "app/day/AnalyticsUploader.h"
 #include "app/day/KeyVal.h"
@@ -159,21 +162,52 @@ void Op::publish_snapshot()
     snapshot_ = std::move(copy);
 }
 
-void Op::saveSetting(std::string_view key, const Value& value)
+bool Op::saveSetting(std::string_view key, const Value& value)
 {
+    auto& settings = settings_.asDictionary();
+    const Value* found = settings.find(Value(key));
+    const std::optional<Value> before = found ? std::optional<Value>(*found) : std::nullopt;
     if (key == "startup")
         setLoginLaunch(value);
-    settings_.asDictionary().set(Value(key), value);
+    settings.set(Value(key), value);
+    publish_snapshot();
+    if (save())
+        return true;
+    // The program goes on with what is stored, not with a choice that a restart would
+    // silently undo.
+    if (before)
+        settings.set(Value(key), *before);
+    else
+        settings.erase(Value(key));
+    if (key == "startup")
+        setLoginLaunch(before.value_or(Value()));
     publish_snapshot();
     save();
+    return false;
 }
 
-void Op::saveSettingFromDropDown(std::string_view key, std::int64_t position)
+std::string Op::saveFailureReason() const
+{
+    const std::error_code error = defaults_ ? defaults_->last_write_error() : std::error_code();
+    if (error == std::errc::no_space_on_device)
+        return "the disk is full";
+    if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted
+        || error == std::errc::read_only_file_system)
+        return "the settings file cannot be written";
+    if (!error)
+        return "the settings file cannot be written";
+    std::string message = error.message();
+    if (!message.empty())
+        message[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(message[0])));
+    return message;
+}
+
+bool Op::saveSettingFromDropDown(std::string_view key, std::int64_t position)
 {
     const Choice& entry = choice(key);
     if (position < 0 || position >= static_cast<std::int64_t>(entry.values.size()))
         throw runtime::ArgumentError("no position " + std::to_string(position) + " in the pop-up of " + std::string(key));
-    saveSetting(key, entry.values[static_cast<std::size_t>(position)]);
+    return saveSetting(key, entry.values[static_cast<std::size_t>(position)]);
 }
 
 std::int64_t Op::settingForDropDown(std::string_view key) const

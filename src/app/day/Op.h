@@ -81,11 +81,14 @@ public:
     // A copy of the settings made at the last change, for other threads.
     std::shared_ptr<const runtime::Value> settings_snapshot() const;
     // Stores one setting (any key) and writes the archive; "startup" also switches the
-    // login item first.
-    void saveSetting(std::string_view key, const runtime::Value& value);
+    // login item first. When the archive cannot be written the setting (and the login
+    // item) goes back to the stored value and the answer is false (see saveFailureReason).
+    bool saveSetting(std::string_view key, const runtime::Value& value);
     // saveSetting with the value at that position of the key's pop-up. ArgumentError,
     // with nothing stored, for a position outside the pop-up or a key without one.
-    void saveSettingFromDropDown(std::string_view key, std::int64_t position);
+    bool saveSettingFromDropDown(std::string_view key, std::int64_t position);
+    // Why the last write of the settings failed, in plain words ("the disk is full").
+    std::string saveFailureReason() const;
     // The last position of the pop-up whose value equals the stored one; 0 when none does.
     std::int64_t settingForDropDown(std::string_view key) const;
     // Fills a pop-up with the key's labels in order (replacing what it held), selects the
@@ -130,7 +133,7 @@ public:
     void setDontShowUntil(double seconds);
     // Whether the do-not-show time holds now.
     bool dontShowNow() const;
-    bool trackAnotherSecondPlanning(const std::string& day);
+    bool trackAnotherSecondPlanning(const std::string& day, std::int64_t seconds = 1);
     std::string dailyStatsString() const;
 
     // Today's, tomorrow's and yesterday's day texts: calendar days of the local date,

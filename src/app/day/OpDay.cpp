@@ -153,14 +153,14 @@ bool Op::dontShowNow() const
     return runtime::Time::now().to_f() <= dont_show_until_;
 }
 
-bool Op::trackAnotherSecondPlanning(const std::string& day)
+bool Op::trackAnotherSecondPlanning(const std::string& day, std::int64_t seconds)
 {
     Value row = PlanningStat::model().where({ Value::dictionary({ { sym("day"), Value(day) } }) }).first();
     if (row.isNil()) {
-        row = PlanningStat::model().create_record(Value::dictionary({ { sym("day"), Value(day) }, { sym("time_planning"), 1 } }));
+        row = PlanningStat::model().create_record(Value::dictionary({ { sym("day"), Value(day) }, { sym("time_planning"), seconds } }));
     } else {
         auto& stat = row.as<model::Record>();
-        stat.set_attr("time_planning", integer_value(stat.get_attr("time_planning")) + 1);
+        stat.set_attr("time_planning", integer_value(stat.get_attr("time_planning")) + seconds);
     }
     return row.as<model::Record>().save();
 }

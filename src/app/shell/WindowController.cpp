@@ -9,6 +9,7 @@
 #include "app/activity/WorkSessionController.h"
 #include "app/controls/QWDatePicker.h"
 #include "app/day/Op.h"
+#include "app/day/SaveFailure.h"
 #include "app/shell/FloatController.h"
 #include "app/shell/MenuBarIconController.h"
 #include "app/shell/PanelController.h"
@@ -448,8 +449,26 @@ void WindowController::trackPlanning()
     if (plan.isNil() || !m_panelViewController->activeView().identical(plan))
         return;
     const auto& idler = m_activity->idler();
-    if (!idler.available() || idler.secondsIdle() < 120)
-        Globals::op()->trackAnotherSecondPlanning(plan.send(Symbol("day")).toText());
+    if (idler.available() && idler.secondsIdle() >= 120)
+        return;
+    const std::string day = plan.send(Symbol("day")).toText();
+    if (day != m_unsavedPlanningDay)
+        m_unsavedPlanningSeconds = 0;
+    m_unsavedPlanningDay = day;
+    ++m_unsavedPlanningSeconds;
+    // A write that fails (another program holds the database) is tried again at the
+    // next tick with the seconds counted since, and logged once.
+    try {
+        if (!Globals::op()->trackAnotherSecondPlanning(day, m_unsavedPlanningSeconds)) {
+            m_planningLog.failed(saveFailureReason());
+            return;
+        }
+    } catch (const std::exception& failure) {
+        m_planningLog.failed(saveFailureReason(&failure));
+        return;
+    }
+    m_unsavedPlanningSeconds = 0;
+    m_planningLog.succeeded();
 }
 
 } // namespace qw::app

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/day/BackgroundWriteLog.h"
 #include "platform/foundation/NotificationObserver.h"
 #include "platform/foundation/TimerHandle.h"
 #include "runtime/Object.h"
@@ -123,6 +124,10 @@ private:
     std::vector<platform::NotificationObserver> m_observers;
     std::uint64_t m_hotKey = 0;
     std::set<std::string> m_badSettingsLogged;
+    // Planning seconds counted while their writes failed, stored with the next that works.
+    std::int64_t m_unsavedPlanningSeconds = 0;
+    std::string m_unsavedPlanningDay;
+    BackgroundWriteLog m_planningLog { "the planning time" };
 };
 
 } // namespace qw::app

@@ -47,14 +47,24 @@ Database& DBHAdapter::db()
     return *db_;
 }
 
+void DBHAdapter::set_busy_timeout(std::chrono::milliseconds timeout)
+{
+    std::lock_guard lock(open_mutex_);
+    busy_timeout_ = timeout;
+    if (db_)
+        db_->set_busy_timeout(timeout);
+}
+
 std::optional<std::vector<Row>> DBHAdapter::select_rows(const SQLContext& context)
 {
     try {
         return queue_.run([&] {
             PendingTransaction& open = *queue_.pending();
             auto rows = open.query(context.sql());
-            if (!rows && !open.rolling_back())
+            if (!rows && !open.rolling_back()) {
                 last_error_ = open.last_error();
+                last_error_code_ = open.last_error_code();
+            }
             return rows;
         });
     } catch (const DatabaseBusyError&) {
@@ -62,6 +72,7 @@ std::optional<std::vector<Row>> DBHAdapter::select_rows(const SQLContext& contex
     } catch (const DatabaseError& failure) {
         // A row step failed; the transaction is rolled back already.
         last_error_ = failure.reason();
+        last_error_code_ = failure.code();
         throw EmptyResponseError(last_error_);
     }
 }
@@ -73,8 +84,10 @@ Value DBHAdapter::execute_sql(const SQLContext& context)
     return transaction([&]() -> Value {
         PendingTransaction& open = *queue_.pending();
         auto done = open.update(context.sql());
-        if (done == false)
+        if (done == false) {
             last_error_ = open.last_error();
+            last_error_code_ = open.last_error_code();
+        }
         return done ? Value(*done) : Value();
     });
 }

@@ -26,6 +26,9 @@ public:
     runtime::Value execute_sql(const SQLContext& context) override;
     std::optional<std::vector<Row>> select_rows(const SQLContext& context) override;
     std::string last_error() const override;
+    // SQLite's primary result code of that last error (SQLITE_FULL, SQLITE_BUSY, ...),
+    // 0 before any.
+    int last_error_code() const { return last_error_code_; }
 
     // See PendingTransaction for errors, rollback and the busy error.
     runtime::Value transaction(const std::function<runtime::Value()>& work) override;
@@ -35,6 +38,8 @@ public:
     std::filesystem::path db_path() const;
     // The connection, opened on first use; DatabaseOpenError naming the path.
     Database& db();
+    // The busy timeout of the connection, open or still to be opened.
+    void set_busy_timeout(std::chrono::milliseconds timeout);
 
 private:
     DBHAdapter(std::string name, runtime::Value options, std::chrono::milliseconds busy_timeout);
@@ -45,6 +50,7 @@ private:
     std::unique_ptr<Database> db_;
     TransactionQueue queue_;
     std::string last_error_;  // written inside the queue's transactions
+    int last_error_code_ = 0;
 };
 
 } // namespace qw::model

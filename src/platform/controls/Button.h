@@ -53,7 +53,7 @@ public:
 
     void setFont(Font font) override;
     void setEnabled(bool enabled) override;
-    bool acceptsFirstResponder() const override { return true; }
+    bool acceptsFirstResponder() const override { return !refusesFirstResponder(); }
     bool performKeyEquivalent(const Event& event) override;
     void mouseDown(const Event& event) override;
     void mouseDragged(const Event& event) override;

@@ -33,6 +33,11 @@ public:
     void setAlignment(TextAlignment a);
     bool isEnabled() const { return m_enabled; }
     virtual void setEnabled(bool enabled);
+    // A control that refuses the first responder is clicked without taking the keyboard
+    // focus from where it is (a button beside a form, say); only controls that would
+    // otherwise take it ask this.
+    bool refusesFirstResponder() const { return m_refusesFirstResponder; }
+    void setRefusesFirstResponder(bool on) { m_refusesFirstResponder = on; }
 
 private:
     std::weak_ptr<runtime::Object> m_target;
@@ -41,6 +46,7 @@ private:
     Font m_font = Font::system(13);
     TextAlignment m_alignment = TextAlignment::Natural;
     bool m_enabled = true;
+    bool m_refusesFirstResponder = false;
 };
 
 } // namespace qw::platform

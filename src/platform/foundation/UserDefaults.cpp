@@ -196,11 +196,23 @@ bool UserDefaults::write_locked()
         if (path_.has_parent_path() && !FileLocations::create_folder(path_.parent_path(), error))
             throw std::system_error(error, "cannot create the folder of " + path_.string());
         AtomicFile::write(path_, Json::write(entries_, 2) + "\n");
+        last_write_error_.clear();
         return true;
+    } catch (const std::system_error& failure) {
+        last_write_error_ = failure.code();
+        Log::write(std::string("User defaults were not saved: ") + failure.what());
+        return false;
     } catch (const std::exception& failure) {
+        last_write_error_ = std::make_error_code(std::errc::io_error);
         Log::write(std::string("User defaults were not saved: ") + failure.what());
         return false;
     }
+}
+
+std::error_code UserDefaults::last_write_error() const
+{
+    std::lock_guard lock(mutex_);
+    return last_write_error_;
 }
 
 } // namespace qw::platform

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "platform/foundation/Json.h"
@@ -61,6 +62,9 @@ public:
     bool remove(std::string_view key);
     // Writes the file now; answers whether it was written.
     bool synchronize();
+    // Why the last write of the file failed (ENOSPC for a full disk, ...); no error
+    // after one that worked.
+    std::error_code last_write_error() const;
 
 private:
     void load();
@@ -70,6 +74,7 @@ private:
     std::filesystem::path path_;
     mutable std::mutex mutex_;
     Json::Value entries_;
+    std::error_code last_write_error_;
 };
 
 } // namespace qw::platform

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "ShellFixture.h"
+#include "lib/model/DBHAdapter.h"
+#include "lib/model/sqlite/Database.h"
 
 using namespace qw::testing;
 using qw::app::Globals;
@@ -176,4 +178,33 @@ TEST_F(CheckLoopTest, PlanningSecondsCountOnTheShownPlanScreenWhileTheUserIsActi
     controller_->deactivateQuin();
     loop_.advance(3s);
     EXPECT_EQ(seconds(), std::vector<std::string> { "3" });
+}
+
+// Another program holds the database: the seconds counted meanwhile are stored with the
+// first write that works again, the failure is logged once, and no tick waits long.
+TEST_F(CheckLoopTest, PlanningSecondsCountedWhileTheDatabaseIsHeldAreStoredLater)
+{
+    launch();
+    adapter_->set_busy_timeout(std::chrono::milliseconds(20));
+    Value plan = screens_.make("plan", { "day" });
+    panel().addScreen("plan", plan);
+    panel().switchPanelView("plan");
+    auto seconds = [&] { return column_of("SELECT time_planning FROM planning_stats WHERE day = '2026-12-13'"); };
+    setIdle(5);
+    loop_.advance(2s);
+    ASSERT_EQ(seconds(), std::vector<std::string> { "2" });
+    {
+        qw::model::Database other(adapter_->db_path());
+        other.exec("BEGIN EXCLUSIVE;");
+        loop_.advance(4s);
+        EXPECT_EQ(seconds(), std::vector<std::string> { "2" });
+        other.exec("ROLLBACK;");
+    }
+    loop_.advance(1s);
+    EXPECT_EQ(seconds(), std::vector<std::string> { "7" });
+    std::size_t failures = 0;
+    for (const auto& line : log_.entries())
+        failures += line.find("Could not store the planning time (the database is in use by another program)") != std::string::npos;
+    EXPECT_EQ(failures, 1u);
+    EXPECT_TRUE(log_.contains("Stored the planning time again"));
 }

@@ -1,9 +1,12 @@
 #include "app/screens/home/HomeController.h"
 
+#include "app/activity/SimpleTimer.h"
 #include "app/screens/home/HomeLayout.h"
 #include "app/screens/tasklist/QWTaskListDatePicker.h"
 #include "app/screens/tasklist/QWTaskListView.h"
 #include "platform/classes/PlatformValues.h"
+#include "platform/controls/TextView.h"
+#include "platform/graphics/Font.h"
 #include "platform/foundation/PlatformClasses.h"
 #include "platform/views/View.h"
 #include "runtime/Call.h"
@@ -119,6 +122,26 @@ void HomeController::start_typing_to_write_a_zaradidazo_action()
 {
     if (m_controller.isObject())
         m_controller.send(Symbol("switchPanelView:"), { Value("future") });
+}
+
+void HomeController::showChangeNotSaved(const std::string& text)
+{
+    auto title = m_layout ? m_layout->get(Value::symbol("title")).pointerAs<platform::TextView>() : nullptr;
+    if (!title)
+        return;
+    const platform::Font font = title->font();
+    const std::string before = title->string();
+    title->setFont(platform::Font::title(16));
+    title->setString(text);
+    std::weak_ptr<platform::TextView> weak = title;
+    waitMSAnd(messageMilliseconds, [weak, font, before, text] {
+        auto shown = weak.lock();
+        if (!shown)
+            return;
+        shown->setFont(font);
+        if (shown->string() == text)
+            shown->setString(before);
+    });
 }
 
 } // namespace qw::app

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "app/screens/tasklist/TaskListHolder.h"
 #include "platform/views/ViewController.h"
@@ -27,6 +29,10 @@ public:
     void updateViewConstraints() override;
     void postSwitch();
     void updatePanelHeight() override;
+    // On the title line for a few seconds, in a size that fits two lines; then the
+    // title comes back.
+    void showChangeNotSaved(const std::string& text) override;
+    static constexpr std::int64_t messageMilliseconds = 8000;
     void loadTaskListDatePicker();
     void start_typing_to_write_a_zaradidazo_action();
 

@@ -8,6 +8,7 @@
 #include "app/controls/QWNiceTextField.h"
 #include "app/controls/QWTextField.h"
 #include "app/day/Op.h"
+#include "app/day/SaveFailure.h"
 #include "app/screens/plan/PlanLayout.h"
 #include "app/screens/plan/QWTaskListLayoutView.h"
 #include "app/shell/FloatController.h"
@@ -18,7 +19,9 @@
 #include "platform/controls/TextView.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PlatformClasses.h"
+#include "platform/graphics/Font.h"
 #include "platform/views/View.h"
+#include "platform/views/Window.h"
 #include "runtime/Call.h"
 #include "runtime/Runtime.h"
 
@@ -138,8 +141,10 @@ void PlanController::loadView() { switchDay("default"); }
 
 void PlanController::setAppropriateTitle()
 {
-    if (auto title = m_layout ? m_layout->get(Value::symbol("title")).pointerAs<platform::TextView>() : nullptr)
+    if (auto title = m_layout ? m_layout->get(Value::symbol("title")).pointerAs<platform::TextView>() : nullptr) {
+        title->setFont(platform::Font::title(PlanLayout::titleSize));
         title->setString("Plan for " + m_dayStr);
+    }
 }
 
 void PlanController::setAppropriatePlaceholders()
@@ -156,6 +161,7 @@ void PlanController::preSwitch(const Value& options)
         word = day.isText() ? day.asText() : std::string("unknown");
     }
     switchDay(word);
+    m_leavingUnsaved = false;
     m_taskFloat = Value(false);
     updateViewConstraints();
     updatePanelHeight();
@@ -182,7 +188,11 @@ void PlanController::controlTextDidChange(const Value& notification)
         if (f && object.isObject() && object.objectPointer() == f->field()) {
             if (!m_activeTask)
                 m_activeTask = Task::make();
-            m_activeTask->set(column, Value(f->field()->stringValue()));
+            const std::string text = f->field()->stringValue();
+            // Only a change of the text asks again before a task that cannot be stored is left.
+            if (textOf(m_activeTask->stored().get_attr(column)) != text)
+                m_leavingUnsaved = false;
+            m_activeTask->set(column, Value(text));
         }
     }
 }
@@ -208,16 +218,36 @@ bool PlanController::saveTask()
         saved = m_activeTask->saveAfterOpenTasks();
     } catch (const std::exception& failure) {
         platform::Log::write(std::string("The task could not be saved: ") + failure.what());
+        m_saveFailure = saveFailureReason(&failure);
         return false;
     }
     if (!saved) {
         platform::Log::write("The task could not be saved: the store refused it");
+        m_saveFailure = saveFailureReason();
         return false;
     }
+    m_saveFailure.clear();
+    m_leavingUnsaved = false;
     updateTaskList();
     setAppropriateTitle();
     track("Task added");
     return true;
+}
+
+void PlanController::showSaveFailure(bool leaving)
+{
+    std::string text = "The task could not be saved: " + m_saveFailure + ".";
+    text += leaving ? " Escape again leaves it unsaved in the form." : " Return tries again.";
+    showChangeNotSaved(text);
+}
+
+void PlanController::showChangeNotSaved(const std::string& text)
+{
+    auto title = m_layout ? m_layout->get(Value::symbol("title")).pointerAs<platform::TextView>() : nullptr;
+    if (!title)
+        return;
+    title->setFont(platform::Font::title(PlanLayout::failureTitleSize));
+    title->setString(text);
 }
 
 void PlanController::clearForm()
@@ -234,20 +264,39 @@ void PlanController::resetForm()
         f->field()->focus();
 }
 
+bool PlanController::formEmpty() const
+{
+    const Value text = m_activeTask ? m_activeTask->stored().get_attr("task") : Value();
+    return !text.isText() || text.asText().empty();
+}
+
 void PlanController::save_task_action()
 {
-    // A failed save keeps what was typed.
-    const Value text = m_activeTask ? m_activeTask->stored().get_attr("task") : Value();
-    const bool empty = !text.isText() || text.asText().empty();
-    if (saveTask() || empty)
+    // A failed save keeps what was typed and says why on the title line.
+    const bool empty = formEmpty();
+    if (saveTask() || empty) {
         resetForm();
+        return;
+    }
+    m_leavingUnsaved = false;
+    showSaveFailure(false);
 }
 
 void PlanController::done_adding_tasks_action()
 {
     // The stored task leaves the form, so coming back does not store it again.
+    const bool empty = formEmpty();
     if (saveTask())
         clearForm();
+    else if (!empty && !m_leavingUnsaved) {
+        // A task that could not be stored does not leave silently: the first Escape says
+        // so and stays; a second one, with nothing typed in between, leaves the task in
+        // the form, unsaved, for the next visit.
+        m_leavingUnsaved = true;
+        showSaveFailure(true);
+        return;
+    }
+    m_leavingUnsaved = false;
     if (m_controller.isObject())
         m_controller.send(Symbol("switchPanelView:"), { Value("home") });
 }
@@ -270,8 +319,25 @@ void PlanController::editTask(Task task)
     // Every field shows the task's own text, empty where it has none.
     for (const auto& [id, column] : fieldColumns)
         setField(id, textOf(task.stored().get_attr(column)));
-    if (auto title = m_layout ? m_layout->get(Value::symbol("title")).pointerAs<platform::TextView>() : nullptr)
+    if (auto title = m_layout ? m_layout->get(Value::symbol("title")).pointerAs<platform::TextView>() : nullptr) {
+        title->setFont(platform::Font::title(PlanLayout::titleSize));
         title->setString("Editing Your Task");
+    }
+    keepFormFocused();
+}
+
+void PlanController::keepFormFocused()
+{
+    auto task = field("task_inp");
+    platform::Window* window = task ? task->field()->window() : nullptr;
+    if (!window)
+        return;
+    for (const auto& [id, column] : fieldColumns) {
+        auto f = field(id);
+        if (f && window->firstResponder() == f->field().get())
+            return;
+    }
+    task->field()->focus();
 }
 
 void PlanController::prepareTask(Task earlier)
@@ -291,6 +357,7 @@ void PlanController::prepareTask(Task earlier)
         f->field()->focus();
     loadAlreadyTypedData();
     setAppropriateTitle();
+    keepFormFocused();
 }
 
 void PlanController::initFloatBox()

@@ -43,6 +43,7 @@ public:
     void prepareTask(Task task) override;
     void updateTaskList() override;
     void updatePanelHeight() override;
+    void showChangeNotSaved(const std::string& text) override;
     void controlTextDidChange(const runtime::Value& notification);
 
     void switchDay(const std::string& word);
@@ -67,6 +68,13 @@ private:
     void setField(const char* id, const std::string& text);
     std::string fieldText(const char* id) const;
     void clearForm();
+    bool formEmpty() const;
+    // Puts why the form's task could not be stored on the title line; `leaving` when
+    // that was on the way out.
+    void showSaveFailure(bool leaving);
+    // A click on the list beside the form leaves the keyboard in one of its fields: the
+    // one that had it, else the task field.
+    void keepFormFocused();
 
     runtime::Value m_controller;
     std::shared_ptr<PlanLayout> m_layout;
@@ -76,6 +84,10 @@ private:
     std::optional<Task> m_activeTask;
     std::shared_ptr<QWTaskListLayoutView> m_floatLayout;
     runtime::Value m_taskFloat = runtime::Value(false);
+    // Why the last save of the form's task failed, empty after a stored one.
+    std::string m_saveFailure;
+    // A way out was refused because the task could not be stored; the next one leaves.
+    bool m_leavingUnsaved = false;
 };
 
 } // namespace qw::app

@@ -75,7 +75,7 @@ void PlanLayout::title_style()
 {
     s("insertText", "Plan for " + m_dayStr);
     s("editable", false);
-    s("font", platform::fontValue(platform::Font::title(24)));
+    s("font", platform::fontValue(platform::Font::title(titleSize)));
     s("textColor", colour(190, 203, 185));
     s.constraints([this] {
         s("height", 55);

@@ -25,6 +25,10 @@ public:
     void setController(runtime::Value controller);
     static std::string taskPlaceholder(const std::string& dayStr);
 
+    // The title's size, and the smaller one that fits a save failure's two lines.
+    static constexpr double titleSize = 24;
+    static constexpr double failureTitleSize = 16;
+
 private:
     runtime::Value m_controller;
     std::string m_dayStr;

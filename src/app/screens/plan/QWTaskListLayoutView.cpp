@@ -141,6 +141,12 @@ void QWTaskListLayoutView::prepareTask(Task task)
         c->prepareTask(std::move(task));
 }
 
+void QWTaskListLayoutView::showChangeNotSaved(const std::string& text)
+{
+    if (auto* c = controller())
+        c->showChangeNotSaved(text);
+}
+
 void QWTaskListLayoutView::updateTaskList()
 {
     if (auto* c = controller())

@@ -39,6 +39,7 @@ public:
     void editTask(Task task) override;
     void prepareTask(Task task) override;
     void updateTaskList() override;
+    void showChangeNotSaved(const std::string& text) override;
     void updatePanelHeight() override;
 
     std::shared_ptr<QWTaskListView> taskList();

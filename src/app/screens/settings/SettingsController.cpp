@@ -5,6 +5,7 @@
 #include "app/screens/settings/SettingsLayout.h"
 #include "app/shell/PanelController.h"
 #include "platform/controls/PopUpButton.h"
+#include "platform/controls/TextView.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PlatformClasses.h"
 #include "platform/classes/PlatformValues.h"
@@ -116,6 +117,14 @@ void SettingsController::postSwitch()
         return;
     m_layout->lastHeight();
     m_source = Value(m_layout);
+    showTitle(defaultTitle);
+}
+
+void SettingsController::showTitle(const std::string& text)
+{
+    auto title = m_layout ? m_layout->get(Value::symbol("title")).pointerAs<platform::TextView>() : nullptr;
+    if (title && title->string() != text)
+        title->setString(text);
 }
 
 void SettingsController::onKeyUp(std::uint16_t keyCode)
@@ -155,11 +164,20 @@ bool SettingsController::saveSetting(const std::string& key, const std::string& 
     const auto& op = Globals::op();
     if (!op)
         return refuse("there are no settings");
+    bool saved = false;
     try {
-        op->saveSettingFromDropDown(key, static_cast<std::int64_t>(*position));
+        saved = op->saveSettingFromDropDown(key, static_cast<std::int64_t>(*position));
     } catch (const runtime::ArgumentError& error) {
         return refuse(error.what());
     }
+    if (!saved) {
+        // The pop-up shows what is stored again, and the title says why.
+        const std::string why = op->saveFailureReason();
+        popup->selectItemAtIndex(static_cast<std::size_t>(op->settingForDropDown(key)));
+        showTitle("The setting could not be saved: " + why + ".");
+        return refuse(why);
+    }
+    showTitle(defaultTitle);
     return true;
 }
 

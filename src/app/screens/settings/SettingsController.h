@@ -38,13 +38,19 @@ public:
     // of `key`. While the source is this screen's layout the pop-up is looked up in the tab
     // `tabId`; any other source is searched itself and the tab is not used. A pop-up that
     // cannot be found, or that selects nothing storable, is logged and stores nothing;
-    // answers whether the setting was stored.
+    // answers whether the setting was stored. A setting whose file cannot be written
+    // shows the stored value again, and the title says why.
     bool saveSetting(const std::string& key, const std::string& popupId, const runtime::Value& tabId = runtime::Value(false));
 
     const std::shared_ptr<SettingsLayout>& layout() const { return m_layout; }
     const runtime::Value& panelController() const { return m_controller; }
 
+    static constexpr const char* defaultTitle = "Quindleway Settings";
+
 private:
+    // The title line: its own text, or why a setting could not be stored.
+    void showTitle(const std::string& text);
+
     std::shared_ptr<SettingsLayout> m_layout;
     runtime::Value m_source;
     runtime::Value m_controller;

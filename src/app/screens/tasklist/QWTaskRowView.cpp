@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 #include "app/Globals.h"
 #include "app/controls/ControlClass.h"
@@ -9,6 +10,7 @@
 #include "app/controls/QWButtonCell.h"
 #include "app/controls/QWIconButton.h"
 #include "app/controls/QWImageButtonCell.h"
+#include "app/day/SaveFailure.h"
 #include "app/screens/tasklist/QWTaskListView.h"
 #include "app/screens/tasklist/QWTaskStatusCircle.h"
 #include "app/screens/tasklist/TaskListHolder.h"
@@ -16,6 +18,7 @@
 #include "app/shell/PanelController.h"
 #include "platform/classes/PlatformValues.h"
 #include "platform/controls/TextView.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/PlatformClasses.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/Image.h"
@@ -158,6 +161,8 @@ std::shared_ptr<QWButton> QWTaskRowView::makeSmallButton(Rect frame, const std::
         { platform::Font::system(12), rgb(242, 244, 238), platform::TextAlignment::Center });
     button->setAttributedTitle(text);
     button->setBordered(false);
+    // The rows sit beside the plan screen's form: a click leaves the keyboard in its field.
+    button->setRefusesFirstResponder(true);
     button->setTarget(protectedSelf<runtime::Object>());
     button->setAction(action);
     button->qwCell()->setOriginalColor(rgb(134, 144, 121));
@@ -327,10 +332,32 @@ void QWTaskRowView::mouseUp(const platform::Event&)
         return;
     list->hideDragDropLine();
     if (auto place = list->lastDragDropVal()) {
-        m_task->changeOrder(*place);
         list->setLastDragDropVal(std::nullopt);
+        storeOrSay([&] { return m_task->changeOrder(*place); });
         list->refresh();
     }
+}
+
+bool QWTaskRowView::storeOrSay(const std::function<bool()>& change)
+{
+    std::string reason;
+    try {
+        if (change())
+            return true;
+        reason = saveFailureReason();
+    } catch (const std::exception& failure) {
+        platform::Log::write(std::string("A task could not be changed: ") + failure.what());
+        reason = saveFailureReason(&failure);
+    }
+    // The row's record may hold the change the store did not take: the list is loaded
+    // again from the store, so that it shows what is stored.
+    auto keep = sharedFromThis();
+    auto* h = holder();
+    if (auto list = taskList())
+        list->refresh();
+    if (h)
+        h->showChangeNotSaved("The change could not be saved: " + reason + ". The list shows what is stored.");
+    return false;
 }
 
 void QWTaskRowView::changeStatus_action()
@@ -339,7 +366,9 @@ void QWTaskRowView::changeStatus_action()
     if (!m_task)
         return;
     // An unknown status toggles nothing; a toggle the store refused shows the stored truth.
-    if (!m_task->toggleStatus())
+    if (m_task->status() != Task::done && m_task->status() != Task::not_done)
+        return;
+    if (!storeOrSay([&] { return m_task->toggleStatus().value_or(false); }))
         return;
     if (m_statusButton)
         m_statusButton->setStatus(m_task->status());
@@ -374,8 +403,10 @@ void QWTaskRowView::delete_action()
     auto keep = sharedFromThis();
     if (!m_task)
         return;
-    m_task->remove();
-    if (auto* h = holder())
+    auto* h = holder();
+    if (!storeOrSay([&] { return m_task->remove(); }))
+        return;
+    if (h)
         h->updateTaskList();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -85,6 +86,9 @@ public:
     const runtime::Value& floatBox() const { return m_float; }
 
 private:
+    // Runs a change of the row's task; when it is not stored (refused, or an error such
+    // as a full disk) the list is loaded again and the holder says why. True when stored.
+    bool storeOrSay(const std::function<bool()>& change);
     void drawStatusButton();
     void drawWorkSessionButton();
     void drawEditButtons();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "app/day/Task.h"
 #include "runtime/Value.h"
 
@@ -23,6 +25,9 @@ public:
     virtual void updateTaskList() { }
     // The list loaded a day: the holder sizes itself to the list's height.
     virtual void updatePanelHeight() { }
+    // A change a row asked for (a tick, a new place, a deletion) could not be stored; the
+    // list shows what is stored again. The holder says so where the person looks.
+    virtual void showChangeNotSaved(const std::string&) { }
 };
 
 } // namespace qw::app

@@ -39,6 +39,12 @@ Database::~Database()
     sqlite3_close_v2(db_);
 }
 
+void Database::set_busy_timeout(std::chrono::milliseconds timeout)
+{
+    busy_timeout_ = timeout;
+    sqlite3_busy_timeout(db_, static_cast<int>(busy_timeout_.count()));
+}
+
 sqlite3_stmt* Database::take_prepared(std::string_view sql)
 {
     {

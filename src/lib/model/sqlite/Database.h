@@ -29,6 +29,8 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
     std::chrono::milliseconds busy_timeout() const { return busy_timeout_; }
+    // From now on a statement that finds the file locked waits at most this long.
+    void set_busy_timeout(std::chrono::milliseconds timeout);
     sqlite3* handle() const { return db_; }
 
     // Runs statements that answer no rows; DatabaseError when SQLite refuses one.

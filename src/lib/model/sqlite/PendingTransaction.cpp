@@ -15,6 +15,7 @@ std::optional<std::vector<Row>> PendingTransaction::query(const std::string& sql
         statement.emplace(db_, sql);
     } catch (const DatabaseError& error) {
         last_error_ = error.reason();
+        last_error_code_ = error.code();
         return std::nullopt;
     }
     std::vector<Row> rows;
@@ -25,6 +26,7 @@ std::optional<std::vector<Row>> PendingTransaction::query(const std::string& sql
         // The rows read so far are not the answer: the failure goes to the caller, and
         // through the work that called this, rolls the transaction back.
         last_error_ = error.reason();
+        last_error_code_ = error.code();
         throw;
     }
     return rows;
@@ -41,6 +43,7 @@ std::optional<bool> PendingTransaction::update(const std::string& sql)
         return true;
     } catch (const DatabaseError& error) {
         last_error_ = error.reason();
+        last_error_code_ = error.code();
         return false;
     }
 }

@@ -65,6 +65,8 @@ public:
 
     // SQLite's message for the last statement that could not run (without the statement).
     const std::string& last_error() const { return last_error_; }
+    // SQLite's primary result code of that failure.
+    int last_error_code() const { return last_error_code_; }
 
     // Sends the one rollback of this transaction; false when it had not begun.
     bool rollback() noexcept;
@@ -88,6 +90,7 @@ private:
     bool rolling_back_ = false;
     bool any_writes_ = false;
     std::string last_error_;
+    int last_error_code_ = 0;
 };
 
 } // namespace qw::model

@@ -11,6 +11,8 @@
 #include "app/screens/tasklist/QWTaskRowView.h"
 #include "app/controls/QWButton.h"
 #include "app/shell/FloatController.h"
+#include "lib/model/DBHAdapter.h"
+#include "lib/model/sqlite/Database.h"
 #include "platform/controls/TextView.h"
 
 using namespace qw::testing;
@@ -198,6 +200,44 @@ TEST_F(PlanScreenTest, TomorrowShowsTodayAsThePastAndTakesATaskOverAsANewOne)
     (void)edited;
 }
 
+TEST_F(PlanScreenTest, ClickingTheListsButtonsLeavesTheKeyboardInTheForm)
+{
+    addTask(yesterday, "Earlier", "not-done", Value("act"));
+    openPlan(day("today"));
+    auto* window = panel().view()->window();
+    const auto focused = [&](const char* id) { return window->firstResponder() == plan().field(id)->field().get(); };
+    // "Add Again" on the day before's row: the empty why field takes the keyboard, and
+    // what is typed next is stored with Return.
+    typeInto("task_inp", "x");
+    click(*floatList().taskViews()[0]->addButton());
+    layOut();
+    EXPECT_TRUE(focused("why_inp"));
+    type("because\r");
+    EXPECT_EQ(rows(today), (std::vector<std::string> { "Earlier|act|because:0" }));
+    // "Edit" keeps the field that had the keyboard, and Delete too.
+    typeInto("clarify_inp", "half");
+    click(*floatList().taskViews()[0]->editButton());
+    layOut();
+    EXPECT_TRUE(focused("clarify_inp"));
+    EXPECT_EQ(fields(), (std::vector<std::string> { "Earlier", "act", "because" }));
+    type(" more\r");
+    EXPECT_EQ(rows(today), (std::vector<std::string> { "Earlier|act more|because:0" }));
+    addTask(today, "Gone");
+    plan().updateTaskList();
+    layOut();
+    typeInto("why_inp", "w");
+    click(*floatList().taskViews()[1]->deleteButton());
+    layOut();
+    EXPECT_TRUE(focused("why_inp"));
+    // With the keyboard nowhere in the form, a click on "Edit" gives it to the task field.
+    window->makeFirstResponder(nullptr);
+    click(*floatList().taskViews()[0]->editButton());
+    layOut();
+    EXPECT_TRUE(focused("task_inp"));
+    type("!\r");
+    EXPECT_EQ(rows(today), (std::vector<std::string> { "Earlier!|act more|because:0" }));
+}
+
 TEST_F(PlanScreenTest, ADeletedTaskOpenInTheFormIsStoredAnewAndAReswitchEndsTheEdit)
 {
     auto a = addTask(today, "A");
@@ -226,9 +266,55 @@ TEST_F(PlanScreenTest, AFailedSaveKeepsTheFormAndQueuesNothing)
     typeInto("task_inp", "Kept");
     plan().save_task_action();
     EXPECT_EQ(fields()[0], "Kept");
+    EXPECT_EQ(plan().titleText(), "The task could not be saved: the store refused it. Return tries again.");
     EXPECT_EQ(addedEvents(), 0u);
     EXPECT_TRUE(rows(today).empty());
     EXPECT_TRUE(log_.contains("The task could not be saved"));
+}
+
+// Another program holds the database: the save gives up at once and the title line says
+// why; the task stays in the form, Return tries again, and a way out is refused once.
+TEST_F(PlanScreenTest, ATaskThatCannotBeStoredStaysInTheFormAndEscapeLeavesOnlyWhenPressedTwice)
+{
+    openPlan(day("today"));
+    adapter_->set_busy_timeout(std::chrono::milliseconds(20));
+    qw::model::Database other(adapter_->db_path());
+    other.exec("BEGIN EXCLUSIVE;");
+    typeInto("task_inp", "T1\r");
+    EXPECT_EQ(fields()[0], "T1");
+    EXPECT_EQ(plan().titleText(), "The task could not be saved: the database is in use by another program. Return tries again.");
+    // The next keys do not run on into a new task unseen, and Escape stays the first time.
+    pressEscape();
+    loop_.run_until_idle();
+    EXPECT_EQ(panel().activeViewName(), "plan");
+    EXPECT_EQ(plan().titleText(),
+        "The task could not be saved: the database is in use by another program. Escape again leaves it unsaved in the form.");
+    other.exec("ROLLBACK;");
+    type("\r");
+    EXPECT_EQ(rows(today), (std::vector<std::string> { "T1|-|-:0" }));
+    EXPECT_EQ(plan().titleText(), "Plan for Today");
+    EXPECT_EQ(fields()[0], "");
+    EXPECT_EQ(addedEvents(), 1u);
+
+    // The store refuses tasks: typing after a refused Escape asks again; a second Escape
+    // leaves with the task still in the form, and the next visit stores it with Return.
+    adapter_->db().exec("CREATE TRIGGER refuse BEFORE INSERT ON tasks BEGIN SELECT RAISE(ABORT, 'no'); END");
+    typeInto("task_inp", "T2");
+    plan().done_adding_tasks_action();
+    EXPECT_EQ(plan().titleText(), "The task could not be saved: the store refused it. Escape again leaves it unsaved in the form.");
+    type("!");
+    plan().done_adding_tasks_action();
+    EXPECT_EQ(panel().activeViewName(), "plan");
+    pressEscape();
+    loop_.run_until_idle();
+    EXPECT_EQ(panel().activeViewName(), "home") << plan().titleText();
+    adapter_->db().exec("DROP TRIGGER refuse");
+    EXPECT_EQ(rows(today), (std::vector<std::string> { "T1|-|-:0" }));
+    openPlan(day("today"));
+    EXPECT_EQ(plan().titleText(), "Plan for Today");
+    EXPECT_EQ(fields()[0], "T2!");
+    type("\r");
+    EXPECT_EQ(rows(today), (std::vector<std::string> { "T1|-|-:0", "T2!|-|-:1" }));
 }
 
 TEST_F(PlanScreenTest, WithoutADayThePlanFollowsTheDayEndAndTheSidebarReturnsToToday)

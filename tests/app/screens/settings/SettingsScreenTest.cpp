@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,37 @@ TEST_F(SettingsScreenTest, EveryPopUpStoresItsSettingTheMomentItIsChosen)
     choose(*popUp("settings_general", "startup_select"), 0);
     EXPECT_TRUE(std::filesystem::exists(qw::platform::LoginItem::entry_path()));
     EXPECT_EQ(panel().activeViewName(), "settings");
+}
+
+// A settings file that cannot be written: the pop-up shows the stored value again and the
+// title says why, instead of a choice that the next start would undo.
+TEST_F(SettingsScreenTest, AChoiceThatCannotBeWrittenShowsTheStoredValueAndSaysWhy)
+{
+    start();
+    showSettings();
+    choose(*popUp("settings_autoappear", "idle_select"), 6);
+    ASSERT_EQ(storedSetting("idle"), Value(60));
+    auto title = panel().settingsViewController().as<qw::app::SettingsController>().layout()->get(sym("title")).pointerAs<qw::platform::TextView>();
+    const std::filesystem::path file = defaults_.path();
+    std::filesystem::remove(file);
+    std::filesystem::create_directories(file / "in the way");
+    for (const char* key : { "idle", "startup" }) {
+        SCOPED_TRACE(key);
+        const char* tab = std::string(key) == "idle" ? "settings_autoappear" : "settings_general";
+        auto popup = popUp(tab, (std::string(key) + "_select").c_str());
+        const std::string before = popup->titleOfSelectedItem();
+        const Value stored = op().setting(key);
+        choose(*popup, 1);
+        EXPECT_EQ(popup->titleOfSelectedItem(), before);
+        EXPECT_EQ(op().setting(key), stored);
+        EXPECT_EQ(title->string(), "The setting could not be saved: is a directory.");
+    }
+    // The login item follows the stored choice again.
+    EXPECT_EQ(std::filesystem::exists(qw::platform::LoginItem::entry_path()), op().setting("startup").truthy());
+    std::filesystem::remove_all(file);
+    choose(*popUp("settings_autoappear", "idle_select"), 0);
+    EXPECT_EQ(storedSetting("idle"), Value(0));
+    EXPECT_EQ(title->string(), "Quindleway Settings");
 }
 
 TEST_F(SettingsScreenTest, APageAsSourceStoresThroughTheSameActionsUntilTheSettingsShowAgain)
