@@ -1,6 +1,7 @@
 #include "app/day/Op.h"
 
 #include <cctype>
+#include <cmath>
 #include <optional>
 #include <random>
 #include <system_error>
@@ -48,6 +49,33 @@ Value default_settings()
         { "walkthrough", 0 },
     });
 }
+
+bool minutes(const Value& value)
+{
+    return value.isNumber() && std::isfinite(value.asFloat()) && value.asFloat() >= 0;
+}
+
+bool whole_number_in(const Value& value, std::int64_t low, std::int64_t high)
+{
+    return value.isInteger() && value.asInteger() >= low && value.asInteger() <= high;
+}
+
+// The settings that only decide how the program reads time, and what each may hold. A
+// restored archive without one of them, or with one of another kind, gets its default:
+// a missing day end would otherwise end every day at midnight. The settings that carry a
+// choice of the person (consent, start at login, the walkthrough reached) stay as stored.
+struct TimeSetting {
+    const char* key;
+    bool (*valid)(const Value&);
+};
+const TimeSetting time_settings[] {
+    { "idle", minutes },
+    { "auto", minutes },
+    { "dayend_hour", [](const Value& value) { return whole_number_in(value, 1, 12); } },
+    { "dayend_minute", [](const Value& value) { return whole_number_in(value, 0, 59); } },
+    { "dayend_ampm", [](const Value& value) { return value == Value("am") || value == Value("pm"); } },
+    { "distracted_appear", minutes },
+};
 
 model::SQLScope rows_of_key(std::string_view key)
 {
@@ -122,6 +150,17 @@ std::shared_ptr<Op> Op::initWithCoder(const Value& archive, platform::UserDefaul
     }
     auto op = std::make_shared<Op>(defaults);
     op->settings_ = settings->deepCopy();
+    const Value defaults_of_new = default_settings();
+    for (const auto& [key, valid] : time_settings) {
+        const Value* stored = op->settings_.asDictionary().find(Value(key));
+        if (stored && valid(*stored))
+            continue;
+        const Value fallback = defaults_of_new.asDictionary().fetch(Value(key));
+        platform::Log::write(std::string("The stored setting \"") + key + "\" is "
+            + (stored ? platform::Log::excerpt(stored->inspect()) + ", not one it can hold" : std::string("missing"))
+            + "; it is read as " + fallback.inspect());
+        op->settings_.asDictionary().set(Value(key), fallback);
+    }
     op->publish_snapshot();
     if (op->setting("startup").isTrue())
         setLoginLaunch(true);
@@ -205,6 +244,9 @@ std::string Op::saveFailureReason() const
 bool Op::saveSettingFromDropDown(std::string_view key, std::int64_t position)
 {
     const Choice& entry = choice(key);
+    // The item that shows a stored value outside the list keeps that value.
+    if (position == static_cast<std::int64_t>(entry.values.size()) && unlistedLabel(key))
+        return true;
     if (position < 0 || position >= static_cast<std::int64_t>(entry.values.size()))
         throw runtime::ArgumentError("no position " + std::to_string(position) + " in the pop-up of " + std::string(key));
     return saveSetting(key, entry.values[static_cast<std::size_t>(position)]);
@@ -222,12 +264,32 @@ std::int64_t Op::settingForDropDown(std::string_view key) const
     return selected;
 }
 
+std::optional<std::string> Op::unlistedLabel(std::string_view key) const
+{
+    if (key != "dayend_minute")
+        return std::nullopt;
+    const Value current = setting(key);
+    if (!whole_number_in(current, 0, 59))
+        return std::nullopt;
+    for (const Value& listed : choice(key).values) {
+        if (listed == current)
+            return std::nullopt;
+    }
+    const std::int64_t minute = current.asInteger();
+    return std::string(1, static_cast<char>('0' + minute / 10)) + static_cast<char>('0' + minute % 10);
+}
+
 void Op::initDropDown(std::string_view key, platform::PopUpButton& popup, const std::shared_ptr<runtime::Object>& target) const
 {
     const Choice& entry = choice(key);
     popup.removeAllItems();
     popup.addItemsWithTitles(entry.labels);
-    popup.selectItemAtIndex(static_cast<std::size_t>(settingForDropDown(key)));
+    if (const auto label = unlistedLabel(key)) {
+        popup.addItemWithTitle(*label);
+        popup.selectItemAtIndex(entry.labels.size());
+    } else {
+        popup.selectItemAtIndex(static_cast<std::size_t>(settingForDropDown(key)));
+    }
     if (target) {
         popup.setTarget(target);
         popup.setAction(std::string(key) + "_action");

@@ -65,8 +65,10 @@ public:
     // An archive that cannot be read is logged and replaced by a new object.
     static std::shared_ptr<Op> restore(platform::UserDefaults* defaults = nullptr);
     // An object from an archive as `encodeWithCoder` writes it: its settings replace the
-    // defaults as they stand (a key missing from the archive reads as absent); when
-    // `startup` is true the login item is switched on. Nothing for an archive that is not
+    // defaults as they stand (a key missing from the archive reads as absent), except that
+    // a setting that only decides how time is read (idle, auto, the day end,
+    // distracted_appear) takes its default when it is missing or cannot be one, logged
+    // once; when `startup` is true the login item is switched on. Nothing for an archive that is not
     // one (it is logged).
     static std::shared_ptr<Op> initWithCoder(const runtime::Value& archive, platform::UserDefaults* defaults = nullptr);
     // {"class" => "Op", "settings" => the settings}.
@@ -84,16 +86,23 @@ public:
     // login item first. When the archive cannot be written the setting (and the login
     // item) goes back to the stored value and the answer is false (see saveFailureReason).
     bool saveSetting(std::string_view key, const runtime::Value& value);
-    // saveSetting with the value at that position of the key's pop-up. ArgumentError,
-    // with nothing stored, for a position outside the pop-up or a key without one.
+    // saveSetting with the value at that position of the key's pop-up; the position after
+    // the list while the key has an unlistedLabel changes nothing (and answers true).
+    // ArgumentError, with nothing stored, for a position outside the pop-up or a key
+    // without one.
     bool saveSettingFromDropDown(std::string_view key, std::int64_t position);
     // Why the last write of the settings failed, in plain words ("the disk is full").
     std::string saveFailureReason() const;
     // The last position of the pop-up whose value equals the stored one; 0 when none does.
     std::int64_t settingForDropDown(std::string_view key) const;
+    // A stored day-end minute that the pop-up does not list (a file written by hand may
+    // hold 59) as the pop-up shows it after its own labels: "59". Nothing for other keys and
+    // for listed values.
+    std::optional<std::string> unlistedLabel(std::string_view key) const;
     // Fills a pop-up with the key's labels in order (replacing what it held), selects the
-    // stored value's position and, when a target is given, makes it the pop-up's target
-    // with the action "<key>_action". ArgumentError for a key without a pop-up.
+    // stored value's position (or the item of unlistedLabel, which picking again leaves
+    // stored) and, when a target is given, makes it the pop-up's target with the action
+    // "<key>_action". ArgumentError for a key without a pop-up.
     void initDropDown(std::string_view key, platform::PopUpButton& popup,
         const std::shared_ptr<runtime::Object>& target = nullptr) const;
     // Switches starting at login on for any value but nil or false.

@@ -1,5 +1,6 @@
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "app/day/DayModelFixture.h"
@@ -56,6 +57,20 @@ TEST_F(DayQueriesTest, TheDayEndFollowsTheTwelveHourSettings)
         EXPECT_EQ(local_text(op.getDayEnd()), c.end);
         EXPECT_EQ(op.getDayEndText(), "2024-05-06");
     }
+}
+
+TEST_F(DayQueriesTest, SettingsRestoredWithoutTheDayEndEndTheDayAtElevenAtNight)
+{
+    defaults_.set_value("op",
+        Value::dictionary({ { "class", "Op" }, { "settings", Value::dictionary({ { "idle", 30 }, { "canTrack", true } }) } }));
+    auto op = Op::restore(&defaults_);
+    for (const auto& [hour, minute] : std::vector<std::pair<int, int>> { { 13, 50 }, { 11, 11 }, { 1, 10 }, { 22, 59 } }) {
+        set_local_time(2024, 5, 6, hour, minute);
+        EXPECT_FALSE(op->isAtEndOfDay()) << hour << ":" << minute;
+        EXPECT_EQ(local_text(op->getDayEnd()), "2024-05-06 23:00:00");
+    }
+    set_local_time(2024, 5, 6, 23, 0, 1);
+    EXPECT_TRUE(op->isAtEndOfDay());
 }
 
 TEST_F(DayQueriesTest, TheDayHasEndedOnlyAfterItsEndAndSuppressionMovesWithIt)

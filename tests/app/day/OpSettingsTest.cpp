@@ -5,6 +5,7 @@
 #include "app/day/DayModelFixture.h"
 #include "app/day/Op.h"
 #include "common/LogCapture.h"
+#include "platform/controls/PopUpButton.h"
 #include "platform/services/LoginItem.h"
 #include "runtime/ArgumentError.h"
 
@@ -103,12 +104,95 @@ TEST_F(OpSettingsTest, TheArchiveRoundTripsKindsAndOrderWithoutMergingDefaults)
     restored->saveSetting("walkthrough", 4);
     EXPECT_FALSE(restored->hasntSeenWalkthrough(5));
 
-    // A key missing from the archive stays missing.
+    // A choice missing from the archive stays missing; only the settings that decide how
+    // time is read take their defaults.
     defaults_.set_value("op", Value::dictionary({ { "class", "Op" }, { "settings", Value::dictionary({ { "idle", 30 } }) } }));
     auto partial = Op::restore(&defaults_);
-    EXPECT_EQ(keys_of(partial->settings()), (std::vector<std::string> { "idle" }));
-    EXPECT_TRUE(partial->setting("auto").isNil());
+    EXPECT_EQ(keys_of(partial->settings()), (std::vector<std::string> { "idle", "auto", "dayend_hour", "dayend_minute",
+                                                 "dayend_ampm", "distracted_appear" }));
+    EXPECT_TRUE(partial->setting("canTrack").isNil());
+    EXPECT_TRUE(partial->setting("startup").isNil());
+    EXPECT_TRUE(partial->setting("walkthrough").isNil());
     EXPECT_EQ(partial->settingForDropDown("idle"), 4);
+}
+
+TEST_F(OpSettingsTest, SettingsThatDecideHowTimeIsReadTakeTheirDefaultWhenMissingOrOfAnotherKind)
+{
+    struct Case {
+        const char* key;
+        Value stored; // nil: the key is left out of the archive
+        Value read;
+        bool logged;
+    };
+    const std::vector<Case> cases {
+        { "dayend_hour", Value(), 11, true },
+        { "dayend_minute", Value(), 0, true },
+        { "dayend_ampm", Value(), "pm", true },
+        { "idle", Value(), 15, true },
+        { "auto", Value(), 0, true },
+        { "distracted_appear", Value(), 2, true },
+        { "dayend_hour", "9", 11, true },
+        { "dayend_hour", 13, 11, true },
+        { "dayend_hour", 0, 11, true },
+        { "dayend_hour", 9.5, 11, true },
+        { "dayend_minute", 60, 0, true },
+        { "dayend_ampm", "PM", "pm", true },
+        { "dayend_ampm", false, "pm", true },
+        { "idle", -5, 15, true },
+        { "idle", "ten", 15, true },
+        { "auto", Value::list(), 0, true },
+        { "distracted_appear", true, 2, true },
+        // What each may hold stays as stored, also where the pop-up does not list it.
+        { "dayend_hour", 12, 12, false },
+        { "dayend_minute", 59, 59, false },
+        { "dayend_ampm", "am", "am", false },
+        { "idle", 7, 7, false },
+        { "auto", 2.5, 2.5, false },
+        { "distracted_appear", 0, 0, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.stored.inspect());
+        Value settings = Value::dictionary({ { "canTrack", false } });
+        if (!c.stored.isNil())
+            settings.asDictionary().set(Value(c.key), c.stored);
+        defaults_.set_value("op", Value::dictionary({ { "class", "Op" }, { "settings", settings } }));
+        qw::platform::LogCapture log;
+        auto op = Op::restore(&defaults_);
+        EXPECT_EQ(op->setting(c.key), c.read);
+        EXPECT_EQ(op->settings_snapshot()->asDictionary().fetch(Value(c.key)), c.read);
+        const std::string entry = std::string("The stored setting \"") + c.key + "\" is ";
+        std::size_t times = 0;
+        for (const auto& line : log.entries())
+            times += line.find(entry) != std::string::npos;
+        EXPECT_EQ(times, c.logged ? 1u : 0u) << (log.entries().empty() ? "" : log.entries().front());
+        // The choices of the person are not merged in, and the file is not rewritten.
+        EXPECT_TRUE(op->setting("canTrack").isFalse());
+        EXPECT_TRUE(op->setting("startup").isNil());
+        EXPECT_EQ(defaults_.value("op").asDictionary().fetch("settings"), settings);
+    }
+    EXPECT_FALSE(std::filesystem::exists(qw::platform::LoginItem::entry_path()));
+}
+
+TEST_F(OpSettingsTest, AStoredMinuteThePopUpDoesNotListShowsAsItIsAndStaysStored)
+{
+    defaults_.set_value("op",
+        Value::dictionary({ { "class", "Op" }, { "settings", Value::dictionary({ { "dayend_minute", 59 } }) } }));
+    auto op = Op::restore(&defaults_);
+    qw::platform::PopUpButton popup(qw::platform::Rect { 0, 0, 60, 25 });
+    op->initDropDown("dayend_minute", popup);
+    EXPECT_EQ(popup.itemTitles(), (std::vector<std::string> { "00", "15", "30", "45", "59" }));
+    EXPECT_EQ(popup.titleOfSelectedItem(), "59");
+    op->saveSettingFromDropDown("dayend_minute", 4); // picking it again keeps it
+    EXPECT_EQ(op->setting("dayend_minute"), Value(59));
+    op->saveSettingFromDropDown("dayend_minute", 1);
+    EXPECT_EQ(op->setting("dayend_minute"), Value(15));
+    op->initDropDown("dayend_minute", popup);
+    EXPECT_EQ(popup.itemTitles(), (std::vector<std::string> { "00", "15", "30", "45" }));
+    EXPECT_EQ(popup.titleOfSelectedItem(), "15");
+    EXPECT_THROW(op->saveSettingFromDropDown("dayend_minute", 4), qw::runtime::ArgumentError);
+    op->saveSetting("dayend_minute", 7);
+    EXPECT_EQ(op->unlistedLabel("dayend_minute"), "07");
+    EXPECT_EQ(op->unlistedLabel("idle"), std::nullopt);
 }
 
 TEST_F(OpSettingsTest, AnUnreadableArchiveStartsANewObjectAndIsLogged)
