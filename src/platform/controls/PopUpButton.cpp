@@ -6,6 +6,7 @@
 #include "platform/foundation/PlatformClasses.h"
 #include "platform/graphics/Painter.h"
 #include "platform/graphics/TextMeasurer.h"
+#include "platform/graphics/TextTruncation.h"
 #include "platform/views/TrackingArea.h"
 #include "platform/views/Window.h"
 
@@ -183,7 +184,8 @@ Size PopUpButton::intrinsicContentSize() const
 {
     double width = 0, height = 0;
     for (auto& t : itemTitles()) {
-        Size s = TextMeasurer::current().measure(t, font());
+        // No screen is as wide: a longer title is measured no further.
+        Size s = TextMeasurer::current().measure(truncatedToWidth(t, font(), 10000), font());
         width = std::max(width, s.width);
         height = std::max(height, s.height);
     }
@@ -209,10 +211,11 @@ void PopUpButton::drawRect(Painter& painter, const Rect&)
     double top = (b.height() - h) / 2;
     Rect text = {b.minX() + 9, painter.isFlipped() ? b.minY() + top : b.maxY() - top - h, std::max(0.0, b.width() - 33), h};
     {
-        // One line, cut at the arrows: a title wider than the button is not wrapped below it.
+        // One line, cut with "…" before the arrows: a title wider than the button is not
+        // wrapped below it.
         Painter::StateSaver saver(painter);
         painter.clipRect(text);
-        AttributedString title{titleOfSelectedItem(), {font(), ink, TextAlignment::Left}};
+        AttributedString title{truncatedToWidth(titleOfSelectedItem(), font(), text.width()), {font(), ink, TextAlignment::Left}};
         painter.drawAttributedString(title, Point{text.minX(), painter.isFlipped() ? text.minY() : text.maxY()});
     }
     // Two small arrow heads, up over down, in the right end.

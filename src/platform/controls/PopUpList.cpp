@@ -6,6 +6,7 @@
 #include "platform/foundation/PlatformClasses.h"
 #include "platform/graphics/Painter.h"
 #include "platform/graphics/TextMeasurer.h"
+#include "platform/graphics/TextTruncation.h"
 
 namespace qw::platform {
 
@@ -23,9 +24,12 @@ void PopUpList::place()
 {
     Rect area = bounds();
     Rect anchor = convertRectFromView(m_button.bounds(), &m_button);
+    // The list is no wider than the window: a longer title is cut with "…".
+    const double widest = std::max(0.0, area.width() - 44);
     double textWidth = 0;
     for (auto& item : m_button.menu()->items())
-        textWidth = std::max(textWidth, TextMeasurer::current().measure(item->title(), m_button.font()).width);
+        textWidth = std::max(textWidth,
+            TextMeasurer::current().measure(truncatedToWidth(item->title(), m_button.font(), widest), m_button.font()).width);
     size_t n = m_button.numberOfItems();
     double width = std::max(anchor.width(), textWidth + 44);
     double height = static_cast<double>(n) * RowHeight + 2 * Padding;
@@ -149,7 +153,8 @@ void PopUpList::drawRect(Painter& painter, const Rect&)
             painter.drawLine({x, y}, {x + 3.5, y - 3.5}, ink, 1.6);
             painter.drawLine({x + 3.5, y - 3.5}, {x + 10, y + 4}, ink, 1.6);
         }
-        painter.drawText(item->title(), {row.minX() + 20, row.midY() - h / 2, row.width() - 24, h}, font, ink);
+        const Rect text{row.minX() + 20, row.midY() - h / 2, row.width() - 24, h};
+        painter.drawText(truncatedToWidth(item->title(), font, text.width()), text, font, ink);
     }
 }
 

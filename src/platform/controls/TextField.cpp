@@ -6,6 +6,7 @@
 #include "platform/foundation/PlatformClasses.h"
 #include "platform/graphics/Painter.h"
 #include "platform/graphics/TextMeasurer.h"
+#include "platform/graphics/TextTruncation.h"
 #include "platform/views/Window.h"
 #include "runtime/List.h"
 
@@ -170,10 +171,14 @@ void TextField::drawRect(Painter& painter, const Rect&)
     }
     TextLayout layout = textLayout();
     // Scroll sideways just enough to show the caret while the field is being edited; text
-    // that fits, and a field that is not being edited (a label, a list's row), shows its start.
+    // that fits shows whole, and a field that is not being edited (a label, a list's row)
+    // shows the start of a longer text, cut with "…".
     Window* shownIn = window();
-    if (layout.width() <= inner.width() || !shownIn || shownIn->firstResponder() != this) {
+    const bool editing = shownIn && shownIn->firstResponder() == this;
+    if (layout.width() <= inner.width() || !editing) {
         m_scrollX = 0;
+        if (!editing && layout.width() > inner.width())
+            layout = TextLayout(truncatedToWidth(m_editor.text(), font(), inner.width()), font(), inner.width(), 0, alignment());
     } else {
         double caretX = layout.caretRect(m_editor.caret()).minX();
         if (caretX - m_scrollX > inner.width() - 1)

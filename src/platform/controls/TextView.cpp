@@ -8,6 +8,7 @@
 #include "platform/foundation/Announcement.h"
 #include "platform/foundation/PlatformClasses.h"
 #include "platform/graphics/Painter.h"
+#include "platform/graphics/TextTruncation.h"
 
 namespace qw::platform {
 
@@ -153,7 +154,17 @@ Rect TextView::textBox() const
 TextLayout TextView::textLayout() const
 {
     double width = textBox().width();
+    if (m_maximumNumberOfLines > 0 && !isEditable())
+        return TextLayout(truncatedToLines(m_editor.text(), m_font, width, m_maximumNumberOfLines), m_font, width, width, m_alignment);
     return TextLayout(m_editor.text(), m_font, width, width, m_alignment);
+}
+
+void TextView::setMaximumNumberOfLines(size_t lines)
+{
+    if (lines == m_maximumNumberOfLines)
+        return;
+    m_maximumNumberOfLines = lines;
+    setNeedsDisplay();
 }
 
 void TextView::drawRect(Painter& painter, const Rect&)

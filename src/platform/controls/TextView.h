@@ -39,6 +39,11 @@ public:
     bool drawsBackground() const { return m_drawsBackground; }
     void setDrawsBackground(bool on);
 
+    // While the view is not editable it shows at most this many lines: a longer text shows
+    // its beginning and "…" (the string stays whole). 0, the default, shows every line.
+    size_t maximumNumberOfLines() const { return m_maximumNumberOfLines; }
+    void setMaximumNumberOfLines(size_t lines);
+
     // Inside a scroll view the text view grows with its text and keeps the caret in view.
     void fitToClipView();
     void scrollCaretToVisible();
@@ -76,6 +81,7 @@ private:
     Colour m_textColor = Colour::black();
     Colour m_background = Colour::white();
     bool m_drawsBackground = true;
+    size_t m_maximumNumberOfLines = 0;
 };
 
 } // namespace qw::platform

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string_view>
 
 #include "platform/graphics/TextMeasurer.h"
 
@@ -10,7 +12,7 @@ namespace qw::platform {
 namespace {
 bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-size_t nextBoundary(const std::string& text, size_t i)
+size_t nextBoundary(std::string_view text, size_t i)
 {
     if (i >= text.size())
         return text.size();
@@ -19,10 +21,66 @@ size_t nextBoundary(const std::string& text, size_t i)
         ++i;
     return i;
 }
+
+size_t boundaryAtOrAfter(std::string_view text, size_t i)
+{
+    while (i < text.size() && isContinuation(text[i]))
+        ++i;
+    return std::min(i, text.size());
+}
+
+// Probes ends that double in distance from `from` and answers the first whose text from
+// `from` does not fit, or nothing when the text up to `to` fits. The probes measure at most
+// about four times the text up to the answer, however long the text beyond it is.
+template<typename Fits>
+std::optional<size_t> firstEndThatDoesNotFit(std::string_view text, size_t from, size_t to, const Fits& fits)
+{
+    constexpr size_t FirstProbe = 64;
+    for (size_t distance = FirstProbe;; distance *= 2) {
+        const size_t probe = distance >= to - from ? to : boundaryAtOrAfter(text, from + distance);
+        if (!fits(probe))
+            return probe;
+        if (probe >= to)
+            return std::nullopt;
+    }
+}
+
+// The last of the ascending `ends` that fits, given that fitting holds for a beginning of
+// them and not for the rest; nothing when the first does not fit.
+template<typename Fits>
+std::optional<size_t> lastThatFits(const std::vector<size_t>& ends, const Fits& fits)
+{
+    size_t low = 0, high = ends.size(); // ends[< low] fit, ends[>= high] do not
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        if (fits(ends[middle]))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low == 0)
+        return std::nullopt;
+    return ends[low - 1];
+}
 } // namespace
 
-TextLayout::TextLayout(std::string text, Font font, double boxWidth, double wrapWidth, TextAlignment alignment)
-    : m_text(std::move(text)), m_font(std::move(font)), m_boxWidth(boxWidth), m_alignment(alignment)
+size_t TextLayout::fittingLength(std::string_view text, const Font& font, double width)
+{
+    auto fits = [&](size_t end) {
+        return end == 0 || TextMeasurer::current().measure(text.substr(0, end), font).width <= width;
+    };
+    const auto over = firstEndThatDoesNotFit(text, 0, text.size(), fits);
+    if (!over)
+        return text.size();
+    std::vector<size_t> ends;
+    for (size_t i = nextBoundary(text, 0); i < *over; i = nextBoundary(text, i))
+        ends.push_back(i);
+    return lastThatFits(ends, fits).value_or(0);
+}
+
+TextLayout::TextLayout(
+    std::string text, Font font, double boxWidth, double wrapWidth, TextAlignment alignment, size_t maxLines)
+    : m_text(std::move(text)), m_font(std::move(font)), m_boxWidth(boxWidth), m_alignment(alignment), m_maxLines(maxLines)
 {
     const double lineHeight = TextMeasurer::current().lineHeight(m_font);
     double y = 0;
@@ -30,6 +88,10 @@ TextLayout::TextLayout(std::string text, Font font, double boxWidth, double wrap
     while (true) {
         size_t brk = m_text.find('\n', start);
         size_t end = brk == std::string::npos ? m_text.size() : brk;
+        if (full()) {
+            m_truncated = true;
+            break;
+        }
         breakParagraph(start, end, wrapWidth, y, lineHeight);
         if (brk == std::string::npos)
             break;
@@ -64,23 +126,33 @@ void TextLayout::breakParagraph(size_t start, size_t end, double wrapWidth, doub
 {
     size_t lineStart = start;
     while (true) {
-        if (wrapWidth <= 0 || measure(lineStart, end) <= wrapWidth) {
+        if (full()) {
+            m_truncated = true;
+            return;
+        }
+        auto fits = [&](size_t to) { return measure(lineStart, to) <= wrapWidth; };
+        const std::optional<size_t> over
+            = wrapWidth <= 0 ? std::nullopt : firstEndThatDoesNotFit(m_text, lineStart, end, fits);
+        if (!over) {
             addLine(lineStart, end, y, lineHeight);
             return;
         }
-        // After the last space whose preceding text fits.
-        size_t lineEnd = std::string::npos;
-        for (size_t sp = m_text.find(' ', lineStart); sp != std::string::npos && sp < end; sp = m_text.find(' ', sp + 1)) {
-            if (sp > lineStart && measure(lineStart, sp) > wrapWidth)
-                break;
-            lineEnd = sp + 1;
-        }
-        if (lineEnd == std::string::npos || lineEnd <= lineStart) {
+        // After the last space whose preceding text fits (a space that starts the line always does).
+        std::vector<size_t> spaces;
+        for (size_t sp = m_text.find(' ', lineStart); sp != std::string::npos && sp < *over; sp = m_text.find(' ', sp + 1))
+            spaces.push_back(sp);
+        const auto space = lastThatFits(spaces, [&](size_t sp) { return sp == lineStart || fits(sp); });
+        size_t lineEnd = space ? *space + 1 : lineStart;
+        if (lineEnd <= lineStart) {
             // No space fits: as many characters of the word as fit, at least one.
-            lineEnd = nextBoundary(m_text, lineStart);
-            for (size_t next = nextBoundary(m_text, lineEnd); lineEnd < end && next <= end && measure(lineStart, next) <= wrapWidth;
-                 next = nextBoundary(m_text, next))
-                lineEnd = next;
+            std::vector<size_t> ends;
+            for (size_t next = nextBoundary(m_text, nextBoundary(m_text, lineStart)); next <= *over && next <= end;
+                 next = nextBoundary(m_text, next)) {
+                ends.push_back(next);
+                if (next >= end)
+                    break;
+            }
+            lineEnd = lastThatFits(ends, fits).value_or(nextBoundary(m_text, lineStart));
         }
         while (lineEnd < end && m_text[lineEnd] == ' ')
             ++lineEnd;
@@ -155,18 +227,22 @@ size_t TextLayout::indexAt(Point point) const
     bool wrapped = li + 1 < m_lines.size() && m_lines[li + 1].start == line.end;
     while (wrapped && limit > line.start && m_text[limit - 1] == ' ')
         --limit;
-    size_t best = line.start;
-    double previousX = line.x;
-    for (size_t i = line.start; i < limit;) {
-        size_t next = nextBoundary(m_text, i);
-        double x = xOf(line, next);
-        if (point.x < (previousX + x) / 2)
-            return best;
-        best = next;
-        previousX = x;
-        i = next;
+    // The caret goes before the first character whose middle lies right of the point:
+    // the positions' x grow along the line, so it is found by halving.
+    std::vector<size_t> ends;
+    for (size_t i = line.start; i < limit; i = nextBoundary(m_text, i))
+        ends.push_back(nextBoundary(m_text, i));
+    size_t low = 0, high = ends.size(); // the middles before ends[< low] lie left of the point
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        const size_t before = middle == 0 ? line.start : ends[middle - 1];
+        const double previousX = middle == 0 ? line.x : xOf(line, before);
+        if (point.x < (previousX + xOf(line, ends[middle])) / 2)
+            high = middle;
+        else
+            low = middle + 1;
     }
-    return best;
+    return low == 0 ? line.start : ends[low - 1];
 }
 
 size_t TextLayout::indexOnAdjacentLine(size_t index, int direction, double x) const

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/graphics/Font.h"
@@ -14,7 +15,9 @@ namespace qw::platform {
 // TextMeasurer: where each line starts and ends, where it lies, and where each caret
 // position is. Coordinates have their origin at the top-left of the box the text is laid
 // out in, y growing downwards. Lines break at line breaks and, with a wrap width, after
-// the last space that fits (inside a word that is wider than a whole line).
+// the last space that fits (inside a word that is wider than a whole line). Breaking
+// measures each line's text a few times over, never the rest of its paragraph, so the work
+// grows with the length of the text, not with its square.
 class TextLayout {
 public:
     struct Line {
@@ -27,13 +30,22 @@ public:
     };
 
     // `boxWidth` is the width that alignment places lines in; a wrap width of zero keeps
-    // each paragraph on one line.
-    TextLayout(std::string text, Font font, double boxWidth, double wrapWidth, TextAlignment alignment);
+    // each paragraph on one line. With `maxLines`, breaking stops after that many lines
+    // (the text itself is kept whole); see truncated().
+    TextLayout(std::string text, Font font, double boxWidth, double wrapWidth, TextAlignment alignment,
+        size_t maxLines = 0);
 
     const std::string& text() const { return m_text; }
     const std::vector<Line>& lines() const { return m_lines; }
     double height() const;
     double width() const; // of the widest line
+    // Whether text was left beyond the last line because of `maxLines`.
+    bool truncated() const { return m_truncated; }
+
+    // The byte length of the longest beginning of `text`, ending at a character boundary,
+    // that is no wider than `width` on one line. Measures about four times that beginning,
+    // however long the text is.
+    static size_t fittingLength(std::string_view text, const Font& font, double width);
 
     // The line a caret position is on: a position where a line wraps belongs to the next.
     size_t lineOf(size_t index) const;
@@ -52,11 +64,14 @@ private:
     double measure(size_t from, size_t to) const;
     void breakParagraph(size_t start, size_t end, double wrapWidth, double& y, double lineHeight);
     void addLine(size_t start, size_t end, double& y, double lineHeight);
+    bool full() const { return m_maxLines > 0 && m_lines.size() >= m_maxLines; }
 
     std::string m_text;
     Font m_font;
     double m_boxWidth;
     TextAlignment m_alignment;
+    size_t m_maxLines;
+    bool m_truncated = false;
     std::vector<Line> m_lines;
 };
 

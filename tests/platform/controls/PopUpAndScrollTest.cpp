@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "platform/classes/PlatformValues.h"
 #include "platform/controls/ControlFixture.h"
 #include "platform/controls/PopUpButton.h"
 #include "platform/controls/PopUpList.h"
+#include "platform/graphics/PangoTextMeasurer.h"
 #include "platform/controls/ScrollView.h"
 #include "platform/views/View.h"
 
@@ -78,6 +81,18 @@ TEST_F(PopUpTest, ALongTitleStaysOnTheButtonsOneLine)
         for (int x = 109; x < 180; ++x)
             onButton += pixel(x, y) != 0xffffffu;
     EXPECT_GT(onButton, 20);
+    // It ends with "…" before the arrows, measured as drawn: the last points of the title's
+    // room hold only the dots on the baseline, not letters cut through.
+    auto fixed = TextMeasurer::install(std::make_shared<PangoTextMeasurer>());
+    popUp->setNeedsDisplay();
+    std::set<int> inkedRows;
+    for (int y = 118; y < 142; ++y)
+        for (int x = 188; x < 196; ++x)
+            if (pixel(x, y) != 0xffffffu)
+                inkedRows.insert(y);
+    TextMeasurer::install(fixed);
+    EXPECT_FALSE(inkedRows.empty());
+    EXPECT_LE(inkedRows.size(), 3u) << "letters cut at the edge";
 }
 
 TEST_F(PopUpTest, TheKeyboardChoosesAndEscapeOrAClickOutsideClosesWithoutAnAction)

@@ -1,9 +1,11 @@
 #include <chrono>
+#include <set>
 
 #include "platform/controls/ControlFixture.h"
 #include "platform/controls/TextField.h"
 #include "platform/controls/TextView.h"
 #include "platform/foundation/Pasteboard.h"
+#include "platform/graphics/PangoTextMeasurer.h"
 #include "platform/graphics/TextLayout.h"
 
 using namespace qw::platform;
@@ -187,6 +189,22 @@ TEST_F(TextEditingTest, ALongTextShowsItsStartUnlessTheFieldIsBeingEdited)
     window->displayIfNeeded();
     click({at(2) + 1, 212});
     EXPECT_EQ(selection(), (P{2, 0}));
+    {
+        // Its cut end is "…", measured as drawn: the last points inside the field hold the
+        // dots on the baseline, not a letter cut through.
+        auto fixed = TextMeasurer::install(std::make_shared<PangoTextMeasurer>());
+        field->setNeedsDisplay();
+        std::set<int> inkedRows;
+        for (int y = 202; y < 222; ++y)
+            for (int x = 198; x < 205; ++x)
+                if (pixel(x, y) != pixel(12, 221))
+                    inkedRows.insert(y);
+        TextMeasurer::install(fixed);
+        field->setNeedsDisplay();
+        EXPECT_FALSE(inkedRows.empty());
+        EXPECT_LE(inkedRows.size(), 3u) << "a letter cut at the edge";
+        EXPECT_EQ(field->stringValue(), longText);
+    }
 
     // While being edited the field follows the caret to the end ...
     field->setEditable(true);
