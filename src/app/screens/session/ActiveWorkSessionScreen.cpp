@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "app/Globals.h"
+#include "app/controls/LongText.h"
 #include "app/activity/SimpleTimer.h"
 #include "app/activity/WorkSessionController.h"
 #include "app/day/Task.h"
@@ -241,6 +242,7 @@ void ActiveWorkSessionController::syncTaskName()
     if (!name)
         return;
     const std::string text = m_activeSession.isObject() ? m_activeSession.as<model::Record>().get_attr("task").toText() : std::string();
+    name->setMaximumNumberOfLines(LongTextLines);
     name->setEditable(true);
     name->setString(text);
     name->alignCenter();

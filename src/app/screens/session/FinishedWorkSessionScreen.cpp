@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "app/Globals.h"
+#include "app/controls/LongText.h"
 #include "app/activity/WorkSessionController.h"
 #include "app/controls/QWRatingSelector.h"
 #include "app/shell/PanelController.h"
@@ -227,6 +228,7 @@ void FinishedWorkSessionController::syncTaskName()
     if (!name)
         return;
     const std::string text = m_finishedSession.isObject() ? m_finishedSession.as<model::Record>().get_attr("task").toText() : std::string();
+    name->setMaximumNumberOfLines(LongTextLines);
     name->setEditable(true);
     name->setString(text);
     name->alignCenter();

@@ -6,6 +6,7 @@
 
 #include "app/Globals.h"
 #include "app/controls/ControlClass.h"
+#include "app/controls/LongText.h"
 #include "app/controls/QWButton.h"
 #include "app/controls/QWButtonCell.h"
 #include "app/controls/QWIconButton.h"
@@ -102,21 +103,23 @@ void QWTaskRowView::drawTask()
         fontSize = 16;
     }
     drawStatusButton();
+    const platform::Font font = platform::Font::system(fontSize);
+    const double wrap = std::max(0.0, nameFrame.width() - 2 * textViewLinePadding);
+    const std::string shown = longTextShown(m_task->task(), font, wrap);
     m_taskName = std::make_shared<platform::TextView>(nameFrame);
-    m_taskName->insertText(m_task->task());
+    m_taskName->insertText(shown);
     m_taskName->setTextColor(rgb(134, 144, 121));
     m_taskName->setEditable(false);
     m_taskName->setSelectable(false);
     m_taskName->setDrawsBackground(false);
-    m_taskName->setFont(platform::Font::system(fontSize));
+    m_taskName->setFont(font);
     m_taskName->resignFirstResponder();
     m_views["task_name"] = m_taskName;
     addSubview(m_taskName);
     if (!small)
         setStatusOpacity();
     // A name that needs more than its initial height makes the row taller.
-    const double wrap = std::max(0.0, nameFrame.width() - 2 * textViewLinePadding);
-    const platform::TextLayout measured(m_task->task(), m_taskName->font(), wrap, wrap, platform::TextAlignment::Left);
+    const platform::TextLayout measured(shown, font, wrap, wrap, platform::TextAlignment::Left);
     m_nameHeight = std::max(nameFrame.height(), std::ceil(measured.height()));
     if (frame().height() - 10 < m_nameHeight) {
         Rect grown = frame();
@@ -243,13 +246,15 @@ void QWTaskRowView::setStatusOpacity()
 
 std::string QWTaskRowView::hintText(const Task& task)
 {
+    // Each text as the box's 13-point lines, 258 wide, show it: long ones are cut.
+    auto shown = [](const Value& text) { return longTextShown(text.toText(), platform::Font::system(13), 258); };
     std::string text;
     const Value detail = task.stored().get_attr("detail");
     const Value why = task.stored().get_attr("why");
     if (!detail.isNil())
-        text += "<h2>Actions</h2><p>" + detail.toText() + "</p>";
+        text += "<h2>Actions</h2><p>" + shown(detail) + "</p>";
     if (!why.isNil())
-        text += "<h2>Why?</h2><p>" + why.toText() + "</p>";
+        text += "<h2>Why?</h2><p>" + shown(why) + "</p>";
     return text;
 }
 
