@@ -170,7 +170,8 @@ TEST_F(AppDelegateTest, TheStoredSettingsAreRestoredAndAnUnreadableArchiveIsRepl
     defaults_.set_value("op", Value::dictionary({ { "class", "Op" }, { "settings", Value::dictionary({ { "idle", 45 } }) } }));
     ASSERT_TRUE(AppDelegate(&defaults_).launch());
     EXPECT_EQ(Globals::op()->setting("idle"), Value(45));
-    EXPECT_TRUE(Globals::op()->setting("auto").isNil());
+    EXPECT_EQ(Globals::op()->setting("auto"), Value(0)); // a time setting takes its default
+    EXPECT_TRUE(Globals::op()->setting("canTrack").isNil()); // a choice does not
 
     defaults_.set_value("op", Value("garbage"));
     qw::platform::LogCapture log;

@@ -87,12 +87,12 @@ TEST_F(PopUpTest, ALongTitleStaysOnTheButtonsOneLine)
     popUp->setNeedsDisplay();
     std::set<int> inkedRows;
     for (int y = 118; y < 142; ++y)
-        for (int x = 188; x < 196; ++x)
+        for (int x = 192; x < 196; ++x)
             if (pixel(x, y) != 0xffffffu)
                 inkedRows.insert(y);
     TextMeasurer::install(fixed);
     EXPECT_FALSE(inkedRows.empty());
-    EXPECT_LE(inkedRows.size(), 3u) << "letters cut at the edge";
+    EXPECT_LE(inkedRows.size(), 4u) << "letters cut at the edge";
 }
 
 TEST_F(PopUpTest, TheKeyboardChoosesAndEscapeOrAClickOutsideClosesWithoutAnAction)

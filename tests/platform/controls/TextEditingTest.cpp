@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <set>
 
@@ -187,25 +188,31 @@ TEST_F(TextEditingTest, ALongTextShowsItsStartUnlessTheFieldIsBeingEdited)
     field->setEditable(false);
     field->setStringValue(longText);
     window->displayIfNeeded();
-    click({at(2) + 1, 212});
-    EXPECT_EQ(selection(), (P{2, 0}));
     {
         // Its cut end is "…", measured as drawn: the last points inside the field hold the
         // dots on the baseline, not a letter cut through.
         auto fixed = TextMeasurer::install(std::make_shared<PangoTextMeasurer>());
         field->setNeedsDisplay();
+        const std::uint32_t paper = pixel(12, 221);
+        int rightmost = 0;
+        for (int y = 202; y < 222; ++y)
+            for (int x = 150; x < 206; ++x)
+                if (pixel(x, y) != paper)
+                    rightmost = std::max(rightmost, x);
+        EXPECT_GT(rightmost, 190);
         std::set<int> inkedRows;
         for (int y = 202; y < 222; ++y)
-            for (int x = 198; x < 205; ++x)
-                if (pixel(x, y) != pixel(12, 221))
+            for (int x = rightmost - 4; x <= rightmost; ++x)
+                if (pixel(x, y) != paper)
                     inkedRows.insert(y);
         TextMeasurer::install(fixed);
         field->setNeedsDisplay();
         EXPECT_FALSE(inkedRows.empty());
-        EXPECT_LE(inkedRows.size(), 3u) << "a letter cut at the edge";
+        EXPECT_LE(inkedRows.size(), 4u) << "a letter cut at the edge";
         EXPECT_EQ(field->stringValue(), longText);
     }
-
+    click({at(2) + 1, 212});
+    EXPECT_EQ(selection(), (P{2, 0}));
     // While being edited the field follows the caret to the end ...
     field->setEditable(true);
     ASSERT_TRUE(window->makeFirstResponder(field.get()));

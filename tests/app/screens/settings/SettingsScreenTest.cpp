@@ -78,8 +78,8 @@ TEST_F(SettingsScreenTest, TheTabsShowTheStoredSettingsWithTheirLabelsOnce)
     const auto general = std::vector { popUp("settings_general", "dayend_hour_select"), popUp("settings_general", "dayend_minute_select"),
         popUp("settings_general", "dayend_ampm_select"), popUp("settings_general", "startup_select"),
         popUp("settings_general", "canTrack_select") };
-    // The fixture's day end is 9 pm; 7 is no minute of the pop-up: its first label.
-    EXPECT_EQ(shown(general), (std::vector<std::string> { "9", "00", "pm", "Yes", "Yes" }));
+    // The fixture's day end is 9 pm; 7 is no minute of the pop-up: it shows as it is.
+    EXPECT_EQ(shown(general), (std::vector<std::string> { "9", "07", "pm", "Yes", "Yes" }));
     EXPECT_EQ(general[0]->itemTitles().size(), 12u);
     const auto autoAppear = std::vector { popUp("settings_autoappear", "idle_select"), popUp("settings_autoappear", "distracted_select"),
         popUp("settings_autoappear", "auto_select") };
