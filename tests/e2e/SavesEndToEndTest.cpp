@@ -1,0 +1,303 @@
+#include <gtest/gtest.h>
+
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ProgramDriver.h"
+#include "app/day/Task.h"
+#include "common/SqlColumn.h"
+#include "lib/model/DBHAdapter.h"
+#include "model/ScopedEnvironment.h"
+#include "model/TempFolder.h"
+#include "platform/foundation/UserDefaults.h"
+#include "runtime/Value.h"
+
+using namespace std::chrono_literals;
+using qw::runtime::Value;
+
+namespace {
+
+constexpr int screenWidth = 1440;
+constexpr int screenHeight = 900;
+
+// The plan screen of the real program, with yesterday's open task "Read the contract"
+// to take over, while the keyboard stays in the form and while saves fail: a full disk
+// (the data folder on a 1 MiB tmpfs in a mount namespace of the test's own) or another
+// program holding the database. The program's clock reads about noon. Pictures are kept
+// as saves-NN-….png.
+class SavesEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(XSession::shared().start(true, { screenWidth, screenHeight })) << XSession::shared().failure();
+        const std::time_t now = std::time(nullptr);
+        std::tm utc {};
+        gmtime_r(&now, &utc);
+        offsetHours_ = 12 - utc.tm_hour;
+        zone_ = offsetHours_ == 0 ? "Etc/GMT" : offsetHours_ > 0 ? "Etc/GMT-" + std::to_string(offsetHours_) : "Etc/GMT+" + std::to_string(-offsetHours_);
+        today_ = dayText(now);
+        yesterday_ = dayText(now - 86400);
+        qw::platform::UserDefaults defaults(home_.path() / "config" / "Quindleway" / "defaults.json");
+        defaults.set_value("op", Value::dictionary({ { Value("class"), Value("Op") },
+            { Value("settings"), Value::dictionary({ { Value("idle"), Value(0) }, { Value("dayend_hour"), Value(11) },
+                { Value("dayend_minute"), Value(59) }, { Value("dayend_ampm"), Value("pm") }, { Value("walkthrough"), Value(4) } }) } }));
+        database_ = home_.path() / "data" / "Quindleway" / "quindle_way.db";
+    }
+
+    void TearDown() override
+    {
+        endProcess(pid_);
+        endProcess(holder_);
+        if (HasFailure())
+            std::cerr << "The program's log:\n" << programLog(home_.path());
+    }
+
+    // Stores yesterday's task, through the record types, in a rollback-journal file.
+    void storeYesterday()
+    {
+        ScopedEnvironment data("XDG_DATA_HOME", (home_.path() / "data").string());
+        auto adapter = qw::model::DBHAdapter::create("/Quindleway/quindle_way.db",
+            Value::dictionary({ { Value::symbol("logger"), false }, { Value::symbol("ns_log"), false } }));
+        qw::app::Task::model().create_table();
+        auto task = qw::app::Task::make(Value::dictionary({ { Value::symbol("task"), Value("Read the contract") },
+            { Value::symbol("day"), Value(yesterday_) }, { Value::symbol("status"), Value("not-done") } }));
+        ASSERT_TRUE(task.saveAt(10));
+    }
+
+    std::string dayText(std::time_t t) const
+    {
+        const std::time_t local = t + offsetHours_ * 3600;
+        std::tm tm {};
+        gmtime_r(&local, &tm);
+        char text[16];
+        std::strftime(text, sizeof text, "%Y-%m-%d", &tm);
+        return text;
+    }
+
+    static bool within(std::chrono::milliseconds limit, const std::function<bool()>& done)
+    {
+        return ::within(limit, done, 30ms).has_value();
+    }
+
+    std::vector<std::string> query(const std::string& sql) const { return qw::testing::first_column(database_, sql); }
+    // "task|detail|why" of today's tasks in stored order.
+    std::vector<std::string> today() const
+    {
+        return query("SELECT task || '|' || coalesce(detail, '') || '|' || coalesce(why, '') FROM tasks WHERE day = '" + today_
+            + "' ORDER BY ordr");
+    }
+
+    // Launches and waits for the plan screen: the panel's box (290 high) has its white
+    // top where the layout puts it.
+    void launchToPlan()
+    {
+        pid_ = launchProgram(home_.path(), zone_);
+        const std::string id = overlayWindow(pid_);
+        ASSERT_FALSE(id.empty()) << "no window of the screen's size";
+        ASSERT_TRUE(within(10s, [&] { return mapped(id) && active(id); }));
+        const int boxTop = static_cast<int>(std::ceil(screenHeight * 0.42 - 290.0 / 2 + 4));
+        ASSERT_TRUE(within(8s, [&] {
+            const ScreenCapture shot = XSession::shared().capture();
+            return shot.at(760, boxTop + 1) == 0xffffff || shot.at(760, boxTop + 1) == 0xf9f8f4;
+        })) << "no plan screen";
+        top_ = screenHeight * 0.42 - 290.0 / 2;
+        std::this_thread::sleep_for(400ms);
+    }
+
+    // The middle of a form field (0 task, 1 actions, 2 why): 40 high at tops 70, 117, 164
+    // of the plan screen's view, 4 inside the panel.
+    double field(int n) const { return top_ + 4 + 70 + 47 * n + 20; }
+    static constexpr double fieldX = 720;
+
+    // The rows' small buttons under the panel are the only things on the screen in their
+    // fill colour (134, 144, 121): the middle of the `n`th from the left on the first
+    // row that has any.
+    std::optional<std::pair<int, int>> listButton(int n) const
+    {
+        const ScreenCapture shot = XSession::shared().capture();
+        for (int y = static_cast<int>(top_ + 300); y < screenHeight - 5; ++y) {
+            std::vector<std::pair<int, int>> runs;
+            for (int x = 0; x < screenWidth; ++x) {
+                if (shot.at(x, y) != 0x869079)
+                    continue;
+                if (runs.empty() || x > runs.back().second + 3)
+                    runs.push_back({ x, x });
+                else
+                    runs.back().second = x;
+            }
+            std::erase_if(runs, [](const auto& r) { return r.second - r.first < 40; });
+            if (static_cast<int>(runs.size()) > n)
+                return std::pair { (runs[n].first + runs[n].second) / 2, y + 12 };
+        }
+        return std::nullopt;
+    }
+
+    void keep(const std::string& name)
+    {
+        std::this_thread::sleep_for(500ms);
+        char number[8];
+        std::snprintf(number, sizeof number, "%02d", ++shots_);
+        screenshot("saves-" + std::string(number) + "-" + name);
+    }
+
+    // Another program (the sqlite3 shell) holds a write transaction on the database
+    // until it is ended.
+    void holdDatabase()
+    {
+        int in[2];
+        ASSERT_EQ(pipe(in), 0);
+        holder_ = fork();
+        if (holder_ == 0) {
+            dup2(in[0], STDIN_FILENO);
+            close(in[1]);
+            execlp("sqlite3", "sqlite3", database_.c_str(), nullptr);
+            _exit(127);
+        }
+        close(in[0]);
+        const std::string sql = "BEGIN EXCLUSIVE; INSERT INTO tasks (task, day) VALUES ('held', '1999-01-01');\n";
+        ASSERT_EQ(write(in[1], sql.data(), sql.size()), static_cast<ssize_t>(sql.size()));
+        holderInput_ = in[1];
+        std::this_thread::sleep_for(300ms);
+    }
+    void releaseDatabase()
+    {
+        if (holderInput_ >= 0) {
+            const std::string sql = "ROLLBACK;\n";
+            (void)!write(holderInput_, sql.data(), sql.size());
+            close(holderInput_);
+            holderInput_ = -1;
+        }
+        endProcess(holder_);
+        holder_ = -1;
+    }
+
+    TempFolder home_;
+    pid_t pid_ = -1;
+    pid_t holder_ = -1;
+    int holderInput_ = -1;
+    int offsetHours_ = 0;
+    std::string zone_;
+    std::string today_;
+    std::string yesterday_;
+    std::filesystem::path database_;
+    double top_ = 0;
+    int shots_ = 0;
+};
+
+} // namespace
+
+TEST_F(SavesEndToEnd, TheListsButtonsLeaveTheKeyboardInTheForm)
+{
+    storeYesterday();
+    launchToPlan();
+    click(fieldX, field(0));
+    typeText("x", 20ms);
+    // "Add Again": the task field takes the task, and the empty actions field the keyboard.
+    auto add = listButton(0);
+    ASSERT_TRUE(add) << "no \"Add Again\" under the panel";
+    click(add->first, add->second);
+    std::this_thread::sleep_for(300ms);
+    typeText("open the file", 20ms);
+    pressKeys("Return");
+    EXPECT_TRUE(within(5s, [&] { return today() == std::vector<std::string> { "Read the contract|open the file|" }; }))
+        << ::testing::PrintToString(today());
+    keep("added-again");
+    // "Edit" on today's row keeps the keyboard in the why field that had it.
+    click(fieldX, field(2));
+    auto edit = listButton(0);
+    ASSERT_TRUE(edit) << "no \"Edit\" under the panel";
+    click(edit->first, edit->second);
+    std::this_thread::sleep_for(300ms);
+    typeText("it is due", 20ms);
+    keep("editing");
+    pressKeys("Return");
+    EXPECT_TRUE(within(5s, [&] { return today() == std::vector<std::string> { "Read the contract|open the file|it is due" }; }))
+        << ::testing::PrintToString(today());
+}
+
+TEST_F(SavesEndToEnd, ATaskOnAFullDiskStaysInTheFormUntilItIsStored)
+{
+    const std::filesystem::path folder = home_.path() / "data" / "Quindleway";
+    std::filesystem::create_directories(folder);
+    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+        || mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "no mount namespace of the test's own";
+    storeYesterday();
+    launchToPlan();
+    click(fieldX, field(0));
+    typeText("T1 before full", 20ms);
+    pressKeys("Return");
+    ASSERT_TRUE(within(5s, [&] { return today().size() == 1; })) << ::testing::PrintToString(today());
+    std::system(("dd if=/dev/zero of=" + (folder / "fill").string() + " bs=4k 2>/dev/null").c_str());
+    typeText("T2 while full", 20ms);
+    pressKeys("Return");
+    std::this_thread::sleep_for(500ms);
+    typeText(" and more", 20ms);
+    keep("disk-full");
+    EXPECT_EQ(today(), (std::vector<std::string> { "T1 before full||" }));
+    // Escape once stays on the plan screen; after room is made, Return stores the task as typed.
+    pressKeys("Escape");
+    keep("disk-full-escape");
+    std::filesystem::remove(folder / "fill");
+    pressKeys("Return");
+    EXPECT_TRUE(within(5s, [&] { return today() == std::vector<std::string> { "T1 before full||", "T2 while full and more||" }; }))
+        << ::testing::PrintToString(today());
+    keep("disk-freed");
+    EXPECT_NE(programLog(home_.path()).find("The task could not be saved"), std::string::npos);
+}
+
+TEST_F(SavesEndToEnd, ADatabaseHeldByAnotherProgramKeepsTheScreenResponsive)
+{
+    storeYesterday();
+    launchToPlan();
+    holdDatabase();
+    click(fieldX, field(0));
+    const auto before = std::chrono::steady_clock::now();
+    typeText("A1 under lock", 20ms);
+    pressKeys("Return");
+    typeText(" still", 20ms);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before);
+    std::cout << "typing 19 keys and Return under the lock took " << took.count() << " ms\n";
+    keep("locked");
+    releaseDatabase();
+    pressKeys("Return");
+    EXPECT_TRUE(within(5s, [&] { return today() == std::vector<std::string> { "A1 under lock still||" }; }))
+        << ::testing::PrintToString(today());
+    EXPECT_TRUE(query("SELECT task FROM tasks WHERE task = 'held'").empty());
+}
+
+TEST_F(SavesEndToEnd, AStartOnADatabaseHeldByAnotherProgramSaysSoAndLeavesItAlone)
+{
+    storeYesterday();
+    holdDatabase();
+    std::ifstream file(database_, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), {});
+    const auto before = std::chrono::steady_clock::now();
+    pid_ = launchProgram(home_.path(), zone_);
+    const auto status = exitStatus(pid_, 15s);
+    std::cout << "the start gave up after "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before).count() << " ms\n";
+    EXPECT_EQ(status, std::optional<int>(1));
+    const std::string log = programLog(home_.path());
+    EXPECT_NE(log.find("The database " + database_.string() + " is in use by another program"), std::string::npos) << log;
+    EXPECT_EQ(log.find("damaged"), std::string::npos) << log;
+    releaseDatabase();
+    std::ifstream again(database_, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), bytes);
+}
