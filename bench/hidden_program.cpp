@@ -16,7 +16,6 @@
 // 10th to the last second.
 //
 // A small timed driver, not a Google Benchmark: the figures are one long run.
-#include <fcntl.h>
 #include <gio/gio.h>
 #include <glib.h>
 #include <gtk/gtk.h>
@@ -34,45 +33,13 @@
 #include <thread>
 #include <vector>
 
+#include "common/display/PrivateDisplay.h"
+#include "common/display/Processes.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {}, const std::string& log = "/dev/null")
-{
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        dup2(fd, STDERR_FILENO);
-        dup2(fd, STDOUT_FILENO);
-        for (const auto& entry : extraEnv)
-            putenv(const_cast<char*>(entry.c_str()));
-        std::vector<char*> args;
-        for (const auto& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-void stop(pid_t pid)
-{
-    if (pid <= 0)
-        return;
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
-}
-
-int run(const std::vector<std::string>& argv)
-{
-    const pid_t pid = spawn(argv);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // CPU seconds (user and system) and resident KiB of a process, from /proc; with its
 // proportional share (Pss: each shared page divided among the processes that map it)
@@ -189,27 +156,14 @@ std::string quoted(double seconds) { return std::to_string(seconds); }
 // Inside the D-Bus session: the display, the two programs, the floor, the figures.
 int measure(const std::string& self, const std::string& program, double seconds)
 {
-    const pid_t panel = spawn({ self, "--watcher" });
-    int fds[2];
-    if (pipe(fds) != 0)
-        return 1;
-    const pid_t xvfb = spawn({ "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp" });
-    close(fds[1]);
-    std::string number;
-    for (char c; read(fds[0], &c, 1) == 1 && c != '\n';)
-        number += c;
-    close(fds[0]);
-    if (number.empty()) {
-        std::fprintf(stderr, "Xvfb did not start\n");
-        stop(panel);
+    const pid_t panel = startProcess({ self, "--watcher" });
+    PrivateDisplay display;
+    if (!display.start({ .compositor = true })) {
+        std::fprintf(stderr, "%s\n", display.failure().c_str());
+        stopProcess(panel);
         return 1;
     }
-    setenv("DISPLAY", (":" + number).c_str(), 1);
-    const pid_t compositor = spawn({ "xcompmgr" });
-    std::this_thread::sleep_for(500ms);
-    const pid_t wm = spawn({ "openbox", "--sm-disable" });
-    for (int i = 0; i < 200 && run({ "wmctrl", "-m" }) != 0; ++i)
-        std::this_thread::sleep_for(25ms);
+    setenv("DISPLAY", display.name().c_str(), 1);
 
     const fs::path root = fs::temp_directory_path() / ("qw-hidden-program-" + std::to_string(getpid()));
     struct Copy {
@@ -225,19 +179,16 @@ int measure(const std::string& self, const std::string& program, double seconds)
         // program reads as off.
         std::ofstream(home / "config" / "Quindleway" / "defaults.json")
             << R"({"op":{"class":"Op","settings":{"idle":0,"walkthrough":4,"auto":)" << copy.interval << "}}}";
-        const std::string h = home.string();
-        copy.pid = spawn({ program }, { "HOME=" + h, "XDG_CONFIG_HOME=" + h + "/config", "XDG_DATA_HOME=" + h + "/data",
-                                          "XDG_CACHE_HOME=" + h + "/cache", "XDG_RUNTIME_DIR=" + h + "/runtime" },
-            h + "/program.log");
+        copy.pid = startProcess({ program }, homeEnvironment(home), home / "program.log");
     }
     std::this_thread::sleep_for(3s);
     // Another window takes the focus: both overlays hide.
-    const pid_t other = spawn({ "xmessage", "-name", "another", "Another Program" });
+    const pid_t other = startProcess({ "xmessage", "-name", "another", "Another Program" });
     std::this_thread::sleep_for(1s);
-    run({ "wmctrl", "-a", "another" });
+    runProcess({ "wmctrl", "-a", "another" });
     std::this_thread::sleep_for(1s);
 
-    const pid_t floor = spawn({ self, "--baseline", quoted(seconds + 2) });
+    const pid_t floor = startProcess({ self, "--baseline", quoted(seconds + 2) });
     std::this_thread::sleep_for(1s);
     const Sample floorStart = sample(floor);
     for (auto& copy : copies)
@@ -272,13 +223,9 @@ int measure(const std::string& self, const std::string& program, double seconds)
                 "most 13 MB; flat within 256 KiB\n");
 
     for (auto& copy : copies)
-        stop(copy.pid);
-    stop(floor);
-    stop(other);
-    stop(wm);
-    stop(compositor);
-    stop(xvfb);
-    stop(panel);
+        stopProcess(copy.pid);
+    for (pid_t pid : { floor, other, panel })
+        stopProcess(pid);
     std::error_code ignored;
     fs::remove_all(root, ignored);
     return 0;

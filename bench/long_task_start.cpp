@@ -12,7 +12,6 @@
 //   unshare -n sh -c 'ip link set lo up && build/bench/bench_long_task_start [rounds] [program]'
 // A small timed driver, not a Google Benchmark: each figure is one start.
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -30,46 +29,14 @@
 #include <thread>
 #include <vector>
 
+#include "common/display/PrivateDisplay.h"
+#include "common/display/Processes.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {}, const std::string& log = "/dev/null")
-{
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        dup2(fd, STDERR_FILENO);
-        dup2(fd, STDOUT_FILENO);
-        for (const auto& entry : extraEnv)
-            putenv(const_cast<char*>(entry.c_str()));
-        std::vector<char*> args;
-        for (const auto& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-int run(const std::vector<std::string>& argv, const std::string& log = "/dev/null")
-{
-    const pid_t pid = spawn(argv, {}, log);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-void stop(pid_t pid)
-{
-    if (pid <= 0)
-        return;
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
-}
 
 // Whether the endpoint on 127.0.0.1:41213 answers a request with an HTTP status line.
 bool endpointAnswers()
@@ -98,7 +65,7 @@ bool endpointAnswers()
 // Whether the process has a visible window.
 bool windowVisible(pid_t pid)
 {
-    return run({ "xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid) }) == 0;
+    return runProcess({ "xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid) }) == 0;
 }
 
 // Seconds since `start` until the process has ended, or nothing after `limit`.
@@ -115,12 +82,6 @@ std::optional<double> endedWithin(pid_t pid, Clock::time_point start, std::chron
 struct Home {
     const char* label;
     fs::path path;
-    std::vector<std::string> env() const
-    {
-        const std::string h = path.string();
-        return { "HOME=" + h, "XDG_CONFIG_HOME=" + h + "/config", "XDG_DATA_HOME=" + h + "/data", "XDG_CACHE_HOME=" + h + "/cache",
-            "XDG_RUNTIME_DIR=" + h + "/runtime" };
-    }
     fs::path database() const { return path / "data" / "Quindleway" / "quindle_way.db"; }
 };
 
@@ -135,7 +96,7 @@ Start startOnce(const std::string& program, const Home& home)
 {
     Start figures;
     const auto begin = Clock::now();
-    const pid_t pid = spawn({ program }, home.env(), (home.path / "program.log").string());
+    const pid_t pid = startProcess({ program }, homeEnvironment(home.path), home.path / "program.log");
     while (Clock::now() - begin < StartLimit && !figures.answering) {
         const double elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
         if (!figures.visible && windowVisible(pid))
@@ -161,7 +122,7 @@ Start startOnce(const std::string& program, const Home& home)
 // A start ended by SIGTERM `after` its launch, while it is still starting.
 std::optional<double> termWhileStarting(const std::string& program, const Home& home, std::chrono::milliseconds after)
 {
-    const pid_t pid = spawn({ program }, home.env(), (home.path / "program.log").string());
+    const pid_t pid = startProcess({ program }, homeEnvironment(home.path), home.path / "program.log");
     std::this_thread::sleep_for(after);
     const auto term = Clock::now();
     kill(pid, SIGTERM);
@@ -192,23 +153,12 @@ double median(std::vector<double> values)
 
 int measure(const std::string& program, int rounds)
 {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return 1;
-    const pid_t xvfb = spawn({ "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1440x900x24", "-nolisten", "tcp" });
-    close(fds[1]);
-    std::string number;
-    for (char c; read(fds[0], &c, 1) == 1 && c != '\n';)
-        number += c;
-    close(fds[0]);
-    if (number.empty()) {
-        std::fprintf(stderr, "Xvfb did not start\n");
+    PrivateDisplay display;
+    if (!display.start({ .width = 1440, .height = 900 })) {
+        std::fprintf(stderr, "%s\n", display.failure().c_str());
         return 1;
     }
-    setenv("DISPLAY", (":" + number).c_str(), 1);
-    const pid_t wm = spawn({ "openbox", "--sm-disable" });
-    for (int i = 0; i < 200 && run({ "wmctrl", "-m" }) != 0; ++i)
-        std::this_thread::sleep_for(25ms);
+    setenv("DISPLAY", display.name().c_str(), 1);
 
     const fs::path root = fs::temp_directory_path() / ("qw-long-task-start-" + std::to_string(getpid()));
     Home homes[] = { { "short task", root / "short" }, { "1 MB task", root / "long" } };
@@ -234,7 +184,7 @@ int measure(const std::string& program, int rounds)
         const fs::path sql = home.path / "task.sql";
         std::ofstream(sql) << "INSERT INTO tasks (task, day, ordr, status) VALUES ('"
                            << (isLong ? megabyte : std::string("Write the report")) << "', '" << today << "', 1, 'not-done');\n";
-        if (run({ "sh", "-c", "sqlite3 '" + home.database().string() + "' < '" + sql.string() + "'" }) != 0) {
+        if (runProcess({ "sh", "-c", "sqlite3 '" + home.database().string() + "' < '" + sql.string() + "'" }) != 0) {
             std::fprintf(stderr, "could not insert the task into %s\n", home.database().c_str());
             return 1;
         }
@@ -269,8 +219,6 @@ int measure(const std::string& program, int rounds)
     std::printf("  slowest end after SIGTERM: %.3f s\n", slowestTerm);
     std::printf("  targets: at most 1 s slower with the 1 MB task; SIGTERM ends it within 1 s\n");
 
-    stop(wm);
-    stop(xvfb);
     std::error_code ignored;
     fs::remove_all(root, ignored);
     return 0;

@@ -21,9 +21,6 @@
 //
 // Usage: bench_overlay_showing [--cycles N] [program]. One command, about 12 minutes with
 // 500 cycles. A small timed driver, not a Google Benchmark.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gdk/gdkx.h>
@@ -49,6 +46,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "common/display/PrivateDisplay.h"
+#include "common/display/Processes.h"
 
 namespace {
 
@@ -170,40 +170,6 @@ int runFloor()
 
 // ---- processes ------------------------------------------------------------------------
 
-pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {},
-    const std::string& log = "/dev/null")
-{
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        dup2(fd, STDERR_FILENO);
-        dup2(fd, STDOUT_FILENO);
-        for (const auto& entry : extraEnv)
-            putenv(const_cast<char*>(entry.c_str()));
-        std::vector<char*> args;
-        for (const auto& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-void stop(pid_t pid)
-{
-    if (pid <= 0)
-        return;
-    kill(pid, SIGTERM);
-    for (int i = 0; i < 300; ++i) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid)
-            return;
-        std::this_thread::sleep_for(10ms);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-}
-
 double cpuSeconds(pid_t pid)
 {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -264,30 +230,17 @@ long contextSwitches(pid_t pid, int* threads = nullptr)
 // ---- the display ----------------------------------------------------------------------
 
 struct Desktop {
-    pid_t xvfb = -1, compositor = -1, wm = -1;
+    PrivateDisplay display;
     Display* dpy = nullptr;
-    std::string name;
 
     bool start()
     {
-        int fds[2];
-        if (pipe(fds) != 0)
+        if (!display.start({ .width = 1920, .height = 1080, .compositor = true })) {
+            std::fprintf(stderr, "%s\n", display.failure().c_str());
             return false;
-        xvfb = spawn({ "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1920x1080x24", "-nolisten", "tcp" });
-        close(fds[1]);
-        std::string number;
-        for (char c; read(fds[0], &c, 1) == 1 && c != '\n';)
-            number += c;
-        close(fds[0]);
-        if (number.empty())
-            return false;
-        name = ":" + number;
-        setenv("DISPLAY", name.c_str(), 1);
-        compositor = spawn({ "xcompmgr" });
-        std::this_thread::sleep_for(500ms);
-        wm = spawn({ "openbox", "--sm-disable" });
-        dpy = XOpenDisplay(name.c_str());
-        std::this_thread::sleep_for(1500ms);
+        }
+        setenv("DISPLAY", display.name().c_str(), 1);
+        dpy = XOpenDisplay(display.name().c_str());
         return dpy != nullptr;
     }
 
@@ -296,9 +249,7 @@ struct Desktop {
         if (dpy)
             XCloseDisplay(dpy);
         dpy = nullptr;
-        stop(wm);
-        stop(compositor);
-        stop(xvfb);
+        display.stop();
     }
 
     unsigned long pixel(int x, int y)
@@ -417,7 +368,7 @@ Figures measure(const std::vector<std::string>& argv, const std::vector<std::str
         d.end();
         return f;
     }
-    const pid_t subject = spawn(argv, env, log);
+    const pid_t subject = startProcess(argv, env, log);
     // The subject shows itself at its start; then it is hidden.
     ::Window window = 0;
     for (int i = 0; i < 200 && !(window = d.windowOf(subject)); ++i)
@@ -425,7 +376,7 @@ Figures measure(const std::vector<std::string>& argv, const std::vector<std::str
     std::this_thread::sleep_for(2s);
     if (!window || !d.viewable(window)) {
         std::fprintf(stderr, "no full-screen window of %s came\n", argv[0].c_str());
-        stop(subject);
+        stopProcess(subject);
         d.end();
         return f;
     }
@@ -492,18 +443,18 @@ Figures measure(const std::vector<std::string>& argv, const std::vector<std::str
 
     // The X server's CPU time per cycle, nobody watching.
     for (int cycle = 0; cycle < 20; ++cycle) {
-        const double before = cpuSeconds(d.xvfb);
+        const double before = cpuSeconds(d.display.server());
         d.superEscape();
         std::this_thread::sleep_for(500ms);
         d.superEscape();
         std::this_thread::sleep_for(600ms);
-        f.serverCpuMs.push_back((cpuSeconds(d.xvfb) - before) * 1000);
+        f.serverCpuMs.push_back((cpuSeconds(d.display.server()) - before) * 1000);
     }
 
     // Memory across many cycles, and the hidden program's wake-ups.
     std::this_thread::sleep_for(1s);
     f.hiddenBefore = memory(subject);
-    f.serverResidentBefore = memory(d.xvfb).residentKiB;
+    f.serverResidentBefore = memory(d.display.server()).residentKiB;
     for (int cycle = 0; cycle < cycles; ++cycle) {
         d.superEscape();
         std::this_thread::sleep_for(250ms);
@@ -513,12 +464,12 @@ Figures measure(const std::vector<std::string>& argv, const std::vector<std::str
     f.cycles = cycles;
     std::this_thread::sleep_for(2s);
     f.hiddenAfter = memory(subject);
-    f.serverResidentAfter = memory(d.xvfb).residentKiB;
+    f.serverResidentAfter = memory(d.display.server()).residentKiB;
     const long switches = contextSwitches(subject, &f.threads);
     std::this_thread::sleep_for(10s);
     f.wakeupsPerSecond = double(contextSwitches(subject) - switches) / 10.0;
     f.ok = true;
-    stop(subject);
+    stopProcess(subject);
     d.end();
     return f;
 }
@@ -556,8 +507,8 @@ int main(int argc, char** argv)
     // Past the walkthrough, nothing that shows the overlay by itself.
     std::ofstream(home / "config" / "Quindleway" / "defaults.json") << R"({"op":{"class":"Op","settings":{"idle":0,"walkthrough":4,"auto":0}}})";
     const std::string h = home.string();
-    const std::vector<std::string> env = { "HOME=" + h, "XDG_CONFIG_HOME=" + h + "/config", "XDG_DATA_HOME=" + h + "/data",
-        "XDG_CACHE_HOME=" + h + "/cache", "XDG_RUNTIME_DIR=" + h + "/runtime", "NO_AT_BRIDGE=1" };
+    std::vector<std::string> env = homeEnvironment(home);
+    env.push_back("NO_AT_BRIDGE=1");
 
     std::printf("showing and hiding at 1920 x 1080, Xvfb with xcompmgr and openbox, a display per subject\n");
     std::fflush(stdout);

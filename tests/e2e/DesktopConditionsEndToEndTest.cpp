@@ -136,57 +136,15 @@ class BareXServer {
 public:
     BareXServer()
     {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        xvfb_ = spawn({ "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-            "-extension", "MIT-SCREEN-SAVER" }, fds[1]);
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (number.empty())
-            return;
-        display_.emplace("DISPLAY", ":" + number);
-        wm_ = spawn({ "openbox", "--sm-disable" }, -1);
-        within(5s, [] { return runCommand({ "wmctrl", "-m" }) == 0; }, 50ms);
+        if (display_.start({ .screenSaver = false }, patience, pumpingWait))
+            environment_.emplace("DISPLAY", display_.name());
     }
-    ~BareXServer()
-    {
-        for (pid_t pid : { wm_, xvfb_ })
-            if (pid > 0) {
-                kill(pid, SIGTERM);
-                waitpid(pid, nullptr, 0);
-            }
-    }
-    bool running() const { return display_.has_value(); }
+    bool running() const { return environment_.has_value(); }
+    const std::string& failure() const { return display_.failure(); }
 
 private:
-    static pid_t spawn(const std::vector<std::string>& argv, int keep)
-    {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const int null = open("/dev/null", O_RDWR);
-            dup2(null, STDOUT_FILENO);
-            dup2(null, STDERR_FILENO);
-            for (int fd = 3; fd < 256; ++fd)
-                if (fd != keep)
-                    close(fd);
-            std::vector<char*> args;
-            for (const auto& a : argv)
-                args.push_back(const_cast<char*>(a.c_str()));
-            args.push_back(nullptr);
-            execvp(args[0], args.data());
-            _exit(127);
-        }
-        return pid;
-    }
-
-    pid_t xvfb_ = -1;
-    pid_t wm_ = -1;
-    std::optional<ScopedEnvironment> display_;
+    PrivateDisplay display_;
+    std::optional<ScopedEnvironment> environment_;
 };
 
 } // namespace
@@ -252,7 +210,7 @@ TEST_F(DesktopConditionsEndToEnd, SettingTheClockNeitherEndsNorFreezesNorLengthe
 TEST_F(DesktopConditionsEndToEnd, WithoutAnIdleSourceTheHiddenOverlayStaysHidden)
 {
     BareXServer server;
-    ASSERT_TRUE(server.running()) << "Xvfb did not start";
+    ASSERT_TRUE(server.running()) << server.failure();
     const std::string id = launchAndWait();
     ASSERT_FALSE(id.empty()) << "no window of the screen's size";
     // Past the idle setting's 6 s since the start.

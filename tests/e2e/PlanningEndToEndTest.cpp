@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ProgramDriver.h"
+#include "ProgramAtNoon.h"
 #include "app/day/Task.h"
 #include "common/SqlColumn.h"
 #include "lib/model/DBHAdapter.h"
@@ -27,39 +27,22 @@ using qw::runtime::Value;
 
 namespace {
 
-constexpr int screenWidth = 1440;
-constexpr int screenHeight = 900;
-
-// A day of the planning screens, driven through the real program on a private 1440 × 900
-// display with a compositor, in a home of its own whose settings say the walkthrough is
-// finished. The program's clock reads about noon: its zone is the fixed offset that
-// makes it so, and every day text below is counted in that offset. Yesterday's two
-// tasks are stored through the record types before the launch. Every click goes where
-// the screens' frames put things, so a wrong layout fails the drive; after each step the
-// database is read and the screen kept as a picture (planning-NN-….png).
-class PlanningEndToEnd : public ::testing::Test {
+// A day of the planning screens, driven through the real program at noon
+// (ProgramAtNoon.h). Yesterday's two tasks are stored through the record types before the
+// launch. Every click goes where the screens' frames put things, so a wrong layout fails
+// the drive; after each step the database is read and the screen kept as a picture
+// (planning-NN-….png).
+class PlanningEndToEnd : public ProgramAtNoon {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(XSession::shared().start(true, { screenWidth, screenHeight })) << XSession::shared().failure();
-        const std::time_t now = std::time(nullptr);
-        std::tm utc {};
-        gmtime_r(&now, &utc);
-        offsetHours_ = 12 - utc.tm_hour;
-        zone_ = offsetHours_ == 0 ? "Etc/GMT" : offsetHours_ > 0 ? "Etc/GMT-" + std::to_string(offsetHours_) : "Etc/GMT+" + std::to_string(-offsetHours_);
-        today_ = dayText(now);
-        yesterday_ = dayText(now - 86400);
-        localToday_ = now + offsetHours_ * 3600;
-
-        qw::platform::UserDefaults defaults(home_.path() / "config" / "Quindleway" / "defaults.json");
-        defaults.set_value("op", Value::dictionary({ { Value("class"), Value("Op") },
-            { Value("settings"), Value::dictionary({ { Value("idle"), Value(0) }, { Value("dayend_hour"), Value(11) },
-                { Value("dayend_minute"), Value(59) }, { Value("dayend_ampm"), Value("pm") }, { Value("walkthrough"), Value(4) } }) } }));
-
+        ProgramAtNoon::SetUp();
+        if (HasFatalFailure())
+            return;
+        localToday_ = std::time(nullptr) + offsetHours_ * 3600;
         ScopedEnvironment data("XDG_DATA_HOME", (home_.path() / "data").string());
         auto adapter = qw::model::DBHAdapter::create("/Quindleway/quindle_way.db",
             Value::dictionary({ { Value::symbol("logger"), false }, { Value::symbol("ns_log"), false } }));
-        database_ = adapter->db_path();
         qw::app::Task::model().create_table();
         for (const auto& [text, status] : { std::pair { "Read the contract", "not-done" }, std::pair { "Book the train", "done" } }) {
             auto task = qw::app::Task::make(Value::dictionary({ { Value::symbol("task"), Value(text) },
@@ -68,26 +51,6 @@ protected:
         }
     }
 
-    void TearDown() override
-    {
-        endProcess(pid_);
-        if (HasFailure())
-            std::cerr << "The program's log:\n" << programLog(home_.path());
-    }
-
-    // The day text of an instant in the program's zone.
-    std::string dayText(std::time_t t) const
-    {
-        const std::time_t local = t + offsetHours_ * 3600;
-        std::tm tm {};
-        gmtime_r(&local, &tm);
-        char text[16];
-        std::strftime(text, sizeof text, "%Y-%m-%d", &tm);
-        return text;
-    }
-
-    void launch() { pid_ = launchProgram(home_.path(), zone_); }
-    std::vector<std::string> query(const std::string& sql) const { return qw::testing::first_column(database_, sql); }
     // "text:ordr:status" of a day's tasks in stored order.
     std::vector<std::string> rows(const std::string& day) const
     {
@@ -133,14 +96,7 @@ protected:
         keepScreen(stillScreen(), "planning-" + std::string(number) + "-" + name);
     }
 
-    TempFolder home_;
-    pid_t pid_ = -1;
-    int offsetHours_ = 0;
-    std::string zone_;
-    std::string today_;
-    std::string yesterday_;
     std::time_t localToday_ = 0;
-    std::filesystem::path database_;
     int shots_ = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "ProgramDriver.h"
 
+#include "common/display/Processes.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -17,35 +19,12 @@ using namespace std::chrono_literals;
 
 pid_t launchProgram(const std::filesystem::path& home, const std::optional<std::string>& zone)
 {
-    // The test's own session bus, folders and (when a zone is given) zone stay out.
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        if (entry.rfind("DBUS_SESSION_BUS_ADDRESS=", 0) != 0 && entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_", 0) != 0
-            && (!zone || entry.rfind("TZ=", 0) != 0))
-            env.push_back(entry);
-    }
-    const std::string folder = home.string();
-    for (const std::string& entry : { "HOME=" + folder, "XDG_CONFIG_HOME=" + folder + "/config", "XDG_DATA_HOME=" + folder + "/data",
-             "XDG_CACHE_HOME=" + folder + "/cache", "XDG_RUNTIME_DIR=" + folder + "/runtime" })
-        env.push_back(entry);
+    // The test's own session bus and folders stay out.
+    std::vector<std::string> changes = homeEnvironment(home);
+    changes.push_back("DBUS_SESSION_BUS_ADDRESS");
     if (zone)
-        env.push_back("TZ=" + *zone);
-    std::vector<char*> envp;
-    for (auto& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const std::string logFile = folder + "/program.log";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int fd = open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        dup2(fd, STDERR_FILENO);
-        dup2(fd, STDOUT_FILENO);
-        char* argv[] = { const_cast<char*>(QW_PROGRAM), nullptr };
-        execve(QW_PROGRAM, argv, envp.data());
-        _exit(127);
-    }
-    return pid;
+        changes.push_back("TZ=" + *zone);
+    return startProcess({ QW_PROGRAM }, changes, home / "program.log");
 }
 
 std::string programLog(const std::filesystem::path& home)

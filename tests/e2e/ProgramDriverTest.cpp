@@ -4,7 +4,13 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "ProgramDriver.h"
+#include "common/display/Processes.h"
+#include "model/ScopedEnvironment.h"
+#include "model/TempFolder.h"
 
 using namespace std::chrono_literals;
 
@@ -50,4 +56,26 @@ TEST(ProgramDriver, EndsAProcessThatIgnoresTermWithKillAndFailsTheTest)
     EXPECT_NONFATAL_FAILURE(ended = endProcess(stubborn, 300ms), "did not end within 300 ms of SIGTERM and was killed");
     EXPECT_FALSE(ended);
     EXPECT_EQ(kill(stubborn, 0), -1) << "still there after the kill";
+}
+
+// A started process sees this one's environment with the changes made (set, replaced,
+// removed), writes to its log, and holds none of this process's other descriptors.
+TEST(ProgramDriver, StartsAProcessWithTheChangedEnvironmentAndItsOutputInTheLog)
+{
+    TempFolder folder;
+    ScopedEnvironment kept("QW_PROBE_KEPT", "kept");
+    ScopedEnvironment replaced("QW_PROBE_REPLACED", "old");
+    ScopedEnvironment removed("QW_PROBE_REMOVED", "there");
+    int open[2];
+    ASSERT_EQ(pipe(open), 0);
+    const pid_t pid = startProcess({ "sh", "-c",
+                                       "echo \"$QW_PROBE_KEPT|$QW_PROBE_REPLACED|${QW_PROBE_REMOVED-unset}|$QW_PROBE_NEW\"; "
+                                       "[ -e /proc/self/fd/" + std::to_string(open[0]) + " ] && echo leaked || echo closed" },
+        { "QW_PROBE_REPLACED=new", "QW_PROBE_REMOVED", "QW_PROBE_NEW=added" }, folder.path() / "out.log");
+    close(open[0]);
+    close(open[1]);
+    EXPECT_EQ(exitStatus(pid, patience), std::optional<int>(0));
+    std::ifstream log(folder.path() / "out.log");
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "kept|new|unset|added\nclosed\n");
 }

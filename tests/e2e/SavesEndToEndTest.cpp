@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "ProgramDriver.h"
+#include "ProgramAtNoon.h"
 #include "app/day/Task.h"
 #include "common/SqlColumn.h"
 #include "lib/model/DBHAdapter.h"
@@ -33,39 +33,17 @@ using qw::runtime::Value;
 
 namespace {
 
-constexpr int screenWidth = 1440;
-constexpr int screenHeight = 900;
-
-// The plan screen of the real program, with yesterday's open task "Read the contract"
-// to take over, while the keyboard stays in the form and while saves fail: a full disk
-// (the data folder on a 1 MiB tmpfs in a mount namespace of the test's own) or another
-// program holding the database. The program's clock reads about noon. Pictures are kept
-// as saves-NN-….png.
-class SavesEndToEnd : public ::testing::Test {
+// The plan screen of the real program at noon (ProgramAtNoon.h), with yesterday's open
+// task "Read the contract" to take over, while the keyboard stays in the form and while
+// saves fail: a full disk (the data folder on a 1 MiB tmpfs in a mount namespace of the
+// test's own) or another program holding the database. Pictures are kept as
+// saves-NN-….png.
+class SavesEndToEnd : public ProgramAtNoon {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(XSession::shared().start(true, { screenWidth, screenHeight })) << XSession::shared().failure();
-        const std::time_t now = std::time(nullptr);
-        std::tm utc {};
-        gmtime_r(&now, &utc);
-        offsetHours_ = 12 - utc.tm_hour;
-        zone_ = offsetHours_ == 0 ? "Etc/GMT" : offsetHours_ > 0 ? "Etc/GMT-" + std::to_string(offsetHours_) : "Etc/GMT+" + std::to_string(-offsetHours_);
-        today_ = dayText(now);
-        yesterday_ = dayText(now - 86400);
-        qw::platform::UserDefaults defaults(home_.path() / "config" / "Quindleway" / "defaults.json");
-        defaults.set_value("op", Value::dictionary({ { Value("class"), Value("Op") },
-            { Value("settings"), Value::dictionary({ { Value("idle"), Value(0) }, { Value("dayend_hour"), Value(11) },
-                { Value("dayend_minute"), Value(59) }, { Value("dayend_ampm"), Value("pm") }, { Value("walkthrough"), Value(4) } }) } }));
-        database_ = home_.path() / "data" / "Quindleway" / "quindle_way.db";
-    }
-
     void TearDown() override
     {
-        endProcess(pid_);
         endProcess(holder_);
-        if (HasFailure())
-            std::cerr << "The program's log:\n" << programLog(home_.path());
+        ProgramAtNoon::TearDown();
     }
 
     // Stores yesterday's task, through the record types, in a rollback-journal file.
@@ -80,22 +58,11 @@ protected:
         ASSERT_TRUE(task.saveAt(10));
     }
 
-    std::string dayText(std::time_t t) const
-    {
-        const std::time_t local = t + offsetHours_ * 3600;
-        std::tm tm {};
-        gmtime_r(&local, &tm);
-        char text[16];
-        std::strftime(text, sizeof text, "%Y-%m-%d", &tm);
-        return text;
-    }
-
     static bool within(std::chrono::milliseconds limit, const std::function<bool()>& done)
     {
         return ::within(limit, done, 30ms).has_value();
     }
 
-    std::vector<std::string> query(const std::string& sql) const { return qw::testing::first_column(database_, sql); }
     // "task|detail|why" of today's tasks in stored order.
     std::vector<std::string> today() const
     {
@@ -107,7 +74,7 @@ protected:
     // top where the layout puts it.
     void launchToPlan()
     {
-        pid_ = launchProgram(home_.path(), zone_);
+        launch();
         const std::string id = overlayWindow(pid_);
         ASSERT_FALSE(id.empty()) << "no window of the screen's size";
         ASSERT_TRUE(within(10s, [&] { return mapped(id) && active(id); }));
@@ -187,15 +154,8 @@ protected:
         holder_ = -1;
     }
 
-    TempFolder home_;
-    pid_t pid_ = -1;
     pid_t holder_ = -1;
     int holderInput_ = -1;
-    int offsetHours_ = 0;
-    std::string zone_;
-    std::string today_;
-    std::string yesterday_;
-    std::filesystem::path database_;
     double top_ = 0;
     int shots_ = 0;
 };
@@ -289,7 +249,7 @@ TEST_F(SavesEndToEnd, AStartOnADatabaseHeldByAnotherProgramSaysSoAndLeavesItAlon
     std::ifstream file(database_, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(file)), {});
     const auto before = std::chrono::steady_clock::now();
-    pid_ = launchProgram(home_.path(), zone_);
+    launch();
     const auto status = exitStatus(pid_, 15s);
     std::cout << "the start gave up after "
               << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before).count() << " ms\n";

@@ -19,41 +19,6 @@
 
 namespace {
 
-pid_t spawn(const std::vector<std::string>& argv, int stdoutFd = -1)
-{
-    pid_t pid = fork();
-    if (pid == 0) {
-        int devnull = open("/dev/null", O_WRONLY);
-        dup2(devnull, STDERR_FILENO);
-        if (stdoutFd >= 0)
-            dup2(stdoutFd, STDOUT_FILENO);
-        std::vector<char*> args;
-        for (auto& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-void terminate(pid_t& pid)
-{
-    if (pid <= 0)
-        return;
-    kill(pid, SIGTERM);
-    for (int i = 0; i < 100; ++i) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid) {
-            pid = -1;
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    pid = -1;
-}
-
 // The display of a test process goes at its end.
 class StopXSession : public ::testing::Environment {
 public:
@@ -73,75 +38,22 @@ bool XSession::start(bool compositor, ScreenSize size)
 {
     if (isRunning() && size == m_size)
         return !compositor || hasCompositor();
-    if (isRunning())
-        stop();
     m_size = size;
-    // Xvfb writes the display number it chose to the given descriptor once it is ready.
-    // Servers starting at the same moment (tests run side by side) can choose the same
-    // free number, and all but one then end: another try chooses again.
-    std::string number;
-    for (int attempt = 0; attempt < 5 && number.empty(); ++attempt) {
-        int fds[2];
-        if (pipe(fds) != 0) {
-            m_failure = "no pipe";
-            return false;
-        }
-        m_xvfb = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                        std::to_string(size.width) + "x" + std::to_string(size.height) + "x24", "-nolisten", "tcp",
-                        "-noreset"});
-        close(fds[1]);
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (number.empty()) {
-            terminate(m_xvfb);
-            std::this_thread::sleep_for(std::chrono::milliseconds(50 + 100 * attempt));
-        }
+    const bool started
+        = m_display.start({ .width = size.width, .height = size.height, .compositor = compositor }, patience, pumpingWait);
+    if (started) {
+        setenv("DISPLAY", m_display.name().c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
     }
-    if (number.empty()) {
-        m_failure = "Xvfb did not start";
-        return false;
-    }
-    m_display = ":" + number;
-    setenv("DISPLAY", m_display.c_str(), 1);
-    unsetenv("WAYLAND_DISPLAY");
-    if (compositor) {
-        m_compositor = spawn({"xcompmgr"});
-        // Ready once it owns the compositing manager selection of the screen.
-        bool owned = false;
-        if (Display* display = XOpenDisplay(m_display.c_str())) {
-            const Atom selection = XInternAtom(display, "_NET_WM_CM_S0", False);
-            owned = pumpUntil([&] { return XGetSelectionOwner(display, selection) != None; }, patience,
-                std::chrono::milliseconds(25));
-            XCloseDisplay(display);
-        }
-        if (!owned) {
-            m_failure = "xcompmgr did not start";
-            stop();
-            return false;
-        }
-    }
-    m_wm = spawn({"openbox", "--sm-disable"});
-    // The window manager is ready once it answers as one.
-    if (pumpUntil([] { return runCommand({"wmctrl", "-m"}) == 0; }, patience, std::chrono::milliseconds(25)))
-        return true;
-    m_failure = "openbox did not start";
-    stop();
-    return false;
+    return started;
 }
 
-void XSession::stop()
-{
-    terminate(m_wm);
-    terminate(m_compositor);
-    terminate(m_xvfb);
-}
+void XSession::stop() { m_display.stop(); }
 
 ScreenCapture XSession::capture() const
 {
     ScreenCapture shot;
-    Display* display = XOpenDisplay(m_display.c_str());
+    Display* display = XOpenDisplay(m_display.name().c_str());
     if (!display)
         return shot;
     const Window root = DefaultRootWindow(display);
@@ -210,6 +122,11 @@ bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
         } while (std::chrono::steady_clock::now() < next);
     }
     return true;
+}
+
+bool pumpingWait(const std::function<bool()>& done, std::chrono::milliseconds limit)
+{
+    return pumpUntil(done, limit, std::chrono::milliseconds(25));
 }
 
 void pumpFor(std::chrono::milliseconds time)

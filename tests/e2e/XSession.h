@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "common/display/PrivateDisplay.h"
+
 // What the screen showed at one moment: 0xRRGGBB per pixel, rows from the top.
 struct ScreenCapture {
     int width = 0;
@@ -31,32 +33,26 @@ struct ScreenSize {
     bool operator==(const ScreenSize&) const = default;
 };
 
-// A private X display for the end-to-end tests: Xvfb on a display number it picks
-// itself (1024 × 768 unless asked otherwise, 24 bits), optionally with a compositor
-// (plain xcompmgr, started first: its options for shadows and fades would change
-// pixels), and openbox as the window manager (EWMH, several desktops). Started once per
-// test process and stopped at its end; DISPLAY points to it meanwhile. A start that asks
-// for another screen size than the running display's starts a new one.
+// The private X display of the end-to-end tests (common/display/PrivateDisplay.h),
+// 1024 × 768 unless asked otherwise. Started once per test process and stopped at its
+// end; DISPLAY points to it meanwhile. A start that asks for another screen size than the
+// running display's starts a new one.
 class XSession {
 public:
     static XSession& shared();
     bool start(bool compositor = false, ScreenSize size = {});
     void stop();
     ScreenSize size() const { return m_size; }
-    bool isRunning() const { return m_xvfb > 0 && m_wm > 0; }
-    bool hasCompositor() const { return m_compositor > 0; }
+    bool isRunning() const { return m_display.running(); }
+    bool hasCompositor() const { return m_display.hasCompositor(); }
     // The screen as it is now (what the compositor made of the windows, when there is one).
     ScreenCapture capture() const;
-    const std::string& display() const { return m_display; }
-    const std::string& failure() const { return m_failure; }
+    const std::string& display() const { return m_display.name(); }
+    const std::string& failure() const { return m_display.failure(); }
 
 private:
-    pid_t m_xvfb = -1;
-    pid_t m_wm = -1;
-    pid_t m_compositor = -1;
+    PrivateDisplay m_display;
     ScreenSize m_size;
-    std::string m_display;
-    std::string m_failure;
 };
 
 // How long a test waits at most for something a window, the desktop or the program does:
@@ -70,6 +66,8 @@ int runCommand(const std::vector<std::string>& argv, std::string* output = nullp
 // again after each `poll`.
 bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = patience,
     std::chrono::milliseconds poll = std::chrono::milliseconds(2));
+// pumpUntil asking every 25 ms: how the test process waits for a private display's parts.
+bool pumpingWait(const std::function<bool()>& done, std::chrono::milliseconds limit);
 // Whether `done` answers true within the limit (the GLib loop turning meanwhile).
 bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = patience);
 // A part of the screen, in pixels; empty means the whole screen.

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+// What a private display is made of.
+struct DisplayOptions {
+    int width = 1024;
+    int height = 768;
+    // xcompmgr, plain: its options for shadows and fades would change pixels.
+    bool compositor = false;
+    // Without it the X server has no MIT-SCREEN-SAVER extension, hence no idle time.
+    bool screenSaver = true;
+};
+
+// A private X display: Xvfb (24 bits) on a display number it picks itself, optionally
+// with a compositor, and openbox as the window manager (EWMH, several desktops). Each
+// part is waited for until it is ready; `start` leaves this process's DISPLAY alone
+// (`name` tells it). Stopped with the object.
+class PrivateDisplay {
+public:
+    // Asks `done` until it answers true or the limit has passed; answers whether it did.
+    using Wait = std::function<bool(const std::function<bool()>& done, std::chrono::milliseconds limit)>;
+    // Asks every 25 ms, sleeping between.
+    static bool sleepUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
+
+    PrivateDisplay() = default;
+    PrivateDisplay(const PrivateDisplay&) = delete;
+    PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+    ~PrivateDisplay() { stop(); }
+
+    // False, with `failure` saying what did not start, when a part was not ready within
+    // the limit; what had started is stopped then.
+    bool start(const DisplayOptions& options, std::chrono::milliseconds limit = std::chrono::seconds(30),
+        const Wait& wait = sleepUntil);
+    void stop();
+    bool running() const { return m_server > 0 && m_windowManager > 0; }
+    bool hasCompositor() const { return m_compositor > 0; }
+    const DisplayOptions& options() const { return m_options; }
+    // ":N"
+    const std::string& name() const { return m_name; }
+    const std::string& failure() const { return m_failure; }
+    pid_t server() const { return m_server; }
+
+private:
+    pid_t m_server = -1;
+    pid_t m_compositor = -1;
+    pid_t m_windowManager = -1;
+    DisplayOptions m_options;
+    std::string m_name;
+    std::string m_failure;
+};
