@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "lib/conveniences/Registration.h"
+#include "lib/web/ServerClasses.h"
 #include "lib/web/client/ClientClasses.h"
 
 namespace qw::web {
@@ -12,6 +13,7 @@ void registerLibrary()
     static std::once_flag once;
     std::call_once(once, [] {
         conveniences::registerLibrary();
+        registerServerClasses();
         client::registerClientClasses();
     });
 }

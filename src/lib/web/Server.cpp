@@ -44,6 +44,8 @@ bool Server::start_server()
 {
     if (environment_ == "test")
         return true;
+    add_static_handler();
+    add_app_handlers();
     return start();
 }
 
@@ -53,9 +55,7 @@ bool Server::start()
     if (running_)
         return false;
     const int port = this->port();
-    auto server = std::make_unique<EmbeddedServer>();
-    add_app_handlers(*server);
-    auto loop = std::make_unique<ConnectionLoop>(*server,
+    auto loop = std::make_unique<ConnectionLoop>(server(),
         ConnectionLoop::Limits { .max_head = request_checks::max_head, .max_body = request_checks::max_body });
     if (!loop->listen("127.0.0.1", port)) {
         platform::Log::write("web server: cannot listen on 127.0.0.1 port " + std::to_string(port));
@@ -65,7 +65,6 @@ bool Server::start()
         platform::Log::write("web server: no IPv6 loopback listener on port " + std::to_string(port)
             + "; serving on 127.0.0.1 only");
     loop->start();
-    server_ = std::move(server);
     loop_ = std::move(loop);
     running_ = true;
     return true;
@@ -77,7 +76,6 @@ void Server::stop()
     if (loop_)
         loop_->stop();
     loop_.reset();
-    server_.reset();
     running_ = false;
 }
 
@@ -86,8 +84,12 @@ bool Server::listens_on_ipv6() const
     return loop_ && loop_->listener_count() > 1;
 }
 
-void Server::add_app_handlers(httplib::Server& server) const
+EmbeddedServer& Server::server()
 {
+    if (server_)
+        return *server_;
+    server_ = std::make_unique<EmbeddedServer>();
+    EmbeddedServer& server = *server_;
     // Replies are small and go out at once: without this, a client that keeps its
     // connection waits on the acknowledgement delay of every request.
     server.set_tcp_nodelay(true);
@@ -125,13 +127,16 @@ void Server::add_app_handlers(httplib::Server& server) const
     });
     // The library answers 400 to a request it cannot read, and then reads on from wherever
     // it stopped: the connection ends instead. It also takes a method it does not know for
-    // a bad request: that is 405, as for the methods it knows and no route takes.
+    // a bad request: that is 405, as for the methods it knows and no handler takes (which
+    // the library answers 404 without a body; the route table's own 404 has one).
     server.set_error_handler(httplib::Server::HandlerWithResponse(
         [](const httplib::Request& raw, httplib::Response& response) {
             if (response.status == 400 || response.status == 414) {
                 if (request_checks::has_unknown_method(raw))
                     response.status = 405;
                 EmbeddedServer::close_after_reply(raw);
+            } else if (response.status == 404 && response.body.empty()) {
+                response.status = 405;
             }
             return httplib::Server::HandlerResponse::Unhandled;
         }));
@@ -139,6 +144,17 @@ void Server::add_app_handlers(httplib::Server& server) const
         log(raw, "failed");
         answer_error(response);
     });
+    return server;
+}
+
+void Server::add_app_handlers()
+{
+    std::lock_guard lock(start_mutex_);
+    // The handler threads read the handlers without a lock: they change only while the
+    // server is stopped.
+    if (app_handlers_added_ || running_)
+        return;
+    EmbeddedServer& server = this->server();
     for (HttpMethod method : kHttpMethods) {
         auto handler = [this, method](const httplib::Request& raw, httplib::Response& response) {
             dispatch(method, raw, response);
@@ -151,13 +167,26 @@ void Server::add_app_handlers(httplib::Server& server) const
         case HttpMethod::del: server.Delete(".*", handler); break;
         }
     }
+    app_handlers_added_ = true;
+}
+
+std::optional<Route> Server::find_route(HttpMethod method, std::string_view path) const
+{
+    const Route* route = routes_.find(method, path);
+    return route ? std::optional<Route>(*route) : std::nullopt;
+}
+
+std::optional<std::string> Server::layout_page(const std::string& name) const
+{
+    const RouteTable::Layout* block = routes_.find_layout(name);
+    return block ? std::optional<std::string>((*block)()) : std::nullopt;
 }
 
 void Server::dispatch(HttpMethod method, const httplib::Request& raw, httplib::Response& response) const
 {
     try {
         const Request request(raw);
-        const Route* route = routes_.find(method, request.path());
+        const std::optional<Route> route = find_route(method, request.path());
         if (!route || !route->handler) {
             response.status = 404;
             response.set_content(std::string(not_found_page), kHtml);
@@ -166,6 +195,11 @@ void Server::dispatch(HttpMethod method, const httplib::Request& raw, httplib::R
         HandlerResult result = route->handler(request);
         const bool is_json = std::holds_alternative<nlohmann::ordered_json>(result);
         const ResponseType type = route->response_type.value_or(is_json ? ResponseType::json : ResponseType::html);
+        if (type == ResponseType::unknown) {
+            log(raw, "has a response type the server cannot write");
+            answer_error(response);
+            return;
+        }
         if (type == ResponseType::html) {
             const auto* text = std::get_if<std::string>(&result);
             if (!text) {
@@ -199,10 +233,12 @@ void Server::dispatch(HttpMethod method, const httplib::Request& raw, httplib::R
 
 std::string Server::apply_layout(const std::string& content, const std::optional<std::string>& layout) const
 {
-    const RouteTable::Layout* block = layout ? routes_.find_layout(*layout) : nullptr;
-    if (!block)
-        return content;
-    std::string page = (*block)();
+    const std::optional<std::string> page = layout ? layout_page(*layout) : std::nullopt;
+    return page ? place_content(*page, content) : content;
+}
+
+std::string Server::place_content(const std::string& page, const std::string& content)
+{
     // The placeholder is always the main one, whatever the layout's name.
     const std::string placeholder = RouteTable::content("main");
     std::string out;

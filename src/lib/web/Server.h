@@ -63,9 +63,24 @@ public:
     void set_port(int port) { port_ = port; }
 
     // Starts listening on port(); true when it listens (or in the test environment),
-    // false when it already runs or the port cannot be taken on 127.0.0.1.
+    // false when it already runs or the port cannot be taken on 127.0.0.1. Its steps are
+    // add_static_handler(), add_app_handlers() and start().
     bool start_server();
     bool on_launch() override { return start_server(); }
+
+    // The embedded server that answers the requests: made and set up (limits, refusals,
+    // errors) on the first call, kept for the server's life. Main thread.
+    EmbeddedServer& server();
+    // The program's bundle has no "assets" folder, so no directory handler is added: there
+    // would be no files to serve, and the GET handler, added after it and tried first,
+    // takes every GET path all the same.
+    void add_static_handler() { }
+    // Adds the handlers of the five methods, each answering from the route table. Once per
+    // embedded server (added again they would behave the same), and not while it runs.
+    void add_app_handlers();
+    // Listens on port() on the loopback addresses; false when it already runs or the port
+    // cannot be taken on 127.0.0.1. Without add_app_handlers() every request gets 405.
+    bool start();
 
     // Stops listening on both addresses, ends every connection, and waits for the handlers
     // that run.
@@ -77,16 +92,23 @@ public:
     // The content placed into the named layout ("%CONTENT-main%" marks its place), or the
     // content unchanged when no layout of that name is declared.
     std::string apply_layout(const std::string& content, const std::optional<std::string>& layout) const;
+    // The page with every "%CONTENT-main%" replaced by the content.
+    static std::string place_content(const std::string& page, const std::string& content);
 
     // Answers one request from the route table; `method` is the dispatcher's method.
     void dispatch(HttpMethod method, const httplib::Request& raw, httplib::Response& response) const;
 
     static constexpr std::string_view not_found_page = "<h1>404 not found</h1>";
 
-private:
-    void add_app_handlers(httplib::Server& server) const;
-    bool start();
+protected:
+    // The route of a method and exact path, read afresh for every request on the handler
+    // threads; by default from routes().
+    virtual std::optional<Route> find_route(HttpMethod method, std::string_view path) const;
+    // The page of the layout of that name, built afresh for every request that uses it;
+    // nothing when no such layout is declared. By default from routes().
+    virtual std::optional<std::string> layout_page(const std::string& name) const;
 
+private:
     RouteTable routes_;
     std::string environment_;
     std::optional<int> port_;
@@ -94,6 +116,7 @@ private:
     std::unique_ptr<EmbeddedServer> server_;
     std::unique_ptr<ConnectionLoop> loop_;
     std::atomic<bool> running_ { false };
+    bool app_handlers_added_ = false;
 };
 
 } // namespace qw::web
