@@ -2,13 +2,12 @@
 
 #include "app/Globals.h"
 #include "app/day/Op.h"
+#include "app/screens/ScreenStyles.h"
 #include "app/shell/PanelController.h"
 #include "app/shell/WindowController.h"
 #include "lib/layout/Registration.h"
 #include "platform/classes/PlatformValues.h"
 #include "platform/foundation/PlatformClasses.h"
-#include "platform/graphics/Colour.h"
-#include "platform/graphics/Font.h"
 #include "platform/views/View.h"
 #include "runtime/Call.h"
 #include "runtime/Runtime.h"
@@ -21,7 +20,6 @@ using runtime::Value;
 
 namespace {
 
-Value colour(double r, double g, double b) { return platform::colourValue(platform::Colour::from_bytes(r, g, b)); }
 Value sym(const char* name) { return Value::symbol(name); }
 
 } // namespace
@@ -49,16 +47,7 @@ void SuccessLayout::layout()
 
 void SuccessLayout::title_style()
 {
-    s("insertText", "You've Completed All Your Tasks!");
-    s("editable", false);
-    s("font", platform::fontValue(platform::Font::title(24)));
-    s("textColor", colour(190, 203, 185));
-    s.constraints([this] {
-        s("top", 15);
-        s("width", 500);
-        s("left", 18);
-        s("height", 55);
-    });
+    titleStyle(*this, "You've Completed All Your Tasks!", { .top = 15, .left = 18, .width = 500, .height = 55 });
 }
 
 void SuccessLayout::text_style()
@@ -67,25 +56,14 @@ void SuccessLayout::text_style()
         "Congrats, you've completed all your tasks for the day! Pretty impressive.\n\nYou can either add more tasks or you can tell "
         "Quindleway to leave you alone until it's time to plan for tomorrow.");
     s("editable", false);
-    s("font", platform::fontValue(platform::Font::named("Avenir Next", 16).value_or(platform::Font::system(16))));
-    s("textColor", colour(165, 165, 165));
-    s.constraints([this] {
-        s("top", 70);
-        s("width", 500);
-        s("left", 18);
-        s("height", 200);
-    });
+    s("font", faceValue("Avenir Next", 16));
+    s("textColor", rgbValue(165, 165, 165));
+    placeStyle(*this, { .top = 70, .left = 18, .width = 500, .height = 200 });
 }
 
 void SuccessLayout::footer_button_style()
 {
-    s("width", 600);
-    s("height", 55);
-    s("left", 0);
-    s("bottom", 0);
-    s("addButton:", Value::dictionary({ { sym("text"), Value("Add More Tasks") }, { sym("target"), m_controller } }));
-    s("addButton:", Value::dictionary({ { sym("text"), Value("I'm Done for the Day!") }, { sym("target"), m_controller } }));
-    s("drawButtons");
+    footerStyle(*this, m_controller, { "Add More Tasks", "I'm Done for the Day!" });
 }
 
 runtime::Class& SuccessController::classObject()

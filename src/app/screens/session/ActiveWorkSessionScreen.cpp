@@ -8,6 +8,7 @@
 #include "app/activity/SimpleTimer.h"
 #include "app/activity/WorkSessionController.h"
 #include "app/day/Task.h"
+#include "app/screens/ScreenStyles.h"
 #include "app/shell/PanelController.h"
 #include "app/shell/WindowController.h"
 #include "lib/layout/Constraint.h"
@@ -17,8 +18,6 @@
 #include "platform/controls/TextView.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PlatformClasses.h"
-#include "platform/graphics/Colour.h"
-#include "platform/graphics/Font.h"
 #include "platform/views/View.h"
 #include "runtime/Call.h"
 #include "runtime/Runtime.h"
@@ -31,13 +30,8 @@ using runtime::Value;
 
 namespace {
 
-Value colour(double r, double g, double b) { return platform::colourValue(platform::Colour::from_bytes(r, g, b)); }
 Value sym(const char* name) { return Value::symbol(name); }
 Value classNamed(const char* name) { return runtime::Runtime::instance().classNamed(name).self(); }
-Value face(const char* name, double size)
-{
-    return platform::fontValue(platform::Font::named(name, size).value_or(platform::Font::system(size)));
-}
 
 } // namespace
 
@@ -84,73 +78,25 @@ void ActiveWorkSessionLayout::layout()
 
 void ActiveWorkSessionLayout::title_style()
 {
-    s("insertText", "You're Working On:");
-    s("alignCenter");
-    s("editable", false);
-    s("font", platform::fontValue(platform::Font::title(24)));
-    s("textColor", colour(190, 203, 185));
-    s.constraints([this] {
-        s("top", 18);
-        s("left", 0);
-        s("width", 600);
-        s("height", 55);
-    });
+    titleStyle(*this, "You're Working On:", { .top = 18, .left = 0, .width = 600, .height = 55 }, TitleAlignment::Centred);
 }
 
-void ActiveWorkSessionLayout::task_style()
-{
-    s("fillColor", colour(242, 244, 238));
-    s("opaque", true);
-    s.constraints([this] {
-        s("top", 70);
-        s("left", 0);
-        s("width", 600);
-        s("height", 227);
-    });
-}
-
-void ActiveWorkSessionLayout::task_name_style()
-{
-    s("font", face("Avenir Next Medium", 28));
-    s("textColor", colour(134, 144, 121));
-    s("backgroundColor", platform::colourValue(platform::Colour::clear()));
-    s("insertText", "Task Name");
-    s("alignCenter");
-    s("editable", false);
-    s.constraints([this] {
-        s("top", 30);
-        s("left", 0);
-        s("width", 600);
-        s("height", 60);
-    });
-}
+void ActiveWorkSessionLayout::task_style() { taskBoxStyle(*this); }
+void ActiveWorkSessionLayout::task_name_style() { taskNameStyle(*this, 28); }
 
 void ActiveWorkSessionLayout::timer_outer_style()
 {
-    s("fillColor", colour(253, 255, 250));
+    s("fillColor", rgbValue(253, 255, 250));
     s("cornerRadius", 3);
-    s.constraints([this] {
-        s("top", 165);
-        s("left", 125);
-        s("width", 320);
-        s("height", 82);
-    });
+    placeStyle(*this, { .top = 165, .left = 125, .width = 320, .height = 82 });
 }
 
 void ActiveWorkSessionLayout::time_text(double r, double g, double b)
 {
-    s("font", face("Avenir Next Demi Bold", 48));
-    s("textColor", colour(r, g, b));
-    s("backgroundColor", platform::colourValue(platform::Colour::clear()));
     s("insertText", "23m 12s");
     s("alignCenter");
-    s("editable", false);
-    s.constraints([this] {
-        s("top", 10);
-        s("left", 0);
-        s("width", 320);
-        s("height", 60);
-    });
+    readOnlyTextStyle(*this, faceValue("Avenir Next Demi Bold", 48), rgbValue(r, g, b));
+    placeStyle(*this, { .top = 10, .left = 0, .width = 320, .height = 60 });
 }
 
 void ActiveWorkSessionLayout::timer_basetime_style()
@@ -160,7 +106,7 @@ void ActiveWorkSessionLayout::timer_basetime_style()
 
 void ActiveWorkSessionLayout::timer_progress_style()
 {
-    s("fillColor", colour(115, 126, 102));
+    s("fillColor", rgbValue(115, 126, 102));
     s("cornerRadius", 3);
     s.constraints([this] {
         s("top", 0);
@@ -177,13 +123,7 @@ void ActiveWorkSessionLayout::timer_progtime_style()
 
 void ActiveWorkSessionLayout::button_footer_style()
 {
-    s("width", 600);
-    s("height", 55);
-    s("bottom", 0);
-    s("left", 0);
-    for (const char* text : { "Get to Work", "Stop Early", "Task Complete!" })
-        s("addButton:", Value::dictionary({ { sym("text"), Value(text) }, { sym("target"), m_controller }, { sym("fontSize"), Value(17) } }));
-    s("drawButtons");
+    footerStyle(*this, m_controller, { "Get to Work", "Stop Early", "Task Complete!" }, 17);
 }
 
 runtime::Class& ActiveWorkSessionController::classObject()

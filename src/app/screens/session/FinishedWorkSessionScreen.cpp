@@ -4,8 +4,10 @@
 
 #include "app/Globals.h"
 #include "app/controls/LongText.h"
+#include "app/controls/Palette.h"
 #include "app/activity/WorkSessionController.h"
 #include "app/controls/QWRatingSelector.h"
+#include "app/screens/ScreenStyles.h"
 #include "app/shell/PanelController.h"
 #include "lib/layout/Registration.h"
 #include "lib/model/Record.h"
@@ -13,8 +15,6 @@
 #include "platform/controls/TextView.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PlatformClasses.h"
-#include "platform/graphics/Colour.h"
-#include "platform/graphics/Font.h"
 #include "platform/views/View.h"
 #include "runtime/Call.h"
 #include "runtime/Runtime.h"
@@ -27,13 +27,8 @@ using runtime::Value;
 
 namespace {
 
-Value colour(double r, double g, double b) { return platform::colourValue(platform::Colour::from_bytes(r, g, b)); }
 Value sym(const char* name) { return Value::symbol(name); }
 Value classNamed(const char* name) { return runtime::Runtime::instance().classNamed(name).self(); }
-Value medium(double size)
-{
-    return platform::fontValue(platform::Font::named("Avenir Next Medium", size).value_or(platform::Font::system(size)));
-}
 
 } // namespace
 
@@ -73,81 +68,24 @@ void FinishedWorkSessionLayout::layout()
 
 void FinishedWorkSessionLayout::title_style()
 {
-    s("insertText", "Nice Job, Session Complete!");
-    s("alignCenter");
-    s("editable", false);
-    s("font", platform::fontValue(platform::Font::title(24)));
-    s("textColor", colour(190, 203, 185));
-    s.constraints([this] {
-        s("top", 18);
-        s("left", 0);
-        s("width", 600);
-        s("height", 55);
-    });
+    titleStyle(*this, "Nice Job, Session Complete!", { .top = 18, .left = 0, .width = 600, .height = 55 }, TitleAlignment::Centred);
 }
 
-void FinishedWorkSessionLayout::task_style()
-{
-    s("fillColor", colour(242, 244, 238));
-    s("opaque", true);
-    s.constraints([this] {
-        s("top", 70);
-        s("left", 0);
-        s("width", 600);
-        s("height", 227);
-    });
-}
-
-void FinishedWorkSessionLayout::task_name_style()
-{
-    s("font", medium(24));
-    s("textColor", colour(134, 144, 121));
-    s("backgroundColor", platform::colourValue(platform::Colour::clear()));
-    s("insertText", "Task Name");
-    s("alignCenter");
-    s("editable", false);
-    s.constraints([this] {
-        s("top", 30);
-        s("left", 0);
-        s("width", 600);
-        s("height", 60);
-    });
-}
+void FinishedWorkSessionLayout::task_style() { taskBoxStyle(*this); }
+void FinishedWorkSessionLayout::task_name_style() { taskNameStyle(*this, 24); }
 
 void FinishedWorkSessionLayout::rate_label_style()
 {
-    s("font", medium(18));
-    s("textColor", colour(134, 144, 121));
-    s("backgroundColor", platform::colourValue(platform::Colour::clear()));
     s("insertText", "How focused & effective were you during that session?");
-    s("editable", false);
-    s.constraints([this] {
-        s("top", 90);
-        s("left", 20);
-        s("width", 600);
-        s("height", 60);
-    });
+    readOnlyTextStyle(*this, faceValue("Avenir Next Medium", 18), platform::colourValue(Palette::Sage));
+    placeStyle(*this, { .top = 90, .left = 20, .width = 600, .height = 60 });
 }
 
-void FinishedWorkSessionLayout::rate_selector_style()
-{
-    s.constraints([this] {
-        s("top", 125);
-        s("left", 30);
-        s("width", 510);
-        s("height", 78);
-    });
-}
+void FinishedWorkSessionLayout::rate_selector_style() { placeStyle(*this, { .top = 125, .left = 30, .width = 510, .height = 78 }); }
 
 void FinishedWorkSessionLayout::button_footer_style()
 {
-    s("width", 600);
-    s("height", 55);
-    s("bottom", 0);
-    s("left", 0);
-    for (const char* text : { "Back to Tasks", "Start Another Session" })
-        s("addButton:", Value::dictionary({ { sym("text"), Value(text) }, { sym("target"), m_controller }, { sym("fontSize"), Value(17) } }));
-    s("drawButtons");
+    footerStyle(*this, m_controller, { "Back to Tasks", "Start Another Session" }, 17);
 }
 
 runtime::Class& FinishedWorkSessionController::classObject()

@@ -8,6 +8,7 @@
 #include "app/controls/QWTextField.h"
 #include "app/day/Op.h"
 #include "app/day/Task.h"
+#include "app/screens/ScreenStyles.h"
 #include "app/shell/PanelController.h"
 #include "lib/layout/Registration.h"
 #include "lib/model/Record.h"
@@ -15,8 +16,6 @@
 #include "platform/controls/PopUpButton.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PlatformClasses.h"
-#include "platform/graphics/Colour.h"
-#include "platform/graphics/Font.h"
 #include "platform/views/View.h"
 #include "platform/views/Window.h"
 #include "runtime/Call.h"
@@ -30,7 +29,6 @@ using runtime::Value;
 
 namespace {
 
-Value colour(double r, double g, double b) { return platform::colourValue(platform::Colour::from_bytes(r, g, b)); }
 Value sym(const char* name) { return Value::symbol(name); }
 Value classNamed(const char* name) { return runtime::Runtime::instance().classNamed(name).self(); }
 // The identifier of a task record; nil for anything else.
@@ -44,8 +42,6 @@ Value taskId(const Value& task)
         return Value();
     }
 }
-
-Value avenir(double size) { return platform::fontValue(platform::Font::named("Avenir Next", size).value_or(platform::Font::system(size))); }
 
 } // namespace
 
@@ -106,53 +102,19 @@ void StartWorkSessionLayout::layout()
     add(classNamed("QWButtonFooter"), sym("button_footer"));
 }
 
-void StartWorkSessionLayout::labelAt(const char* text, double left)
+void StartWorkSessionLayout::labelAt(double left)
 {
-    s("insertText", text);
-    s("editable", false);
-    s("font", avenir(16));
-    s("textColor", colour(136, 136, 136));
-    s("backgroundColor", platform::colourValue(platform::Colour::clear()));
-    s.constraints([this, left] {
-        s("top", 8);
-        s("left", left);
-        s("width", 500);
-        s("height", 20);
-    });
+    readOnlyTextStyle(*this, faceValue("Avenir Next", 16), rgbValue(136, 136, 136));
+    placeStyle(*this, { .top = 8, .left = left, .width = 500, .height = 20 });
 }
 
-void StartWorkSessionLayout::label_style()
-{
-    s("editable", false);
-    s("font", avenir(16));
-    s("textColor", colour(136, 136, 136));
-    s("backgroundColor", platform::colourValue(platform::Colour::clear()));
-    s.constraints([this] {
-        s("top", 8);
-        s("left", 20);
-        s("width", 500);
-        s("height", 20);
-    });
-}
-
-void StartWorkSessionLayout::inp_style()
-{
-    inp_style(250);
-}
-
-void StartWorkSessionLayout::inp_style(double width)
-{
-    s.constraints([this, width] {
-        s("top", 18);
-        s("left", 25);
-        s("width", width);
-        s("height", 55);
-    });
-}
+void StartWorkSessionLayout::label_style() { labelAt(20); }
+void StartWorkSessionLayout::inp_style() { inp_style(250); }
+void StartWorkSessionLayout::inp_style(double width) { placeStyle(*this, { .top = 18, .left = 25, .width = width, .height = 55 }); }
 
 void StartWorkSessionLayout::row_style()
 {
-    s("fillColor", colour(248, 248, 248));
+    s("fillColor", rgbValue(248, 248, 248));
     s("opaque", true);
     s.constraints([this] {
         s("left", 0);
@@ -161,30 +123,20 @@ void StartWorkSessionLayout::row_style()
     });
 }
 
-void StartWorkSessionLayout::row_alt_style()
-{
-    s("fillColor", colour(253, 253, 253));
-}
+void StartWorkSessionLayout::row_alt_style() { s("fillColor", rgbValue(253, 253, 253)); }
 
 void StartWorkSessionLayout::title_style()
 {
-    s("insertText", "Start a Work Session");
-    s("editable", false);
-    s("font", platform::fontValue(platform::Font::title(24)));
-    s("textColor", colour(190, 203, 185));
-    s.constraints([this] {
-        s("top", 18);
-        s("left", 20);
-        s("width", 450);
-        s("height", 55);
-    });
+    titleStyle(*this, "Start a Work Session", { .top = 18, .left = 20, .width = 450, .height = 55 });
 }
 
-void StartWorkSessionLayout::task_style()
+void StartWorkSessionLayout::rowAt(double top)
 {
     row_style();
-    s.constraints([this] { s("top", 70); });
+    s.constraints([this, top] { s("top", top); });
 }
+
+void StartWorkSessionLayout::task_style() { rowAt(70); }
 
 void StartWorkSessionLayout::task_label_style()
 {
@@ -205,9 +157,8 @@ void StartWorkSessionLayout::task_inp_style()
 
 void StartWorkSessionLayout::duration_style()
 {
-    row_style();
+    rowAt(144);
     row_alt_style();
-    s.constraints([this] { s("top", 144); });
 }
 
 void StartWorkSessionLayout::duration_label_style()
@@ -216,58 +167,42 @@ void StartWorkSessionLayout::duration_label_style()
     label_style();
 }
 
+void StartWorkSessionLayout::durationPartAt(double left, double width, const Value& fill, const Value& text)
+{
+    s("fillColor", fill);
+    s("textColor", text);
+    s("font", faceValue("Avenir Next", 16));
+    // One padding for both: the suffix's text stands at the height of the number's.
+    s("vert_padding=", 1);
+    s("bordered", false);
+    target().as<QWNiceTextField>().field()->setBezeled(false);
+    s("cornerRadius", 5);
+    placeStyle(*this, { .top = 35, .left = left, .width = width, .height = 26 });
+}
+
 void StartWorkSessionLayout::duration_inp_style()
 {
-    s("fillColor", colour(255, 255, 255));
-    s("textColor", colour(136, 136, 136));
-    s("font", avenir(16));
+    durationPartAt(25, 50, rgbValue(255, 255, 255), rgbValue(136, 136, 136));
     Value duration = Value(25);
     if (auto& sessions = Globals::work_sesh())
         duration = sessions->settings().asDictionary().get(Value("duration"));
     s("setStringValue:", duration.isNil() ? std::string() : duration.toText());
-    s("vert_padding=", 1);
-    s("bordered", false);
-    target().as<QWNiceTextField>().field()->setBezeled(false);
     s("borderType", static_cast<std::int64_t>(platform::Box::LineBorder));
     s("borderWidth", 1);
-    s("borderColor", colour(191, 191, 191));
-    s("cornerRadius", 5);
+    s("borderColor", rgbValue(191, 191, 191));
     s("delegate", m_controller);
-    s.constraints([this] {
-        s("top", 35);
-        s("left", 25);
-        s("width", 50);
-        s("height", 26);
-    });
     s("updateFieldFrame");
 }
 
 void StartWorkSessionLayout::duration_inp_label_style()
 {
-    s("fillColor", colour(191, 191, 191));
-    s("textColor", colour(255, 255, 255));
-    // The number's padding: the suffix's text stands at the height of the number's.
-    s("vert_padding=", 1);
+    durationPartAt(68, 90, rgbValue(191, 191, 191), rgbValue(255, 255, 255));
     s("editable", false);
     s("setStringValue:", "minutes");
-    s("font", avenir(16));
-    s("bordered", false);
-    target().as<QWNiceTextField>().field()->setBezeled(false);
-    s("cornerRadius", 5);
-    s.constraints([this] {
-        s("top", 35);
-        s("left", 68);
-        s("width", 90);
-        s("height", 26);
-    });
     s("updateFieldFrame");
 }
 
-void StartWorkSessionLayout::extra_style()
-{
-    row_style();
-    s.constraints([this] { s("top", 222); });
-}
+void StartWorkSessionLayout::extra_style() { rowAt(222); }
 
 void StartWorkSessionLayout::block_label_style()
 {
@@ -289,46 +224,29 @@ void StartWorkSessionLayout::block_inp_style()
 
 void StartWorkSessionLayout::notify_label_style()
 {
-    labelAt("Notify Before End", 200);
+    s("insertText", "Notify Before End");
+    labelAt(200);
 }
 
 void StartWorkSessionLayout::notify_inp_style()
 {
     fillDropDown("notify");
-    s.constraints([this] {
-        s("top", 18);
-        s("left", 205);
-        s("width", 150);
-        s("height", 55);
-    });
+    placeStyle(*this, { .top = 18, .left = 205, .width = 150, .height = 55 });
 }
 
 void StartWorkSessionLayout::sound_label_style()
 {
-    labelAt("Sound at End", 380);
+    s("insertText", "Sound at End");
+    labelAt(380);
 }
 
 void StartWorkSessionLayout::sound_inp_style()
 {
     fillDropDown("sound");
-    s.constraints([this] {
-        s("top", 18);
-        s("left", 385);
-        s("width", 150);
-        s("height", 55);
-    });
+    placeStyle(*this, { .top = 18, .left = 385, .width = 150, .height = 55 });
 }
 
-void StartWorkSessionLayout::button_footer_style()
-{
-    s("width", 600);
-    s("height", 55);
-    s("bottom", 0);
-    s("left", 0);
-    s("addButton:", Value::dictionary({ { sym("text"), Value("Start Work Session") }, { sym("target"), m_controller },
-                        { sym("fontSize"), Value(17) } }));
-    s("drawButtons");
-}
+void StartWorkSessionLayout::button_footer_style() { footerStyle(*this, m_controller, { "Start Work Session" }, 17); }
 
 runtime::Class& StartWorkSessionController::classObject()
 {

@@ -47,7 +47,13 @@ public:
     void button_footer_style();
 
 private:
-    void labelAt(const char* text, double left);
+    // The label style at its own left edge.
+    void labelAt(double left);
+    // A row's style at its top.
+    void rowAt(double top);
+    // What the duration's number and its "minutes" suffix share: rounded boxes of one
+    // height whose texts stand at one height.
+    void durationPartAt(double left, double width, const runtime::Value& fill, const runtime::Value& text);
     void fillDropDown(const char* key);
 
     runtime::Value m_controller;
