@@ -1,17 +1,17 @@
 #include "app/screens/settings/SettingsAddSiteLayout.h"
 
 #include "app/Globals.h"
+#include "app/controls/Palette.h"
 #include "app/controls/QWNiceTextField.h"
 #include "app/controls/QWTextField.h"
 #include "app/day/Op.h"
 #include "app/screens/settings/DistractingSites.h"
 #include "app/screens/settings/SettingsDistractionsLayout.h"
-#include "app/screens/settings/SiteButtonStyle.h"
+#include "app/screens/ScreenStyles.h"
+#include "app/screens/settings/SettingsStyles.h"
 #include "lib/layout/Registration.h"
 #include "platform/classes/PlatformValues.h"
 #include "platform/foundation/PlatformClasses.h"
-#include "platform/graphics/Colour.h"
-#include "platform/graphics/Font.h"
 #include "platform/views/View.h"
 #include "runtime/Call.h"
 #include "runtime/Runtime.h"
@@ -24,8 +24,6 @@ using runtime::Value;
 namespace {
 
 Value sym(const char* name) { return Value::symbol(name); }
-Value colour(double r, double g, double b) { return platform::colourValue(platform::Colour::from_bytes(r, g, b)); }
-Value avenir(double size) { return platform::fontValue(platform::Font::named("Avenir Next", size).value_or(platform::Font::system(size))); }
 
 } // namespace
 
@@ -67,35 +65,21 @@ void SettingsAddSiteLayout::layout()
         add(runtime::Runtime::instance().classNamed("QWButton").self(), sym("add_site"));
         add(runtime::Runtime::instance().classNamed("QWButton").self(), sym("cancel"));
     }));
-    box.send(runtime::Symbol("setFillColor:"), { colour(255, 255, 255) });
+    box.send(runtime::Symbol("setFillColor:"), { platform::colourValue(Palette::White) });
 }
 
 void SettingsAddSiteLayout::title_style()
 {
-    s("insertText", "Add a Distracting Site");
-    s("editable", false);
-    s("font", platform::fontValue(platform::Font::title(18)));
-    s("textColor", colour(190, 203, 185));
-    s.constraints([this] {
-        s("width", 450);
-        s("height", 100);
-        s("top", 12);
-        s("left", 16);
-    });
+    titleStyle(*this, "Add a Distracting Site", { .top = 12, .left = 16, .width = 450, .height = 100 }, TitleAlignment::Left, 18);
 }
 
 void SettingsAddSiteLayout::descr_style()
 {
     s("insertText", "Enter a website that distracts you below. It can include a specific subdomain or path.");
     s("editable", false);
-    s("font", avenir(14));
-    s("textColor", colour(134, 144, 121));
-    s.constraints([this] {
-        s("width", 310);
-        s("height", 90);
-        s("top", 40);
-        s("left", 16);
-    });
+    s("font", faceValue("Avenir Next", 14));
+    s("textColor", platform::colourValue(Palette::Sage));
+    placeStyle(*this, { .top = 40, .left = 16, .width = 310, .height = 90 });
 }
 
 void SettingsAddSiteLayout::site_inp_style()
@@ -104,42 +88,23 @@ void SettingsAddSiteLayout::site_inp_style()
         input->field()->setPlaceholderString("Type a site here");
     s("setTarget:", self());
     s("setAction:", "addSite:");
-    s("fillColor", colour(251, 250, 244));
-    s("textColor", colour(134, 144, 121));
-    s("font", avenir(15));
+    s("fillColor", platform::colourValue(Palette::Paper));
+    s("textColor", platform::colourValue(Palette::Sage));
+    s("font", faceValue("Avenir Next", 15));
     s("bordered", false);
     s("cornerRadius", 3);
     s("updateFieldFrame");
-    s.constraints([this] {
-        s("height", 30);
-        s("top", 80);
-        s("left", 20);
-        s("width", 310);
-    });
+    placeStyle(*this, { .top = 80, .left = 20, .width = 310, .height = 30 });
 }
 
 void SettingsAddSiteLayout::add_site_style()
 {
-    siteButtonStyle(*this, "Add Site");
-    s("action", "addSite:");
-    s.constraints([this] {
-        s("top", 118);
-        s("width", 100);
-        s("left", 230);
-        s("height", 26);
-    });
+    siteButtonStyle(*this, "Add Site", "addSite:", 118, 230);
 }
 
 void SettingsAddSiteLayout::cancel_style()
 {
-    siteButtonStyle(*this, "Cancel");
-    s("action", "cancel:");
-    s.constraints([this] {
-        s("top", 118);
-        s("width", 100);
-        s("left", 120);
-        s("height", 26);
-    });
+    siteButtonStyle(*this, "Cancel", "cancel:", 118, 120);
 }
 
 std::shared_ptr<QWNiceTextField> SettingsAddSiteLayout::field() { return get(sym("site_inp")).pointerAs<QWNiceTextField>(); }

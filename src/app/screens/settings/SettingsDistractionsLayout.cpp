@@ -7,12 +7,11 @@
 #include "app/day/Op.h"
 #include "app/screens/settings/DistractingSites.h"
 #include "app/screens/settings/SettingsAddSiteLayout.h"
-#include "app/screens/settings/SiteButtonStyle.h"
+#include "app/screens/ScreenStyles.h"
+#include "app/screens/settings/SettingsStyles.h"
 #include "lib/layout/Registration.h"
 #include "platform/classes/PlatformValues.h"
 #include "platform/foundation/PlatformClasses.h"
-#include "platform/graphics/Colour.h"
-#include "platform/graphics/Font.h"
 #include "platform/views/View.h"
 #include "platform/views/Window.h"
 #include "runtime/Call.h"
@@ -70,18 +69,7 @@ void SettingsDistractionsLayout::layout()
     add(SettingsAddSiteLayout::classObject().self(), sym("add_shell"));
 }
 
-void SettingsDistractionsLayout::label_styles()
-{
-    s("font", platform::fontValue(platform::Font::named("Avenir Next Medium", 16).value_or(platform::Font::system(16, 500))));
-    s("editable", false);
-    s("backgroundColor", platform::colourValue(platform::Colour::clear()));
-    s("textColor", platform::colourValue(platform::Colour::from_bytes(134, 144, 121)));
-    s.constraints([this] {
-        s("width", 550);
-        s("height", 35);
-        s("left", 0);
-    });
-}
+void SettingsDistractionsLayout::label_styles() { settingsLabelStyle(*this); }
 
 void SettingsDistractionsLayout::sites_label_style()
 {
@@ -94,37 +82,18 @@ void SettingsDistractionsLayout::sites_select_style()
 {
     if (auto list = target().pointerAs<QWList>(); list && Globals::op())
         list->setData(DistractingSites(*Globals::op()).entries());
-    s.constraints([this] {
-        s("top", 45);
-        s("width", 350);
-        s("height", 162);
-        s("left", 0);
-    });
+    placeStyle(*this, { .top = 45, .left = 0, .width = 350, .height = 162 });
 }
 
 void SettingsDistractionsLayout::add_site_style()
 {
-    siteButtonStyle(*this, "Add Site");
-    s("action", "addSite:");
-    s.constraints([this] {
-        s("top", 207);
-        s("width", 100);
-        s("left", 0);
-        s("height", 26);
-    });
+    siteButtonStyle(*this, "Add Site", "addSite:", 207, 0);
 }
 
 void SettingsDistractionsLayout::remove_site_style()
 {
-    siteButtonStyle(*this, "Remove Site");
+    siteButtonStyle(*this, "Remove Site", "removeSite:", 207, 100);
     get(sym("sites_select")).send(Symbol("setRemoveBtn:"), { target() });
-    s("action", "removeSite:");
-    s.constraints([this] {
-        s("top", 207);
-        s("width", 100);
-        s("left", 100);
-        s("height", 26);
-    });
 }
 
 void SettingsDistractionsLayout::add_shell_style()

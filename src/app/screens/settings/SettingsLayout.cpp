@@ -2,6 +2,7 @@
 
 #include "app/Globals.h"
 #include "app/controls/QWTabLayout.h"
+#include "app/screens/ScreenStyles.h"
 #include "app/screens/settings/SettingsAutoAppearLayout.h"
 #include "app/screens/settings/SettingsDistractionsLayout.h"
 #include "app/screens/settings/SettingsGeneralLayout.h"
@@ -11,8 +12,6 @@
 #include "lib/layout/StyleCall.h"
 #include "platform/classes/PlatformValues.h"
 #include "platform/foundation/PlatformClasses.h"
-#include "platform/graphics/Colour.h"
-#include "platform/graphics/Font.h"
 #include "platform/views/View.h"
 #include "runtime/Call.h"
 #include "runtime/Runtime.h"
@@ -76,16 +75,7 @@ void SettingsLayout::layout()
 
 void SettingsLayout::title_style()
 {
-    s.constraints([this] {
-        s("width", 450);
-        s("height", 100);
-        s("top", 18);
-        s("left", 20);
-    });
-    s("insertText", "Quindleway Settings");
-    s("editable", false);
-    s("font", platform::fontValue(platform::Font::title(24)));
-    s("textColor", platform::colourValue(platform::Colour::from_bytes(190, 203, 185)));
+    titleStyle(*this, "Quindleway Settings", { .top = 18, .left = 20, .width = 450, .height = 100 });
 }
 
 void SettingsLayout::settings_tabs_style()
@@ -110,14 +100,9 @@ void SettingsLayout::settings_distractions_style() { registerTab("Distractions",
 
 void SettingsLayout::button_footer_style()
 {
-    s("width", 600);
-    s("height", 55);
-    s("bottom", 0);
-    s("left", 0);
     s("boxType", 4);
     s("title", "");
-    s("addButton:", Value::dictionary({ { sym("text"), Value("Done") }, { sym("target"), m_controller } }));
-    s("drawButtons");
+    footerStyle(*this, m_controller, { "Done" });
 }
 
 std::shared_ptr<QWTabLayout> SettingsLayout::tabs()

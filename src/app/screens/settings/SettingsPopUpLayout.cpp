@@ -4,10 +4,10 @@
 
 #include "app/Globals.h"
 #include "app/day/Op.h"
+#include "app/screens/settings/SettingsStyles.h"
 #include "lib/layout/StyleCall.h"
 #include "platform/classes/PlatformValues.h"
 #include "platform/controls/PopUpButton.h"
-#include "platform/graphics/Colour.h"
 #include "platform/graphics/Font.h"
 #include "runtime/Call.h"
 
@@ -33,18 +33,7 @@ void SettingsPopUpLayout::setController(Value controller)
     reapplyAll();
 }
 
-void SettingsPopUpLayout::label_styles()
-{
-    s.constraints([this] {
-        s("width", 550);
-        s("height", 35);
-        s("left", 0);
-    });
-    s("font", platform::fontValue(platform::Font::named("Avenir Next Medium", 16).value_or(platform::Font::system(16, 500))));
-    s("editable", false);
-    s("backgroundColor", platform::colourValue(platform::Colour::clear()));
-    s("textColor", platform::colourValue(platform::Colour::from_bytes(134, 144, 121)));
-}
+void SettingsPopUpLayout::label_styles() { settingsLabelStyle(*this); }
 
 void SettingsPopUpLayout::labelStyle(const char* text, double top)
 {

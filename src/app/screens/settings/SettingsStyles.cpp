@@ -1,5 +1,7 @@
-#include "app/screens/settings/SiteButtonStyle.h"
+#include "app/screens/settings/SettingsStyles.h"
 
+#include "app/controls/Palette.h"
+#include "app/screens/ScreenStyles.h"
 #include "lib/layout/BaseLayout.h"
 #include "platform/classes/AttributedStringObjects.h"
 #include "platform/classes/PlatformValues.h"
@@ -20,8 +22,26 @@ void siteButtonStyle(layout::BaseLayout& layout, const std::string& title)
     s("setRoundedCorners:", 0);
     s("bordered", false);
     s("setTitleTopShift:", -1);
-    s("setOriginalColor:", platform::colourValue(platform::Colour::from_bytes(134, 144, 121)));
-    s("setHighlightColor:", platform::colourValue(platform::Colour::from_bytes(138, 148, 125)));
+    s("setOriginalColor:", platform::colourValue(Palette::Sage));
+    s("setHighlightColor:", rgbValue(138, 148, 125));
+}
+
+void siteButtonStyle(layout::BaseLayout& layout, const std::string& title, const char* action, double top, double left)
+{
+    siteButtonStyle(layout, title);
+    layout.s("action", action);
+    placeStyle(layout, { .top = top, .left = left, .width = 100, .height = 26 });
+}
+
+void settingsLabelStyle(layout::BaseLayout& layout)
+{
+    auto& s = layout.s;
+    readOnlyTextStyle(layout, faceValue("Avenir Next Medium", 16), platform::colourValue(Palette::Sage));
+    s.constraints([&s] {
+        s("width", 550);
+        s("height", 35);
+        s("left", 0);
+    });
 }
 
 } // namespace qw::app
