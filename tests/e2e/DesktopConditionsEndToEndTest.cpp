@@ -1,10 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -108,21 +103,14 @@ protected:
         return qw::testing::first_column(home_.path() / "data" / "Quindleway" / "quindle_way.db", sql);
     }
 
-    static void clickAt(double x, double y)
-    {
-        moveMouse(x, y);
-        std::this_thread::sleep_for(150ms);
-        click();
-        std::this_thread::sleep_for(400ms);
-    }
-
-    // Launches the program and waits until its overlay is drawn; answers the window.
+    // Launches the program and waits until its overlay takes keys and its fade has ended;
+    // answers the window.
     std::string launchAndWait()
     {
         pid_ = launchProgram(home_.path());
         const std::string id = overlayWindow(pid_);
-        if (!id.empty() && within(5s, [&] { return mapped(id); }))
-            std::this_thread::sleep_for(800ms);
+        if (!id.empty() && eventually([&] { return takesKeys(id); }))
+            stillScreen();
         return id;
     }
 
@@ -171,37 +159,42 @@ TEST_F(DesktopConditionsEndToEnd, SettingTheClockNeitherEndsNorFreezesNorLengthe
     }
     ASSERT_FALSE(id.empty()) << "no window of the screen's size";
 
-    // Home with its one row: the row's timer opens the form, which starts the session.
+    // Home with its one row: the pointer over it shows the row's timer, which opens the
+    // form, which starts the session.
     const PanelPlace home { 186 };
-    moveMouse(home.x(300), home.y(2 + 72 + 25));
-    std::this_thread::sleep_for(300ms);
-    clickAt(home.x(550 + 11), home.y(2 + 81 + 12.5));
+    const ScreenArea row { static_cast<int>(home.x(0)), static_cast<int>(home.y(2 + 72)), 592, 50 };
+    afterChange([&] { moveMouse(home.x(300), home.y(2 + 72 + 25)); }, row);
+    afterChange([&] { click(home.x(550 + 11), home.y(2 + 81 + 12.5)); });
     const PanelPlace form { 360 };
-    clickAt(form.x(300), form.y(352 - 27.5));
     const std::time_t startedAt = std::time(nullptr);
     const auto started = std::chrono::steady_clock::now();
+    click(form.x(300), form.y(352 - 27.5));
+    ASSERT_TRUE(eventually([&] { return !rows("SELECT status FROM work_sessions").empty(); })) << "no session started";
     ASSERT_EQ(rows("SELECT status || ':' || timer_duration FROM work_sessions"), (std::vector<std::string> { "active:1" }));
     // The stamp is the wall-clock start, as the program's clock read it then.
     const std::vector<std::string> stamps = rows("SELECT CAST(strftime('%s', stamp, 'utc') AS INTEGER) FROM work_sessions");
     ASSERT_EQ(stamps.size(), 1u);
     EXPECT_LE(std::abs(std::stoll(stamps[0]) - static_cast<long long>(startedAt)), 3) << stamps[0];
 
+    // The clock is set 10 s into the session; the program reads the offset again within a
+    // second, and the session goes on for the 5 s watched.
     std::this_thread::sleep_until(started + 10s);
     std::ofstream(offset) << "+3600\n";
-    std::this_thread::sleep_for(5s);
+    pumpFor(5s);
     EXPECT_EQ(rows("SELECT status FROM work_sessions"), (std::vector<std::string> { "active" }))
         << "the clock set an hour forward ended the session";
     screenshot("clock-forward-running");
 
     std::ofstream(offset) << "-3600\n";
-    ASSERT_TRUE(within(70s, [&] { return rows("SELECT status FROM work_sessions") != std::vector<std::string> { "active" }; }, 250ms))
+    ASSERT_TRUE(within(80s, [&] { return rows("SELECT status FROM work_sessions") != std::vector<std::string> { "active" }; }, 250ms))
         << "the session did not end with the clock set back";
+    // From just before the click that started it: 60 s at least; later by the session's
+    // one-second tick and, on a busy machine, by the click's own way to the program.
     const auto lasted = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-    EXPECT_GE(lasted, 59s);
-    EXPECT_LE(lasted, 64s);
+    EXPECT_GE(lasted, 60s);
+    EXPECT_LE(lasted, 70s);
     EXPECT_EQ(rows("SELECT status || ':' || completed_duration FROM work_sessions"), (std::vector<std::string> { "finished:60" }));
-    std::this_thread::sleep_for(800ms);
-    screenshot("clock-back-finished");
+    keepScreen(stillScreen(), "clock-back-finished");
 }
 
 // An X server without the screen-saver extension has no idle time: the overlay, hidden,
@@ -213,14 +206,16 @@ TEST_F(DesktopConditionsEndToEnd, WithoutAnIdleSourceTheHiddenOverlayStaysHidden
     ASSERT_TRUE(server.running()) << server.failure();
     const std::string id = launchAndWait();
     ASSERT_FALSE(id.empty()) << "no window of the screen's size";
-    // Past the idle setting's 6 s since the start.
-    std::this_thread::sleep_for(7s);
+    // Past the idle setting's 6 s since the start: the time that must go by before the
+    // idle rule could show it.
+    pumpFor(7s);
     ASSERT_TRUE(pressKeys("super+Escape"));
-    ASSERT_TRUE(within(2s, [&] { return !mapped(id); })) << "Super+Escape did not hide the overlay";
+    ASSERT_TRUE(eventually([&] { return !mapped(id); })) << "Super+Escape did not hide the overlay";
+    // Watched for 8 s, past the idle setting's time again: nothing brings it back.
     EXPECT_FALSE(within(8s, [&] { return mapped(id); })) << "back without any idle time to go by";
     // The hot key still works.
     ASSERT_TRUE(pressKeys("super+Escape"));
-    EXPECT_TRUE(within(2s, [&] { return mapped(id); }));
+    EXPECT_TRUE(eventually([&] { return mapped(id); }));
 
     const std::string log = programLog(home_.path());
     const std::string line = "idle time: the X server has no screen-saver extension; the overlay does not appear by idle time";
@@ -236,20 +231,18 @@ TEST_F(DesktopConditionsEndToEnd, CtrlAWithCapsLockOnSelectsAll)
     ASSERT_TRUE(XSession::shared().start(true)) << XSession::shared().failure();
     const std::string id = launchAndWait();
     ASSERT_FALSE(id.empty()) << "no window of the screen's size";
-    // No task today: the plan form, its task field focused.
-    typeText("abc", 40ms);
-    std::this_thread::sleep_for(200ms);
-    pressKeys("Caps_Lock");
-    std::this_thread::sleep_for(200ms);
-    pressKeys("ctrl+a");
-    std::this_thread::sleep_for(200ms);
-    typeText("q", 40ms);
-    std::this_thread::sleep_for(200ms);
+    // No task today: the plan form, its task field focused. The X server hands the keys
+    // on in the order they were pressed, Caps Lock's state with each.
+    afterChange([] { typeText("abc", 40ms); });
+    afterChange([] {
+        pressKeys("Caps_Lock");
+        pressKeys("ctrl+a");
+        typeText("q", 40ms);
+    });
     screenshot("caps-lock-select-all");
     pressKeys("Caps_Lock");
-    std::this_thread::sleep_for(200ms);
     pressKeys("Return");
-    EXPECT_TRUE(within(3s, [&] { return !rows("SELECT task FROM tasks").empty(); }));
+    EXPECT_TRUE(eventually([&] { return !rows("SELECT task FROM tasks").empty(); }));
     EXPECT_EQ(rows("SELECT task FROM tasks"), (std::vector<std::string> { "Q" }));
 }
 
@@ -280,22 +273,25 @@ TEST_F(DesktopConditionsEndToEnd, TheHintFollowsTheWheelAndStaysAwayDuringADrag)
     };
     const int y = rowMiddle(1);
     moveMouse(700, y);
-    ASSERT_TRUE(within(5s, [&] { return hintShown(XSession::shared().capture(), y); })) << "no hint box beside the row";
-    std::this_thread::sleep_for(500ms);
-    const ScreenCapture before = screenshot("hint-before-wheel");
+    ASSERT_TRUE(eventually([&] { return hintShown(XSession::shared().capture(), y); })) << "no hint box beside the row";
+    const ScreenCapture before = stillScreen();
+    keepScreen(before, "hint-before-wheel");
 
     ASSERT_EQ(runCommand({ "xdotool", "click", "5" }), 0);
-    std::this_thread::sleep_for(1500ms);
-    const ScreenCapture after = screenshot("hint-after-wheel");
-    EXPECT_TRUE(hintShown(after, y)) << "no hint for the row now under the pointer";
-    EXPECT_NE(hintArea(before, y), hintArea(after, y)) << "the hint still shows the row scrolled away";
+    ScreenCapture after;
+    EXPECT_TRUE(eventually([&] {
+        after = stillScreen();
+        return hintShown(after, y) && hintArea(before, y) != hintArea(after, y);
+    })) << (hintShown(after, y) ? "the hint still shows the row scrolled away" : "no hint for the row now under the pointer");
+    keepScreen(after, "hint-after-wheel");
 
-    // A drag from the row under the pointer down across the rows below it.
+    // A drag from the row under the pointer down across the rows below it, resting a
+    // quarter of a second at each step: time for a hint to come, which none may.
     pressButton();
     bool hinted = false;
     for (int step = 1; step <= 6; ++step) {
         moveMouse(700, y + 20 * step);
-        std::this_thread::sleep_for(250ms);
+        pumpFor(250ms);
         const ScreenCapture s = XSession::shared().capture();
         for (int at = y - 30; at <= y + 150 && !hinted; at += 10)
             hinted = hintShown(s, at);

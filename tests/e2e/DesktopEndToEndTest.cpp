@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <chrono>
+#include <iostream>
 #include <memory>
 #include <tuple>
 #include <string>
@@ -83,6 +85,31 @@ protected:
     {
         auto* host = hostOf(window);
         return host && host->hasFocus();
+    }
+
+    // Orders the window front and waits until it has the keyboard. A busy window manager
+    // may take the first request for the focus while the window is still being mapped and
+    // let it pass: once the window is on the screen, the request is made again, once a
+    // second. Answers how many requests it took (0 when the focus never came).
+    int takeFocus(const std::shared_ptr<p::Window>& window)
+    {
+        int requests = 1;
+        window->makeKeyAndOrderFront();
+        auto asked = std::chrono::steady_clock::now();
+        const bool took = pumpUntil([&] {
+            if (focused(window))
+                return true;
+            GdkWindow* gdk = gtk_widget_get_window(hostOf(window)->widget());
+            if (gdk && gdk_window_is_viewable(gdk) && std::chrono::steady_clock::now() - asked > 1s) {
+                window->makeKeyAndOrderFront();
+                asked = std::chrono::steady_clock::now();
+                ++requests;
+            }
+            return false;
+        });
+        if (took && requests > 1)
+            std::cout << "the window took the focus at request " << requests << "\n";
+        return took ? requests : 0;
     }
 
     int count(const std::string& action) { return static_cast<int>(std::count(actions.begin(), actions.end(), action)); }
@@ -179,8 +206,7 @@ TEST_F(DesktopEndToEnd, WorkspaceFollowsDesktopsAndAnotherProgramsFullScreenWind
     auto& workspace = p::Workspace::shared();
 
     auto window = makeWindow({0, 0, 300, 200});
-    window->makeKeyAndOrderFront();
-    ASSERT_TRUE(pumpUntil([&] { return focused(window); }));
+    ASSERT_TRUE(takeFocus(window)) << "active: " << activeWindowTitle();
     pumpFor(50ms);
     changes = 0;
 
@@ -209,8 +235,7 @@ TEST_F(DesktopEndToEnd, WorkspaceFollowsDesktopsAndAnotherProgramsFullScreenWind
     EXPECT_EQ(changes, before + 1);
 
     // Our own window taking the focus does not end the other program's full screen.
-    window->makeKeyAndOrderFront();
-    ASSERT_TRUE(pumpUntil([&] { return focused(window); })) << "active: " << activeWindowTitle();
+    ASSERT_TRUE(takeFocus(window)) << "active: " << activeWindowTitle();
     pumpFor(100ms);
     EXPECT_TRUE(workspace.isFullScreenSpaceActive());
     EXPECT_EQ(changes, before + 1);

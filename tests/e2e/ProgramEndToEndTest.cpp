@@ -195,12 +195,20 @@ TEST_F(ProgramEndToEnd, AnotherWindowTakesTheFocusAndItsFullScreenHoldsTheOverla
     const char* argv[] = { "xmessage", "-name", "another", "Another Program", nullptr };
     ASSERT_TRUE(g_spawn_async(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &other, nullptr));
     pids_.push_back(other);
+    // The idle rule (6 s) may show the overlay over a window that is not full screen: the
+    // pointer moves just before each step, as a person's would, so that it is the full
+    // screen that holds the overlay back once the idle time has passed, also where the
+    // steps before took longer than 6 s.
+    auto nudge = [] { runCommand({ "xdotool", "mousemove_relative", "--", "1", "1" }); };
     // xmessage takes its -name as its title.
     ASSERT_TRUE(eventually([&] {
+        nudge();
         runCommand({ "wmctrl", "-a", "another" });
         return !mapped(id);
     })) << "the overlay stayed over the other program";
+    nudge();
     ASSERT_EQ(runCommand({ "wmctrl", "-r", "another", "-b", "add,fullscreen" }), 0);
+    // Watched for 15 s, well past the idle setting's time.
     EXPECT_FALSE(within(15s, [&] { return mapped(id); })) << "shown over a full-screen window";
 }
 

@@ -36,8 +36,9 @@ XSession& XSession::shared()
 
 bool XSession::start(bool compositor, ScreenSize size)
 {
-    if (isRunning() && size == m_size)
-        return !compositor || hasCompositor();
+    // A display of the size asked for serves as it is, unless it lacks the compositor asked for.
+    if (isRunning() && size == m_size && (!compositor || hasCompositor()))
+        return true;
     m_size = size;
     const bool started
         = m_display.start({ .width = size.width, .height = size.height, .compositor = compositor }, patience, pumpingWait);

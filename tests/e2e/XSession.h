@@ -36,7 +36,7 @@ struct ScreenSize {
 // The private X display of the end-to-end tests (common/display/PrivateDisplay.h),
 // 1024 × 768 unless asked otherwise. Started once per test process and stopped at its
 // end; DISPLAY points to it meanwhile. A start that asks for another screen size than the
-// running display's starts a new one.
+// running display's, or for a compositor it lacks, starts a new one.
 class XSession {
 public:
     static XSession& shared();

@@ -54,7 +54,7 @@ EwmhMonitor::EwmhMonitor(GdkDisplay* display, SpaceTracker& tracker, IsOurs isOu
     m_activeWindowAtom = XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False);
     m_stateAtom = XInternAtom(dpy, "_NET_WM_STATE", False);
     m_fullScreenAtom = XInternAtom(dpy, "_NET_WM_STATE_FULLSCREEN", False);
-    GdkWindow* root = gdk_get_default_root_window();
+    GdkWindow* root = gdk_screen_get_root_window(gdk_display_get_default_screen(display));
     gdk_window_set_events(root, GdkEventMask(gdk_window_get_events(root) | GDK_PROPERTY_CHANGE_MASK));
     gdk_window_add_filter(nullptr, &filter, this);
     m_tracker.update(read());
@@ -74,14 +74,17 @@ WindowManagerState EwmhMonitor::read()
         state.currentDesktop = desktop->front();
     if (auto active = longProperty(m_display, root, m_activeWindowAtom, XA_WINDOW); active && !active->empty())
         state.activeWindow = static_cast<unsigned long>(active->front());
-    if (state.activeWindow) {
+    if (state.activeWindow)
         state.activeIsOurs = m_isOurs && m_isOurs(state.activeWindow);
+    // Watched before its state is read: a change the server makes after the read comes as
+    // an event, one made before it is in what is read. Read first, a change in between
+    // (the window made full screen just as it became active) would be lost for good.
+    watch(state.activeIsOurs ? 0 : state.activeWindow);
+    if (state.activeWindow)
         if (auto atoms = longProperty(m_display, state.activeWindow, m_stateAtom, XA_ATOM))
             for (long atom : *atoms)
                 if (static_cast<unsigned long>(atom) == m_fullScreenAtom)
                     state.activeFullScreen = true;
-    }
-    watch(state.activeIsOurs ? 0 : state.activeWindow);
     return state;
 }
 
