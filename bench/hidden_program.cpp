@@ -13,7 +13,8 @@
 //
 // Targets with "auto" 0: CPU time at most twice the bare GTK program's; resident memory
 // at most 86 MB and private dirty memory at most 13 MB, flat (within 256 KiB) from the
-// 10th to the last second.
+// 10th to the last second; one wake-up per second over all threads (each thread's
+// wake-ups are printed, by its name).
 //
 // A small timed driver, not a Google Benchmark: the figures are one long run.
 #include <gio/gio.h>
@@ -28,6 +29,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -82,17 +84,66 @@ Sample sample(pid_t pid)
     return s;
 }
 
+// How often each thread went to sleep and was woken again (the kernel's count of
+// voluntary switches), by thread name: name → {threads, wake-ups}.
+using Wakeups = std::map<std::string, std::pair<int, long>>;
+
+Wakeups wakeups(pid_t pid)
+{
+    Wakeups counts;
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        std::ifstream status(task.path() / "status");
+        long switches = 0;
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                switches = std::stol(line.substr(line.find(':') + 1));
+        auto& entry = counts[name];
+        entry.first += 1;
+        entry.second += switches;
+    }
+    return counts;
+}
+
+// "1.02 per second in 8 threads: quindleway 1.00, gmain 0.00, qw-web-handler (4) 0.00, …";
+// threads that ended between the two counts are left out.
+std::string wakeupRates(const Wakeups& start, const Wakeups& end, double seconds)
+{
+    double total = 0;
+    int threads = 0;
+    std::string each;
+    for (const auto& [name, entry] : end) {
+        const auto before = start.find(name);
+        const double rate = double(entry.second - (before == start.end() ? 0 : before->second.second)) / seconds;
+        total += rate;
+        threads += entry.first;
+        char text[160];
+        std::snprintf(text, sizeof text, "%s%s%s %.2f", each.empty() ? "" : ", ", name.c_str(),
+            entry.first > 1 ? (" (" + std::to_string(entry.first) + ")").c_str() : "", rate);
+        each += text;
+    }
+    char head[80];
+    std::snprintf(head, sizeof head, "%.2f per second in %d threads: ", total, threads);
+    return head + each;
+}
+
 // The floor: a bare GTK program on the display, a window shown for a moment and then
-// hidden, and a one-second timeout, for `seconds`.
-int baseline(double seconds)
+// hidden, and a one-second timeout, for `seconds`. Once the window is hidden it makes the
+// file `ready`, so that the measurement starts after what its showing and hiding woke.
+int baseline(double seconds, const char* ready)
 {
     gdk_set_allowed_backends("x11");
     gtk_init(nullptr, nullptr);
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window), 600, 400);
     gtk_widget_show_all(window);
+    static const char* readyFile = ready;
     g_timeout_add(500, [](gpointer w) -> gboolean {
         gtk_widget_hide(static_cast<GtkWidget*>(w));
+        std::ofstream { readyFile };
         return G_SOURCE_REMOVE;
     }, window);
     int ticks = 0;
@@ -171,7 +222,8 @@ int measure(const std::string& self, const std::string& program, double seconds)
         int interval;
         pid_t pid = -1;
         Sample at10, atEnd, start;
-    } copies[] = { { "auto 0", 0, -1, {}, {}, {} }, { "auto 30", 30, -1, {}, {}, {} } };
+        Wakeups wokenStart, wokenEnd;
+    } copies[] = { { "auto 0", 0, -1, {}, {}, {}, {}, {} }, { "auto 30", 30, -1, {}, {}, {}, {}, {} } };
     for (auto& copy : copies) {
         const fs::path home = root / std::to_string(copy.interval);
         fs::create_directories(home / "config" / "Quindleway");
@@ -188,25 +240,37 @@ int measure(const std::string& self, const std::string& program, double seconds)
     runProcess({ "wmctrl", "-a", "another" });
     std::this_thread::sleep_for(1s);
 
-    const pid_t floor = startProcess({ self, "--baseline", quoted(seconds + 2) });
+    // The floor's window shown and hidden wakes every client of the display watching the
+    // window list: the measurement begins a second after it is hidden.
+    const fs::path floorReady = root / "floor-hidden";
+    const pid_t floor = startProcess({ self, "--baseline", quoted(seconds + 20), floorReady.string() });
+    for (int i = 0; i < 300 && !fs::exists(floorReady); ++i)
+        std::this_thread::sleep_for(50ms);
     std::this_thread::sleep_for(1s);
     const Sample floorStart = sample(floor);
-    for (auto& copy : copies)
+    const Wakeups floorWokenStart = wakeups(floor);
+    for (auto& copy : copies) {
         copy.start = sample(copy.pid);
+        copy.wokenStart = wakeups(copy.pid);
+    }
     const auto begin = std::chrono::steady_clock::now();
     std::this_thread::sleep_until(begin + 10s);
     for (auto& copy : copies)
         copy.at10 = sample(copy.pid);
     std::this_thread::sleep_until(begin + std::chrono::milliseconds(static_cast<long>(seconds * 1000)));
     const Sample floorEnd = sample(floor);
-    for (auto& copy : copies)
+    const Wakeups floorWokenEnd = wakeups(floor);
+    for (auto& copy : copies) {
         copy.atEnd = sample(copy.pid);
+        copy.wokenEnd = wakeups(copy.pid);
+    }
 
     const double floorCpu = floorEnd.cpu - floorStart.cpu;
     std::printf("hidden program over %.0f s, Xvfb with xcompmgr, status item exported\n", seconds);
     std::printf("  bare GTK program, window hidden, one-second timeout: CPU %.4f s, resident %ld KiB, "
                 "proportional (Pss) %ld KiB, private dirty %ld KiB\n",
         floorCpu, floorEnd.residentKiB, floorEnd.proportionalKiB, floorEnd.privateDirtyKiB);
+    std::printf("  bare GTK program: wake-ups %s\n", wakeupRates(floorWokenStart, floorWokenEnd, seconds).c_str());
     auto times = [](double value, double floor) { return floor > 0 ? value / floor : 0.0; };
     for (const auto& copy : copies) {
         const double cpu = copy.atEnd.cpu - copy.start.cpu;
@@ -218,9 +282,10 @@ int measure(const std::string& self, const std::string& program, double seconds)
         std::printf("  %-8s at %.0f s: proportional (Pss) %ld KiB (%.2f x), private dirty %ld KiB (%.2f x)\n", "", seconds,
             copy.atEnd.proportionalKiB, times(double(copy.atEnd.proportionalKiB), double(floorEnd.proportionalKiB)),
             copy.atEnd.privateDirtyKiB, times(double(copy.atEnd.privateDirtyKiB), double(floorEnd.privateDirtyKiB)));
+        std::printf("  %-8s wake-ups %s\n", "", wakeupRates(copy.wokenStart, copy.wokenEnd, seconds).c_str());
     }
     std::printf("  targets with auto 0: CPU at most 2 x the bare GTK program; resident at most 86 MB, private dirty at "
-                "most 13 MB; flat within 256 KiB\n");
+                "most 13 MB; flat within 256 KiB; one wake-up per second\n");
 
     for (auto& copy : copies)
         stopProcess(copy.pid);
@@ -238,7 +303,7 @@ int main(int argc, char** argv)
     const std::string self = fs::canonical("/proc/self/exe").string();
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "--baseline")
-        return baseline(argc > 2 ? std::atof(argv[2]) : 60.0);
+        return baseline(argc > 2 ? std::atof(argv[2]) : 60.0, argc > 3 ? argv[3] : "/dev/null");
     if (mode == "--watcher")
         return watcher();
     if (mode == "--session")

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,6 +64,23 @@ protected:
         long count = 0;
         for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
             ++count;
+        return count;
+    }
+
+    // How often the server's own threads went to sleep and were woken, from the kernel's count.
+    static long server_wakeups()
+    {
+        long count = 0;
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+            std::ifstream comm(task.path() / "comm");
+            std::string name;
+            if (!std::getline(comm, name) || name.rfind("qw-web-", 0) != 0)
+                continue;
+            std::ifstream status(task.path() / "status");
+            for (std::string line; std::getline(status, line);)
+                if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                    count += std::stol(line.substr(line.find(':') + 1));
+        }
         return count;
     }
 
@@ -151,4 +169,26 @@ TEST_F(ServerConnectionsTest, ManyConnectionsCannotShutOutAPoll)
     for (bool ipv6 : addresses())
         EXPECT_EQ(local_http::body_of(poll(ipv6)), "here");
     EXPECT_LE(thread_count() - threads_before, 5);
+}
+
+TEST_F(ServerConnectionsTest, NothingToWaitForLetsItsThreadsSleep)
+{
+    // Right after the start, and again once a served connection has ended and every
+    // deadline it set has passed, the server's threads sleep until a client comes.
+    auto quiet_for_a_second = [] {
+        const long before = server_wakeups();
+        std::this_thread::sleep_for(1200ms);
+        return server_wakeups() - before;
+    };
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(quiet_for_a_second(), 0) << "woken with no client at all";
+    const int client = hold(false);
+    ASSERT_TRUE(local_http::send_text(client, keep_alive_request));
+    EXPECT_EQ(local_http::body_of(local_http::read_reply(client)), "here");
+    ::close(client);
+    held.clear();
+    // The latest deadline the connection set is its keep-alive timeout of 2 s.
+    std::this_thread::sleep_for(2500ms);
+    EXPECT_EQ(quiet_for_a_second(), 0) << "woken after the last connection ended";
+    EXPECT_EQ(local_http::body_of(poll(false)), "here");
 }

@@ -120,7 +120,6 @@ WorkSessionController::WorkSessionController() : settings_(default_settings())
     }
     publish();
     updateMenuitem();
-    arm();
 }
 
 WorkSessionController::~WorkSessionController()
@@ -270,6 +269,8 @@ WorkSessionController::StartResult WorkSessionController::start()
     written_seconds_ = 0;
     notified_ = false;
     publish();
+    arm();
+    guarded("the menu-bar title", [this] { updateMenuitem(); });
     return {};
 }
 
@@ -292,7 +293,9 @@ bool WorkSessionController::end()
     active_session_ = false;
     started_at_.reset();
     notified_ = false;
+    tick_.cancel();
     publish();
+    guarded("the menu-bar title", [this] { updateMenuitem(); });
     try {
         if (!fields.save())
             platform::Log::write("work sessions: the ended session could not be saved");
@@ -377,7 +380,12 @@ void WorkSessionController::arm()
 
 void WorkSessionController::tick()
 {
-    platform::ScopeGuard rearm([this] { arm(); });
+    // Only a running session needs the tick: without one it would wake the program every
+    // second for nothing. end() stops it as well.
+    platform::ScopeGuard rearm([this] {
+        if (active_session_.truthy())
+            arm();
+    });
     guarded("the menu-bar title", [this] { updateMenuitem(); });
     guarded("the reminder", [this] { checkNotification(); });
     guarded("recording the session's progress", [this] { recordProgress(); });

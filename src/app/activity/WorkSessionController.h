@@ -23,7 +23,8 @@ namespace qw::app {
 // blocking, end sound, duration) kept as one JSON text in the `KeyVal` row
 // "work_sesh_settings", the task chosen for the next session, the running and the last
 // finished session, and a one-second chain that refreshes the menu-bar title and sends
-// the end-soon reminder. One lives for the whole process (Globals::work_sesh).
+// the end-soon reminder while a session runs. One lives for the whole process
+// (Globals::work_sesh).
 //
 // Everything runs on the main thread except snapshot(), which the local endpoint's
 // threads read: an immutable copy of the `block` setting and the running session,
@@ -49,8 +50,8 @@ public:
     // {notify: 5, block: 1, sound: "ding", duration: 25}.
     static runtime::Value default_settings();
 
-    // Ends the sessions an earlier run left "active", loads the settings and starts the
-    // one-second chain (on the main run loop).
+    // Ends the sessions an earlier run left "active" and loads the settings. The one-second
+    // chain (on the main run loop) runs from start() to end() only.
     WorkSessionController();
     ~WorkSessionController();
     WorkSessionController(const WorkSessionController&) = delete;
@@ -101,13 +102,15 @@ public:
         explicit operator bool() const { return !refusal; }
     };
 
-    // Starts a session for the chosen task with the current settings. It does not start
+    // Starts a session for the chosen task with the current settings, sets the menu-bar
+    // title and starts the one-second chain. It does not start
     // (and says why, in the answer and in the log) while one runs, without a chosen task,
     // with a duration under one minute or above longest_minutes, or when the record cannot
     // be saved.
     StartResult start();
-    // Ends the running session: "quit" with time left, else "finished" with its sound.
-    // Answers whether a session was ended.
+    // Ends the running session: "quit" with time left, else "finished" with its sound;
+    // stops the one-second chain and empties the menu-bar title. Answers whether a session
+    // was ended.
     bool end();
 
     // Timing runs on the elapsed-time clock from the session's start, so that setting the
@@ -122,8 +125,8 @@ public:
     static std::string timerString(double seconds);
     void playSound(const runtime::Value& sound);
 
-    // Sets the menu-bar title now. The one-second chain, started by the constructor,
-    // calls it at every tick; calling it arms nothing.
+    // Sets the menu-bar title now. The one-second chain of a running session calls it at
+    // every tick; calling it arms nothing.
     void updateMenuitem();
     // Sends the end-soon reminder once per session when it is due.
     void checkNotification();

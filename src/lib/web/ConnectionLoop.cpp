@@ -35,6 +35,8 @@ constexpr milliseconds linger_time { 500 };
 constexpr std::size_t linger_bytes = 256 * 1024;
 // When the process has no descriptor left for a new connection.
 constexpr milliseconds accept_pause { 100 };
+// The sweep time when no connection has a deadline and accepting is not paused.
+constexpr auto nothing_due = std::chrono::steady_clock::time_point::max();
 constexpr std::string_view continue_reply = "HTTP/1.1 100 Continue\r\n\r\n";
 
 void address_of(const sockaddr_storage& address, socklen_t size, std::string& ip, int& port)
@@ -183,11 +185,16 @@ void ConnectionLoop::wake()
 void ConnectionLoop::run()
 {
     now_ = Clock::now();
-    next_sweep_ = now_ + 1s;
+    next_sweep_ = nothing_due;
     epoll_event events[64];
     while (!stopping_) {
-        const auto wait = duration_cast<milliseconds>(next_sweep_ - Clock::now()).count() + 1;
-        const int count = ::epoll_wait(epoll_, events, 64, static_cast<int>(std::clamp<long long>(wait, 0, 1000)));
+        // With nothing due the thread sleeps until a client or the program needs it.
+        int wait = -1;
+        if (next_sweep_ != nothing_due) {
+            const auto left = duration_cast<milliseconds>(next_sweep_ - Clock::now()).count() + 1;
+            wait = static_cast<int>(std::clamp<long long>(left, 0, 60'000));
+        }
+        const int count = ::epoll_wait(epoll_, events, 64, wait);
         if (count < 0 && errno != EINTR) {
             platform::Log::write(std::string("web server: waiting for connections failed: ") + std::strerror(errno));
             break;
@@ -524,7 +531,7 @@ void ConnectionLoop::arm(Connection& connection, Clock::time_point deadline)
 void ConnectionLoop::sweep()
 {
     using Phase = Connection::Phase;
-    next_sweep_ = now_ + 1s;
+    next_sweep_ = nothing_due;
     if (accept_paused_ && now_ >= accepting_again_) {
         accept_paused_ = false;
         for (std::size_t i = 0; i < listeners_.size(); ++i) {

@@ -348,6 +348,8 @@ TEST_F(WorkSessionControllerTest, AFailingTitleDoesNotSilenceTheReminder)
 TEST_F(WorkSessionControllerTest, RefreshingTheTitleArmsNoSecondChain)
 {
     WorkSessionController sessions;
+    sessions.setTask(saved_task("Focus"));
+    ASSERT_TRUE(sessions.start());
     int titles = 0;
     sessions.setMenuBar([&](const std::string&) { ++titles; });
     for (int i = 0; i < 3; ++i)
@@ -363,13 +365,15 @@ TEST_F(WorkSessionControllerTest, TheChainGoesOnAfterAFailingStep)
 {
     qw::platform::LogCapture log;
     WorkSessionController sessions;
+    sessions.setTask(saved_task("Focus"));
     int calls = 0;
     sessions.setMenuBar([&](const std::string&) {
-        if (++calls == 2)
+        if (++calls == 3)
             throw std::runtime_error("menu bar gone");
     });
+    ASSERT_TRUE(sessions.start());  // the first title
     loop_.advance(5s);
-    EXPECT_EQ(calls, 5);
+    EXPECT_EQ(calls, 6);
     EXPECT_TRUE(log.contains("menu bar gone"));
     EXPECT_EQ(loop_.scheduled_timer_count(), 1u);
 }
@@ -401,4 +405,41 @@ TEST_F(WorkSessionControllerTest, APopUpIsFilledWithTheLabelsAndShowsTheStoredVa
     sessions.initDropDown("sound", plain);
     EXPECT_EQ(plain.action(), "");
     EXPECT_THROW(sessions.initDropDown("idle", plain), qw::runtime::ArgumentError);
+}
+
+TEST_F(WorkSessionControllerTest, TheTickRunsOnlyWhileASessionRuns)
+{
+    // Without a session nothing wakes the program: no timer, no title, however long it waits.
+    leftover_session(3min, 25);
+    WorkSessionController sessions;
+    EXPECT_FALSE(sessions.activeSession().truthy()) << "a stored running session is closed at the start";
+    std::vector<std::string> titles;
+    sessions.setMenuBar([&](const std::string& title) { titles.push_back(title); });
+    sessions.setTask(saved_task("Focus"));
+    auto idle_for_a_minute = [&](const char* when) {
+        const auto seen = titles.size();
+        EXPECT_EQ(loop_.scheduled_timer_count(), 0u) << when;
+        loop_.advance(60s);
+        EXPECT_EQ(titles.size(), seen) << when;
+    };
+    idle_for_a_minute("after the start of the program");
+
+    // Each way a session ends stops its tick; the next session ticks again.
+    const struct {
+        const char* name;
+        std::chrono::seconds runs;
+        const char* status;
+    } endings[] = { { "stopped early", 90s, "quit" }, { "ended at its time", 25min, "finished" } };
+    for (const auto& ending : endings) {
+        ASSERT_TRUE(sessions.start()) << ending.name;
+        EXPECT_EQ(titles.back(), "Session: 25m") << ending.name;
+        EXPECT_EQ(loop_.scheduled_timer_count(), 1u) << ending.name;
+        const auto before = titles.size();
+        loop_.advance(ending.runs);
+        EXPECT_EQ(titles.size() - before, static_cast<std::size_t>(ending.runs.count())) << ending.name;
+        ASSERT_TRUE(sessions.end()) << ending.name;
+        EXPECT_EQ(text_of(sessions.finishedSession(), "status"), ending.status) << ending.name;
+        EXPECT_EQ(titles.back(), "") << ending.name;
+        idle_for_a_minute(ending.name);
+    }
 }
