@@ -327,4 +327,11 @@ TEST(HatchByName, AServerStartedByNameAnswersFromItsClassTable)
     EXPECT_EQ(local_http::body_of(local_http::raw_request(own_port, "GET", "/a")), "<b>second</b>");
     EXPECT_EQ(local_http::raw_request(port, "GET", "/a"), "") << "the port the class declares stays free";
     steps.send("stop");
+
+    // A number that is no TCP port is not taken for another one.
+    for (const Value& bad : { Value(own_port + 65536), Value(-1), Value(std::int64_t(1) << 40) }) {
+        steps.send("port=", { bad });
+        EXPECT_EQ(steps.send("start_server"), Value(false)) << bad.inspect();
+        EXPECT_EQ(local_http::raw_request(own_port, "GET", "/a"), "") << bad.inspect();
+    }
 }

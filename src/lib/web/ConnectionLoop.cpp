@@ -122,6 +122,9 @@ ConnectionLoop::~ConnectionLoop()
 
 bool ConnectionLoop::listen(const std::string& address, int port)
 {
+    // A number that is no TCP port would otherwise wrap round to another port.
+    if (port < 0 || port > 65535)
+        return false;
     sockaddr_storage storage {};
     socklen_t size = 0;
     int family = AF_INET;

@@ -1,5 +1,6 @@
 #include "lib/web/ServerClasses.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -193,7 +194,9 @@ Server& server_on_port(const Call& c)
 {
     const Value port = c.self.send("port");
     Server& server = embedded(c).server();
-    server.set_port(static_cast<int>(port.asInteger()));
+    const std::int64_t number = port.asInteger();
+    // A number beyond int is no port either: the start fails.
+    server.set_port(number < 0 || number > 65535 ? -1 : static_cast<int>(number));
     return server;
 }
 
