@@ -97,11 +97,12 @@ TEST_F(LongTextEndToEnd, AMegabyteTaskAndSettingsWithoutTheDayEndOpenTodayAndATe
     pid_ = launchProgram(home_.path(), zone_);
     const std::string id = overlayWindow(pid_);
     ASSERT_FALSE(id.empty()) << "no overlay";
-    ASSERT_TRUE(within(5s, [&] { return mapped(id); }));
-    // The pointer moves, so that seconds spent planning would be counted.
+    ASSERT_TRUE(eventually([&] { return mapped(id); }));
+    // The pointer moves, so that seconds spent planning would be counted; watched for 2.5 s,
+    // in which none may be.
     moveMouse(700, 60);
-    std::this_thread::sleep_for(2500ms);
-    screenshot("long-text-home");
+    pumpFor(2500ms);
+    keepScreen(stillScreen(), "long-text-home");
     EXPECT_EQ(query("SELECT count(*) FROM planning_stats WHERE day = '" + tomorrow_ + "'"), std::vector<std::string> { "0" })
         << "the program plans tomorrow at 13:00";
     EXPECT_NE(programLog(home_.path()).find("The stored setting \"dayend_hour\" is missing; it is read as 11"), std::string::npos);

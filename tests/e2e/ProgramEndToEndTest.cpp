@@ -272,18 +272,19 @@ TEST_F(ProgramEndToEnd, SuperEscapeUnderTheQuitQuestionCountsOnceTheQuestionIsAn
     const pid_t pid = launch();
     const std::string id = overlayWindow(pid);
     ASSERT_FALSE(id.empty());
-    ASSERT_TRUE(within(5s, [&] { return mapped(id) && active(id); }));
-    std::this_thread::sleep_for(500ms);
     // The veil off the panel and the dialog: 90 % white over whatever the desktop shows.
     auto veiled = [] {
         const ScreenCapture shot = XSession::shared().capture();
         return !shot.empty() && shot.red(50, 50) >= 226 && shot.green(50, 50) >= 226 && shot.blue(50, 50) >= 226;
     };
+    ASSERT_TRUE(eventually([&] { return takesKeys(id); }));
+    // Faded in.
+    ASSERT_TRUE(eventually(veiled)) << "not drawn at the start";
     auto ask = [] {
         std::string question;
         for (int attempt = 0; attempt < 3 && question.empty(); ++attempt) {
             pressKeys("ctrl+q");
-            within(2500ms, [&] {
+            within(10s, [&] {
                 std::istringstream ids(commandOutput({ "xdotool", "search", "--onlyvisible", "--name",
                     "Are you sure you want to quit Quindleway" }));
                 return static_cast<bool>(ids >> question);
@@ -292,41 +293,44 @@ TEST_F(ProgramEndToEnd, SuperEscapeUnderTheQuitQuestionCountsOnceTheQuestionIsAn
         return question;
     };
     auto cancel = [](const std::string& question) {
-        within(2s, [&] {
+        eventually([&] {
             runCommand({ "xdotool", "windowactivate", question });
-            return active(question);
+            return takesKeys(question);
         });
-        std::this_thread::sleep_for(200ms);
         return pressKeys("Escape");
     };
 
     // One press under the question: drawn while it is up, hidden once it is cancelled.
-    ASSERT_TRUE(veiled()) << "not drawn at the start";
     std::string question = ask();
     ASSERT_FALSE(question.empty()) << "no question";
     ASSERT_TRUE(pressKeys("super+Escape"));
-    std::this_thread::sleep_for(700ms);
+    // Watched for 0.7 s, more than a fade-out's 0.2 s: none may start.
+    pumpFor(700ms);
     EXPECT_TRUE(mapped(id));
     EXPECT_TRUE(veiled()) << "the overlay is mapped but not drawn under the question";
     keepScreen(XSession::shared().capture(), "hot-key-under-quit-question");
     ASSERT_TRUE(cancel(question));
-    EXPECT_TRUE(within(2s, [&] { return !mapped(id); })) << "still mapped after Cancel";
+    EXPECT_TRUE(eventually([&] { return !mapped(id); })) << "still mapped after Cancel";
     EXPECT_FALSE(exitStatus(pid, 0ms));
 
     // Shown again; two presses under the question: shown and drawn after Cancel.
     ASSERT_TRUE(pressKeys("super+Escape"));
-    ASSERT_TRUE(within(2s, [&] { return mapped(id) && active(id); }));
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(eventually([&] { return takesKeys(id); }));
+    ASSERT_TRUE(eventually(veiled)) << "not drawn when shown again";
     question = ask();
     ASSERT_FALSE(question.empty()) << "no question";
     ASSERT_TRUE(pressKeys("super+Escape"));
-    std::this_thread::sleep_for(150ms);
     ASSERT_TRUE(pressKeys("super+Escape"));
-    std::this_thread::sleep_for(700ms);
+    // Watched as above: no fade-out starts.
+    pumpFor(700ms);
     EXPECT_TRUE(mapped(id));
     EXPECT_TRUE(veiled());
     ASSERT_TRUE(cancel(question));
-    std::this_thread::sleep_for(1s);
+    // The question gone, the overlay stays, drawn (a fade-out would end unmapped).
+    EXPECT_TRUE(eventually([&] { return commandOutput({ "xdotool", "search", "--onlyvisible", "--name",
+                                     "Are you sure you want to quit Quindleway" }).empty(); }))
+        << "the question stayed";
+    pumpFor(700ms);
     EXPECT_TRUE(mapped(id));
-    EXPECT_TRUE(veiled()) << "the overlay is mapped but not drawn after Cancel";
+    EXPECT_TRUE(eventually(veiled)) << "the overlay is mapped but not drawn after Cancel";
 }

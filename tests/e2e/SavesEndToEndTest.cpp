@@ -77,14 +77,14 @@ protected:
         launch();
         const std::string id = overlayWindow(pid_);
         ASSERT_FALSE(id.empty()) << "no window of the screen's size";
-        ASSERT_TRUE(within(10s, [&] { return mapped(id) && active(id); }));
+        ASSERT_TRUE(eventually([&] { return takesKeys(id); }));
         const int boxTop = static_cast<int>(std::ceil(screenHeight * 0.42 - 290.0 / 2 + 4));
-        ASSERT_TRUE(within(8s, [&] {
+        ASSERT_TRUE(eventually([&] {
             const ScreenCapture shot = XSession::shared().capture();
             return shot.at(760, boxTop + 1) == 0xffffff || shot.at(760, boxTop + 1) == 0xf9f8f4;
         })) << "no plan screen";
         top_ = screenHeight * 0.42 - 290.0 / 2;
-        std::this_thread::sleep_for(400ms);
+        stillScreen();
     }
 
     // The middle of a form field (0 task, 1 actions, 2 why): 40 high at tops 70, 117, 164
@@ -117,10 +117,9 @@ protected:
 
     void keep(const std::string& name)
     {
-        std::this_thread::sleep_for(500ms);
         char number[8];
         std::snprintf(number, sizeof number, "%02d", ++shots_);
-        screenshot("saves-" + std::string(number) + "-" + name);
+        keepScreen(stillScreen(), "saves-" + std::string(number) + "-" + name);
     }
 
     // Another program (the sqlite3 shell) holds a write transaction on the database
@@ -140,7 +139,9 @@ protected:
         const std::string sql = "BEGIN EXCLUSIVE; INSERT INTO tasks (task, day) VALUES ('held', '1999-01-01');\n";
         ASSERT_EQ(write(in[1], sql.data(), sql.size()), static_cast<ssize_t>(sql.size()));
         holderInput_ = in[1];
-        std::this_thread::sleep_for(300ms);
+        // Held once a write of another connection meets the lock.
+        ASSERT_TRUE(eventually([&] { return runCommand({ "sqlite3", database_.string(), "BEGIN IMMEDIATE; ROLLBACK;" }) != 0; }))
+            << "the sqlite3 shell did not take the database";
     }
     void releaseDatabase()
     {
@@ -171,8 +172,8 @@ TEST_F(SavesEndToEnd, TheListsButtonsLeaveTheKeyboardInTheForm)
     // "Add Again": the task field takes the task, and the empty actions field the keyboard.
     auto add = listButton(0);
     ASSERT_TRUE(add) << "no \"Add Again\" under the panel";
-    click(add->first, add->second);
-    std::this_thread::sleep_for(300ms);
+    // Taken once the form shows the task.
+    afterChange([&] { click(add->first, add->second); });
     typeText("open the file", 20ms);
     pressKeys("Return");
     EXPECT_TRUE(within(5s, [&] { return today() == std::vector<std::string> { "Read the contract|open the file|" }; }))
@@ -182,8 +183,7 @@ TEST_F(SavesEndToEnd, TheListsButtonsLeaveTheKeyboardInTheForm)
     click(fieldX, field(2));
     auto edit = listButton(0);
     ASSERT_TRUE(edit) << "no \"Edit\" under the panel";
-    click(edit->first, edit->second);
-    std::this_thread::sleep_for(300ms);
+    afterChange([&] { click(edit->first, edit->second); });
     typeText("it is due", 20ms);
     keep("editing");
     pressKeys("Return");
@@ -206,8 +206,8 @@ TEST_F(SavesEndToEnd, ATaskOnAFullDiskStaysInTheFormUntilItIsStored)
     ASSERT_TRUE(within(5s, [&] { return today().size() == 1; })) << ::testing::PrintToString(today());
     std::system(("dd if=/dev/zero of=" + (folder / "fill").string() + " bs=4k 2>/dev/null").c_str());
     typeText("T2 while full", 20ms);
-    pressKeys("Return");
-    std::this_thread::sleep_for(500ms);
+    // The failed save says why on the title line.
+    afterChange([] { pressKeys("Return"); });
     typeText(" and more", 20ms);
     keep("disk-full");
     EXPECT_EQ(today(), (std::vector<std::string> { "T1 before full||" }));
