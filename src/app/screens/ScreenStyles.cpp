@@ -49,21 +49,6 @@ void readOnlyTextStyle(layout::BaseLayout& layout, const Value& font, const Valu
     s("backgroundColor", platform::colourValue(platform::Colour::clear()));
 }
 
-void taskBoxStyle(layout::BaseLayout& layout)
-{
-    layout.s("fillColor", platform::colourValue(Palette::TaskBox));
-    layout.s("opaque", true);
-    placeStyle(layout, { .top = 70, .left = 0, .width = 600, .height = 227 });
-}
-
-void taskNameStyle(layout::BaseLayout& layout, double size)
-{
-    layout.s("insertText", "Task Name");
-    layout.s("alignCenter");
-    readOnlyTextStyle(layout, faceValue("Avenir Next Medium", size), platform::colourValue(Palette::Sage));
-    placeStyle(layout, { .top = 30, .left = 0, .width = 600, .height = 60 });
-}
-
 void footerStyle(layout::BaseLayout& layout, const Value& target, std::initializer_list<const char*> titles, std::optional<int> fontSize)
 {
     auto& s = layout.s;

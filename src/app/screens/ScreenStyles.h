@@ -42,11 +42,6 @@ void titleStyle(layout::BaseLayout& layout, const char* text, Place place, Title
 // a read-only view takes none.
 void readOnlyTextStyle(layout::BaseLayout& layout, const runtime::Value& font, const runtime::Value& colour);
 
-// The work-session screens' task: the light box under the title and the task's name centred
-// in it at `size` points.
-void taskBoxStyle(layout::BaseLayout& layout);
-void taskNameStyle(layout::BaseLayout& layout, double size);
-
 // The footer bar along the screen's bottom edge, 600 by 55, with one button per title, in
 // order, each calling on `target`, at `fontSize` points where given; the buttons are drawn.
 void footerStyle(layout::BaseLayout& layout, const runtime::Value& target, std::initializer_list<const char*> titles,

@@ -4,11 +4,11 @@
 #include <exception>
 
 #include "app/Globals.h"
-#include "app/controls/LongText.h"
 #include "app/activity/SimpleTimer.h"
 #include "app/activity/WorkSessionController.h"
 #include "app/day/Task.h"
 #include "app/screens/ScreenStyles.h"
+#include "app/screens/session/SessionStyles.h"
 #include "app/shell/PanelController.h"
 #include "app/shell/WindowController.h"
 #include "lib/layout/Constraint.h"
@@ -178,15 +178,8 @@ void ActiveWorkSessionController::syncSession()
 
 void ActiveWorkSessionController::syncTaskName()
 {
-    auto name = m_layout ? m_layout->get(sym("task_name")).pointerAs<platform::TextView>() : nullptr;
-    if (!name)
-        return;
-    const std::string text = m_activeSession.isObject() ? m_activeSession.as<model::Record>().get_attr("task").toText() : std::string();
-    name->setMaximumNumberOfLines(LongTextLines);
-    name->setEditable(true);
-    name->setString(text);
-    name->alignCenter();
-    name->setEditable(false);
+    if (auto name = m_layout ? m_layout->get(sym("task_name")).pointerAs<platform::TextView>() : nullptr)
+        showTaskName(*name, m_activeSession);
 }
 
 void ActiveWorkSessionController::syncTimer()

@@ -3,11 +3,11 @@
 #include <exception>
 
 #include "app/Globals.h"
-#include "app/controls/LongText.h"
 #include "app/controls/Palette.h"
 #include "app/activity/WorkSessionController.h"
 #include "app/controls/QWRatingSelector.h"
 #include "app/screens/ScreenStyles.h"
+#include "app/screens/session/SessionStyles.h"
 #include "app/shell/PanelController.h"
 #include "lib/layout/Registration.h"
 #include "lib/model/Record.h"
@@ -162,15 +162,8 @@ void FinishedWorkSessionController::syncTitle()
 
 void FinishedWorkSessionController::syncTaskName()
 {
-    auto name = m_layout ? m_layout->get(sym("task_name")).pointerAs<platform::TextView>() : nullptr;
-    if (!name)
-        return;
-    const std::string text = m_finishedSession.isObject() ? m_finishedSession.as<model::Record>().get_attr("task").toText() : std::string();
-    name->setMaximumNumberOfLines(LongTextLines);
-    name->setEditable(true);
-    name->setString(text);
-    name->alignCenter();
-    name->setEditable(false);
+    if (auto name = m_layout ? m_layout->get(sym("task_name")).pointerAs<platform::TextView>() : nullptr)
+        showTaskName(*name, m_finishedSession);
 }
 
 void FinishedWorkSessionController::storeRating()
