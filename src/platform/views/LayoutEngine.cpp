@@ -289,7 +289,7 @@ bool LayoutEngine::pass(View& root)
         entry.constraint = c;
         entry.generation = c->generation();
         entry.holder = c->holder();
-        if (auto translated = translate(*c); translated && add(*translated, c->description()))
+        if (auto translated = translate(*c); translated && add(*translated, [&c] { return c->description(); }))
             entry.solved = *translated;
         m_installed.emplace(c.get(), std::move(entry));
     }
@@ -478,8 +478,9 @@ void LayoutEngine::updateIntrinsic(Item& item, View& view)
             continue;
         for (Constraint c : {Constraint(Expression(*dims[axis]) - metric, Relation::less_or_equal, strengthOf(k[2 + axis])),
                              Constraint(Expression(*dims[axis]) - metric, Relation::greater_or_equal, strengthOf(k[4 + axis]))}) {
-            std::string what = LayoutConstraint::viewName(view) + (axis ? " intrinsic height " : " intrinsic width ")
-                + Constraint(c).to_string();
+            auto what = [&view, &c, axis] {
+                return LayoutConstraint::viewName(view) + (axis ? " intrinsic height " : " intrinsic width ") + c.to_string();
+            };
             if (add(c, what))
                 item.intrinsic.push_back(c);
         }
@@ -550,23 +551,21 @@ std::optional<Constraint> LayoutEngine::translate(const LayoutConstraint& c)
     return Constraint(lhs - rhs, relation, strengthOf(c.priority()));
 }
 
-bool LayoutEngine::add(const Constraint& constraint, const std::string& description, bool report)
+bool LayoutEngine::add(const Constraint& constraint, const std::function<std::string()>& named, bool report)
 {
+    auto description = [&] { return named ? named() : constraint.to_string(); };
     std::optional<solver::UnsatisfiableConstraint> failure;
     try {
         failure = m_solver.try_add_constraint(constraint);
     } catch (const std::exception& e) {
         if (report)
-            Log::write("Unable to use the layout constraint " + (description.empty() ? constraint.to_string() : description) + ": "
-                       + e.what());
+            Log::write("Unable to use the layout constraint " + description() + ": " + e.what());
         return false;
     }
     if (!failure)
         return true;
     if (report) {
-        std::string text = "Unable to satisfy the layout constraint "
-            + (description.empty() ? constraint.to_string() : description)
-            + " together with the required constraints; it is left out. It conflicts with:";
+        std::string text = "Unable to satisfy the layout constraint " + description() + " together with the required constraints; it is left out. It conflicts with:";
         for (const Constraint& other : failure->conflicting())
             text += "\n    " + describe(other);
         Log::write(text);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -73,7 +74,9 @@ private:
     void updateIntrinsic(Item& item, View& view);
     solver::Expression attribute(const Item& item, LayoutAttribute attribute, const Item& holder) const;
     std::optional<solver::Constraint> translate(const LayoutConstraint& constraint);
-    bool add(const solver::Constraint& constraint, const std::string& description, bool report = true);
+    // `named` names the constraint in the log when it cannot be added (made only then; the
+    // solver's own text when empty).
+    bool add(const solver::Constraint& constraint, const std::function<std::string()>& named, bool report = true);
     void remove(const solver::Constraint& constraint);
     std::string describe(const solver::Constraint& constraint) const;
 
