@@ -58,36 +58,6 @@ protected:
     }
     bool rowsAre(const std::string& day, const std::vector<std::string>& expected) const { return rows(day) == expected; }
 
-    // The panel of height h has its middle 0.42 of the screen below its top, the white box
-    // 4 points inside it: its first row from the top that is white, or the sidebar's fill.
-    static int boxTopFor(double height) { return static_cast<int>(std::ceil(screenHeight * 0.42 - height / 2 + 4)); }
-    static double panelTopFor(double height) { return screenHeight * 0.42 - height / 2; }
-    static int boxTop(const ScreenCapture& shot)
-    {
-        for (int y = 40; y < shot.height - 3; ++y) {
-            bool white = true;
-            for (int dy = 0; dy < 3 && white; ++dy)
-                white = shot.at(760, y + dy) == 0xffffff || shot.at(760, y + dy) == 0xf9f8f4;
-            if (white)
-                return y;
-        }
-        return -1;
-    }
-    // Waits until the panel is `height` high (its box top within a point of it).
-    bool panelIs(double height, ScreenCapture* last = nullptr)
-    {
-        ScreenCapture shot;
-        const bool ok = eventually([&] {
-            shot = XSession::shared().capture();
-            return std::abs(boxTop(shot) - boxTopFor(height)) <= 1;
-        });
-        if (last)
-            *last = shot;
-        if (!ok)
-            ADD_FAILURE() << "the panel's box starts at " << boxTop(shot) << ", not " << boxTopFor(height) << " for a height of " << height;
-        return ok;
-    }
-
     // Keeps the screen as it is now, once it has stood still (fades end).
     void keep(const std::string& name)
     {

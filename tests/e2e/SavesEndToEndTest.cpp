@@ -261,3 +261,28 @@ TEST_F(SavesEndToEnd, AStartOnADatabaseHeldByAnotherProgramSaysSoAndLeavesItAlon
     std::ifstream again(database_, std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), bytes);
 }
+
+TEST_F(SavesEndToEnd, ASecondEscapeUnderAHeldDatabaseLeavesForHomeAndSaysWhatWaits)
+{
+    storeYesterday();
+    launchToPlan();
+    click(fieldX, field(0));
+    typeText("Stored first", 20ms);
+    pressKeys("Return");
+    ASSERT_TRUE(within(5s, [&] { return today().size() == 1; })) << ::testing::PrintToString(today());
+    holdDatabase();
+    typeText("Typed under lock", 20ms);
+    pressKeys("Return");
+    pressKeys("Escape");
+    keep("locked-first-escape");
+    pressKeys("Escape");
+    // Home: one row of 50 under the title, 186 high.
+    const auto before = std::chrono::steady_clock::now();
+    const bool home = panelIs(186);
+    std::cout << "home was on the screen " << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before).count()
+              << " ms after the second Escape\n";
+    keep("locked-second-escape");
+    EXPECT_TRUE(home) << "the second Escape stayed on the plan screen";
+    releaseDatabase();
+    EXPECT_EQ(today(), (std::vector<std::string> { "Stored first||" }));
+}

@@ -177,6 +177,27 @@ TEST_F(DBHAdapterTest, ALockedFileRaisesABusyErrorForALoneStatement)
     EXPECT_THROW(adapter->build_sql_context("insert", "INSERT INTO key_vals (key) VALUES ('x');").execute(), DatabaseBusyError);
 }
 
+// With write-ahead logging, a lone select reads what is committed while another program
+// holds the file for writing; writes, and reads inside a transaction, stay busy.
+TEST_F(DBHAdapterTest, AFileHeldForWritingIsStillReadWithWriteAheadLogging)
+{
+    auto adapter = DBHAdapter::create("t.db", quiet(), 50ms);
+    adapter->create_table("key_vals", key_val_columns());
+    adapter->db().exec("PRAGMA journal_mode=WAL;");
+    adapter->build_sql_context("insert", "INSERT INTO key_vals (key) VALUES ('stored');").execute();
+    Database other(adapter->db_path());
+    Transaction lock(other);
+    other.exec("INSERT INTO key_vals (key) VALUES ('not committed');");
+    const Value stored = Value::list({ Value::dictionary({ { "key", "stored" } }) });
+    EXPECT_EQ(adapter->build_sql_context("select", "SELECT key FROM key_vals;").execute(), stored);
+    EXPECT_THROW(adapter->build_sql_context("insert", "INSERT INTO key_vals (key) VALUES ('x');").execute(), DatabaseBusyError);
+    EXPECT_THROW(adapter->transaction([&] { return adapter->build_sql_context("select", "SELECT key FROM key_vals;").execute(); }),
+        DatabaseBusyError);
+    lock.commit();
+    EXPECT_EQ(adapter->build_sql_context("select", "SELECT count(*) AS n FROM key_vals;").execute(),
+        Value::list({ Value::dictionary({ { "n", 2 } }) }));
+}
+
 TEST_F(DBHAdapterTest, TheLogLineFollowsTheOptions)
 {
     qw::platform::LogCapture capture;

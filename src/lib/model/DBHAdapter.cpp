@@ -1,5 +1,7 @@
 #include "lib/model/DBHAdapter.h"
 
+#include <sqlite3.h>
+
 #include "lib/model/EmptyResponseError.h"
 #include "lib/model/sqlite/DatabaseBusyError.h"
 #include "platform/foundation/FileLocations.h"
@@ -57,16 +59,37 @@ void DBHAdapter::set_busy_timeout(std::chrono::milliseconds timeout)
 
 std::optional<std::vector<Row>> DBHAdapter::select_rows(const SQLContext& context)
 {
+    auto select = [&] {
+        PendingTransaction& open = *queue_.pending();
+        auto rows = open.query(context.sql());
+        if (!rows && !open.rolling_back()) {
+            last_error_ = open.last_error();
+            last_error_code_ = open.last_error_code();
+        }
+        return rows;
+    };
+    const bool lone = queue_.pending() == nullptr;
     try {
-        return queue_.run([&] {
-            PendingTransaction& open = *queue_.pending();
-            auto rows = open.query(context.sql());
-            if (!rows && !open.rolling_back()) {
-                last_error_ = open.last_error();
-                last_error_code_ = open.last_error_code();
-            }
+        // Another program holds the file for writing: a lone select reads what is
+        // committed instead of failing, so that screens still show the stored tasks.
+        // Write-ahead logging lets it; a file in another journal mode stays busy. For a
+        // moment after, lone selects read at once instead of waiting out the lock again.
+        if (lone && std::chrono::steady_clock::now() < held_until_.load()) {
+            auto rows = queue_.read(select);
+            if (rows || (last_error_code_ != SQLITE_BUSY && last_error_code_ != SQLITE_LOCKED))
+                return rows;
+        }
+        try {
+            return queue_.run(select);
+        } catch (const DatabaseBusyError& held) {
+            if (!lone)
+                throw;
+            held_until_ = std::chrono::steady_clock::now() + held_read_period;
+            auto rows = queue_.read(select);
+            if (!rows && (last_error_code_ == SQLITE_BUSY || last_error_code_ == SQLITE_LOCKED))
+                throw held;
             return rows;
-        });
+        }
     } catch (const DatabaseBusyError&) {
         throw;
     } catch (const DatabaseError& failure) {

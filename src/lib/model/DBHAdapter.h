@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -16,6 +17,8 @@ namespace qw::model {
 // Application Support folder, opened at the first statement (creating the folder).
 // Every statement runs inside a transaction of its serial queue: a lone statement in one
 // of its own, statements issued inside `transaction` in that one (see TransactionQueue).
+// A lone select whose transaction cannot begin because another program holds the file
+// reads what is committed without one.
 class DBHAdapter : public SQLite3Adapter {
 public:
     // `name` is joined to the Application Support folder with one separator. The option
@@ -51,6 +54,9 @@ private:
     TransactionQueue queue_;
     std::string last_error_;  // written inside the queue's transactions
     int last_error_code_ = 0;
+    // Until then lone selects read without trying a transaction first (see select_rows).
+    static constexpr std::chrono::seconds held_read_period { 2 };
+    std::atomic<std::chrono::steady_clock::time_point> held_until_ {};
 };
 
 } // namespace qw::model

@@ -129,18 +129,34 @@ void HomeController::showChangeNotSaved(const std::string& text)
     auto title = m_layout ? m_layout->get(Value::symbol("title")).pointerAs<platform::TextView>() : nullptr;
     if (!title)
         return;
-    const platform::Font font = title->font();
-    const std::string before = title->string();
+    // A message over a message keeps the title from before the first.
+    if (!m_message) {
+        m_titleFont = title->font();
+        m_titleText = title->string();
+    }
+    m_message = text;
     title->setFont(platform::Font::title(16));
     title->setString(text);
-    std::weak_ptr<platform::TextView> weak = title;
-    waitMSAnd(messageMilliseconds, [weak, font, before, text] {
-        auto shown = weak.lock();
-        if (!shown)
+    // The calendar stands after the title's one line; the message may take two.
+    auto calendar = picker();
+    if (calendar)
+        calendar->setHidden(true);
+    std::weak_ptr<runtime::Object> weak = shared_from_this();
+    waitMSAnd(messageMilliseconds, [weak, text] {
+        auto self = weak.lock();
+        if (!self)
             return;
-        shown->setFont(font);
-        if (shown->string() == text)
-            shown->setString(before);
+        auto& home = static_cast<HomeController&>(*self);
+        if (home.m_message != text)
+            return;
+        home.m_message.reset();
+        if (auto shown = home.m_layout ? home.m_layout->get(Value::symbol("title")).pointerAs<platform::TextView>() : nullptr) {
+            shown->setFont(home.m_titleFont);
+            if (shown->string() == text)
+                shown->setString(home.m_titleText);
+        }
+        if (auto calendar = home.picker())
+            calendar->setHidden(false);
     });
 }
 

@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/screens/tasklist/TaskListHolder.h"
+#include "platform/graphics/Font.h"
 #include "platform/views/ViewController.h"
 #include "runtime/Value.h"
 
@@ -43,6 +45,10 @@ public:
 private:
     runtime::Value m_controller;
     std::shared_ptr<HomeLayout> m_layout;
+    // The message on the title line, and the title it stands in for.
+    std::optional<std::string> m_message;
+    platform::Font m_titleFont;
+    std::string m_titleText;
 };
 
 } // namespace qw::app

@@ -11,6 +11,7 @@
 #include "app/day/SaveFailure.h"
 #include "app/screens/plan/PlanLayout.h"
 #include "app/screens/plan/QWTaskListLayoutView.h"
+#include "app/screens/tasklist/TaskListHolder.h"
 #include "app/shell/FloatController.h"
 #include "app/shell/PanelController.h"
 #include "lib/model/ModelClass.h"
@@ -20,6 +21,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PlatformClasses.h"
 #include "platform/graphics/Font.h"
+#include "platform/graphics/TextTruncation.h"
 #include "platform/views/View.h"
 #include "platform/views/Window.h"
 #include "runtime/Call.h"
@@ -286,7 +288,8 @@ void PlanController::done_adding_tasks_action()
 {
     // The stored task leaves the form, so coming back does not store it again.
     const bool empty = formEmpty();
-    if (saveTask())
+    const bool saved = saveTask();
+    if (saved)
         clearForm();
     else if (!empty && !m_leavingUnsaved) {
         // A task that could not be stored does not leave silently: the first Escape says
@@ -297,8 +300,25 @@ void PlanController::done_adding_tasks_action()
         return;
     }
     m_leavingUnsaved = false;
-    if (m_controller.isObject())
-        m_controller.send(Symbol("switchPanelView:"), { Value("home") });
+    if (!m_controller.isObject())
+        return;
+    m_controller.send(Symbol("switchPanelView:"), { Value("home") });
+    if (!saved && !empty)
+        sayWhatWaitsInTheForm();
+}
+
+void PlanController::sayWhatWaitsInTheForm()
+{
+    // Home says it too, in case the plan screen's words were missed on the way out.
+    if (m_controller.send(Symbol("activeViewName")) != Value("home"))
+        return;
+    const Value home = m_controller.send(Symbol("homeViewController"));
+    auto* holder = home.isObject() ? dynamic_cast<TaskListHolder*>(home.objectPointer().get()) : nullptr;
+    if (!holder)
+        return;
+    const std::string task = textOf(m_activeTask->stored().get_attr("task"));
+    holder->showChangeNotSaved(
+        "\"" + platform::truncatedToWidth(task, platform::Font::title(PlanLayout::failureTitleSize), 240) + "\" could not be saved; it waits in the plan form.");
 }
 
 void PlanController::onKeyUp(std::uint16_t keyCode)

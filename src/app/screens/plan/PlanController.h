@@ -72,6 +72,8 @@ private:
     // Puts why the form's task could not be stored on the title line; `leaving` when
     // that was on the way out.
     void showSaveFailure(bool leaving);
+    // After leaving with the form's task unsaved: home names the task that waits here.
+    void sayWhatWaitsInTheForm();
     // A click on the list beside the form leaves the keyboard in one of its fields: the
     // one that had it, else the task field.
     void keepFormFocused();

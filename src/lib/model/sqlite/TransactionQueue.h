@@ -41,6 +41,18 @@ public:
         return transaction.initiate(work);
     }
 
+    // Runs a lone read outside any transaction of this queue, still one request at a
+    // time: the statement's own snapshot of what is committed. For a file another program
+    // holds for writing, where a transaction cannot begin but reading can go on.
+    template <typename Work>
+    auto read(Work&& work) -> decltype(work())
+    {
+        std::lock_guard lock(mutex_);
+        PendingTransaction reading(open_(), *this);
+        Marker marker(reading);
+        return work();
+    }
+
     // One statement, in its own transaction unless the thread's transaction is open.
     std::optional<std::vector<Row>> query(const std::string& sql);
     std::optional<bool> update(const std::string& sql);

@@ -5,6 +5,7 @@
 #include "app/Globals.h"
 #include "app/day/Op.h"
 #include "app/screens/PlanningFixture.h"
+#include "app/screens/home/HomeLayout.h"
 #include "app/screens/plan/PlanLayout.h"
 #include "app/screens/plan/QWTaskListLayoutView.h"
 #include "app/screens/tasklist/QWTaskListView.h"
@@ -308,6 +309,8 @@ TEST_F(PlanScreenTest, ATaskThatCannotBeStoredStaysInTheFormAndEscapeLeavesOnlyW
     pressEscape();
     loop_.run_until_idle();
     EXPECT_EQ(panel().activeViewName(), "home") << plan().titleText();
+    EXPECT_EQ(home().layout()->get(Value::symbol("title")).pointerAs<qw::platform::TextView>()->string(),
+        "\"T2!\" could not be saved; it waits in the plan form.");
     adapter_->db().exec("DROP TRIGGER refuse");
     EXPECT_EQ(rows(today), (std::vector<std::string> { "T1|-|-:0" }));
     openPlan(day("today"));

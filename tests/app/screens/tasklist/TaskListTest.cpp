@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,9 +9,13 @@
 #include "app/controls/QWIconButton.h"
 #include "app/shell/FloatController.h"
 #include "app/screens/PlanningFixture.h"
+#include "app/screens/home/HomeLayout.h"
+#include "app/screens/tasklist/QWTaskListDatePicker.h"
 #include "app/screens/tasklist/QWTaskListView.h"
 #include "app/screens/tasklist/QWTaskRowView.h"
 #include "app/screens/tasklist/QWTaskStatusCircle.h"
+#include "lib/model/DBHAdapter.h"
+#include "lib/model/sqlite/Database.h"
 #include "platform/controls/ScrollView.h"
 #include "platform/controls/TextView.h"
 #include "platform/graphics/TextLayout.h"
@@ -245,4 +250,62 @@ TEST_F(TaskListTest, TheHintFollowsTheRowUnderThePointerThroughAScrollAndNoneSho
     // After the drop the pointer's next move shows the hint of the row under it again.
     panel().view()->window()->sendEvent(Event::mouse(Event::Type::MouseMoved, { drop.x + 1, drop.y }));
     EXPECT_EQ(floats.strs().size(), 1u);
+}
+
+// A tick or a move the store cannot take (another program holds the database, or the store
+// refuses it): the list shows what is stored, and home's title says why, in place of the
+// title and its calendar, until the message has been there long enough.
+TEST_F(TaskListTest, AChangeTheStoreCannotTakeLeavesTheListAsStoredAndSaysWhy)
+{
+    struct Case {
+        const char* name;
+        bool held;
+        bool toggle;
+        const char* why;
+    };
+    const std::vector<Case> cases { { "tick, database held", true, true, "the database is in use by another program" },
+        { "move, database held", true, false, "the database is in use by another program" },
+        { "tick, store refuses", false, true, "the store refused it" },
+        { "move, store refuses", false, false, "the store refused it" } };
+    addTask(today, "A");
+    addTask(today, "B");
+    showHome();
+    adapter_->set_busy_timeout(std::chrono::milliseconds(20));
+    auto title = home().layout()->get(Value::symbol("title")).pointerAs<qw::platform::TextView>();
+    const std::string heading = title->string();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<qw::model::Database> other;
+        if (c.held) {
+            other.emplace(adapter_->db_path());
+            other->exec("BEGIN EXCLUSIVE;");
+        } else {
+            adapter_->db().exec("CREATE TRIGGER refuse BEFORE UPDATE ON tasks BEGIN SELECT RAISE(ABORT, 'no'); END");
+        }
+        auto row = list().taskViews()[0];
+        if (c.toggle) {
+            click(*row->statusButton());
+        } else {
+            const auto& last = *list().taskViews()[1];
+            mouse(Event::Type::LeftMouseDown, *row, { 8, row->bounds().midY() });
+            const qw::platform::Point below = last.convertPointToView({ 8, -2 * last.bounds().height() }, row.get());
+            mouse(Event::Type::LeftMouseDragged, *row, below);
+            mouse(Event::Type::LeftMouseUp, *row, below);
+        }
+        layOut();
+        std::vector<std::string> shown;
+        for (const auto& view : list().taskViews())
+            shown.push_back(view->taskName()->string() + ":" + view->statusButton()->status());
+        EXPECT_EQ(shown, (std::vector<std::string> { "A:not-done", "B:not-done" }));
+        EXPECT_EQ(title->string(), "The change could not be saved: " + std::string(c.why) + ". The list shows what is stored.");
+        EXPECT_TRUE(home().picker()->isHidden());
+        if (other)
+            other->exec("ROLLBACK;");
+        else
+            adapter_->db().exec("DROP TRIGGER refuse");
+        EXPECT_EQ(dayRows(today), (std::vector<std::string> { "A:0:not-done", "B:1:not-done" }));
+        loop_.advance(std::chrono::milliseconds(qw::app::HomeController::messageMilliseconds));
+        EXPECT_EQ(title->string(), heading);
+        EXPECT_FALSE(home().picker()->isHidden());
+    }
 }
