@@ -91,17 +91,17 @@ struct Start {
 
 constexpr auto StartLimit = 120s;
 
-// One start until the endpoint answers (or the limit), then SIGTERM.
+// One start until the window is visible and the endpoint answers (or the limit), then SIGTERM.
 Start startOnce(const std::string& program, const Home& home)
 {
     Start figures;
     const auto begin = Clock::now();
     const pid_t pid = startProcess({ program }, homeEnvironment(home.path), home.path / "program.log");
-    while (Clock::now() - begin < StartLimit && !figures.answering) {
+    while (Clock::now() - begin < StartLimit && !(figures.answering && figures.visible)) {
         const double elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
         if (!figures.visible && windowVisible(pid))
             figures.visible = elapsed;
-        if (endpointAnswers())
+        if (!figures.answering && endpointAnswers())
             figures.answering = std::chrono::duration<double>(Clock::now() - begin).count();
         if (waitpid(pid, nullptr, WNOHANG) == pid)
             return figures;
