@@ -15,6 +15,7 @@
 #include <functional>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -285,4 +286,50 @@ TEST_F(SavesEndToEnd, ASecondEscapeUnderAHeldDatabaseLeavesForHomeAndSaysWhatWai
     EXPECT_TRUE(home) << "the second Escape stayed on the plan screen";
     releaseDatabase();
     EXPECT_EQ(today(), (std::vector<std::string> { "Stored first||" }));
+}
+
+// "Add Again" on yesterday's task of a megabyte puts the whole text into the one-line task
+// field: typing at its end and Return store it at once, the text whole.
+TEST_F(SavesEndToEnd, AMegabyteTaskTakenIntoTheFormIsEditedAndStoredWhole)
+{
+    std::string megabyte;
+    while (megabyte.size() < (1u << 20))
+        megabyte += "plan the day and write it down ";
+    megabyte.resize(1u << 20);
+    {
+        ScopedEnvironment data("XDG_DATA_HOME", (home_.path() / "data").string());
+        auto adapter = qw::model::DBHAdapter::create("/Quindleway/quindle_way.db",
+            Value::dictionary({ { Value::symbol("logger"), false }, { Value::symbol("ns_log"), false } }));
+        qw::app::Task::model().create_table();
+        auto task = qw::app::Task::make(Value::dictionary({ { Value::symbol("task"), Value(megabyte) },
+            { Value::symbol("day"), Value(yesterday_) }, { Value::symbol("status"), Value("not-done") } }));
+        ASSERT_TRUE(task.saveAt(0));
+    }
+    launchToPlan();
+    // The program's processor time in seconds, from /proc.
+    auto cpu = [&] {
+        std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+        const std::string line((std::istreambuf_iterator<char>(stat)), {});
+        std::istringstream fields(line.substr(line.rfind(')') + 2));
+        std::vector<std::string> field;
+        for (std::string f; fields >> f;)
+            field.push_back(f);
+        return field.size() > 12 ? (std::atof(field[11].c_str()) + std::atof(field[12].c_str())) / sysconf(_SC_CLK_TCK) : 0.0;
+    };
+    const double atStart = cpu();
+    auto add = listButton(0);
+    ASSERT_TRUE(add) << "no \"Add Again\" under the panel";
+    click(add->first, add->second);
+    click(fieldX, field(0));
+    pressKeys("End");
+    const auto before = std::chrono::steady_clock::now();
+    typeText(" today", 20ms);
+    pressKeys("Return");
+    EXPECT_TRUE(within(10s, [&] { return today().size() == 1; }));
+    std::cout << "taking the megabyte in, typing 6 keys and Return: "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before).count() << " ms, "
+              << cpu() - atStart << " s of processor time\n";
+    keep("megabyte-stored");
+    EXPECT_EQ(query("SELECT length(task) || ':' || substr(task, -12) FROM tasks WHERE day = '" + today_ + "'"),
+        (std::vector<std::string> { std::to_string(megabyte.size() + 6) + ":" + megabyte.substr(megabyte.size() - 6) + " today" }));
 }

@@ -12,7 +12,6 @@ bool navigate(TextEditor& editor, std::uint16_t key, std::uint32_t flags, const 
     const bool byWord = flags & (Event::Option | Event::Control | Event::Command);
     const bool command = flags & Event::Command;
     const size_t caret = editor.caret();
-    auto line = [&]() -> const TextLayout::Line& { return layout.lines()[layout.lineOf(caret)]; };
     switch (key) {
     case KeyCode::LeftArrow: byWord ? editor.moveWordLeft(extend) : editor.moveLeft(extend); return true;
     case KeyCode::RightArrow: byWord ? editor.moveWordRight(extend) : editor.moveRight(extend); return true;
@@ -28,8 +27,8 @@ bool navigate(TextEditor& editor, std::uint16_t key, std::uint32_t flags, const 
         else
             editor.moveTo(layout.indexOnAdjacentLine(caret, 1, layout.caretRect(caret).minX()), extend);
         return true;
-    case KeyCode::Home: editor.moveTo(line().start, extend); return true;
-    case KeyCode::End: editor.moveTo(line().end, extend); return true;
+    case KeyCode::Home: editor.moveTo(layout.lineStartOf(caret), extend); return true;
+    case KeyCode::End: editor.moveTo(layout.lineEndOf(caret), extend); return true;
     default: return false;
     }
 }

@@ -127,7 +127,8 @@ void TextField::mouseDragged(const Event& event)
 Size TextField::intrinsicContentSize() const
 {
     const std::string& shown = m_editor.text().empty() ? m_placeholder : m_editor.text();
-    Size text = TextMeasurer::current().measure(shown, font());
+    // No screen is as wide: a longer text is measured no further.
+    Size text = TextMeasurer::current().measure(truncatedToWidth(shown, font(), 10000), font());
     double vertical = (m_bordered || m_bezeled) ? 2 * framedVerticalInset : 0;
     return {text.width + 2 * horizontalInset + (m_bordered || m_bezeled ? 2 : 0), text.height + vertical};
 }
@@ -144,7 +145,47 @@ Rect TextField::textBox() const
     return {r.minX() - m_scrollX, r.minY(), r.width() + m_scrollX, r.height()};
 }
 
-TextLayout TextField::textLayout() const { return TextLayout(m_editor.text(), font(), textRect().width(), 0, alignment()); }
+TextLayout TextField::textLayout() const
+{
+    const std::string& text = m_editor.text();
+    if (text.size() <= shownPart)
+        return TextLayout(text, font(), textRect().width(), 0, alignment());
+    return TextLayout(text, font(), textRect().width(), alignment(), m_shownFrom, shownEnd(m_shownFrom));
+}
+
+size_t TextField::shownEnd(size_t from) const
+{
+    // A part near the end runs on to it, so that typing there does not move the part.
+    const size_t length = m_editor.text().size();
+    return from + shownPart + shownPart / 4 >= length ? length : from + shownPart;
+}
+
+void TextField::keepCaretInShownPart() const
+{
+    const size_t length = m_editor.text().size();
+    if (length <= shownPart) {
+        m_shownFrom = 0;
+        return;
+    }
+    // A field not being edited shows the start of its text.
+    const Window* shownIn = window();
+    const size_t caret = shownIn && shownIn->firstResponder() == this ? m_editor.caret() : 0;
+    const size_t margin = shownPart / 4;
+    const size_t from = std::min(m_shownFrom, length - shownPart);
+    const bool roomBefore = from == 0 || caret >= from + margin;
+    const bool roomAfter = shownEnd(from) == length || caret + margin <= shownEnd(from);
+    if (from == m_shownFrom && roomBefore && roomAfter)
+        return;
+    // The character at the field's left edge stays where it is, when the new part holds it.
+    const TextLayout before = textLayout();
+    const size_t edge = before.indexAt({ m_scrollX, 0 });
+    const double edgeOnScreen = before.caretRect(edge).minX() - m_scrollX;
+    m_shownFrom = std::min(caret > shownPart / 2 ? caret - shownPart / 2 : 0, length - shownPart);
+    const TextLayout after = textLayout();
+    const auto& lines = after.lines();
+    const bool kept = !lines.empty() && edge >= lines.front().start && edge <= lines.back().end;
+    m_scrollX = kept ? std::max(0.0, after.caretRect(edge).minX() - edgeOnScreen) : 0;
+}
 
 void TextField::drawFrame(Painter& painter, const Rect& bounds)
 {
@@ -159,6 +200,7 @@ void TextField::drawRect(Painter& painter, const Rect&)
     if (m_bordered || m_bezeled)
         drawFrame(painter, b);
     Rect inner = textRect();
+    keepCaretInShownPart();
     if (m_editor.text().empty()) {
         m_scrollX = 0;
         if (!m_placeholder.empty()) {

@@ -43,6 +43,10 @@ public:
     Size intrinsicContentSize() const override;
     void drawRect(Painter& painter, const Rect& dirtyRect) override;
 
+    // A text longer than this many bytes is laid out and drawn only in a part of this size
+    // around the caret, far wider than any field: editing a megabyte costs what that part costs.
+    static constexpr size_t shownPart = 16384;
+
     static constexpr const char* TextDidChangeNotification = "NSControlTextDidChangeNotification";
     // Posted (and told the delegate as controlTextDidEndEditing:) when an editable field
     // loses the focus.
@@ -63,6 +67,11 @@ protected:
 
 private:
     Rect textRect() const;
+    // Moves the part of a very long text that is laid out when the caret comes near its
+    // ends, so that the caret stays well inside it; the text shown stays where it was.
+    void keepCaretInShownPart() const;
+    // Where the laid-out part that starts at `from` ends.
+    size_t shownEnd(size_t from) const;
 
     bool m_bordered = false;
     bool m_bezeled = true;
@@ -72,6 +81,8 @@ private:
     std::string m_placeholder;
     int m_focusRingType = 0;
     mutable double m_scrollX = 0;
+    // Where the laid-out part of a very long text starts (see shownPart).
+    mutable size_t m_shownFrom = 0;
 };
 
 } // namespace qw::platform

@@ -82,12 +82,28 @@ TextLayout::TextLayout(
     std::string text, Font font, double boxWidth, double wrapWidth, TextAlignment alignment, size_t maxLines)
     : m_text(std::move(text)), m_font(std::move(font)), m_boxWidth(boxWidth), m_alignment(alignment), m_maxLines(maxLines)
 {
+    layOut(0, m_text.size(), wrapWidth);
+}
+
+TextLayout::TextLayout(std::string text, Font font, double boxWidth, TextAlignment alignment, size_t from, size_t to)
+    : m_text(std::move(text)), m_font(std::move(font)), m_boxWidth(boxWidth), m_alignment(alignment), m_maxLines(0)
+{
+    to = boundaryAtOrAfter(m_text, std::min(to, m_text.size()));
+    layOut(std::min(boundaryAtOrAfter(m_text, from), to), to, 0);
+}
+
+void TextLayout::layOut(size_t from, size_t to, double wrapWidth)
+{
+    m_from = from;
+    m_to = to;
     const double lineHeight = TextMeasurer::current().lineHeight(m_font);
     double y = 0;
-    size_t start = 0;
+    size_t start = from;
     while (true) {
         size_t brk = m_text.find('\n', start);
-        size_t end = brk == std::string::npos ? m_text.size() : brk;
+        if (brk >= to)
+            brk = std::string::npos;
+        size_t end = brk == std::string::npos ? to : brk;
         if (full()) {
             m_truncated = true;
             break;
@@ -182,6 +198,24 @@ size_t TextLayout::lineOf(size_t index) const
         if (m_lines[i].start <= index)
             found = i;
     return found;
+}
+
+size_t TextLayout::lineStartOf(size_t index) const
+{
+    const size_t start = m_lines[lineOf(index)].start;
+    if (start != m_from || m_from == 0 || m_text[m_from - 1] == '\n')
+        return start;
+    const size_t brk = m_text.rfind('\n', m_from - 1);
+    return brk == std::string::npos ? 0 : brk + 1;
+}
+
+size_t TextLayout::lineEndOf(size_t index) const
+{
+    const size_t end = m_lines[lineOf(index)].end;
+    if (end != m_to || m_to >= m_text.size() || m_text[m_to] == '\n')
+        return end;
+    const size_t brk = m_text.find('\n', m_to);
+    return brk == std::string::npos ? m_text.size() : brk;
 }
 
 double TextLayout::xOf(const Line& line, size_t index) const

@@ -34,6 +34,11 @@ public:
     // (the text itself is kept whole); see truncated().
     TextLayout(std::string text, Font font, double boxWidth, double wrapWidth, TextAlignment alignment,
         size_t maxLines = 0);
+    // Lays out only the part [from, to) of the text, one line per paragraph without
+    // wrapping; the rest is kept but neither measured nor shown, and caret positions
+    // before or after the part stand at its start or end. For a view that shows a small
+    // part of a very long line.
+    TextLayout(std::string text, Font font, double boxWidth, TextAlignment alignment, size_t from, size_t to);
 
     const std::string& text() const { return m_text; }
     const std::vector<Line>& lines() const { return m_lines; }
@@ -49,6 +54,10 @@ public:
 
     // The line a caret position is on: a position where a line wraps belongs to the next.
     size_t lineOf(size_t index) const;
+    // Where the line the caret position is on starts and ends in the text (Home and End):
+    // a line cut by the laid-out part runs on to its paragraph's start or end.
+    size_t lineStartOf(size_t index) const;
+    size_t lineEndOf(size_t index) const;
     // The caret before the character at `index`: one point wide, as high as its line.
     Rect caretRect(size_t index) const;
     // The rectangles that cover the text from `start` to `end`, one per line.
@@ -64,6 +73,7 @@ private:
     double measure(size_t from, size_t to) const;
     void breakParagraph(size_t start, size_t end, double wrapWidth, double& y, double lineHeight);
     void addLine(size_t start, size_t end, double& y, double lineHeight);
+    void layOut(size_t from, size_t to, double wrapWidth);
     bool full() const { return m_maxLines > 0 && m_lines.size() >= m_maxLines; }
 
     std::string m_text;
@@ -71,6 +81,9 @@ private:
     double m_boxWidth;
     TextAlignment m_alignment;
     size_t m_maxLines;
+    // The part laid out: the whole text unless a part was given.
+    size_t m_from = 0;
+    size_t m_to = 0;
     bool m_truncated = false;
     std::vector<Line> m_lines;
 };

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <set>
 
 #include "platform/controls/ControlFixture.h"
@@ -226,6 +227,68 @@ TEST_F(TextEditingTest, ALongTextShowsItsStartUnlessTheFieldIsBeingEdited)
     ASSERT_TRUE(window->makeFirstResponder(field.get()));
     click({at(3) + 1, 212});
     EXPECT_EQ(selection(), (P{3, 0}));
+}
+
+// A field given a megabyte (a long task taken into a form) lays out and draws only the
+// part around the caret: typing, clicking and redrawing measure a few times that part,
+// and a click still lands on the character under it wherever the caret has gone.
+TEST_F(TextEditingTest, AFieldHoldingAMegabyteMeasuresOnlyThePartAroundTheCaret)
+{
+    class CountingMeasurer final : public TextMeasurer {
+    public:
+        Size measure(std::string_view text, const Font& font, double wrapWidth = 0) const override
+        {
+            measured += text.size();
+            return m_fixed.measure(text, font, wrapWidth);
+        }
+        double lineHeight(const Font& font) const override { return m_fixed.lineHeight(font); }
+        mutable size_t measured = 0;
+
+    private:
+        FixedTextMeasurer m_fixed { 0.5, 1.25 };
+    };
+    auto counting = std::make_shared<CountingMeasurer>();
+    auto fixed = TextMeasurer::install(counting);
+    std::string text;
+    while (text.size() < (1u << 20))
+        text += "plan the day ";
+    const size_t length = text.size();
+    const size_t cheap = 40 * TextField::shownPart;
+    auto measuredFor = [&](const std::function<void()>& step) {
+        counting->measured = 0;
+        step();
+        window->displayIfNeeded();
+        return counting->measured;
+    };
+    // Not being edited, the field shows the start of the text, where a click lands.
+    EXPECT_LT(measuredFor([&] { field->setStringValue(text); }), cheap);
+    EXPECT_LT(measuredFor([&] { click({ at(3) + 1, 212 }); }), cheap);
+    EXPECT_EQ(selection(), (P { 3, 0 }));
+    EXPECT_LT(measuredFor([&] { key("", KeyCode::End); }), cheap);
+    EXPECT_LT(measuredFor([&] { key("x"); }), cheap);
+    EXPECT_EQ(field->stringValue().size(), length + 1);
+    // The caret at the end shows at the field's right edge; a click near the left edge
+    // lands on the character drawn there.
+    EXPECT_LT(measuredFor([&] { click({ at(2) + 1, 212 }); }), cheap);
+    // About thirty characters show in the field's 194 points.
+    EXPECT_GT(selection().first, length + 1 - 31);
+    EXPECT_LT(selection().first, length + 1 - 25);
+    // Going left past the part laid out: the caret stays at the left edge, where a click finds it.
+    field->setSelectedRange(length - TextField::shownPart / 2, 0);
+    window->displayIfNeeded();
+    for (int i = 0; i < 10; ++i) {
+        key("", KeyCode::LeftArrow);
+        window->displayIfNeeded();
+    }
+    const size_t caret = length - TextField::shownPart / 2 - 10;
+    EXPECT_LT(measuredFor([&] { click({ at(0) + 1, 212 }); }), cheap);
+    EXPECT_EQ(selection(), (P { caret, 0 }));
+    EXPECT_LT(measuredFor([&] { key("", KeyCode::Home); }), cheap);
+    click({ at(3) + 1, 212 });
+    EXPECT_EQ(selection(), (P { 3, 0 }));
+    key("", KeyCode::End);
+    EXPECT_EQ(selection(), (P { length + 1, 0 }));
+    TextMeasurer::install(fixed);
 }
 
 TEST_F(TextEditingTest, TextViewsMoveBetweenWrappedAndBrokenLines)
