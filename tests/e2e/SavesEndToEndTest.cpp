@@ -137,7 +137,9 @@ protected:
             _exit(127);
         }
         close(in[0]);
-        const std::string sql = "BEGIN EXCLUSIVE; INSERT INTO tasks (task, day) VALUES ('held', '1999-01-01');\n";
+        // The shell waits out a write of the program that is under way instead of going on
+        // without the lock.
+        const std::string sql = ".timeout 5000\nBEGIN EXCLUSIVE; INSERT INTO tasks (task, day) VALUES ('held', '1999-01-01');\n";
         ASSERT_EQ(write(in[1], sql.data(), sql.size()), static_cast<ssize_t>(sql.size()));
         holderInput_ = in[1];
         // Held once a write of another connection meets the lock.

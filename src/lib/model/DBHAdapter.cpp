@@ -73,18 +73,17 @@ std::optional<std::vector<Row>> DBHAdapter::select_rows(const SQLContext& contex
         // Another program holds the file for writing: a lone select reads what is
         // committed instead of failing, so that screens still show the stored tasks.
         // Write-ahead logging lets it; a file in another journal mode stays busy. For a
-        // moment after, lone selects read at once instead of waiting out the lock again.
+        // moment after the lock was met, lone selects read at once.
         if (lone && std::chrono::steady_clock::now() < held_until_.load()) {
             auto rows = queue_.read(select);
             if (rows || (last_error_code_ != SQLITE_BUSY && last_error_code_ != SQLITE_LOCKED))
                 return rows;
         }
         try {
-            return queue_.run(select);
+            return top_level(select);
         } catch (const DatabaseBusyError& held) {
             if (!lone)
                 throw;
-            held_until_ = std::chrono::steady_clock::now() + held_read_period;
             auto rows = queue_.read(select);
             if (!rows && (last_error_code_ == SQLITE_BUSY || last_error_code_ == SQLITE_LOCKED))
                 throw held;
@@ -104,7 +103,7 @@ Value DBHAdapter::execute_sql(const SQLContext& context)
 {
     if (context.is_select())
         return rows_value(select_rows(context));
-    return transaction([&]() -> Value {
+    return top_level([&]() -> Value {
         PendingTransaction& open = *queue_.pending();
         auto done = open.update(context.sql());
         if (done == false) {
@@ -117,7 +116,34 @@ Value DBHAdapter::execute_sql(const SQLContext& context)
 
 Value DBHAdapter::transaction(const std::function<Value()>& work)
 {
-    return queue_.run(work);
+    return top_level(work);
+}
+
+template <typename Work>
+auto DBHAdapter::top_level(Work&& work) -> decltype(work())
+{
+    if (queue_.pending())
+        return queue_.run(work);
+    // Another program held the file a moment ago: a transaction tries once without waiting,
+    // so that a row of writes and reads does not wait out the lock again and again.
+    const bool held = std::chrono::steady_clock::now() < held_until_.load();
+    if (held)
+        db().set_busy_timeout(std::chrono::milliseconds(0));
+    struct Restore {
+        DBHAdapter& adapter;
+        bool held;
+        ~Restore()
+        {
+            if (held)
+                adapter.db().set_busy_timeout(adapter.busy_timeout_);
+        }
+    } restore { *this, held };
+    try {
+        return queue_.run(work);
+    } catch (const DatabaseBusyError&) {
+        held_until_ = std::chrono::steady_clock::now() + held_read_period;
+        throw;
+    }
 }
 
 void DBHAdapter::rollback_open_transaction()

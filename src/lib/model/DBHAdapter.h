@@ -54,7 +54,12 @@ private:
     TransactionQueue queue_;
     std::string last_error_;  // written inside the queue's transactions
     int last_error_code_ = 0;
-    // Until then lone selects read without trying a transaction first (see select_rows).
+    // Runs work as a top-level transaction (or inside the open one), remembering a lock of
+    // another program; while one was met a moment ago, the transaction does not wait for it.
+    template <typename Work>
+    auto top_level(Work&& work) -> decltype(work());
+    // Until then lone selects read without trying a transaction first (see select_rows), and
+    // transactions do not wait for the lock.
     static constexpr std::chrono::seconds held_read_period { 2 };
     std::atomic<std::chrono::steady_clock::time_point> held_until_ {};
 };
