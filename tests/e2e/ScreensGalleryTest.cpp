@@ -269,6 +269,12 @@ TEST_F(ScreensGalleryTest, EveryWorkSessionScreenIsDrawnAndThePicturesAreKept)
     EXPECT_PIXEL(at(*form.layout()->get(Value::symbol("task")).pointerAs<qw::platform::View>(), { 590, 3 }), 248, 248, 248);
     EXPECT_PIXEL(at(*form.layout()->get(Value::symbol("duration")).pointerAs<qw::platform::View>(), { 590, 3 }), 253, 253, 253);
 
+    // A session the store refuses is not started, and the form's title says so.
+    adapter_->db().exec("CREATE TRIGGER refuse BEFORE INSERT ON work_sessions BEGIN SELECT RAISE(ABORT, 'full'); END");
+    form.start_work_session_action();
+    keep("session-start-not-saved");
+    adapter_->db().exec("DROP TRIGGER refuse");
+
     // Half-way through a two-minute session.
     qw::app::Globals::work_sesh()->saveSetting("duration", Value("2"));
     form.start_work_session_action();

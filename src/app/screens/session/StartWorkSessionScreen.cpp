@@ -14,6 +14,8 @@
 #include "lib/model/Record.h"
 #include "platform/classes/PlatformValues.h"
 #include "platform/controls/PopUpButton.h"
+#include "platform/controls/TextView.h"
+#include "platform/graphics/Font.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PlatformClasses.h"
 #include "platform/views/View.h"
@@ -28,6 +30,10 @@ using runtime::Symbol;
 using runtime::Value;
 
 namespace {
+
+constexpr const char* formTitle = "Start a Work Session";
+constexpr double formTitleSize = 24;
+constexpr double notSavedTitleSize = 16;
 
 Value sym(const char* name) { return Value::symbol(name); }
 Value classNamed(const char* name) { return runtime::Runtime::instance().classNamed(name).self(); }
@@ -127,7 +133,7 @@ void StartWorkSessionLayout::row_alt_style() { s("fillColor", rgbValue(253, 253,
 
 void StartWorkSessionLayout::title_style()
 {
-    titleStyle(*this, "Start a Work Session", { .top = 18, .left = 20, .width = 450, .height = 55 });
+    titleStyle(*this, formTitle, { .top = 18, .left = 20, .width = 450, .height = 55 });
 }
 
 void StartWorkSessionLayout::rowAt(double top)
@@ -295,6 +301,7 @@ std::shared_ptr<QWNiceTextField> StartWorkSessionController::durationField() con
 void StartWorkSessionController::preSwitch(const Value& options)
 {
     m_options = options.truthy() ? options : Value(false);
+    showTitle(formTitle, formTitleSize);
     m_tasks = Value::list();
     if (auto& op = Globals::op())
         m_tasks = op->getTasksForDay(std::nullopt, std::string(Task::not_done)).to_a();
@@ -357,6 +364,11 @@ void StartWorkSessionController::start_work_session_action()
     case Refusal::no_task:
         panel->loadAppropriatePanel();
         break;
+    case Refusal::not_saved:
+        // Nothing started, and the person must not be left pressing a button that does nothing.
+        showTitle("The session could not be saved, so it has not started. Start Work Session tries again.",
+            notSavedTitleSize);
+        break;
     case Refusal::duration_too_short:
     case Refusal::duration_too_long:
         if (auto field = durationField()) {
@@ -368,6 +380,15 @@ void StartWorkSessionController::start_work_session_action()
     default:
         break;
     }
+}
+
+void StartWorkSessionController::showTitle(const std::string& text, double size)
+{
+    auto title = m_layout ? m_layout->get(sym("title")).pointerAs<platform::TextView>() : nullptr;
+    if (!title || (title->string() == text && title->font().pointSize() == size))
+        return;
+    title->setFont(platform::Font::title(size));
+    title->setString(text);
 }
 
 void StartWorkSessionController::task_action()

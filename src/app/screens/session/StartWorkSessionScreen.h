@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "lib/layout/Layout.h"
 #include "platform/views/ViewController.h"
@@ -93,6 +94,8 @@ private:
     void dropDownAction(const char* key);
     // Hands the task of that row to the work-session controller (none without one).
     void handOver(std::optional<std::size_t> index);
+    // Says on the title line what the person has to know; opening the form puts the title back.
+    void showTitle(const std::string& text, double size);
 
     runtime::Value m_options = runtime::Value(false);
     runtime::Value m_tasks = runtime::Value::list();

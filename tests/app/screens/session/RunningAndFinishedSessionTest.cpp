@@ -33,10 +33,6 @@ protected:
         EXPECT_EQ(panel().activeViewName(), "active-workSession");
         return task;
     }
-    std::string text(qw::layout::Layout& layout, const char* id)
-    {
-        return layout.get(Value::symbol(id)).pointerAs<qw::platform::TextView>()->string();
-    }
     double progressWidth()
     {
         layOut();

@@ -12,6 +12,7 @@
 #include "app/screens/session/StartWorkSessionScreen.h"
 #include "common/FakeSystemSoundService.h"
 #include "platform/controls/Button.h"
+#include "platform/controls/TextView.h"
 
 namespace qw::testing {
 
@@ -38,6 +39,11 @@ protected:
     }
 
     // Opens the start form as a row's timer button does.
+    // The text a text view of the layout shows.
+    std::string text(layout::Layout& layout, const char* id)
+    {
+        return layout.get(runtime::Value::symbol(id)).pointerAs<platform::TextView>()->string();
+    }
     void openFor(const app::Task& task)
     {
         panel().switchPanelView("start-workSession", runtime::Value::dictionary({ { sym("task"), task.record() } }));

@@ -241,3 +241,26 @@ TEST_F(StartWorkSessionTest, TheRowsTimerButtonOpensTheFormOnItsTask)
     EXPECT_EQ(popUp("task_inp").titleOfSelectedItem(), "Second");
     EXPECT_EQ(heldTask(), "Second#" + second.id().toText());
 }
+
+// A session the store cannot take is not started, and the form says so instead of leaving the
+// button doing nothing; the next opening of the form shows its own title again.
+TEST_F(StartWorkSessionTest, ASessionTheStoreCannotTakeIsNotStartedAndTheFormSaysWhy)
+{
+    auto task = addTask(today, "Write");
+    start();
+    adapter_->db().exec("CREATE TRIGGER refuse BEFORE INSERT ON work_sessions BEGIN SELECT RAISE(ABORT, 'full'); END");
+    openFor(task);
+    press(*startForm().layout(), "Start Work Session");
+    EXPECT_EQ(panel().activeViewName(), "start-workSession");
+    EXPECT_FALSE(sessions().activeSession().truthy());
+    EXPECT_EQ(text(*startForm().layout(), "title"),
+        "The session could not be saved, so it has not started. Start Work Session tries again.");
+    EXPECT_EQ(column_of("SELECT count(*) FROM work_sessions"), (std::vector<std::string> { "0" }));
+
+    adapter_->db().exec("DROP TRIGGER refuse");
+    openFor(task);
+    EXPECT_EQ(text(*startForm().layout(), "title"), "Start a Work Session");
+    press(*startForm().layout(), "Start Work Session");
+    EXPECT_EQ(panel().activeViewName(), "active-workSession");
+    EXPECT_EQ(column_of("SELECT count(*) FROM work_sessions"), (std::vector<std::string> { "1" }));
+}
