@@ -70,17 +70,9 @@ Sample sample(pid_t pid)
     long pages = 0, resident = 0;
     statm >> pages >> resident;
     s.residentKiB = resident * (sysconf(_SC_PAGESIZE) / 1024);
-    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
-    for (std::string line; std::getline(rollup, line);) {
-        std::istringstream words(line);
-        std::string key;
-        long kib = 0;
-        words >> key >> kib;
-        if (key == "Pss:")
-            s.proportionalKiB = kib;
-        else if (key == "Private_Dirty:")
-            s.privateDirtyKiB = kib;
-    }
+    auto fields = memoryRollupKiB(pid);
+    s.proportionalKiB = fields["Pss"];
+    s.privateDirtyKiB = fields["Private_Dirty"];
     return s;
 }
 

@@ -193,19 +193,8 @@ struct Memory {
 
 Memory memory(pid_t pid)
 {
-    Memory m;
-    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
-    for (std::string line; std::getline(rollup, line);) {
-        std::istringstream words(line);
-        std::string key;
-        long kib = 0;
-        words >> key >> kib;
-        if (key == "Rss:")
-            m.residentKiB = kib;
-        else if (key == "Private_Dirty:")
-            m.privateDirtyKiB = kib;
-    }
-    return m;
+    auto fields = memoryRollupKiB(pid);
+    return { fields["Rss"], fields["Private_Dirty"] };
 }
 
 // Context switches of all threads: each one a wake-up of a thread that slept (voluntary)

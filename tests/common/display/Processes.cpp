@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 extern char** environ;
@@ -97,4 +99,18 @@ std::vector<std::string> homeEnvironment(const std::filesystem::path& home)
              "XDG_CACHE_HOME=" + h + "/cache", "XDG_RUNTIME_DIR=" + h + "/runtime" })
         changes.push_back(entry);
     return changes;
+}
+
+std::map<std::string, long> memoryRollupKiB(pid_t pid)
+{
+    std::map<std::string, long> fields;
+    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    for (std::string line; std::getline(rollup, line);) {
+        std::istringstream words(line);
+        std::string key;
+        long kib = 0;
+        if (words >> key >> kib && key.size() > 1 && key.back() == ':')
+            fields[key.substr(0, key.size() - 1)] = kib;
+    }
+    return fields;
 }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,3 +26,7 @@ bool stopProcess(pid_t pid, std::chrono::milliseconds limit = std::chrono::milli
 // The environment changes that give the program a home of its own: HOME and the XDG
 // folders in `home` (config, data, cache, runtime), every other XDG variable removed.
 std::vector<std::string> homeEnvironment(const std::filesystem::path& home);
+
+// The process's memory summary from /proc/<pid>/smaps_rollup, in KiB by field name
+// ("Rss", "Pss", "Private_Dirty", …); empty when the process is gone.
+std::map<std::string, long> memoryRollupKiB(pid_t pid);
