@@ -32,6 +32,9 @@
 #include "runtime/Runtime.h"
 #include "XSession.h"
 
+// After our own headers: Xlib defines macros (None, True, False) that clash with them.
+#include <gdk/gdkx.h>
+
 using namespace std::chrono_literals;
 namespace p = qw::platform;
 namespace d = qw::platform::desktop;
@@ -324,6 +327,52 @@ TEST_F(DesktopEndToEnd, NativeAlertIsModalAboveOurWindowAndHoldsDueTimers)
     EXPECT_TRUE(pumpUntil([&] { return timerFired; }));
     // The focus went to our own dialog and comes back: active again.
     EXPECT_TRUE(pumpUntil([&] { return p::Application::shared().isActive(); }));
+}
+
+TEST_F(DesktopEndToEnd, AFadeNeitherRestacksTheWindowNorAsksForTheFocusAgain)
+{
+    auto window = makeWindow({200, 200, 400, 300}, p::Window::Borderless);
+    window->setLevel(p::WindowLevel::Floating);
+    ASSERT_GT(takeFocus(window), 0);
+    ASSERT_TRUE(pumpUntil([&] { return hostOf(window)->frameOnScreen(*window); }));
+    pumpFor(300ms);
+    // Every request to raise the window makes the window manager restack it and tell the
+    // window where it now is.
+    int configures = 0;
+    GtkWidget* widget = hostOf(window)->widget();
+    const gulong handler = g_signal_connect(widget, "configure-event",
+        G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer count) -> gboolean {
+            ++*static_cast<int*>(count);
+            return FALSE;
+        }),
+        &configures);
+    window->setAlphaValue(0.2);
+    window->animateAlphaValue(1, 0.15);
+    pumpFor(500ms);
+    g_signal_handler_disconnect(widget, handler);
+    EXPECT_EQ(window->alphaValue(), 1.0);
+    EXPECT_EQ(configures, 0);
+    // Ordered front again, it is raised as before.
+    window->makeKeyAndOrderFront();
+    EXPECT_TRUE(pumpUntil([&] { return focused(window); }));
+}
+
+TEST_F(DesktopEndToEnd, TheTimeOurWindowsTakeTheFocusWithIsNeverAheadOfTheServer)
+{
+    auto window = makeWindow({200, 200, 400, 300}, p::Window::Borderless);
+    window->orderFront();
+    ASSERT_TRUE(pumpUntil([&] { return hostOf(window)->isMapped(); }));
+    auto& context = *session->context();
+    GdkWindow* gdk = gtk_widget_get_window(hostOf(window)->widget());
+    // Asked, then given again from the answer without asking: both follow the server's
+    // clock and are never later than it (a focus request from the future is ignored).
+    for (int look = 0; look < 3; ++look) {
+        const unsigned ours = context.serverTime();
+        const unsigned server = gdk_x11_get_server_time(gdk);
+        EXPECT_LE(ours, server) << "look " << look;
+        EXPECT_LT(server - ours, 1000u) << "look " << look;
+        pumpFor(60ms);
+    }
 }
 
 TEST_F(DesktopEndToEnd, StatusMenuShowsTheMenusEntriesAndPerformsTheChosenOne)

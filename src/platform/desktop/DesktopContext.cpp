@@ -84,9 +84,19 @@ GtkWidget* DesktopContext::dialogParent() const
 
 unsigned DesktopContext::serverTime() const
 {
+    // Asking costs a round trip, which waits behind the window manager and the compositor
+    // just while a window is being shown (a showing asks more than once). Both clocks count
+    // milliseconds: an answer of a moment ago, moved on by the time since it came, is
+    // still the server's time, at most a round trip behind it and never ahead of it.
+    const std::int64_t now = g_get_monotonic_time();
+    if (m_serverTimeAt && now - m_serverTimeAt < 1'000'000)
+        return m_serverTime + static_cast<unsigned>((now - m_serverTimeAt) / 1000);
     for (GtkWindowHost* host : m_hosts)
-        if (GdkWindow* w = gtk_widget_get_window(host->widget()))
-            return gdk_x11_get_server_time(w);
+        if (GdkWindow* w = gtk_widget_get_window(host->widget())) {
+            m_serverTime = gdk_x11_get_server_time(w);
+            m_serverTimeAt = g_get_monotonic_time();
+            return m_serverTime;
+        }
     return GDK_CURRENT_TIME;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -45,7 +46,8 @@ public:
     // The topmost of our windows that can carry a dialog: the key window's, else any
     // visible one (nullptr when none).
     GtkWidget* dialogParent() const;
-    // The X server's current time, for taking the focus from a timer.
+    // The X server's current time, for taking the focus from a timer. Never later than the
+    // server's own clock; asked of the server at most once a second.
     unsigned serverTime() const;
 
 private:
@@ -54,6 +56,9 @@ private:
     DesktopGeometry m_geometry;
     std::vector<GtkWindowHost*> m_hosts;
     std::vector<GtkWidget*> m_dialogs;
+    // The server's time as last asked, and our monotonic clock (µs) when the answer came.
+    mutable unsigned m_serverTime = 0;
+    mutable std::int64_t m_serverTimeAt = 0;
 };
 
 } // namespace qw::platform::desktop

@@ -170,7 +170,10 @@ void GtkWindowHost::alphaChanged(Window& window)
     // the whole window again at every step).
     if (m_translucent)
         gdk_window_set_opacity(gtk_widget_get_window(m_gtk), window.alphaValue());
-    updateVisibility(window);
+    // A fade step only shows or hides: raising the window and asking for the focus again at
+    // each step would make the window manager restack it and wait on the X server sixty
+    // times a second, just while the compositor is busiest.
+    updateVisibility(window, false);
 }
 
 void GtkWindowHost::levelChanged(Window& window)
@@ -178,15 +181,15 @@ void GtkWindowHost::levelChanged(Window& window)
     gtk_window_set_keep_above(GTK_WINDOW(m_gtk), window.level() == WindowLevel::Floating);
 }
 
-void GtkWindowHost::orderChanged(Window& window) { updateVisibility(window); }
+void GtkWindowHost::orderChanged(Window& window) { updateVisibility(window, true); }
 
-void GtkWindowHost::updateVisibility(Window& window)
+void GtkWindowHost::updateVisibility(Window& window, bool orderedFront)
 {
     // Without a compositor there are no fades: the window is there in full, or not at all.
     bool show = window.isVisible() && (m_translucent || window.alphaValue() > 0);
     if (show == m_shown) {
         // Ordered front again: to the top, and the key window takes the focus back.
-        if (show) {
+        if (show && orderedFront) {
             gdk_window_raise(gtk_widget_get_window(m_gtk));
             if (window.isKeyWindow() && !hasFocus())
                 present();
@@ -197,9 +200,12 @@ void GtkWindowHost::updateVisibility(Window& window)
     m_frameOnScreen = false;
     if (show) {
         gtk_widget_show_all(m_gtk);
-        window.displayIfNeeded();
         if (m_wantsFocus || window.isKeyWindow())
             present();
+        // The window manager takes a while to put the window on the screen: the request
+        // goes out now, and the image is drawn meanwhile.
+        gdk_display_flush(m_context.display());
+        window.displayIfNeeded();
     } else {
         gtk_widget_hide(m_gtk);
         // Off the screen the image is not needed (for the overlay, a screenful kept for

@@ -64,7 +64,7 @@ public:
 private:
     std::string m_lastCursorName;
     void applyFrame(Window& window);
-    void updateVisibility(Window& window);
+    void updateVisibility(Window& window, bool orderedFront);
     void present();
     void send(Event event);
     Point toWindow(double x, double y) const;

@@ -108,7 +108,8 @@ void Window::setFrame(const Rect& frame, bool display)
         if (!m_autosaveName.empty())
             scheduleAutosave();
     }
-    if (display)
+    // A window off screen has no image to bring up to date: it is drawn when it is shown.
+    if (display && (isVisible() || !m_wasOrdered))
         displayIfNeeded();
 }
 
@@ -246,7 +247,8 @@ void Window::orderFront()
     m_ordered = true;
     m_wasOrdered = true;
     Application::shared().windowOrderedFront(*this);
-    invalidateRect({0, 0, m_frame.width(), m_frame.height()});
+    // Nothing to draw again: a window kept its dirty area while off screen, and one whose
+    // image was dropped draws it whole.
     if (m_host)
         m_host->orderChanged(*this);
 }
@@ -709,6 +711,7 @@ void Window::discardSurface()
     if (m_surface)
         cairo_surface_destroy(m_surface);
     m_surface = nullptr;
+    m_pixels.release();
 }
 
 bool Window::writeSnapshot(const std::filesystem::path& file)
@@ -733,7 +736,11 @@ void Window::render(const Rect& dirtyInWindow)
     if (!m_surface || cairo_image_surface_get_width(m_surface) != w || cairo_image_surface_get_height(m_surface) != h) {
         if (m_surface)
             cairo_surface_destroy(m_surface);
-        m_surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
+        if (unsigned char* pixels = m_pixels.acquire(static_cast<std::size_t>(stride) * static_cast<std::size_t>(h)))
+            m_surface = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, w, h, stride);
+        else
+            m_surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
         dirty = {0, 0, double(w), double(h)};
     }
     // Device space has y down from the top-left; the window's base space has y up.

@@ -11,6 +11,7 @@
 #include "platform/graphics/Colour.h"
 #include "platform/graphics/Cursor.h"
 #include "platform/graphics/Rect.h"
+#include "platform/views/ImageMemory.h"
 #include "platform/views/Responder.h"
 
 typedef struct _cairo_surface cairo_surface_t;
@@ -193,6 +194,7 @@ private:
     bool m_needsLayout = false;
     int m_displayCount = 0;
     cairo_surface_t* m_surface = nullptr;
+    ImageMemory m_pixels;
     std::shared_ptr<WindowHost> m_host;
     std::unique_ptr<LayoutEngine> m_layoutEngine;
 

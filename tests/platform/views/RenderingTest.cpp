@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "platform/foundation/ManualRunLoop.h"
 #include "platform/graphics/Image.h"
@@ -122,6 +124,43 @@ TEST(Rendering, ADiscardedImageIsRenderedWholeAtTheNextDisplay)
     EXPECT_EQ(window->displayCount(), count + 1);
     EXPECT_EQ(pixel(window->surface(), 1, 1), red);
     EXPECT_EQ(pixel(window->surface(), 30, 30), white);
+    RunLoop::install_main(nullptr);
+}
+
+// The memory only this process has written to, in KiB.
+long privateDirtyKiB()
+{
+    std::ifstream rollup("/proc/self/smaps_rollup");
+    long kib = -1;
+    for (std::string key; rollup >> key;)
+        if (key == "Private_Dirty:" && rollup >> kib)
+            break;
+    return kib;
+}
+
+TEST(Rendering, AScreenfulDroppedOffTheScreenLeavesNoDirtyMemoryBehind)
+{
+    Application::resetShared();
+    ManualRunLoop loop;
+    RunLoop::install_main(&loop);
+    // The overlay's image: 8 MB, drawn at every showing and dropped at every hiding.
+    auto window = std::make_shared<Window>(Rect{0, 0, 1920, 1080});
+    auto mark = box({0, 0, 10, 10}, Colour(1, 0, 0));
+    window->contentView()->addSubview(mark);
+    const long before = privateDirtyKiB();
+    ASSERT_GT(before, 0);
+    for (int showing = 0; showing < 4; ++showing) {
+        mark->setFrame({double(showing) * 20, 0, 10, 10});
+        window->displayIfNeeded();
+        ASSERT_NE(window->surface(), nullptr);
+        // Drawn whole again: nothing of the image before shows through.
+        EXPECT_EQ(pixel(window->surface(), showing * 20 + 1, 1), red) << "showing " << showing;
+        if (showing > 0) {
+            EXPECT_EQ(pixel(window->surface(), (showing - 1) * 20 + 1, 1), white) << "showing " << showing;
+        }
+        window->discardSurface();
+        EXPECT_LT(privateDirtyKiB() - before, 3 * 1024) << "showing " << showing;
+    }
     RunLoop::install_main(nullptr);
 }
 
