@@ -7,8 +7,9 @@ namespace qw::platform {
 // The pixels of a window's image. A window off the screen drops its image, and a
 // full-screen one is a few megabytes made again at every showing: the memory stays
 // mapped in between, so the next image is drawn into the same pages without the cost of
-// faulting them in again, while the pages of a dropped image are the kernel's to take
-// back whenever it needs them (they no longer count as the program's own dirty memory).
+// faulting them in again (a screenful is kept in huge pages where the system has them),
+// while the pages of a dropped image are the kernel's to take back whenever it needs
+// them (they no longer count as the program's own dirty memory).
 class ImageMemory {
 public:
     ImageMemory() = default;
@@ -25,7 +26,8 @@ private:
     void unmap();
 
     void* m_data = nullptr;
-    std::size_t m_size = 0;
+    std::size_t m_size = 0;   // as asked
+    std::size_t m_length = 0; // as mapped
 };
 
 } // namespace qw::platform
