@@ -58,6 +58,12 @@ GtkWindowHost::GtkWindowHost(Window& window, DesktopContext& context)
         if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(m_gtk))) {
             gtk_widget_set_visual(m_gtk, rgba);
             m_translucent = true;
+            // Each drawing is one copy of our image (see onDraw), so it goes straight to the
+            // window: GTK's double buffer would take a new pixmap of the window's size from
+            // the X server at every drawing, a screenful for the overlay.
+            G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+            gtk_widget_set_double_buffered(m_gtk, FALSE);
+            G_GNUC_END_IGNORE_DEPRECATIONS
         }
     }
     m_area = gtk_drawing_area_new();
@@ -313,9 +319,15 @@ int GtkWindowHost::onDraw(GtkWidget*, cairo_t* cr, void* data)
         cairo_set_source_rgb(cr, bg.red(), bg.green(), bg.blue());
         cairo_paint(cr);
     }
-    if (cairo_surface_t* surface = w->surface()) {
+    cairo_surface_t* surface = w->surface();
+    if (surface)
         cairo_set_source_surface(cr, surface, 0, 0);
+    else
+        cairo_set_source_rgba(cr, 0, 0, 0, 0);
+    if (surface || host->m_translucent) {
         cairo_paint(cr);
+        // Drawn straight to the window, the copy would wait in cairo for a next drawing.
+        cairo_surface_flush(cairo_get_target(cr));
     }
     if (host->m_shown && !host->m_frameOnScreen) {
         host->m_frameOnScreen = true;
