@@ -306,9 +306,9 @@ void Window::animateAlphaValue(double target, double seconds)
     // The curve is counted from the first frame on the screen: a window just shown takes a
     // moment to get there, and a fade counted from the request would be half over by then.
     m_fade->waiting = m_host && m_fade->to > m_fade->from && !m_host->frameOnScreen(*this);
-    // Steps at 60 per second; each step sets the alpha the linear curve has reached. A
-    // fade runs on under a modal alert (the alert may come up just as it starts).
-    m_fade->timer = loop->schedule_repeating(std::chrono::nanoseconds(16'666'667), [weak] {
+    // Each step sets the alpha the linear curve has reached. A fade runs on under a modal
+    // alert (the alert may come up just as it starts).
+    m_fade->timer = loop->schedule_repeating(m_fade->to > m_fade->from ? FadeInStep : FadeOutStep, [weak] {
         if (auto self = weak.lock())
             static_cast<Window&>(*self).fadeStep();
     }, RunLoop::Modes::DefaultAndModal);
@@ -335,6 +335,10 @@ void Window::fadeStep()
         m_fade->start = loopSeconds();
     }
     double t = std::clamp((loopSeconds() - m_fade->start) / m_fade->seconds, 0.0, 1.0);
+    // A step that lands on the end reaches it (the division may fall a hair short), rather
+    // than leaving an alpha a hair off and taking one more step, a screenful, for nothing.
+    if (t > 1 - 1e-9)
+        t = 1;
     Fade fade = *m_fade;
     if (t >= 1) {
         m_fade->timer.cancel();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <filesystem>
 #include <memory>
@@ -207,6 +208,13 @@ private:
     };
     std::optional<Fade> m_fade;
     static constexpr double FirstFrameWait = 0.25;
+    // A compositor draws the whole window again at each step of a fade (a screenful for the
+    // overlay), so a step more costs the X server a screenful more. A fade out steps 50
+    // times a second (10 steps for the overlay's 0.2 s, all seen); a fade in 60 times (9
+    // for its 0.15 s), as its first steps pass while the compositor brings the newly
+    // shown window to the screen.
+    static constexpr std::chrono::nanoseconds FadeInStep{16'666'667};
+    static constexpr std::chrono::nanoseconds FadeOutStep{20'000'000};
 
     std::string m_title;
     std::string m_autosaveName;

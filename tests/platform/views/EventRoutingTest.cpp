@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -369,6 +370,44 @@ TEST(WindowFade, AFadeInIsCountedFromTheFirstFrameOnTheScreen)
     EXPECT_EQ(window->alphaValue(), 1);
     Window::setHostFactory(nullptr);
     window->orderOut();
+}
+
+// Each step of a fade has a compositor draw the whole window again, a screenful for the
+// overlay: its fades take enough steps to look smooth (at least 5 in, 8 out) and not many
+// more.
+TEST(WindowFade, TheOverlaysFadesTakeEnoughStepsToLookSmoothAndNoMore)
+{
+    struct CountingHost : WindowHost {
+        std::vector<double> alphas;
+        void alphaChanged(Window& w) override { alphas.push_back(w.alphaValue()); }
+    };
+    struct Case {
+        const char* name;
+        double from, to, seconds;
+        std::size_t fewest, most;
+    };
+    for (const Case& c : { Case{ "fade in", 0, 1, 0.15, 7, 9 }, Case{ "fade out", 1, 0, 0.2, 9, 10 } }) {
+        SCOPED_TRACE(c.name);
+        Application::resetShared();
+        ManualRunLoop loop;
+        RunLoop::install_main(&loop);
+        auto host = std::make_shared<CountingHost>();
+        Window::setHostFactory([host](Window&) { return host; });
+        auto window = std::make_shared<Window>(Rect{0, 0, 100, 100});
+        window->setAlphaValue(c.from);
+        window->orderFront();
+        host->alphas.clear();
+        window->animateAlphaValue(c.to, c.seconds);
+        loop.advance(1s);
+        EXPECT_GE(host->alphas.size(), c.fewest);
+        EXPECT_LE(host->alphas.size(), c.most);
+        ASSERT_FALSE(host->alphas.empty());
+        EXPECT_EQ(host->alphas.back(), c.to);
+        for (std::size_t i = 1; i < host->alphas.size(); ++i)
+            EXPECT_GT(std::abs(host->alphas[i] - host->alphas[i - 1]), 0.01) << "a step that changes nothing to see";
+        Window::setHostFactory(nullptr);
+        window->orderOut();
+    }
 }
 
 TEST_F(EventRouting, AViewMayRemoveItselfWhileHandlingAnEvent)
