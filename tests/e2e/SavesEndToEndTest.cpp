@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "ProgramAtNoon.h"
+#include "common/display/Processes.h"
 #include "app/day/Task.h"
 #include "common/SqlColumn.h"
 #include "lib/model/DBHAdapter.h"
@@ -160,6 +161,7 @@ protected:
 
     pid_t holder_ = -1;
     int holderInput_ = -1;
+    std::vector<int> heights_;
     double top_ = 0;
     int shots_ = 0;
 };
@@ -334,4 +336,121 @@ TEST_F(SavesEndToEnd, AMegabyteTaskTakenIntoTheFormIsEditedAndStoredWhole)
     keep("megabyte-stored");
     EXPECT_EQ(query("SELECT length(task) || ':' || substr(task, -12) FROM tasks WHERE day = '" + today_ + "'"),
         (std::vector<std::string> { std::to_string(megabyte.size() + 6) + ":" + megabyte.substr(megabyte.size() - 6) + " today" }));
+}
+
+// "Edit" on a task, the overlay hidden and shown again (the hot key twice, another program
+// taking the focus), then more typed and Return: the same task is stored changed, no
+// second one beside it.
+TEST_F(SavesEndToEnd, AnEditStaysAnEditOfTheSameTaskWhenTheOverlayIsHiddenAndShownAgain)
+{
+    storeYesterday();
+    launchToPlan();
+    const std::string id = overlayWindow(pid_);
+    click(fieldX, field(0));
+    typeText("Buy milk", 20ms);
+    pressKeys("Return");
+    ASSERT_TRUE(within(5s, [&] { return today() == std::vector<std::string> { "Buy milk||" }; })) << ::testing::PrintToString(today());
+    auto edit = listButton(0);
+    ASSERT_TRUE(edit) << "no \"Edit\" under the panel";
+    afterChange([&] { click(edit->first, edit->second); });
+    keep("edit-opened");
+    pressKeys("super+Escape");
+    ASSERT_TRUE(eventually([&] { return !mapped(id); })) << "the hot key did not hide the overlay";
+    pressKeys("super+Escape");
+    ASSERT_TRUE(eventually([&] { return takesKeys(id); })) << "the hot key did not show the overlay";
+    keep("edit-shown-again");
+    typeText(" and eggs", 20ms);
+    pressKeys("Return");
+    EXPECT_TRUE(within(5s, [&] { return today() == std::vector<std::string> { "Buy milk and eggs||" }; }))
+        << ::testing::PrintToString(today());
+    keep("edit-stored");
+
+    // Another program takes the focus, which hides the overlay; the hot key brings it back.
+    edit = listButton(0);
+    ASSERT_TRUE(edit) << "no \"Edit\" under the panel";
+    afterChange([&] { click(edit->first, edit->second); });
+    const pid_t other = startProcess({ "xmessage", "-name", "another", "Another Program" });
+    ASSERT_TRUE(eventually([&] {
+        runCommand({ "wmctrl", "-a", "another" });
+        return !mapped(id);
+    })) << "the overlay stayed over the other program";
+    stopProcess(other);
+    pressKeys("super+Escape");
+    ASSERT_TRUE(eventually([&] { return takesKeys(id); })) << "the hot key did not show the overlay";
+    keep("edit-after-another-program");
+    typeText(", bread", 20ms);
+    pressKeys("Return");
+    EXPECT_TRUE(within(5s, [&] { return today() == std::vector<std::string> { "Buy milk and eggs, bread||" }; }))
+        << ::testing::PrintToString(today());
+}
+
+// Actions and a why typed, the task field left empty, and Return: nothing is stored or
+// cleared, and what is typed next goes into the task field and is stored with the rest.
+TEST_F(SavesEndToEnd, ReturnWithoutATaskKeepsTheActionsAndTheWhy)
+{
+    storeYesterday();
+    launchToPlan();
+    click(fieldX, field(1));
+    typeText("open the file", 20ms);
+    click(fieldX, field(2));
+    typeText("it is due", 20ms);
+    pressKeys("Return");
+    keep("empty-task-return");
+    EXPECT_TRUE(today().empty());
+    typeText("Read the contract", 20ms);
+    pressKeys("Return");
+    EXPECT_TRUE(within(5s, [&] { return today() == std::vector<std::string> { "Read the contract|open the file|it is due" }; }))
+        << ::testing::PrintToString(today());
+    keep("empty-task-then-stored");
+}
+
+// A task that could not be saved waits in the form after the second Escape: Ctrl+Q's
+// question says that it will be lost (its dialog grows by that paragraph).
+TEST_F(SavesEndToEnd, TheQuitQuestionSaysThatATaskWaitingUnsavedWillBeLost)
+{
+    storeYesterday();
+    launchToPlan();
+    const std::string id = overlayWindow(pid_);
+    // The question's dialog (its title is its message) and its height, once it shows.
+    auto ask = [&](const std::string& name) {
+        std::string question;
+        for (int attempt = 0; attempt < 3 && question.empty(); ++attempt) {
+            ASSERT_TRUE(eventually([&] { return takesKeys(id); }));
+            pressKeys("ctrl+q");
+            within(10s, [&] {
+                std::istringstream ids(commandOutput({ "xdotool", "search", "--onlyvisible", "--name", "Are you sure you want to quit Quindleway" }));
+                return static_cast<bool>(ids >> question);
+            });
+        }
+        ASSERT_FALSE(question.empty()) << "no question";
+        const std::string geometry = commandOutput({ "xdotool", "getwindowgeometry", question });
+        const auto at = geometry.find('x', geometry.find("Geometry:"));
+        heights_.push_back(at == std::string::npos ? 0 : std::atoi(geometry.c_str() + at + 1));
+        keep(name);
+        eventually([&] {
+            runCommand({ "xdotool", "windowactivate", question });
+            return takesKeys(question);
+        });
+        pressKeys("Escape");
+        ASSERT_TRUE(eventually([&] { return mapped(id) && commandOutput({ "xdotool", "search", "--onlyvisible", "--name", "Are you sure you want to quit Quindleway" }).empty(); }));
+    };
+    click(fieldX, field(0));
+    typeText("Stored first", 20ms);
+    pressKeys("Return");
+    ASSERT_TRUE(within(5s, [&] { return today().size() == 1; })) << ::testing::PrintToString(today());
+    ask("quit-nothing-waits");
+    holdDatabase();
+    click(fieldX, field(0));
+    typeText("Typed under lock", 20ms);
+    pressKeys("Return");
+    pressKeys("Escape");
+    pressKeys("Escape");
+    ASSERT_TRUE(panelIs(186)) << "the second Escape stayed on the plan screen";
+    ask("quit-task-waits");
+    releaseDatabase();
+    ASSERT_EQ(heights_.size(), 2u);
+    std::cout << "the quit question is " << heights_[0] << " pixels high, " << heights_[1] << " with the task waiting\n";
+    EXPECT_GE(heights_[1], heights_[0] + 15) << "the question says nothing more while a task waits unsaved";
+    EXPECT_FALSE(exitStatus(pid_, 0ms)) << "the program quit";
+    EXPECT_EQ(today(), (std::vector<std::string> { "Stored first||" }));
 }

@@ -8,6 +8,7 @@
 #include "app/day/Op.h"
 #include "app/shell/FloatController.h"
 #include "app/shell/PanelLayout.h"
+#include "app/shell/UnsavedWork.h"
 #include "app/shell/WindowController.h"
 #include "lib/model/SQLScope.h"
 #include "platform/classes/PlatformValues.h"
@@ -160,6 +161,18 @@ Value PanelController::screen(const std::string& name) const
             return screen.controller;
     }
     return Value();
+}
+
+std::string PanelController::lostByQuitting() const
+{
+    std::string lost;
+    for (const auto& screen : m_screens) {
+        auto* work = screen.controller.isObject() ? dynamic_cast<const UnsavedWork*>(screen.controller.objectPointer().get()) : nullptr;
+        const std::string sentence = work ? work->lostByQuitting() : std::string();
+        if (!sentence.empty())
+            lost += (lost.empty() ? "" : " ") + sentence;
+    }
+    return lost;
 }
 
 std::shared_ptr<platform::View> PanelController::hamburger() const

@@ -45,6 +45,8 @@ public:
     void addScreen(const std::string& name, runtime::Value controller);
     // The screen controller of a view name, or nil.
     runtime::Value screen(const std::string& name) const;
+    // What the screens hold unsaved that quitting would lose, one sentence each, or "".
+    std::string lostByQuitting() const;
 
     // Runs first in every switch (the planning screens close their date picker there).
     void addWillSwitchHook(std::function<void()> hook);

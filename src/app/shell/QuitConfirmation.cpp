@@ -2,7 +2,9 @@
 
 #include <memory>
 
+#include "app/Globals.h"
 #include "app/activity/ProcessOperations.h"
+#include "app/shell/PanelController.h"
 #include "platform/controls/Alert.h"
 #include "platform/views/Application.h"
 
@@ -17,9 +19,12 @@ std::string QuitConfirmation::supportEmail()
     return QW_SUPPORT_EMAIL;
 }
 
-std::string QuitConfirmation::informativeText(const std::string& supportEmail)
+std::string QuitConfirmation::informativeText(const std::string& supportEmail, const std::string& lost)
 {
-    std::string text = "\nYou normally shouldn't need to quit Quindleway. You can hide it by hitting Super + Escape.\n\n";
+    std::string text = "\n";
+    if (!lost.empty())
+        text += lost + "\n\n";
+    text += "You normally shouldn't need to quit Quindleway. You can hide it by hitting Super + Escape.\n\n";
     if (!supportEmail.empty())
         text += "If you're having trouble, email " + supportEmail + "\n\n";
     return text;
@@ -32,7 +37,8 @@ bool QuitConfirmation::ask()
     alert->addButtonWithTitle("Quit");
     alert->addButtonWithTitle("Cancel");
     alert->setMessageText(MessageText);
-    alert->setInformativeText(informativeText(supportEmail()));
+    const auto& panel = Globals::the_panel();
+    alert->setInformativeText(informativeText(supportEmail(), panel ? panel->lostByQuitting() : std::string()));
     if (alert->runModal() != platform::Alert::FirstButtonReturn)
         return false;
     platform::Application::shared().terminate();

@@ -6,7 +6,9 @@ namespace qw::app {
 
 // The question both ways of quitting ask (Ctrl+Q and the status menu's "Quit"): the
 // queued analytics events are uploaded first, when the user allows it, whatever the
-// answer; then a modal alert asks, and "Quit" terminates the application.
+// answer; then a modal alert asks, and "Quit" terminates the application. While a screen
+// holds something typed that the store refused, the question says first that it will
+// be lost.
 class QuitConfirmation {
 public:
     // Answers whether the user chose to quit (the application has then been told to
@@ -14,8 +16,9 @@ public:
     static bool ask();
 
     static constexpr const char* MessageText = "Are you sure you want to quit Quindleway?";
-    // The informative text for a support address (empty: the sentence naming it is left out).
-    static std::string informativeText(const std::string& supportEmail);
+    // The informative text for a support address (empty: the sentence naming it is left
+    // out), opened by what quitting would lose (empty: nothing is).
+    static std::string informativeText(const std::string& supportEmail, const std::string& lost = std::string());
     // The build's support address (QW_SUPPORT_EMAIL, empty by default).
     static std::string supportEmail();
 };

@@ -162,7 +162,17 @@ void PlanController::preSwitch(const Value& options)
         const Value day = options.asDictionary().get(Value::symbol("day"));
         word = day.isText() ? day.asText() : std::string("unknown");
     }
+    // switchDay starts a new record; an edit in progress goes on in this show.
+    std::optional<Task> edit;
+    if (editing())
+        edit = m_activeTask;
     switchDay(word);
+    if (edit) {
+        m_activeTask = edit;
+        endEditOfDeletedTask();
+        if (editing())
+            setEditingTitle();
+    }
     m_leavingUnsaved = false;
     m_taskFloat = Value(false);
     updateViewConstraints();
@@ -206,17 +216,19 @@ bool PlanController::saveTask()
     const Value text = m_activeTask->stored().get_attr("task");
     if (!text.isText() || text.asText().empty())
         return false;
-    // A task deleted from the list while it was open in the form is stored anew.
-    if (!m_activeTask->id().isNil() && Task::model().find_by_id(m_activeTask->id()).isNil()) {
-        Task fresh = Task::make();
-        for (const auto& [id, column] : fieldColumns)
-            fresh.set(column, m_activeTask->stored().get_attr(column));
-        m_activeTask = fresh;
-    }
-    if (m_activeTask->day() == "0000-00-00")
-        m_activeTask->set("day", Value(m_day));
     bool saved = false;
     try {
+        if (editing()) {
+            // The typed texts go onto the task as stored now, so a tick or a move made
+            // while the edit waited stays; a task deleted meanwhile is stored anew.
+            const Value stored = storedCopyOfEdit();
+            Task target = stored.isNil() ? Task::make() : Task(stored);
+            for (const auto& [id, column] : fieldColumns)
+                target.set(column, m_activeTask->stored().get_attr(column));
+            m_activeTask = target;
+        }
+        if (m_activeTask->day() == "0000-00-00")
+            m_activeTask->set("day", Value(m_day));
         saved = m_activeTask->saveAfterOpenTasks();
     } catch (const std::exception& failure) {
         platform::Log::write(std::string("The task could not be saved: ") + failure.what());
@@ -272,11 +284,49 @@ bool PlanController::formEmpty() const
     return !text.isText() || text.asText().empty();
 }
 
+std::string PlanController::lostByQuitting() const
+{
+    if (m_saveFailure.empty() || formEmpty())
+        return std::string();
+    return "A task you typed could not be saved and will be lost.";
+}
+
+bool PlanController::editing() const { return m_activeTask && !m_activeTask->id().isNil(); }
+
+Value PlanController::storedCopyOfEdit() const
+{
+    return Task::model().find_by_id(m_activeTask->id());
+}
+
+void PlanController::endEditOfDeletedTask()
+{
+    if (!editing())
+        return;
+    try {
+        if (!storedCopyOfEdit().isNil())
+            return;
+    } catch (const std::exception& failure) {
+        // Unknown while the store cannot be read: the edit goes on, and the save tells.
+        platform::Log::write(std::string("The task being edited could not be read: ") + failure.what());
+        return;
+    }
+    Task fresh = Task::make();
+    for (const auto& [id, column] : fieldColumns)
+        fresh.set(column, m_activeTask->stored().get_attr(column));
+    m_activeTask = fresh;
+    setAppropriateTitle();
+}
+
 void PlanController::save_task_action()
 {
-    // A failed save keeps what was typed and says why on the title line.
-    const bool empty = formEmpty();
-    if (saveTask() || empty) {
+    // Without a task nothing is stored and nothing typed is cleared: the caret goes to
+    // the task field. A failed save keeps what was typed and says why on the title line.
+    if (formEmpty()) {
+        if (auto f = field("task_inp"))
+            f->field()->focus();
+        return;
+    }
+    if (saveTask()) {
         resetForm();
         return;
     }
@@ -339,11 +389,16 @@ void PlanController::editTask(Task task)
     // Every field shows the task's own text, empty where it has none.
     for (const auto& [id, column] : fieldColumns)
         setField(id, textOf(task.stored().get_attr(column)));
+    setEditingTitle();
+    keepFormFocused();
+}
+
+void PlanController::setEditingTitle()
+{
     if (auto title = m_layout ? m_layout->get(Value::symbol("title")).pointerAs<platform::TextView>() : nullptr) {
         title->setFont(platform::Font::title(PlanLayout::titleSize));
         title->setString("Editing Your Task");
     }
-    keepFormFocused();
 }
 
 void PlanController::keepFormFocused()
@@ -417,6 +472,8 @@ void PlanController::initFloatBox()
 
 void PlanController::updateTaskList()
 {
+    // A row may just have deleted the task being edited.
+    endEditOfDeletedTask();
     if (!m_floatLayout || !m_taskFloat.isObject() || !m_dayRaw || !Globals::op())
         return;
     const auto tasks = Globals::op()->getTasksForDay(m_day).count();

@@ -6,6 +6,7 @@
 
 #include "app/day/Task.h"
 #include "app/screens/tasklist/TaskListHolder.h"
+#include "app/shell/UnsavedWork.h"
 #include "platform/views/ViewController.h"
 #include "runtime/Time.h"
 #include "runtime/Value.h"
@@ -21,7 +22,11 @@ class QWTaskListLayoutView;
 // it and goes home. Under the panel a hint box shows the planned day's tasks, or the
 // day before's while the planned day has none, whose rows edit, delete or take a task
 // over. The one-second check loop reads `day` to count planning time.
-class PlanController : public platform::ViewController, public TaskListHolder {
+//
+// An edit stays an edit of its stored task across shows of the overlay and switches of
+// the panel, until it is saved, the form is cleared or the task is deleted; then what is
+// typed is a new task.
+class PlanController : public platform::ViewController, public TaskListHolder, public UnsavedWork {
 public:
     explicit PlanController(runtime::Class& cls);
     static runtime::Class& classObject();
@@ -45,6 +50,8 @@ public:
     void updatePanelHeight() override;
     void showChangeNotSaved(const std::string& text) override;
     void controlTextDidChange(const runtime::Value& notification);
+    // A task whose save was refused waits in the form: quitting loses it.
+    std::string lostByQuitting() const override;
 
     void switchDay(const std::string& word);
     void loadAlreadyTypedData();
@@ -69,6 +76,13 @@ private:
     std::string fieldText(const char* id) const;
     void clearForm();
     bool formEmpty() const;
+    // The form edits a stored task (or did, if it has been deleted since).
+    bool editing() const;
+    // The stored copy of the task being edited, nil once it is deleted.
+    runtime::Value storedCopyOfEdit() const;
+    // The edited task is gone from the store: what is typed becomes a new task.
+    void endEditOfDeletedTask();
+    void setEditingTitle();
     // Puts why the form's task could not be stored on the title line; `leaving` when
     // that was on the way out.
     void showSaveFailure(bool leaving);

@@ -11,9 +11,13 @@
 #include "app/screens/tasklist/QWTaskListView.h"
 #include "app/screens/tasklist/QWTaskRowView.h"
 #include "app/controls/QWButton.h"
+#include "app/shell/CommandKeys.h"
 #include "app/shell/FloatController.h"
+#include "app/shell/MenuBarIconController.h"
 #include "lib/model/DBHAdapter.h"
 #include "lib/model/sqlite/Database.h"
+#include "platform/controls/Menu.h"
+#include "platform/controls/MenuItem.h"
 #include "platform/controls/TextView.h"
 
 using namespace qw::testing;
@@ -125,11 +129,11 @@ TEST_F(PlanScreenTest, ReturnStoresEachTaskAfterTheOpenOnesAndEscapeGoesHome)
     plan().save_task_action();
     EXPECT_EQ(rows(today), (std::vector<std::string> { "B|-|-:0", "N|start|matters:1", "A|first|-:2", "C|-|-:3" }));
     EXPECT_EQ(plan().titleText(), "Plan for Today");
-    // An empty task stores nothing and clears all three fields.
+    // An empty task stores nothing and clears nothing.
     typeInto("clarify_inp", "x");
     typeInto("why_inp", "y");
     plan().save_task_action();
-    EXPECT_EQ(fields(), (std::vector<std::string> { "", "", "" }));
+    EXPECT_EQ(fields(), (std::vector<std::string> { "", "x", "y" }));
     EXPECT_EQ(addedEvents(), 2u);
     // Blanks are stored as typed; Escape stores and goes home with the form cleared.
     typeInto("task_inp", "   ");
@@ -137,13 +141,101 @@ TEST_F(PlanScreenTest, ReturnStoresEachTaskAfterTheOpenOnesAndEscapeGoesHome)
     loop_.run_until_idle();
     EXPECT_EQ(panel().activeViewName(), "home");
     EXPECT_EQ(rows(today).size(), 5u);
-    EXPECT_EQ(rows(today)[3], "   |-|-:3");
+    EXPECT_EQ(rows(today)[3], "   |x|y:3");
     openPlan(day("today"));
     EXPECT_EQ(fields(), (std::vector<std::string> { "", "", "" }));
     pressEscape();
     loop_.run_until_idle();
     EXPECT_EQ(rows(today).size(), 5u);
     EXPECT_EQ(addedEvents(), 3u);
+}
+
+// Return or "Save Task" without a task stores nothing and clears nothing: the caret goes
+// to the task field, and what is typed there next completes the task.
+TEST_F(PlanScreenTest, ASaveWithoutATaskKeepsWhatWasTypedAndPutsTheCaretInTheTaskField)
+{
+    using qw::platform::Event;
+    auto a = addTask(today, "A", "not-done", Value("old actions"));
+    openPlan(day("today"));
+    auto* window = panel().view()->window();
+    const auto focused = [&](const char* id) { return window->firstResponder() == plan().field(id)->field().get(); };
+    typeInto("clarify_inp", "open the file");
+    typeInto("why_inp", "it is due\r");
+    EXPECT_EQ(fields(), (std::vector<std::string> { "", "open the file", "it is due" }));
+    EXPECT_TRUE(focused("task_inp"));
+    plan().field("clarify_inp")->field()->focus();
+    click(*footerButton(*plan().layout(), "Save Task"));
+    EXPECT_EQ(fields(), (std::vector<std::string> { "", "open the file", "it is due" }));
+    EXPECT_TRUE(focused("task_inp"));
+    EXPECT_EQ(rows(today), (std::vector<std::string> { "A|old actions|-:0" }));
+    EXPECT_EQ(addedEvents(), 0u);
+    type("Read the contract\r");
+    EXPECT_EQ(rows(today), (std::vector<std::string> { "A|old actions|-:0", "Read the contract|open the file|it is due:1" }));
+    EXPECT_EQ(fields(), (std::vector<std::string> { "", "", "" }));
+
+    // An edit whose task text was rubbed out stays the edit, with its title.
+    plan().editTask(a);
+    plan().field("task_inp")->field()->focus();
+    window->sendEvent(Event::key(Event::Type::KeyDown, "\x7f", "\x7f", qw::platform::KeyCode::Delete));
+    window->sendEvent(Event::key(Event::Type::KeyUp, "\x7f", "\x7f", qw::platform::KeyCode::Delete));
+    typeInto("why_inp", "first of all\r");
+    EXPECT_EQ(fields(), (std::vector<std::string> { "", "old actions", "first of all" }));
+    EXPECT_EQ(plan().titleText(), "Editing Your Task");
+    EXPECT_TRUE(focused("task_inp"));
+    type("B\r");
+    EXPECT_EQ(rows(today), (std::vector<std::string> { "Read the contract|open the file|it is due:0", "B|old actions|first of all:1" }));
+    EXPECT_EQ(addedEvents(), 2u);
+
+    // Escape without a task still leaves for home, storing nothing.
+    typeInto("why_inp", "kept");
+    pressEscape();
+    loop_.run_until_idle();
+    EXPECT_EQ(panel().activeViewName(), "home");
+    EXPECT_EQ(rows(today).size(), 2u);
+}
+
+// Quitting loses a task whose save the store refused while it waits in the form: the quit
+// question says so, by either way of asking, and says nothing of it once it is stored.
+TEST_F(PlanScreenTest, TheQuitQuestionSaysWhenATaskThatCouldNotBeSavedWaitsInTheForm)
+{
+    using qw::platform::Application;
+    using qw::platform::Event;
+    openPlan(day("today"));
+    bool terminated = false;
+    Application::shared().setTerminateHandler([&] { terminated = true; });
+    qw::app::CommandKeys::install(Application::shared());
+    const std::string usual = "\nYou normally shouldn't need to quit Quindleway. You can hide it by hitting Super + Escape.\n\n";
+    const std::string lost = "\nA task you typed could not be saved and will be lost.\n" + usual;
+    const auto ctrlQ = [&] {
+        alerts_->answer(1);
+        Application::shared().sendEvent(Event::key(Event::Type::KeyDown, "q", "q", 12, Event::Command));
+        return alerts_->shown().empty() ? std::string() : alerts_->shown().back().informativeText;
+    };
+    const auto statusMenuQuit = [&] {
+        alerts_->answer(1);
+        menu_bar_->menu()->items()[2]->perform();
+        return alerts_->shown().back().informativeText;
+    };
+
+    typeInto("task_inp", "Typed");
+    EXPECT_EQ(ctrlQ(), usual) << "nothing was refused";
+    adapter_->db().exec("CREATE TRIGGER refuse BEFORE INSERT ON tasks BEGIN SELECT RAISE(ABORT, 'no'); END");
+    type("\r");
+    EXPECT_EQ(ctrlQ(), lost);
+    pressEscape();
+    pressEscape();
+    loop_.run_until_idle();
+    ASSERT_EQ(panel().activeViewName(), "home");
+    EXPECT_EQ(ctrlQ(), lost);
+    EXPECT_EQ(statusMenuQuit(), lost);
+    EXPECT_FALSE(terminated);
+    adapter_->db().exec("DROP TRIGGER refuse");
+    openPlan(day("today"));
+    EXPECT_EQ(statusMenuQuit(), lost);
+    type("\r");
+    EXPECT_EQ(rows(today), (std::vector<std::string> { "Typed|-|-:0" }));
+    EXPECT_EQ(ctrlQ(), usual);
+    EXPECT_EQ(statusMenuQuit(), usual);
 }
 
 TEST_F(PlanScreenTest, AnEscapeReleaseWhosePressWentElsewhereKeepsTheForm)
@@ -239,24 +331,75 @@ TEST_F(PlanScreenTest, ClickingTheListsButtonsLeavesTheKeyboardInTheForm)
     EXPECT_EQ(rows(today), (std::vector<std::string> { "Earlier!|act more|because:0" }));
 }
 
-TEST_F(PlanScreenTest, ADeletedTaskOpenInTheFormIsStoredAnewAndAReswitchEndsTheEdit)
+TEST_F(PlanScreenTest, ADeletedTaskOpenInTheFormIsStoredAnew)
 {
     auto a = addTask(today, "A");
     addTask(today, "B");
     openPlan(day("today"));
     plan().editTask(a);
-    // Delete A from its row while it is open in the form.
+    // Delete A from its row while it is open in the form: the form holds a new task.
     click(*floatList().taskViews()[0]->deleteButton());
     EXPECT_EQ(rows(today), (std::vector<std::string> { "B|-|-:0" }));
+    EXPECT_EQ(plan().titleText(), "Plan for Today");
+    EXPECT_EQ(fields()[0], "A");
     plan().save_task_action();
     EXPECT_EQ(rows(today), (std::vector<std::string> { "B|-|-:0", "A|-|-:1" }));
-    // Editing B, then the overlay shows again: the title returns, and saving stores a new task.
-    plan().editTask(qw::app::Task(qw::app::Task::model().where({ Value::dictionary({ { sym("task"), "B" } }) }).first()));
+}
+
+// The overlay hidden and shown again, or another screen in between, does not turn an edit
+// into a second task: it stays an edit of the same stored task until it is saved or that
+// task is deleted.
+TEST_F(PlanScreenTest, AnEditLastsThroughShowsAndSwitchesUntilItIsSavedOrItsTaskDeleted)
+{
+    auto milk = addTask(today, "Buy milk");
+    auto call = addTask(today, "Call mum");
+    openPlan(day("today"));
+    const auto editingTitle = [&] { return plan().titleText() == "Editing Your Task"; };
+    const auto hideAndShow = [&] {
+        controller_->deactivateQuin();
+        loop_.advance(std::chrono::milliseconds(500));
+        controller_->activateQuin();
+        layOut();
+        ASSERT_EQ(panel().activeViewName(), "plan");
+    };
+
+    plan().editTask(milk);
+    hideAndShow();
+    EXPECT_TRUE(editingTitle()) << plan().titleText();
+    EXPECT_EQ(fields(), (std::vector<std::string> { "Buy milk", "", "" }));
+    typeInto("task_inp", " and eggs");
+    hideAndShow();
+    EXPECT_TRUE(editingTitle()) << plan().titleText();
+    type("\r");
+    EXPECT_EQ(rows(today), (std::vector<std::string> { "Call mum|-|-:0", "Buy milk and eggs|-|-:1" }));
+    EXPECT_EQ(plan().titleText(), "Plan for Today");
+    EXPECT_EQ(addedEvents(), 1u);
+
+    // Home in between, where the task is ticked off; then tomorrow's plan: the edit goes
+    // on, and its save keeps the tick and the task's own day.
+    plan().editTask(call);
+    typeInto("why_inp", "birthday");
+    panel().switchPanelView("home");
+    layOut();
+    ASSERT_TRUE(qw::app::Task(qw::app::Task::model().find_by_id(call.id())).markComplete());
+    openPlan(day("tomorrow"));
+    EXPECT_TRUE(editingTitle()) << plan().titleText();
+    EXPECT_EQ(fields(), (std::vector<std::string> { "Call mum", "", "birthday" }));
+    typeInto("task_inp", "!\r");
+    EXPECT_EQ(dayRows(today), (std::vector<std::string> { "Buy milk and eggs:0:not-done", "Call mum!:1:done" }));
+    EXPECT_EQ(column_of("SELECT why FROM tasks WHERE task = 'Call mum!'"), (std::vector<std::string> { "birthday" }));
+    EXPECT_TRUE(rows(tomorrow).empty());
+
+    // Deleted on home while it waited in the form: what is typed is a new task of the day
+    // planned.
+    openPlan(day("today"));
+    plan().editTask(qw::app::Task(qw::app::Task::model().find_by_id(milk.id())));
+    panel().switchPanelView("home");
+    ASSERT_TRUE(qw::app::Task(qw::app::Task::model().find_by_id(milk.id())).remove());
     openPlan(day("today"));
     EXPECT_EQ(plan().titleText(), "Plan for Today");
-    EXPECT_EQ(fields()[0], "B");
-    plan().save_task_action();
-    EXPECT_EQ(rows(today), (std::vector<std::string> { "B|-|-:0", "A|-|-:1", "B|-|-:2" }));
+    typeInto("task_inp", " too\r");
+    EXPECT_EQ(rows(today), (std::vector<std::string> { "Buy milk and eggs too|-|-:0", "Call mum!|-|birthday:1" }));
 }
 
 TEST_F(PlanScreenTest, AFailedSaveKeepsTheFormAndQueuesNothing)
