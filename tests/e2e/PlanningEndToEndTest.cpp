@@ -267,3 +267,146 @@ TEST_F(PlanningEndToEnd, ADayPlannedTickedOffAndEnded)
     EXPECT_TRUE(eventually([&] { return !mapped(id); })) << "the overlay stayed";
     keep("done-for-the-day");
 }
+
+namespace {
+
+// The screen rows of a column that show the drop line: its colour (134, 144, 121) at 0.4
+// over either row fill.
+std::vector<int> dropLineRows(const ScreenCapture& shot, int x, int from, int to)
+{
+    std::vector<int> rows;
+    for (int y = from; y < to; ++y) {
+        for (const double fill : { 242.0, 250.0 }) {
+            const double red = 0.4 * 134 + 0.6 * fill;
+            const double green = 0.4 * 144 + 0.6 * (fill + 2);
+            const double blue = 0.4 * 121 + 0.6 * (fill - 4);
+            if (std::abs(shot.red(x, y) - red) < 4 && std::abs(shot.green(x, y) - green) < 4 && std::abs(shot.blue(x, y) - blue) < 4) {
+                rows.push_back(y);
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
+// A row dragged up or down, in a list scrolled or not, on home and in the plan screen's
+// list: mid-drag the drop line lies on the edge where the task then lands.
+TEST_F(PlanningEndToEnd, TheDropLineLiesWhereTheDraggedTaskLands)
+{
+    {
+        ScopedEnvironment data("XDG_DATA_HOME", (home_.path() / "data").string());
+        auto adapter = qw::model::DBHAdapter::create("/Quindleway/quindle_way.db",
+            Value::dictionary({ { Value::symbol("logger"), false }, { Value::symbol("ns_log"), false } }));
+        for (int i = 0; i < 12; ++i) {
+            auto task = qw::app::Task::make(Value::dictionary({ { Value::symbol("task"), Value("T" + std::to_string(i)) },
+                { Value::symbol("day"), Value(today_) } }));
+            ASSERT_TRUE(task.saveAfterOpenTasks());
+        }
+    }
+    launch();
+    const std::string id = overlayWindow(pid_);
+    ASSERT_FALSE(id.empty()) << "no window of the screen's size";
+    ASSERT_TRUE(eventually([&] { return takesKeys(id); }));
+    // Home with twelve rows: the list 275 high (it scrolls), 136 around it.
+    ASSERT_TRUE(panelIs(411));
+    const double top = panelTopFor(411);
+    std::vector<std::string> order;
+    for (int i = 0; i < 12; ++i)
+        order.push_back("T" + std::to_string(i));
+    auto stored = [&] {
+        return query("SELECT task FROM tasks WHERE day = '" + today_ + "' ORDER BY ordr");
+    };
+
+    // A list on the screen: the top of its first row, its rows' height, how high it shows,
+    // and a column of it free of text and buttons.
+    struct List {
+        double top;
+        double rowHeight;
+        double height;
+        int clearX;
+    };
+    struct Drag {
+        const char* name;
+        int notches;  // of the wheel, down, before the drag; each scrolls 40
+        int dragged;
+        int over;  // the row the pointer goes to
+        double fraction;  // of its height, from its top
+        int edge;  // the line lies along the upper edge of this row (the count: below the last)
+    };
+    auto dragAndLook = [&](const List& list, const Drag& d) {
+        SCOPED_TRACE(d.name);
+        const double scrolled = 40.0 * d.notches;
+        auto rowTop = [&](int n) { return list.top + list.rowHeight * n - scrolled; };
+        const double from = rowTop(d.dragged) + list.rowHeight / 2;
+        moveMouse(700, from);
+        for (int i = 0; i < d.notches; ++i)
+            ASSERT_EQ(runCommand({ "xdotool", "click", "5" }), 0);
+        if (d.notches > 0)
+            stillScreen();
+        pressButton();
+        const double to = rowTop(d.over) + list.rowHeight * d.fraction;
+        const double step = to < from ? -10 : 10;
+        for (double y = from + step; std::abs(y - to) > 10; y += step)
+            moveMouse(700, y);
+        moveMouse(700, to);
+        std::vector<int> line;
+        EXPECT_TRUE(eventually([&] {
+            line = dropLineRows(XSession::shared().capture(), list.clearX, static_cast<int>(list.top), static_cast<int>(list.top + list.height));
+            return !line.empty();
+        })) << "no drop line";
+        keep("drop-line-" + std::string(d.name));
+        // The line is 2 high from the row's top edge; at half a pixel it covers one row
+        // whole and two in part.
+        if (!line.empty()) {
+            EXPECT_NEAR((line.front() + line.back()) / 2.0 + 0.5, rowTop(d.edge) + 1, 1) << ::testing::PrintToString(line);
+            EXPECT_LE(line.size(), 2u) << ::testing::PrintToString(line);
+        }
+        releaseButton();
+        const auto moved = order.begin() + d.dragged;
+        const std::string task = *moved;
+        order.erase(moved);
+        order.insert(order.begin() + d.over, task);
+        EXPECT_TRUE(eventually([&] { return stored() == order; })) << ::testing::PrintToString(stored());
+        stillScreen();
+    };
+
+    // Home's rows 50 high from 72 below its view (4 inside the panel, 2 inside the box),
+    // from x 424; the list 275 high.
+    const List home { top + 4 + 2 + 72, 50, 275, 424 + 520 };
+    for (const Drag& d : std::vector<Drag> {
+             { "home-up", 0, 3, 1, 0.25, 1 },
+             { "home-down", 0, 1, 3, 0.75, 4 },
+             { "home-scrolled-up", 5, 7, 5, 0.25, 5 },
+             { "home-scrolled-down", 5, 5, 8, 0.75, 9 },
+         })
+        dragAndLook(home, d);
+
+    // The menu button (22 × 22, 31 below the panel's top, 28 inside its right edge): the
+    // sidebar, as high as home was; then "Plan Today", the second of its buttons (280 × 55
+    // at the right, 103 below the top): the plan screen with today's tasks in the list
+    // under it.
+    const ScreenCapture sidebar = afterChange([&] { click(420 + 600 - 28 - 11, top + 31 + 11); });
+    keep("sidebar");
+    const int sidebarTop = boxTop(sidebar) - 4;
+    click(420 + 600 - 4 - 140, sidebarTop + 4 + 103 + 27);
+    ASSERT_TRUE(panelIs(290));
+    const ScreenCapture plan = stillScreen();
+    keep("plan");
+    // The plan screen's list in the box under the panel: small rows 40 high from x 431,
+    // at most 180 high on this screen; its first row is the first of the first row's fill
+    // under the panel.
+    int firstRow = static_cast<int>(panelTopFor(290) + 290);
+    while (firstRow < screenHeight - 1 && plan.at(800, firstRow) != 0xf2f4ee)
+        ++firstRow;
+    ASSERT_LT(firstRow, screenHeight - 1) << "no list under the plan screen";
+    const List small { static_cast<double>(firstRow), 40, 180, 431 + 300 };
+    for (const Drag& d : std::vector<Drag> {
+             { "plan-up", 0, 3, 1, 0.25, 1 },
+             { "plan-down", 0, 0, 2, 0.75, 3 },
+             { "plan-scrolled-up", 3, 6, 4, 0.25, 4 },
+             { "plan-scrolled-down", 3, 4, 6, 0.75, 7 },
+         })
+        dragAndLook(small, d);
+}

@@ -194,7 +194,7 @@ void QWTaskListView::scrollTop()
     m_scrollView->setHasVerticalScroller(m_totalHeight > m_maxHeight);
 }
 
-std::optional<std::int64_t> QWTaskListView::moveDragDropLine(double y)
+std::optional<std::int64_t> QWTaskListView::moveDragDropLine(double y, const QWTaskRowView& dragged)
 {
     // The number of tasks is the store's at this moment; the rows are the last load's.
     std::int64_t count = 0;
@@ -224,7 +224,12 @@ std::optional<std::int64_t> QWTaskListView::moveDragDropLine(double y)
         hideDragDropLine();
         return std::nullopt;
     }
-    double lineY = (aboveTop ? row->frame().maxY() : row->frame().minY()) - 2;
+    // The task takes the slot's place and the tasks between shift towards its old one: a
+    // task from below lands above the slot's row, a task from above below it. The line
+    // marks that edge.
+    const auto from = std::find_if(m_taskViews.begin(), m_taskViews.end(), [&](const auto& view) { return view.get() == &dragged; });
+    const bool fromBelow = from != m_taskViews.end() && index < from - m_taskViews.begin();
+    double lineY = (aboveTop || fromBelow ? row->frame().maxY() : row->frame().minY()) - 2;
     if (lineY < 0)
         lineY = 1;
     Rect line = m_dragDropLine->frame();

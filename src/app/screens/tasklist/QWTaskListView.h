@@ -62,10 +62,11 @@ public:
     void scrollTop();
 
     // The slot under a point of the content view: the row whose frame holds it, the top
-    // row above the content, the bottom row below it. The drop line goes under that row
-    // (along the top row's upper edge above the content) when its task is open, and the
-    // slot is remembered; over a done task the line goes and the last slot stays.
-    std::optional<std::int64_t> moveDragDropLine(double y);
+    // row above the content, the bottom row below it. When the slot's task is open the
+    // drop line shows where the dragged row's task will land (along the slot row's upper
+    // edge when the task comes from below it, else along its lower edge) and the slot is
+    // remembered; over a done task the line goes and the last slot stays.
+    std::optional<std::int64_t> moveDragDropLine(double y, const QWTaskRowView& dragged);
     void hideDragDropLine();
     // All-done screen when no task of the day is open, else a reload.
     void checkTaskCompletion();

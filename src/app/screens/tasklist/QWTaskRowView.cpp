@@ -320,7 +320,7 @@ void QWTaskRowView::mouseDragged(const platform::Event& event)
         return;
     const platform::Point point = list->contentView()->convertPointFromView(event.locationInWindow(), nullptr);
     setAlphaValue(0.7);
-    list->moveDragDropLine(point.y);
+    list->moveDragDropLine(point.y, *this);
     if (m_timerButton)
         m_timerButton->setAlphaValue(0.0);
 }

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "app/shell/FloatController.h"
 #include "app/screens/PlanningFixture.h"
 #include "app/screens/home/HomeLayout.h"
+#include "app/screens/plan/QWTaskListLayoutView.h"
 #include "app/screens/tasklist/QWTaskListDatePicker.h"
 #include "app/screens/tasklist/QWTaskListView.h"
 #include "app/screens/tasklist/QWTaskRowView.h"
@@ -150,6 +152,100 @@ TEST_F(TaskListTest, DragsAndTogglesByMouseChangeTheStoreAsTheListShowsThem)
         layOut();
         EXPECT_EQ(dayRows(today), c.expected);
         EXPECT_EQ(panel().activeViewName(), "home");
+    }
+}
+
+// While a row is dragged, the drop line lies on the edge between the two rows the task
+// will land between, on the home list and on the plan screen's small list, scrolled or
+// not; the release stores the order the line showed.
+TEST_F(TaskListTest, TheDropLineLiesWhereTheDraggedTaskLands)
+{
+    struct Case {
+        const char* name;
+        bool plan;  // the plan screen's small list, else home's
+        const char* statuses;  // one letter per task from the top: o open, d done
+        int scrolledRows;  // rows turned away by the wheel before the drag
+        std::size_t dragged;
+        // Where the pointer goes, in turn: a row's index and a fraction of its height
+        // from its bottom (above 1 is above the row, below 0 below it).
+        std::vector<std::pair<int, double>> moves;
+        int edge;  // where the line lies after the last move: above row n, n = count below the last row; -1 none
+        const char* order;  // the tasks from the top after the release
+    };
+    const std::vector<Case> cases {
+        { "up into the upper half of the second row", false, "ooooo", 0, 3, { { 1, 0.75 } }, 1, "T0 T3 T1 T2 T4" },
+        { "up into the lower half of the second row", false, "ooooo", 0, 3, { { 1, 0.25 } }, 1, "T0 T3 T1 T2 T4" },
+        { "down into the fourth row", false, "ooooo", 0, 1, { { 3, 0.75 } }, 4, "T0 T2 T3 T1 T4" },
+        { "from the last to the first place", false, "ooooo", 0, 4, { { 0, 0.5 } }, 0, "T4 T0 T1 T2 T3" },
+        { "above the top", false, "ooooo", 0, 2, { { 0, 3.0 } }, 0, "T2 T0 T1 T3 T4" },
+        { "from the first to the last place", false, "ooooo", 0, 0, { { 4, 0.5 } }, 5, "T1 T2 T3 T4 T0" },
+        { "below the bottom", false, "ooooo", 0, 1, { { 4, -2.0 } }, 5, "T0 T2 T3 T4 T1" },
+        { "down, then back up past its own place", false, "ooooo", 0, 2, { { 4, 0.5 }, { 1, 0.5 } }, 1, "T0 T2 T1 T3 T4" },
+        { "its own place", false, "ooooo", 0, 2, { { 2, 0.5 } }, 3, "T0 T1 T2 T3 T4" },
+        { "up above done tasks", false, "ooodd", 0, 2, { { 0, 0.5 } }, 0, "T2 T0 T1 T3 T4" },
+        { "down to the last open place", false, "ooodd", 0, 0, { { 2, 0.5 } }, 3, "T1 T2 T0 T3 T4" },
+        { "over a done task after an open one", false, "ooodd", 0, 0, { { 1, 0.5 }, { 4, 0.5 } }, -1, "T1 T0 T2 T3 T4" },
+        { "below the bottom past done tasks", false, "ooodd", 0, 1, { { 4, -2.0 } }, -1, "T0 T1 T2 T3 T4" },
+        { "up in a scrolled list", false, "oooooooooooo", 4, 7, { { 5, 0.75 } }, 5, "T0 T1 T2 T3 T4 T7 T5 T6 T8 T9 T10 T11" },
+        { "down in a scrolled list", false, "oooooooooooo", 4, 5, { { 8, 0.25 } }, 9, "T0 T1 T2 T3 T4 T6 T7 T8 T5 T9 T10 T11" },
+        { "plan: up into the upper half of the second row", true, "ooooo", 0, 3, { { 1, 0.75 } }, 1, "T0 T3 T1 T2 T4" },
+        { "plan: down into the third row", true, "ooooo", 0, 0, { { 2, 0.25 } }, 3, "T1 T2 T0 T3 T4" },
+        { "plan: up in a scrolled list", true, "oooooooo", 3, 6, { { 4, 0.5 } }, 4, "T0 T1 T2 T3 T6 T4 T5 T7" },
+        { "plan: down in a scrolled list past done tasks", true, "ooooooodd", 3, 3, { { 6, 0.5 }, { 7, 0.75 } }, -1,
+            "T0 T1 T2 T4 T5 T6 T3 T7 T8" },
+    };
+    start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qw::app::Task::model().where({ Value::dictionary({ { sym("day"), today } }) }).each([](const Value& t) {
+            t.as<qw::model::Record>().delete_record();
+        });
+        const std::string statuses = c.statuses;
+        for (std::size_t i = 0; i < statuses.size(); ++i)
+            addTask(today, "T" + std::to_string(i), statuses[i] == 'd' ? "done" : "not-done");
+        if (c.plan) {
+            panel().switchPanelView("plan", Value::dictionary({ { sym("day"), "today" } }));
+            loop_.advance(std::chrono::milliseconds(10));
+        } else {
+            panel().switchPanelView("home");
+        }
+        layOut();
+        QWTaskListView& shown = c.plan ? *plan().floatLayout()->taskList() : list();
+        ASSERT_EQ(shown.taskViews().size(), statuses.size());
+        const auto& rows = shown.taskViews();
+        if (c.scrolledRows > 0) {
+            const auto& top = *rows[0];
+            const qw::platform::Point at = top.convertPointToView({ 300, top.bounds().midY() }, nullptr);
+            top.window()->sendEvent(Event::scroll(at, 0, -c.scrolledRows * top.bounds().height()));
+            ASSERT_EQ(shown.scrollView()->documentVisibleRect().maxY(), rows[static_cast<std::size_t>(c.scrolledRows)]->frame().maxY());
+        }
+        auto row = rows[c.dragged];
+        mouse(Event::Type::LeftMouseDown, *row, { 300, row->bounds().midY() });
+        qw::platform::Point last;
+        for (const auto& [over, fraction] : c.moves) {
+            const auto& target = *rows[static_cast<std::size_t>(over)];
+            last = target.convertPointToView({ 300, target.bounds().height() * fraction }, row.get());
+            mouse(Event::Type::LeftMouseDragged, *row, last);
+        }
+        const auto& line = *shown.dragDropLine();
+        if (c.edge < 0) {
+            EXPECT_EQ(line.superview(), nullptr) << "a drop line over a done task";
+        } else {
+            ASSERT_EQ(line.superview(), shown.contentView().get()) << "no drop line";
+            const auto edge = static_cast<std::size_t>(c.edge);
+            const double expected = edge < rows.size() ? rows[edge]->frame().maxY() - 2 : 1;
+            EXPECT_EQ(line.frame().minY(), expected);
+            const Rect visible = shown.scrollView()->documentVisibleRect();
+            EXPECT_TRUE(line.frame().minY() >= visible.minY() && line.frame().maxY() <= visible.maxY()) << "the line is scrolled away";
+        }
+        mouse(Event::Type::LeftMouseUp, *row, last);
+        layOut();
+        std::vector<std::string> order;
+        std::istringstream words(c.order);
+        for (std::string word; words >> word;)
+            order.push_back(word);
+        EXPECT_EQ(column_of("SELECT task FROM tasks WHERE day = '" + std::string(today) + "' ORDER BY ordr"), order);
+        EXPECT_EQ(shown.dragDropLine()->superview(), nullptr);
     }
 }
 
