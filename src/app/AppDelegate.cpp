@@ -24,7 +24,6 @@
 #include "lib/model/sqlite/Database.h"
 #include "lib/model/sqlite/DatabaseOpenError.h"
 #include "lib/model/sqlite/Statement.h"
-#include "lib/model/sqlite/Transaction.h"
 #include "platform/foundation/FileLocations.h"
 #include "platform/foundation/Log.h"
 #include "platform/services/IdleTimeReader.h"
@@ -145,61 +144,68 @@ bool AppDelegate::initDatabase()
         Value::dictionary({ { Value::symbol("logger"), false }, { Value::symbol("ns_log"), false } }),
         DatabaseSetup::startup_busy_timeout);
     // Nothing may open the file before it is known to be writable, nor write to it
-    // before it is known to be sound.
+    // before it is known to be sound; and what start-up writes it writes in one
+    // transaction, so that a start-up that cannot finish leaves the file as it was.
     if (!DatabaseSetup::checkWritable(adapter->db_path()))
         return false;
+    DatabaseSetup setup(*adapter);
     model::Database* db = nullptr;
     try {
         db = &adapter->db();
     } catch (const model::DatabaseOpenError& failure) {
-        platform::Log::write("Could not open the database " + failure.path().string() + ": " + failure.reason());
+        setup.refuse({ "Could not open the database " + failure.path().string() + ": " + failure.reason(), {} });
+        setup.giveUp();
         return false;
     }
-    if (!DatabaseSetup::checkIntegrity(*db))
+    if (!setup.checkIntegrity() || !tableChecks(setup)) {
+        setup.giveUp();
         return false;
+    }
+    // Switching the journal mode writes to the file, so it waits until the tables are
+    // known to be there; when it cannot be switched the program runs on in the old mode.
     DatabaseSetup::useWriteAheadLog(*db);
-    if (!tableChecks())
-        return false;
     adapter->set_busy_timeout(DatabaseSetup::busy_timeout);
     return true;
 }
 
-bool AppDelegate::tableChecks()
+bool AppDelegate::tableChecks(DatabaseSetup& setup)
 {
-    for (model::ModelClass* records : { &Task::model(), &KeyVal::model(), &WorkSession::model(), &PlanningStat::model() }) {
-        try {
-            if (!records->table_exists())
-                records->create_table();
-        } catch (const model::DatabaseError& failure) {
-            platform::Log::write(DatabaseSetup::outsideTheStatement(failure)
-                    ? DatabaseSetup::unusable(database_path(), failure)
-                    : "Could not create the table " + records->table_name() + ": " + failure.what());
-            return false;
-        } catch (const std::exception& failure) {
-            platform::Log::write("Could not create the table " + records->table_name() + ": " + failure.what());
-            return false;
-        }
-    }
+    model::DBHAdapter& adapter = setup.adapter();
+    const std::string database = adapter.db_path().string();
+    // What the checks are doing, for the log when they fail.
+    std::string step = "check the tables of the database " + database;
     try {
-        auto db = dbh(DatabaseSetup::startup_busy_timeout);
-        model::Transaction transaction(*db);
-        const std::vector<std::string> columns = task_columns(*db);
-        auto has = [&](const char* name) { return std::find(columns.begin(), columns.end(), name) != columns.end(); };
-        if (!has("ordr")) {
-            db->exec("ALTER TABLE tasks ADD COLUMN ordr integer(128)");
-            if (!has("last_ordr"))
-                db->exec("ALTER TABLE tasks ADD COLUMN last_ordr integer(128)");
-            number_tasks_per_day(*db);
-        }
-        db->exec(model::SQLDBAdapter::create_index_sql("tasks", Value("day"), Value()));
-        transaction.commit();
+        adapter.transaction([&]() -> Value {
+            for (model::ModelClass* records : { &Task::model(), &KeyVal::model(), &WorkSession::model(), &PlanningStat::model() }) {
+                if (records->table_exists())
+                    continue;
+                step = "create the table " + records->table_name() + " in the database " + database;
+                records->create_table();
+            }
+            step = "check the tasks table of the database " + database;
+            model::Database& db = adapter.db();
+            const std::vector<std::string> columns = task_columns(db);
+            auto has = [&](const char* name) { return std::find(columns.begin(), columns.end(), name) != columns.end(); };
+            if (!has("ordr")) {
+                db.exec("ALTER TABLE tasks ADD COLUMN ordr integer(128)");
+                if (!has("last_ordr"))
+                    db.exec("ALTER TABLE tasks ADD COLUMN last_ordr integer(128)");
+                number_tasks_per_day(db);
+            }
+            db.exec(model::SQLDBAdapter::create_index_sql("tasks", Value("day"), Value()));
+            return Value();
+        });
     } catch (const model::DatabaseError& failure) {
-        platform::Log::write(DatabaseSetup::outsideTheStatement(failure)
-                ? DatabaseSetup::unusable(database_path(), failure)
-                : std::string("Could not check the tasks table: ") + failure.what());
+        setup.refuse(DatabaseSetup::outsideTheStatement(failure)
+                ? DatabaseSetup::unusable(adapter.db_path(), failure)
+                : DatabaseSetup::Refusal { "Could not " + step + " (" + failure.reason() + ")", {} });
         return false;
     } catch (const std::exception& failure) {
-        platform::Log::write(std::string("Could not check the tasks table: ") + failure.what());
+        // A query that could not run (the adapter answers no rows) keeps SQLite's code.
+        const model::DatabaseError refused(failure.what(), adapter.last_error_code(), adapter.last_error());
+        setup.refuse(DatabaseSetup::outsideTheStatement(refused)
+                ? DatabaseSetup::unusable(adapter.db_path(), refused)
+                : DatabaseSetup::Refusal { "Could not " + step + " (" + failure.what() + ")", {} });
         return false;
     }
     return true;

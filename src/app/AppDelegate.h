@@ -11,6 +11,7 @@ class UserDefaults;
 
 namespace qw::app {
 
+class DatabaseSetup;
 class MenuBarIconController;
 class WebServer;
 class WindowController;
@@ -42,14 +43,15 @@ public:
 
     // The launch steps.
     // Creates the data folder and registers the store for the database file; checks that
-    // the file can be written, opens it, checks that it is sound, switches it to
-    // write-ahead logging (see DatabaseSetup) and runs the table checks. Anything that
-    // fails is logged and answered as false.
+    // the file can be written, opens it, checks that it is sound, runs the table checks
+    // and then switches it to write-ahead logging (see DatabaseSetup). Anything that
+    // fails is logged, with what became of the files, and answered as false.
     bool initDatabase();
-    // Creates the tables that are missing; gives an old `tasks` table `ordr` and
-    // `last_ordr`, numbering each day's tasks open ones first, in one transaction; makes
-    // sure `tasks` has the index of `day`. Failures are logged and answered as false.
-    bool tableChecks();
+    // In one transaction on the store's connection: creates the tables that are missing;
+    // gives an old `tasks` table `ordr` and `last_ordr`, numbering each day's tasks open
+    // ones first; makes sure `tasks` has the index of `day`. A failure rolls it all back,
+    // is noted as the setup's refusal and answered as false.
+    bool tableChecks(DatabaseSetup& setup);
     // Restores the settings object, or makes a new one.
     void initOP();
     // Sets up the software updater: automatic checks every hour, one now.

@@ -1,15 +1,24 @@
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
+
 #include "app/AppDelegate.h"
+#include "app/DatabaseFiles.h"
 #include "app/DatabaseSetup.h"
 #include "app/Globals.h"
 #include "app/activity/WebServer.h"
@@ -21,6 +30,7 @@
 #include "common/LocalHttp.h"
 #include "common/LogCapture.h"
 #include "lib/model/DBHAdapter.h"
+#include "lib/model/SQLDBAdapter.h"
 #include "lib/model/Store.h"
 #include "lib/model/sqlite/Database.h"
 #include "lib/model/sqlite/DatabaseError.h"
@@ -73,6 +83,35 @@ protected:
                 std::_Exit(2);
         }
         std::_Exit(AppDelegate(&defaults_).launch() ? 0 : 1);
+    }
+
+    // The database and its -wal, -shm and -journal files by their bytes (size and hash);
+    // absent files are left out, and a folder where a file should be shows as "folder".
+    std::map<std::string, std::string> files() const
+    {
+        std::map<std::string, std::string> found;
+        for (const char* suffix : qw::app::DatabaseFiles::suffixes) {
+            const std::filesystem::path file = database().string() + suffix;
+            if (std::filesystem::is_directory(file)) {
+                found[suffix] = "folder";
+            } else if (std::filesystem::exists(file)) {
+                const std::string content = bytes(file);
+                found[suffix] = std::to_string(content.size()) + " bytes, hash " + std::to_string(std::hash<std::string> {}(content));
+            }
+        }
+        return found;
+    }
+
+    // Writes the database as the program leaves it: the four tables and the index of
+    // `day`, in write-ahead-log mode, closed (so without -wal and -shm files).
+    void write_current_database(const std::string& then = {})
+    {
+        open_database();
+        adapter_->db().exec(qw::model::SQLDBAdapter::create_index_sql("tasks", Value("day"), Value()));
+        adapter_->db().exec("INSERT INTO tasks (task, day, ordr, status) VALUES ('a', '2024-01-01', 0, 'not-done');");
+        if (!then.empty())
+            adapter_->db().exec(then);
+        adapter_->close();
     }
 
     void give_folder_to_plain_user()
@@ -233,6 +272,166 @@ TEST_F(AppDelegateTest, ADatabaseThatCannotBeWrittenStopsTheLaunchBeforeItIsOpen
     }
 }
 
+namespace {
+
+// Another program that holds the database in the middle of a write transaction, from
+// its own process, until it is let go.
+class OtherProgram {
+public:
+    OtherProgram(const std::filesystem::path& database, const std::string& sql)
+    {
+        int ready[2];
+        int done[2];
+        if (::pipe(ready) != 0 || ::pipe(done) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            ::close(done[1]);
+            char byte = 1;
+            {
+                qw::model::Database db(database);
+                db.exec(sql);
+                (void)!::write(ready[1], &byte, 1);
+                (void)!::read(done[0], &byte, 1);
+                db.exec("ROLLBACK;");
+            }
+            std::_Exit(0);
+        }
+        ::close(ready[1]);
+        ::close(done[0]);
+        release_ = done[1];
+        char byte = 0;
+        held_ = ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+    }
+    ~OtherProgram()
+    {
+        ::close(release_);
+        if (pid_ > 0)
+            ::waitpid(pid_, nullptr, 0);
+    }
+    OtherProgram(const OtherProgram&) = delete;
+    OtherProgram& operator=(const OtherProgram&) = delete;
+
+    bool holds() const { return held_; }
+
+private:
+    pid_t pid_ = -1;
+    int release_ = -1;
+    bool held_ = false;
+};
+
+// A disk that cannot take more of the database: SQLite's own limit of its pages, set on
+// every connection the process opens, refuses to let the file grow (SQLITE_FULL).
+int no_more_pages(sqlite3* db, char**, const sqlite3_api_routines*)
+{
+    sqlite3_exec(db, "PRAGMA max_page_count = 1;", nullptr, nullptr, nullptr);
+    return SQLITE_OK;
+}
+
+enum class Fault { none, disk_full, write_error };
+
+} // namespace
+
+// A start that cannot use the database says why and leaves its files byte for byte as
+// they were: it writes nothing before it knows it can finish, and lets go of the file
+// without leaving the -wal and -shm files SQLite makes while reading one in
+// write-ahead-log mode (which, beside a database moved away without them, make it
+// unreadable).
+TEST_F(AppDelegateTest, AStartThatCannotUseTheDatabaseLeavesItsFilesAsTheyWere)
+{
+    const std::string file = "The database " + database().string();
+    const std::string in_use = file + " is in use by another program, which kept it locked for 3 seconds; it is left untouched."
+        " Start the program again once the other program has let go of it";
+    const std::string full = file + " cannot be used: the disk that holds it is full; it is left untouched."
+        " Free some space on it and start the program again";
+    const std::string failing = file + " cannot be used: the disk reported an input/output error (disk I/O error);"
+        " it is left untouched. Check the disk and start the program again";
+    const std::string hold = "INSERT INTO tasks (task, day, status) VALUES ('held', '2024-01-04', 'not-done');";
+    const struct {
+        const char* what;
+        std::function<void()> write;
+        std::string held_by_other;  // a transaction another program holds open
+        Fault fault;
+        std::string says;
+    } cases[] = {
+        { "cannot be opened", [&] { std::filesystem::create_directories(database()); }, {}, Fault::none,
+            "Could not open the database " + database().string() + ": unable to open database file; it is left untouched" },
+        { "in use, rollback journal", [&] { write_old_database(); }, "BEGIN EXCLUSIVE; " + hold, Fault::none, in_use },
+        { "in use, write-ahead log", [&] { write_current_database(); }, "BEGIN IMMEDIATE; " + hold, Fault::none, in_use },
+        { "full, an old database to upgrade", [&] { write_old_database(); }, {}, Fault::disk_full, full },
+        { "full, a table to create", [&] { write_current_database("DROP TABLE planning_stats; VACUUM;"); }, {}, Fault::disk_full, full },
+        { "full, a new database", [] {}, {}, Fault::disk_full,
+            file + " cannot be used: the disk that holds it is full; it was not created. Free some space on it and start the program again" },
+        { "failing disk, write-ahead log", [&] { write_current_database(); }, {}, Fault::write_error, failing },
+        { "failing disk, an old database to upgrade", [&] { write_old_database(); }, {}, Fault::write_error, failing },
+        { "damaged, write-ahead log",
+            [&] {
+                write_current_database("CREATE TABLE notes (text TEXT); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40)"
+                                       " INSERT INTO notes SELECT printf('%.*c', 900, 'x') FROM n;");
+                std::fstream scribble(database(), std::ios::binary | std::ios::in | std::ios::out);
+                scribble.seekp(5 * 4096);
+                scribble.write(std::string(64, '\xff').data(), 64);
+            },
+            {}, Fault::none, "; it is left untouched. See the README for how to recover it" },
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(database().parent_path());
+        c.write();
+        std::optional<OtherProgram> other;
+        if (!c.held_by_other.empty()) {
+            other.emplace(database(), c.held_by_other);
+            ASSERT_TRUE(other->holds()) << c.what;
+        }
+        const auto before = files();
+
+        // The launch runs as the program does: it exits, closing what is still open.
+        auto launch = [&] {
+            if (c.fault == Fault::disk_full)
+                sqlite3_auto_extension(reinterpret_cast<void (*)()>(no_more_pages));
+            if (c.fault == Fault::write_error) {
+                std::signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit { 16 * 1024, 16 * 1024 };
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            const bool launched = AppDelegate(&defaults_).launch();
+            Globals::reset();
+            std::exit(launched ? 0 : 1);
+        };
+        EXPECT_EXIT(launch(), ::testing::ExitedWithCode(1), ::testing::HasSubstr(c.says)) << c.what;
+        EXPECT_EQ(files(), before) << c.what;
+    }
+}
+
+// Where SQLite could not keep the files as they were, the log says which changed, and
+// that they belong together.
+TEST_F(AppDelegateTest, WhatARefusedStartLeftIsToldFromTheFiles)
+{
+    using qw::app::DatabaseFiles;
+    using qw::app::DatabaseSetup;
+    std::filesystem::create_directories(database().parent_path());
+    auto write = [&](const char* suffix, std::size_t size) { std::ofstream(database().string() + suffix) << std::string(size, 'x'); };
+    const DatabaseFiles nothing(database());
+    EXPECT_EQ(DatabaseSetup::afterwards(nothing, DatabaseFiles(database())), "it was not created");
+    write("", 4096);
+    const DatabaseFiles alone(database());
+    EXPECT_EQ(DatabaseSetup::afterwards(alone, DatabaseFiles(database())), "it is left untouched");
+    write("-wal", 0);
+    write("-shm", 3);
+    EXPECT_EQ(DatabaseSetup::afterwards(alone, DatabaseFiles(database())),
+        "SQLite changed quindle_way.db-wal and quindle_way.db-shm on the way: keep the database and its -wal, -shm and"
+        " -journal files together, they belong to each other");
+    const DatabaseFiles with_log(database());
+    write("", 8192);
+    write("-wal", 4152);
+    std::filesystem::remove(database().string() + "-shm");
+    write("-journal", 512);
+    EXPECT_EQ(DatabaseSetup::afterwards(with_log, DatabaseFiles(database())).rfind(
+                  "SQLite changed quindle_way.db, quindle_way.db-wal, quindle_way.db-shm and quindle_way.db-journal on the way", 0),
+        0u);
+}
+
 TEST_F(AppDelegateTest, ADamagedDatabaseStopsTheLaunchAndStaysAsItWas)
 {
     write_old_database();
@@ -276,7 +475,10 @@ TEST_F(AppDelegateTest, ADatabaseThatCannotBeCheckedIsNotCalledDamaged)
         { SQLITE_CANTOPEN, "The database /data/quindle_way.db cannot be used (malformed); it is left untouched" },
     };
     for (const auto& c : cases) {
-        const std::string said = qw::app::DatabaseSetup::unusable(file, qw::model::DatabaseError("PRAGMA quick_check: malformed", c.code, "malformed"));
+        using qw::app::DatabaseSetup;
+        const std::string said = DatabaseSetup::said(
+            DatabaseSetup::unusable(file, qw::model::DatabaseError("PRAGMA quick_check: malformed", c.code, "malformed")),
+            "it is left untouched");
         EXPECT_NE(said.find(c.says), std::string::npos) << said;
         EXPECT_EQ(said.find("README") != std::string::npos, c.code == SQLITE_CORRUPT || c.code == SQLITE_NOTADB) << said;
     }

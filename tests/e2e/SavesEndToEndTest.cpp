@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -225,6 +226,47 @@ TEST_F(SavesEndToEnd, ATaskOnAFullDiskStaysInTheFormUntilItIsStored)
         << ::testing::PrintToString(today());
     keep("disk-freed");
     EXPECT_NE(programLog(home_.path()).find("The task could not be saved"), std::string::npos);
+}
+
+// A start on a full disk says so and leaves the database's files byte for byte as they
+// were: the disk has no room even for the -shm file SQLite reads a database in
+// write-ahead-log mode with, and the start leaves neither it nor a -wal file behind. Once
+// there is room the program starts as before.
+TEST_F(SavesEndToEnd, AStartOnAFullDiskSaysSoAndLeavesTheDatabaseAsItWas)
+{
+    const std::filesystem::path folder = database_.parent_path();
+    std::filesystem::create_directories(folder);
+    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+        || mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "no mount namespace of the test's own";
+    storeYesterday();
+    launchToPlan();
+    ASSERT_TRUE(endProcess(pid_));
+    std::system(("dd if=/dev/zero of=" + (folder / "fill").string() + " bs=4k 2>/dev/null").c_str());
+    std::system(("dd if=/dev/zero of=" + (folder / "fill-rest").string() + " bs=1 2>/dev/null").c_str());
+    auto files = [&] {
+        std::vector<std::string> found;
+        for (const char* suffix : { "", "-wal", "-shm", "-journal" }) {
+            std::ifstream file(database_.string() + suffix, std::ios::binary);
+            if (file)
+                found.push_back(suffix + std::string(":") + std::string((std::istreambuf_iterator<char>(file)), {}));
+        }
+        return found;
+    };
+    const auto before = files();
+    ASSERT_EQ(before.size(), 1u) << "the program left more than the database beside it";
+
+    launch();
+    EXPECT_EQ(exitStatus(pid_, 15s), std::optional<int>(1));
+    EXPECT_TRUE(logged(home_.path(), "The database " + database_.string() + " cannot be used: the disk that holds it is full;"
+                                                                                " it is left untouched. Free some space on it and start the program again"))
+        << programLog(home_.path());
+    EXPECT_TRUE(files() == before) << "the files of the database changed";
+
+    std::filesystem::remove(folder / "fill");
+    launchToPlan();
+    keep("full-disk-start-freed");
+    EXPECT_EQ(query("SELECT task FROM tasks"), (std::vector<std::string> { "Read the contract" }));
 }
 
 TEST_F(SavesEndToEnd, ADatabaseHeldByAnotherProgramKeepsTheScreenResponsive)

@@ -49,6 +49,14 @@ Database& DBHAdapter::db()
     return *db_;
 }
 
+void DBHAdapter::close(bool checkpoint)
+{
+    std::lock_guard lock(open_mutex_);
+    if (db_ && !checkpoint)
+        sqlite3_db_config(db_->handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    db_.reset();
+}
+
 void DBHAdapter::set_busy_timeout(std::chrono::milliseconds timeout)
 {
     std::lock_guard lock(open_mutex_);

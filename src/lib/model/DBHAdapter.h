@@ -31,7 +31,7 @@ public:
     std::string last_error() const override;
     // SQLite's primary result code of that last error (SQLITE_FULL, SQLITE_BUSY, ...),
     // 0 before any.
-    int last_error_code() const { return last_error_code_; }
+    int last_error_code() const override { return last_error_code_; }
 
     // See PendingTransaction for errors, rollback and the busy error.
     runtime::Value transaction(const std::function<runtime::Value()>& work) override;
@@ -41,6 +41,9 @@ public:
     std::filesystem::path db_path() const;
     // The connection, opened on first use; DatabaseOpenError naming the path.
     Database& db();
+    // Closes the connection; the next statement opens it again. Without `checkpoint`,
+    // SQLite leaves the -wal file as it is instead of copying it into the database.
+    void close(bool checkpoint = true);
     // The busy timeout of the connection, open or still to be opened.
     void set_busy_timeout(std::chrono::milliseconds timeout);
 

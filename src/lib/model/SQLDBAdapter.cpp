@@ -52,7 +52,7 @@ std::vector<SQLContext> SQLDBAdapter::create_table(const std::string& table, con
     auto statements = create_table_sql(table, columns, options);
     for (const auto& statement : statements) {
         if (!statement.execute().truthy())
-            throw DatabaseError(last_error(), 1);
+            throw DatabaseError(last_error(), last_error_code() ? last_error_code() : 1);
     }
     return statements;
 }

@@ -32,6 +32,9 @@ public:
     static runtime::Value cell_value(const Cell& cell);
     // The message of the last statement the database refused on this thread's work.
     virtual std::string last_error() const = 0;
+    // SQLite's primary result code of that refusal (SQLITE_FULL, SQLITE_BUSY, ...);
+    // SQLITE_ERROR where the adapter keeps none.
+    virtual int last_error_code() const { return 1; }
 
     // Runs the work inside a transaction (joining the thread's open one) and answers its
     // value; an error rolls the transaction back and is raised again.
@@ -46,7 +49,7 @@ public:
     // DB" when the check cannot run.
     bool table_exists(const std::string& table);
     // Runs the statements of create_table_sql in order. A statement the database
-    // refuses raises DatabaseError with the database's message.
+    // refuses raises DatabaseError with the database's message and result code.
     std::vector<SQLContext> create_table(const std::string& table, const Columns& columns,
         const runtime::Value& options = runtime::Value());
     // [DROP TABLE when `drop` is set,] CREATE TABLE, then one CREATE INDEX per index: the

@@ -33,9 +33,10 @@ void Transaction::commit()
         open_ = false;
         return;
     }
-    std::string message = "commit transaction: " + db_.error_message();
+    std::string reason = db_.error_message();
+    std::string message = "commit transaction: " + reason;
     rollback();
-    db_.raise(rc, std::move(message));
+    db_.raise(rc, std::move(message), std::move(reason));
 }
 
 bool Transaction::rollback() noexcept
