@@ -1,7 +1,6 @@
 #include "lib/web/EmbeddedServer.h"
 
 #include "lib/web/RequestStream.h"
-#include "platform/foundation/ScopeGuard.h"
 
 namespace qw::web {
 
@@ -14,7 +13,23 @@ struct ConnectionState {
 
 thread_local ConnectionState* current_connection = nullptr;
 
+// The request's state is the handlers' while it is answered, and no longer.
+struct Answering {
+    explicit Answering(ConnectionState& state) { current_connection = &state; }
+    ~Answering() { current_connection = nullptr; }
+    Answering(const Answering&) = delete;
+    Answering& operator=(const Answering&) = delete;
+};
+
 } // namespace
+
+EmbeddedServer::EmbeddedServer(Connections connections) : connections_(connections)
+{
+    // The library's own copies name them in the Keep-Alive header of its replies.
+    set_keep_alive_max_count(connections_.keep_alive_max_count);
+    set_keep_alive_timeout(connections_.keep_alive_timeout.count());
+    set_write_timeout(connections_.write_timeout);
+}
 
 void EmbeddedServer::close_after_reply(const httplib::Request& request)
 {
@@ -33,8 +48,7 @@ EmbeddedServer::Reply EmbeddedServer::answer(std::string_view request, const Con
 {
     RequestStream stream(request, addresses);
     ConnectionState state;
-    current_connection = &state;
-    platform::ScopeGuard forget([] { current_connection = nullptr; });
+    const Answering answering(state);
     bool client_closes = false;
     const bool answered = process_request(stream, last, client_closes, nullptr);
     // Bytes the library left unread would otherwise be read as the next request.

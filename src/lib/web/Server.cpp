@@ -88,16 +88,11 @@ EmbeddedServer& Server::server()
 {
     if (server_)
         return *server_;
-    server_ = std::make_unique<EmbeddedServer>();
-    EmbeddedServer& server = *server_;
-    // Replies are small and go out at once: without this, a client that keeps its
-    // connection waits on the acknowledgement delay of every request.
-    server.set_tcp_nodelay(true);
-    server.set_keep_alive_max_count(100);
     // A connection without a request, or one whose client does not read its reply, ends
     // within seconds.
-    server.set_keep_alive_timeout(connection_timeout.count());
-    server.set_write_timeout(connection_timeout);
+    server_ = std::make_unique<EmbeddedServer>(EmbeddedServer::Connections {
+        .keep_alive_max_count = 100, .keep_alive_timeout = connection_timeout, .write_timeout = connection_timeout });
+    EmbeddedServer& server = *server_;
     server.set_payload_max_length(request_checks::max_body);
 
     // Refusals come before anything of a body is read, and end the connection: its body,
