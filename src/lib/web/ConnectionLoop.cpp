@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -100,31 +101,56 @@ struct ConnectionLoop::Connection {
     std::uint32_t events = 0;
 };
 
-ConnectionLoop::ConnectionLoop(EmbeddedServer& server, Limits limits)
+ConnectionLoop::ConnectionLoop(EmbeddedServer& server, Limits limits, std::function<void()> ended)
     : server_(server)
     , limits_(limits)
-    , pool_(limits.handler_threads, "qw-web-handler")
+    , ended_(std::move(ended))
 {
-    epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
-    wake_fd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    epoll_event event {};
-    event.events = EPOLLIN;
-    event.data.u64 = wake_key;
-    ::epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_fd_, &event);
 }
 
 ConnectionLoop::~ConnectionLoop()
 {
     stop();
-    ::close(wake_fd_);
-    ::close(epoll_);
+    if (wake_fd_ >= 0)
+        ::close(wake_fd_);
+    if (epoll_ >= 0)
+        ::close(epoll_);
+}
+
+bool ConnectionLoop::fail(std::string what)
+{
+    failure_ = std::move(what);
+    return false;
+}
+
+bool ConnectionLoop::open()
+{
+    epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
+    if (epoll_ < 0)
+        return fail(std::string("no epoll instance: ") + std::strerror(errno));
+    wake_fd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wake_fd_ < 0)
+        return fail(std::string("no wake-up counter (eventfd): ") + std::strerror(errno));
+    epoll_event event {};
+    event.events = EPOLLIN;
+    event.data.u64 = wake_key;
+    if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_fd_, &event) != 0)
+        return fail(std::string("cannot watch the wake-up counter: ") + std::strerror(errno));
+    try {
+        pool_.emplace(limits_.handler_threads, "qw-web-handler");
+    } catch (const std::system_error& error) {
+        return fail(std::string("cannot start the handler threads: ") + error.what());
+    }
+    return true;
 }
 
 bool ConnectionLoop::listen(const std::string& address, int port)
 {
     // A number that is no TCP port would otherwise wrap round to another port.
     if (port < 0 || port > 65535)
-        return false;
+        return fail("no such port");
+    if (epoll_ < 0)
+        return fail("the connection loop is not set up");
     sockaddr_storage storage {};
     socklen_t size = 0;
     int family = AF_INET;
@@ -139,31 +165,43 @@ bool ConnectionLoop::listen(const std::string& address, int port)
         size = sizeof *v6;
         family = AF_INET6;
     } else {
-        return false;
+        return fail("not a numeric address");
     }
     const int socket = ::socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (socket < 0)
-        return false;
+        return fail(std::strerror(errno));
     const int yes = 1;
     ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     if (family == AF_INET6)
         ::setsockopt(socket, IPPROTO_IPV6, IPV6_V6ONLY, &yes, sizeof yes);
     if (::bind(socket, reinterpret_cast<sockaddr*>(&storage), size) != 0 || ::listen(socket, listen_queue) != 0) {
+        const int error = errno;
         ::close(socket);
-        return false;
+        return fail(std::strerror(error));
     }
-    listeners_.push_back(socket);
     epoll_event event {};
     event.events = EPOLLIN;
-    event.data.u64 = listeners_.size();
-    ::epoll_ctl(epoll_, EPOLL_CTL_ADD, socket, &event);
+    event.data.u64 = listeners_.size() + 1;
+    if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, socket, &event) != 0) {
+        const int error = errno;
+        ::close(socket);
+        return fail(std::string("cannot watch the listening socket: ") + std::strerror(error));
+    }
+    listeners_.push_back(socket);
     return true;
 }
 
-void ConnectionLoop::start()
+bool ConnectionLoop::start()
 {
-    thread_ = std::thread([this] { run(); });
+    if (!pool_)
+        return fail("the connection loop is not set up");
+    try {
+        thread_ = std::thread([this] { run(); });
+    } catch (const std::system_error& error) {
+        return fail(std::string("cannot start the loop thread: ") + error.what());
+    }
     pthread_setname_np(thread_.native_handle(), "qw-web-loop");
+    return true;
 }
 
 void ConnectionLoop::stop()
@@ -173,10 +211,21 @@ void ConnectionLoop::stop()
         wake();
         thread_.join();
     }
-    pool_.stop();
-    for (int listener : listeners_)
-        ::close(listener);
+    if (pool_)
+        pool_->stop();
+    close_listeners();
     listeners_.clear();
+}
+
+void ConnectionLoop::close_listeners()
+{
+    for (int& listener : listeners_) {
+        if (listener < 0)
+            continue;
+        ::epoll_ctl(epoll_, EPOLL_CTL_DEL, listener, nullptr);
+        ::close(listener);
+        listener = -1;
+    }
 }
 
 void ConnectionLoop::wake()
@@ -186,6 +235,31 @@ void ConnectionLoop::wake()
 }
 
 void ConnectionLoop::run()
+{
+    std::optional<std::string> failure;
+    try {
+        failure = serve();
+    } catch (const std::exception& error) {
+        failure = std::string("the connection loop failed: ") + error.what();
+    } catch (...) {
+        failure = "the connection loop failed";
+    }
+    // Both addresses stop accepting before any connection ends.
+    close_listeners();
+    for (auto& [id, connection] : connections_) {
+        ::shutdown(connection->socket, SHUT_RDWR);
+        ::close(connection->socket);
+    }
+    connections_.clear();
+    if (!failure)
+        return;
+    // The port is free again by now, for whoever starts the endpoint anew.
+    platform::Log::write("web server: " + *failure + "; the endpoint has stopped");
+    if (ended_)
+        ended_();
+}
+
+std::optional<std::string> ConnectionLoop::serve()
 {
     now_ = Clock::now();
     next_sweep_ = nothing_due;
@@ -198,10 +272,8 @@ void ConnectionLoop::run()
             wait = static_cast<int>(std::clamp<long long>(left, 0, 60'000));
         }
         const int count = ::epoll_wait(epoll_, events, 64, wait);
-        if (count < 0 && errno != EINTR) {
-            platform::Log::write(std::string("web server: waiting for connections failed: ") + std::strerror(errno));
-            break;
-        }
+        if (count < 0 && errno != EINTR)
+            return std::string("waiting for connections failed: ") + std::strerror(errno);
         now_ = Clock::now();
         for (int i = 0; i < count && !stopping_; ++i) {
             const std::uint64_t key = events[i].data.u64;
@@ -224,14 +296,7 @@ void ConnectionLoop::run()
         if (now_ >= next_sweep_)
             sweep();
     }
-    // Both addresses stop accepting before any connection ends.
-    for (int listener : listeners_)
-        ::epoll_ctl(epoll_, EPOLL_CTL_DEL, listener, nullptr);
-    for (auto& [id, connection] : connections_) {
-        ::shutdown(connection->socket, SHUT_RDWR);
-        ::close(connection->socket);
-    }
-    connections_.clear();
+    return std::nullopt;
 }
 
 void ConnectionLoop::accept_from(int listener)
@@ -419,7 +484,7 @@ void ConnectionLoop::dispatch(Connection& connection, std::size_t size, bool las
     const bool last = last_request || connection.requests_left == 0;
     connection.phase = Connection::Phase::answering;
     update_interest(connection);
-    pool_.post([this, id = connection.id, request = std::move(request), addresses = connection.addresses, last] {
+    pool_->post([this, id = connection.id, request = std::move(request), addresses = connection.addresses, last] {
         Completion completion { id, server_.answer(request, addresses, last) };
         completion.reply.close = completion.reply.close || last;
         {

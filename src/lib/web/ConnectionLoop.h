@@ -4,7 +4,9 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -38,22 +40,33 @@ public:
         std::size_t handler_threads = 4;
     };
 
-    // Keep-alive count and timeouts come from `server`'s settings.
-    ConnectionLoop(EmbeddedServer& server, Limits limits);
+    // Keep-alive count and timeouts come from `server`'s settings. `ended` is called once,
+    // on the loop's thread, when the loop ends on an error rather than by stop(): by then
+    // it has logged why, and closed its listeners and connections.
+    ConnectionLoop(EmbeddedServer& server, Limits limits, std::function<void()> ended = {});
     ~ConnectionLoop();
     ConnectionLoop(const ConnectionLoop&) = delete;
     ConnectionLoop& operator=(const ConnectionLoop&) = delete;
 
-    // Listens on the numeric `address` (before start()), with SO_REUSEADDR only, so that
-    // no other process shares the port. False when the address or the port is not free.
+    // Sets the loop up, before listen(): its epoll instance, its wake-up counter and its
+    // handler threads. False when one of them cannot be had (no descriptor or thread
+    // left); failure() says which and why. What it had opened is closed with the loop.
+    bool open();
+    // Listens on the numeric `address` (after open(), before start()), with SO_REUSEADDR
+    // only, so that no other process shares the port. False when the address or the port
+    // is not free, or the loop cannot watch it; failure() says why.
     bool listen(const std::string& address, int port);
     std::size_t listener_count() const { return listeners_.size(); }
 
-    void start();
+    // Starts the loop's thread; false (failure() says why) when it cannot be started.
+    bool start();
     // Stops accepting on every address at once, ends every connection, drops the requests
     // not yet begun and waits for the handlers that run. Whatever the clients do, this
     // takes no longer than the longest running handler.
     void stop();
+
+    // What the last open(), listen() or start() that answered false could not do.
+    const std::string& failure() const { return failure_; }
 
 private:
     struct Connection;
@@ -63,8 +76,13 @@ private:
     };
     using Clock = std::chrono::steady_clock;
 
-    // Those answering a bool answer false when the connection ended: it is gone.
     void run();
+    // Serves until stop() (answering nothing) or until waiting fails (answering why).
+    std::optional<std::string> serve();
+    void close_listeners();
+    bool fail(std::string what);
+
+    // Those answering a bool answer false when the connection ended: it is gone.
     void accept_from(int listener);
     void pause_accepting(Clock::time_point until);
     bool evict_one();
@@ -83,12 +101,14 @@ private:
 
     EmbeddedServer& server_;
     Limits limits_;
-    HandlerPool pool_;
+    std::function<void()> ended_;
+    std::optional<HandlerPool> pool_;
     int epoll_ = -1;
     int wake_fd_ = -1;
     std::vector<int> listeners_;
     std::thread thread_;
     std::atomic<bool> stopping_ { false };
+    std::string failure_;
 
     // The loop thread's own.
     std::unordered_map<std::uint64_t, std::unique_ptr<Connection>> connections_;

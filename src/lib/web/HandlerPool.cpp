@@ -8,9 +8,16 @@ namespace qw::web {
 
 HandlerPool::HandlerPool(std::size_t threads, const std::string& name)
 {
-    for (std::size_t i = 0; i < threads; ++i) {
-        threads_.emplace_back([this] { work(); });
-        pthread_setname_np(threads_.back().native_handle(), name.substr(0, 15).c_str());
+    try {
+        for (std::size_t i = 0; i < threads; ++i) {
+            threads_.emplace_back([this] { work(); });
+            pthread_setname_np(threads_.back().native_handle(), name.substr(0, 15).c_str());
+        }
+    } catch (...) {
+        // The threads already started end before the failure is passed on: a running one
+        // left behind would end the process.
+        stop();
+        throw;
     }
 }
 

@@ -15,7 +15,8 @@ namespace qw::web {
 // loop read whole. A job never waits for a client.
 class HandlerPool {
 public:
-    // `name` names the threads (at most 15 characters) for whoever lists them.
+    // `name` names the threads (at most 15 characters) for whoever lists them. Throws
+    // std::system_error when a thread cannot be started, with none of them left running.
     HandlerPool(std::size_t threads, const std::string& name);
     ~HandlerPool();
     HandlerPool(const HandlerPool&) = delete;

@@ -56,17 +56,31 @@ bool Server::start()
         return false;
     const int port = this->port();
     auto loop = std::make_unique<ConnectionLoop>(server(),
-        ConnectionLoop::Limits { .max_head = request_checks::max_head, .max_body = request_checks::max_body });
+        ConnectionLoop::Limits { .max_head = request_checks::max_head, .max_body = request_checks::max_body },
+        [this] { running_ = false; });
+    if (!loop->open()) {
+        platform::Log::write("web server: cannot set up the connection loop: " + loop->failure()
+            + "; not listening on port " + std::to_string(port));
+        return false;
+    }
     if (!loop->listen("127.0.0.1", port)) {
-        platform::Log::write("web server: cannot listen on 127.0.0.1 port " + std::to_string(port));
+        platform::Log::write(
+            "web server: cannot listen on 127.0.0.1 port " + std::to_string(port) + ": " + loop->failure());
         return false;
     }
     if (!loop->listen("::1", port))
         platform::Log::write("web server: no IPv6 loopback listener on port " + std::to_string(port)
             + "; serving on 127.0.0.1 only");
-    loop->start();
-    loop_ = std::move(loop);
+    // A loop that ended on an error goes only now: its thread is over.
+    loop_.reset();
     running_ = true;
+    if (!loop->start()) {
+        running_ = false;
+        platform::Log::write("web server: cannot set up the connection loop: " + loop->failure()
+            + "; not listening on port " + std::to_string(port));
+        return false;
+    }
+    loop_ = std::move(loop);
     return true;
 }
 
@@ -81,7 +95,7 @@ void Server::stop()
 
 bool Server::listens_on_ipv6() const
 {
-    return loop_ && loop_->listener_count() > 1;
+    return running_ && loop_ && loop_->listener_count() > 1;
 }
 
 EmbeddedServer& Server::server()

@@ -78,13 +78,17 @@ public:
     // Adds the handlers of the five methods, each answering from the route table. Once per
     // embedded server (added again they would behave the same), and not while it runs.
     void add_app_handlers();
-    // Listens on port() on the loopback addresses; false when it already runs or the port
-    // cannot be taken on 127.0.0.1. Without add_app_handlers() every request gets 405.
+    // Listens on port() on the loopback addresses; false when it already runs, or the port
+    // cannot be taken on 127.0.0.1, or its connection loop cannot be set up (no descriptor
+    // or thread left), each logged with its reason. Without add_app_handlers() every
+    // request gets 405.
     bool start();
 
     // Stops listening on both addresses, ends every connection, and waits for the handlers
     // that run.
     void stop();
+    // From start() until stop(), or until its connection loop ends on an error (which it
+    // logs once); then start() may start it again.
     bool is_running() const { return running_; }
     // Whether the ::1 listener is up as well.
     bool listens_on_ipv6() const;
