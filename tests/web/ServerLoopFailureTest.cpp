@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -88,6 +90,56 @@ private:
     std::vector<int> fillers_;
 };
 
+// While it lives, new threads get stacks of 64 MiB, and the process can map only `stacks`
+// of them more. Stacks that ended threads left to be reused are all smaller: a new thread
+// needs a new mapping.
+class AddressSpaceLimit {
+public:
+    explicit AddressSpaceLimit(double stacks)
+    {
+        constexpr std::size_t stack = 64 * 1024 * 1024;
+        ::pthread_getattr_default_np(&saved_attributes_);
+        pthread_attr_t attributes;
+        ::pthread_getattr_default_np(&attributes);
+        ::pthread_attr_setstacksize(&attributes, stack);
+        ::pthread_setattr_default_np(&attributes);
+        ::pthread_attr_destroy(&attributes);
+        ::getrlimit(RLIMIT_AS, &saved_);
+        rlimit limit = saved_;
+        limit.rlim_cur = static_cast<rlim_t>(mapped_bytes() + stacks * static_cast<double>(stack));
+        ::setrlimit(RLIMIT_AS, &limit);
+    }
+    ~AddressSpaceLimit()
+    {
+        ::setrlimit(RLIMIT_AS, &saved_);
+        ::pthread_setattr_default_np(&saved_attributes_);
+        ::pthread_attr_destroy(&saved_attributes_);
+    }
+    AddressSpaceLimit(const AddressSpaceLimit&) = delete;
+    AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
+
+private:
+    static long long mapped_bytes()
+    {
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmSize:", 0) == 0)
+                return std::stoll(line.substr(7)) * 1024;
+        return 0;
+    }
+
+    rlimit saved_ {};
+    pthread_attr_t saved_attributes_ {};
+};
+
+long thread_count()
+{
+    long count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
 long entries_containing(const qw::platform::LogCapture& log, const std::string& text)
 {
     const auto entries = log.entries();
@@ -157,6 +209,27 @@ TEST_F(ServerLoopFailureTest, AStartWithoutDescriptorsForTheLoopSaysWhatFailedAn
         EXPECT_EQ(open_descriptors(), before);
     }
     // With descriptors to spare again, the same server starts and answers.
+    ASSERT_TRUE(server.start_server());
+    EXPECT_EQ(poll(), "here");
+}
+
+TEST_F(ServerLoopFailureTest, AStartWithoutRoomForItsThreadsSaysSoAndLeavesNoneRunning)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's own memory does not fit under an address space limit";
+#endif
+    const long threads_before = thread_count();
+    qw::platform::LogCapture log;
+    {
+        // Room for one more thread's stack, not for the handler threads' second.
+        AddressSpaceLimit limit(1.5);
+        EXPECT_FALSE(server.start_server());
+    }
+    EXPECT_FALSE(server.is_running());
+    EXPECT_EQ(entries_containing(log,
+                  "web server: cannot set up the connection loop: cannot start the handler threads: "),
+        1) << ::testing::PrintToString(log.entries());
+    EXPECT_EQ(thread_count(), threads_before);
     ASSERT_TRUE(server.start_server());
     EXPECT_EQ(poll(), "here");
 }
