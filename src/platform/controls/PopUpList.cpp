@@ -24,8 +24,17 @@ void PopUpList::place()
 {
     Rect area = bounds();
     Rect anchor = convertRectFromView(m_button.bounds(), &m_button);
-    // The list is no wider than the window: a longer title is cut with "…".
-    const double widest = std::max(0.0, area.width() - 44);
+    // The list is no wider than the part of the window its button shows in (the views that
+    // hold the button clip it: a floating panel, say), and stays within its sides: a longer
+    // title is cut with "…".
+    Rect room = area;
+    for (View* holder = m_button.superview(); holder && holder != superview(); holder = holder->superview()) {
+        const Rect r = convertRectFromView(holder->bounds(), holder);
+        room = Rect::fromEdges(std::max(room.minX(), r.minX()), room.minY(), std::min(room.maxX(), r.maxX()), room.maxY());
+    }
+    if (room.width() <= 0)
+        room = area;
+    const double widest = std::max(0.0, room.width() - 44);
     double textWidth = 0;
     for (auto& item : m_button.menu()->items())
         textWidth = std::max(textWidth,
@@ -38,7 +47,8 @@ void PopUpList::place()
     double top = anchor.midY() + RowHeight / 2 + Padding + static_cast<double>(selected) * RowHeight;
     top = std::min(top, area.maxY());
     top = std::max(top, std::min(area.maxY(), area.minY() + height));
-    double left = std::clamp(anchor.minX(), area.minX(), std::max(area.minX(), area.maxX() - width));
+    double left = std::max(std::min(anchor.minX(), room.maxX() - width), room.minX());
+    left = std::clamp(left, area.minX(), std::max(area.minX(), area.maxX() - width));
     m_box = {left, top - height, width, height};
     if (m_highlighted && *m_highlighted >= n)
         m_highlighted.reset();

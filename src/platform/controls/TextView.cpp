@@ -154,6 +154,12 @@ Rect TextView::textBox() const
 TextLayout TextView::textLayout() const
 {
     double width = textBox().width();
+    if (m_minimumFontSize > 0 && !isEditable()) {
+        const Rect box = textBox();
+        const double wrap = shownWidth(box);
+        const TextFit fit = fittedToBox(m_editor.text(), m_font, wrap, box.height() - m_bottomClearance, m_maximumNumberOfLines, m_minimumFontSize);
+        return TextLayout(truncatedToLines(m_editor.text(), fit.font, wrap, fit.lines), fit.font, width, wrap, m_alignment);
+    }
     if (m_maximumNumberOfLines > 0 && !isEditable())
         return TextLayout(truncatedToLines(m_editor.text(), m_font, width, m_maximumNumberOfLines), m_font, width, width, m_alignment);
     return TextLayout(m_editor.text(), m_font, width, width, m_alignment);
@@ -167,13 +173,40 @@ void TextView::setMaximumNumberOfLines(size_t lines)
     setNeedsDisplay();
 }
 
+double TextView::shownWidth(const Rect& box) const
+{
+    // A view that runs on under an edge of its superviews (a row wider than its panel)
+    // wraps its lines where they still show whole, wherever the alignment puts them, and
+    // keeps the padding of a line fragment from that edge too.
+    const Rect visible = visibleRect();
+    if (visible.isEmpty())
+        return box.width();
+    const double left = std::max(box.minX(), visible.minX() + linePadding);
+    const double right = std::min(box.maxX(), visible.maxX() - linePadding);
+    double width = right - box.minX();
+    if (m_alignment == TextAlignment::Center)
+        width = 2 * std::min(box.midX() - left, right - box.midX());
+    else if (m_alignment == TextAlignment::Right)
+        width = box.maxX() - left;
+    return std::clamp(width, 0.0, box.width());
+}
+
+void TextView::setShrinksToFit(double minimumFontSize, double bottomClearance)
+{
+    if (minimumFontSize == m_minimumFontSize && bottomClearance == m_bottomClearance)
+        return;
+    m_minimumFontSize = minimumFontSize;
+    m_bottomClearance = bottomClearance;
+    setNeedsDisplay();
+}
+
 void TextView::drawRect(Painter& painter, const Rect&)
 {
     if (m_drawsBackground)
         painter.fillRect(bounds(), m_background);
     TextLayout layout = textLayout();
     drawSelection(painter, layout);
-    drawLines(painter, layout, m_font, m_textColor);
+    drawLines(painter, layout, layout.font(), m_textColor);
     drawMarkedText(painter, layout, m_textColor);
     drawCaret(painter, layout, m_textColor);
 }

@@ -44,6 +44,19 @@ public:
     size_t maximumNumberOfLines() const { return m_maximumNumberOfLines; }
     void setMaximumNumberOfLines(size_t lines);
 
+    // A box for a text of any length: while the view is not editable, a text that does not
+    // fit within the bounds at the font's size shows at the largest smaller whole size, down
+    // to `minimumFontSize`, at which it fits in at most maximumNumberOfLines lines; where it
+    // fits at none, at that size in the lines that fit, cut with "…". No line is cut by the
+    // lower edge or by the superviews' sides, and the lowest `bottomClearance` points of the
+    // bounds stay free of text.
+    // A minimum size of 0, the default, keeps the font's size.
+    void setShrinksToFit(double minimumFontSize, double bottomClearance = 0);
+
+    // The text as the view draws it now: its lines, the font it shows in and the text
+    // shown (cut with "…" where the view keeps fewer lines than it has).
+    TextLayout shownLayout() const { return textLayout(); }
+
     // Inside a scroll view the text view grows with its text and keeps the caret in view.
     void fitToClipView();
     void scrollCaretToVisible();
@@ -76,12 +89,18 @@ protected:
     std::vector<std::string> completionsFor(size_t from, size_t to) override;
 
 private:
+    // The width within the text box in which lines show whole: all of it unless the
+    // superviews clip the view.
+    double shownWidth(const Rect& box) const;
+
     TextAlignment m_alignment = TextAlignment::Natural;
     Font m_font = Font::system(12);
     Colour m_textColor = Colour::black();
     Colour m_background = Colour::white();
     bool m_drawsBackground = true;
     size_t m_maximumNumberOfLines = 0;
+    double m_minimumFontSize = 0;
+    double m_bottomClearance = 0;
 };
 
 } // namespace qw::platform

@@ -41,6 +41,7 @@ public:
     TextLayout(std::string text, Font font, double boxWidth, TextAlignment alignment, size_t from, size_t to);
 
     const std::string& text() const { return m_text; }
+    const Font& font() const { return m_font; }
     const std::vector<Line>& lines() const { return m_lines; }
     double height() const;
     double width() const; // of the widest line

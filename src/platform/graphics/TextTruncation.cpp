@@ -1,6 +1,7 @@
 #include "platform/graphics/TextTruncation.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/graphics/TextLayout.h"
 #include "platform/graphics/TextMeasurer.h"
@@ -41,6 +42,22 @@ std::string truncatedToLines(std::string_view text, const Font& font, double wra
     // Without a wrap width a line is as wide as its text: the ellipsis follows it whole.
     const double width = wrapWidth > 0 ? wrapWidth : TextMeasurer::current().measure(lastLine, font).width + 1e6;
     return std::string(text.substr(0, last.start)) + withEllipsis(lastLine, font, width, true);
+}
+
+TextFit fittedToBox(std::string_view text, const Font& font, double wrapWidth, double height, size_t maxLines, double minimumSize)
+{
+    minimumSize = std::min(minimumSize, font.pointSize());
+    for (double size = font.pointSize();; size = std::max(minimumSize, size - 1)) {
+        const Font sized = font.withSize(size);
+        const double whole = std::floor(std::max(0.0, height) / TextMeasurer::current().lineHeight(sized) + 1e-9);
+        size_t lines = whole >= 1 ? static_cast<size_t>(std::min(whole, 1e6)) : 0;
+        if (maxLines > 0)
+            lines = std::min(lines, maxLines);
+        if (lines > 0 && !TextLayout(std::string(text), sized, wrapWidth, wrapWidth, TextAlignment::Left, lines).truncated())
+            return { sized, lines };
+        if (size <= minimumSize)
+            return { sized, std::max<size_t>(lines, 1) };
+    }
 }
 
 } // namespace qw::platform

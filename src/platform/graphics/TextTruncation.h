@@ -23,4 +23,17 @@ std::string truncatedToWidth(std::string_view text, const Font& font, double wid
 // text of those lines, the last cut to leave room for "…".
 std::string truncatedToLines(std::string_view text, const Font& font, double wrapWidth, size_t maxLines);
 
+// The font and the number of lines for a text shown in a box of fixed size.
+struct TextFit {
+    Font font;
+    size_t lines;
+};
+
+// The largest size, from `font`'s own down by whole points to `minimumSize`, at which the
+// text wrapped at `wrapWidth` takes no more lines than `maxLines` (0: any number) and no
+// more than lie whole within `height`, with that many lines. When the text fits at no
+// such size: the minimum size, with the lines that lie whole within the height there (at
+// least one, at most `maxLines`), for truncatedToLines to cut the text to.
+TextFit fittedToBox(std::string_view text, const Font& font, double wrapWidth, double height, size_t maxLines, double minimumSize);
+
 } // namespace qw::platform

@@ -123,6 +123,40 @@ TEST_F(TextTruncationTest, ALongTextCostsAsMuchAsItsShownBeginning)
     EXPECT_LT(m_measurer->measured, 5000u);
 }
 
+TEST_F(TextTruncationTest, ATextTooLargeForItsBoxShowsSmallerDownToTheLeastSize)
+{
+    // A box 590 wide and 56 high, at 28 points down to 18, on two lines at most: a point of
+    // size is half a point of width a character and 1.25 points of height a line, so at
+    // 28 points one line of 42 characters fits, at 22 two of 53, at 18 two of 65.
+    const Font base = Font::system(28);
+    struct Case {
+        std::string text;
+        size_t maxLines;
+        double height;
+        double size;
+        size_t lines;
+    };
+    for (const Case& c : std::vector<Case> {
+             { "x", 2, 56, 28, 1 },
+             { "", 2, 56, 28, 1 },
+             { std::string(42, 'x'), 2, 56, 28, 1 },
+             { std::string(47, 'x'), 2, 56, 25, 1 }, // one line of 47 at 25
+             { std::string(100, 'x'), 2, 56, 22, 2 }, // two lines need 22 or less
+             { std::string(130, 'x'), 2, 56, 18, 2 },
+             { std::string(131, 'x'), 2, 56, 18, 2 }, // too long even at 18: cut to two lines
+             { words(2000), 2, 56, 18, 2 },
+             { std::string(131, 'x'), 1, 56, 18, 1 }, // one line at most
+             { std::string(131, 'x'), 0, 56, 18, 2 }, // any number: as many as fit
+             { "x", 2, 20, 18, 1 }, // not a line fits: one at the least size
+         }) {
+        const TextFit fit = fittedToBox(c.text, base, 590, c.height, c.maxLines, 18);
+        EXPECT_EQ(fit.font, base.withSize(c.size)) << c.text.size() << " in " << c.maxLines << ": " << fit.font.pointSize();
+        EXPECT_EQ(fit.lines, c.lines) << c.text.size() << " in " << c.maxLines;
+    }
+    // A font already below the least size keeps its own.
+    EXPECT_EQ(fittedToBox(words(2000), Font::system(12), 590, 56, 2, 18).font.pointSize(), 12);
+}
+
 TEST(TextTruncation, FitsWithRealGlyphs)
 {
     auto previous = TextMeasurer::install(std::make_shared<PangoTextMeasurer>());

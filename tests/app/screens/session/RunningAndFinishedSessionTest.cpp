@@ -1,3 +1,5 @@
+#include <cairo.h>
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -7,6 +9,8 @@
 #include "lib/layout/Constraint.h"
 #include "lib/model/Record.h"
 #include "platform/controls/TextView.h"
+#include "platform/graphics/TextLayout.h"
+#include "platform/views/Window.h"
 
 using namespace qw::testing;
 using namespace std::chrono_literals;
@@ -187,6 +191,92 @@ TEST_F(RunningSessionTest, TheRatingIsStoredByEitherButtonAndTheTitleStaysWithou
     EXPECT_EQ(panel().activeViewName(), "start-workSession");
     EXPECT_FALSE(startForm().options().truthy());
     EXPECT_EQ(sessionRows(), (std::vector<std::string> { "Write the report:quit:75", "Second:quit:0" }));
+}
+
+namespace {
+
+// Names of 1, 47, 120 and 2,000 characters, with blanks and without.
+std::vector<std::string> namesOfEveryLength()
+{
+    auto filled = [](const std::string& unit, std::size_t length) {
+        std::string text;
+        while (text.size() < length)
+            text += unit;
+        return text.substr(0, length);
+    };
+    return { "X", "Write the quarterly report for the finance team", filled("Quarterlyreport", 47),
+        filled("Write the quarterly report for the finance team ", 120), filled("Quarterlyreport", 120),
+        filled("Write the quarterly report for the finance team ", 2000), filled("Quarterlyreport", 2000) };
+}
+
+} // namespace
+
+// The name of a session's task on the running and the finished screen: whole at the
+// screen's size when it fits, else smaller on two lines at most, else cut with "…" at 18
+// points; never a line cut by the view's edge, and the 4 rows above it free of ink.
+TEST_F(RunningSessionTest, ATaskNameOfAnyLengthShowsWholeOrSmallerOrCutNeverCutThrough)
+{
+    for (const std::string& name : namesOfEveryLength()) {
+        SCOPED_TRACE(std::to_string(name.size()) + (name.find(' ') == std::string::npos ? " without blanks" : " with blanks"));
+        startSession(25, name.c_str());
+        layOut();
+        auto check = [&](qw::layout::Layout& layout, double size) {
+            auto view = layout.get(Value::symbol("task_name")).pointerAs<qw::platform::TextView>();
+            ASSERT_TRUE(view);
+            EXPECT_EQ(view->string(), name);
+            EXPECT_EQ(view->frame().height(), 60);
+            const qw::platform::TextLayout shown = view->shownLayout();
+            const double shownSize = shown.font().pointSize();
+            EXPECT_LE(shownSize, size);
+            EXPECT_GE(shownSize, 18);
+            EXPECT_LE(shown.lines().size(), 2u);
+            EXPECT_LE(shown.lines().back().y + shown.lines().back().height, 60 - 4) << "a line runs into the last rows";
+            if (name.size() == 1) {
+                EXPECT_EQ(shownSize, size) << "a short name shows smaller";
+            }
+            if (name.size() <= 47) {
+                EXPECT_EQ(shown.text(), name) << "a name that fits smaller is cut";
+            }
+            if (name.size() == 2000) {
+                EXPECT_EQ(shownSize, 18);
+                EXPECT_EQ(shown.lines().size(), 2u);
+                EXPECT_EQ(shown.text().substr(shown.text().size() - 3), "…");
+            }
+            if (shown.text() != name) {
+                EXPECT_EQ(shownSize, 18) << "cut before the least size";
+                EXPECT_EQ(shown.text().substr(shown.text().size() - 3), "…");
+            }
+            // Drawn: ink in the view, none in its last four rows and none at the sides of
+            // what shows of it (it is 600 wide, the panel's box that clips it 592).
+            auto& window = *view->window();
+            window.display();
+            cairo_surface_t* surface = window.surface();
+            const int height = cairo_image_surface_get_height(surface);
+            const qw::platform::Rect inWindow = view->convertRectToView(view->visibleRect(), nullptr);
+            ASSERT_GT(inWindow.width(), 580);
+            auto inked = [&](int x0, int x1, int fromTop, int toTop) {
+                int rows = 0;
+                for (int y = fromTop; y < toTop; ++y) {
+                    const int row = height - static_cast<int>(inWindow.maxY()) + y;
+                    auto* pixels = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface) + row * cairo_image_surface_get_stride(surface));
+                    bool any = false;
+                    for (int x = static_cast<int>(inWindow.minX()) + x0; x < static_cast<int>(inWindow.minX()) + x1 && !any; ++x)
+                        any = (pixels[x] & 0xffffff) != 0xf2f4ee; // the task box's fill
+                    rows += any;
+                }
+                return rows;
+            };
+            const int width = static_cast<int>(inWindow.width());
+            EXPECT_GT(inked(0, width, 0, 56), 8) << "no name drawn";
+            EXPECT_EQ(inked(0, width, 56, 60), 0) << "ink in the last four rows";
+            EXPECT_EQ(inked(0, 2, 0, 60) + inked(width - 2, width, 0, 60), 0) << "a line runs under a side of the panel";
+        };
+        check(*running().layout(), 28);
+        press(*running().layout(), "Stop Early");
+        ASSERT_EQ(panel().activeViewName(), "finished-workSession");
+        check(*finished().layout(), 24);
+        press(*finished().layout(), "Back to Tasks");
+    }
 }
 
 TEST(FinishedSessionTitleTest, TheTitleFollowsTheStatus)

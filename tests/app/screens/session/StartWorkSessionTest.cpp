@@ -6,6 +6,7 @@
 #include "app/screens/session/SessionFixture.h"
 #include "lib/model/Record.h"
 #include "platform/controls/PopUpButton.h"
+#include "platform/controls/PopUpList.h"
 #include "platform/controls/TextView.h"
 #include "app/screens/tasklist/QWTaskListView.h"
 #include "app/screens/tasklist/QWTaskRowView.h"
@@ -240,6 +241,38 @@ TEST_F(StartWorkSessionTest, TheRowsTimerButtonOpensTheFormOnItsTask)
     EXPECT_EQ(panel().activeViewName(), "start-workSession");
     EXPECT_EQ(popUp("task_inp").titleOfSelectedItem(), "Second");
     EXPECT_EQ(heldTask(), "Second#" + second.id().toText());
+}
+
+// The task pop-up's list stays over the panel: no wider than it, within its sides, so a long
+// task's item is cut with "…" there instead of running across the screen.
+TEST_F(StartWorkSessionTest, TheTaskListOfAPopUpIsNoWiderThanThePanel)
+{
+    std::string longName;
+    while (longName.size() < 2000)
+        longName += "Write the quarterly report for the finance team ";
+    auto task = addTask(today, "Call the bank");
+    addTask(today, longName);
+    addTask(today, std::string(120, 'Q'));
+    start();
+    openFor(task);
+    auto& button = popUp("task_inp");
+    button.openList();
+    ASSERT_TRUE(button.isListOpen());
+    auto* list = button.list();
+    const auto& screen = *startForm().view();
+    const qw::platform::Rect panelInList = list->convertRectFromView(screen.bounds(), &screen);
+    const qw::platform::Rect box = list->boxRect();
+    EXPECT_GE(box.minX(), panelInList.minX()) << box.minX() << " left of the panel at " << panelInList.minX();
+    EXPECT_LE(box.maxX(), panelInList.maxX()) << box.maxX() << " right of the panel at " << panelInList.maxX();
+    EXPECT_GT(box.width(), button.frame().width()) << "the list is narrower than it may be";
+    button.closeList(std::nullopt);
+
+    // Short items keep the list where it was: at the button, as wide as it.
+    auto& sounds = popUp("sound_inp");
+    sounds.openList();
+    const qw::platform::Rect anchor = sounds.list()->convertRectFromView(sounds.bounds(), &sounds);
+    EXPECT_EQ(sounds.list()->boxRect().minX(), anchor.minX());
+    EXPECT_EQ(sounds.list()->boxRect().width(), anchor.width());
 }
 
 // A session the store cannot take is not started, and the form says so instead of leaving the
