@@ -160,6 +160,38 @@ protected:
         holder_ = -1;
     }
 
+    // A failure text in the title's place of a panel whose screen's view has its top at
+    // `viewTop`: red ink (the title's own colour is a pale green) from the title's top on,
+    // none from the top of what stands under the title (`belowTop`, in the view) down to the
+    // view's bottom, and the title's text ends clear of it: its last line is not cut by
+    // what is under it. The picture is kept.
+    void expectRedTitleAbove(const std::string& name, double viewTop, double belowTop, double viewHeight)
+    {
+        SCOPED_TRACE(name);
+        char number[8];
+        std::snprintf(number, sizeof number, "%02d", ++shots_);
+        const ScreenCapture shot = stillScreen();
+        keepScreen(shot, "saves-" + std::string(number) + "-" + name);
+        auto red = [&](int x, int y) { return shot.red(x, y) > shot.green(x, y) + 60 && shot.red(x, y) > shot.blue(x, y) + 60; };
+        const int left = (screenWidth - 600) / 2 + 4;
+        int inTitle = 0, under = 0, lowest = -1;
+        for (int y = static_cast<int>(viewTop); y < static_cast<int>(viewTop + viewHeight); ++y)
+            for (int x = left; x < left + 592; ++x)
+                if (red(x, y)) {
+                    (y < viewTop + belowTop ? inTitle : under) += 1;
+                    lowest = y;
+                }
+        EXPECT_GT(inTitle, 200) << "no red text in the title's place";
+        EXPECT_EQ(under, 0) << "red ink down to the row " << lowest - viewTop << " of the view, under the title's place";
+        // The title's 450 columns, on the panel's white, from its top down to what is under it.
+        int lastInk = -1;
+        for (int y = static_cast<int>(viewTop + 18); y < static_cast<int>(viewTop + belowTop); ++y)
+            for (int x = left + 20; x < left + 470; ++x)
+                if (shot.red(x, y) < 235 || shot.green(x, y) < 235 || shot.blue(x, y) < 235)
+                    lastInk = y;
+        EXPECT_LT(lastInk, viewTop + belowTop - 3) << "the title's text runs on to what is under it";
+    }
+
     pid_t holder_ = -1;
     int holderInput_ = -1;
     std::vector<int> heights_;
@@ -495,4 +527,60 @@ TEST_F(SavesEndToEnd, TheQuitQuestionSaysThatATaskWaitingUnsavedWillBeLost)
     EXPECT_GE(heights_[1], heights_[0] + 15) << "the question says nothing more while a task waits unsaved";
     EXPECT_FALSE(exitStatus(pid_, 0ms)) << "the program quit";
     EXPECT_EQ(today(), (std::vector<std::string> { "Stored first||" }));
+}
+
+// The failure texts that take a title's place, each with the longest reason there is (another
+// program holds the database): red, not in the title's colour, and all of it above what stands
+// under the title: the plan form's task field, home's first row, the start form's task row.
+// The start form also says why a duration cannot start.
+TEST_F(SavesEndToEnd, EveryFailureTextStandsRedAboveWhatIsUnderTheTitle)
+{
+    launchToPlan();
+    click(fieldX, field(0));
+    typeText("Stored first", 20ms);
+    pressKeys("Return");
+    ASSERT_TRUE(within(5s, [&] { return today().size() == 1; })) << ::testing::PrintToString(today());
+    holdDatabase();
+    typeText("Book the venue for the spring offsite", 20ms);
+    afterChange([] { pressKeys("Return"); });
+    expectRedTitleAbove("failure-plan-return", top_ + 4, 70, 290 - 8);
+    afterChange([] { pressKeys("Escape"); });
+    expectRedTitleAbove("failure-plan-escape", top_ + 4, 70, 290 - 8);
+    pressKeys("Escape");
+    ASSERT_TRUE(panelIs(186));
+    const double home = panelTopFor(186) + 4;
+    expectRedTitleAbove("failure-home-waits", home, 72, 186 - 8);
+    // Today's list: a tick the store cannot take (the row's circle, 18 to 48 across and 9 to
+    // 39 down the row, 2 below the list's top).
+    const double left = (screenWidth - 600) / 2.0 + 4;
+    afterChange([&] { click(left + 33, home + 2 + 72 + 24); });
+    expectRedTitleAbove("failure-home-change", home, 72, 186 - 8);
+    releaseDatabase();
+    EXPECT_EQ(today(), (std::vector<std::string> { "Stored first||" }));
+
+    // The start form, from the row's timer button (shown while the row is pointed at, as it
+    // is since the tick).
+    moveMouse(left + 300, home + 2 + 72 + 25);
+    stillScreen();
+    afterChange([&] { click(left + 550 + 11, home + 2 + 81 + 12.5); });
+    ASSERT_TRUE(panelIs(360));
+    const double form = panelTopFor(360) + 4;
+    const struct {
+        const char* name;
+        const char* duration;
+        bool held;
+    } refusals[] = { { "failure-start-zero", "0", false }, { "failure-start-fraction", "1.5", false },
+        { "failure-start-not-saved", "25", true } };
+    for (const auto& r : refusals) {
+        if (r.held)
+            holdDatabase();
+        // The duration field, its text replaced, then "Start Work Session" in the footer.
+        click(left + 50, form + 144 + 35 + 13);
+        pressKeys("ctrl+a");
+        typeText(r.duration, 20ms);
+        afterChange([&] { click(left + 300, form + 360 - 8 - 27); });
+        expectRedTitleAbove(r.name, form, 70, 360 - 8);
+    }
+    releaseDatabase();
+    EXPECT_TRUE(query("SELECT count(*) FROM work_sessions") == std::vector<std::string> { "0" });
 }

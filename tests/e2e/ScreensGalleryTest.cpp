@@ -2,9 +2,12 @@
 
 #include <cairo.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "XSession.h"
 #include "app/Globals.h"
@@ -23,6 +26,10 @@
 #include "app/screens/settings/SettingsDistractionsLayout.h"
 #include "app/screens/settings/SettingsLayout.h"
 #include "app/screens/sidebar/SidebarScreen.h"
+#include "app/screens/home/HomeController.h"
+#include "app/screens/home/HomeLayout.h"
+#include "app/screens/plan/PlanController.h"
+#include "app/screens/plan/PlanLayout.h"
 #include "app/screens/plan/QWTaskListLayoutView.h"
 #include "app/screens/tasklist/QWTaskListDatePicker.h"
 #include "app/screens/tasklist/QWTaskListView.h"
@@ -30,9 +37,15 @@
 #include "app/screens/tasklist/QWTaskStatusCircle.h"
 #include "app/screens/walkthrough/WalkthroughController.h"
 #include "app/screens/walkthrough/WalkthroughSectionLayout.h"
+#include "lib/model/DBHAdapter.h"
+#include "lib/model/sqlite/Database.h"
+#include "platform/controls/PopUpButton.h"
+#include "platform/controls/TextView.h"
 #include "platform/desktop/LitehtmlEngine.h"
 #include "platform/controls/ScrollView.h"
+#include "platform/graphics/Font.h"
 #include "platform/graphics/TextMeasurer.h"
+#include "platform/graphics/TextTruncation.h"
 #include "platform/web/HtmlEngine.h"
 #include "platform/web/WebView.h"
 
@@ -117,6 +130,53 @@ protected:
         const auto file = artefactFolder() / ("screen-" + name + ".png");
         ASSERT_TRUE(window().writeSnapshot(file));
         EXPECT_GT(std::filesystem::file_size(file), 5000u);
+    }
+
+    // The picture's rows, counted from the window's top: a view's top edge.
+    int topRow(const qw::platform::View& view)
+    {
+        const qw::platform::Rect r = view.convertRectToView(view.bounds(), nullptr);
+        return cairo_image_surface_get_height(window().surface()) - static_cast<int>(r.maxY());
+    }
+    // The first and the last row of the picture, from the window's top, with red ink in the
+    // title's columns.
+    std::optional<std::pair<int, int>> redRows(const qw::platform::View& title)
+    {
+        window().display();
+        const qw::platform::Rect r = title.convertRectToView(title.bounds(), nullptr);
+        cairo_surface_t* s = window().surface();
+        std::optional<std::pair<int, int>> rows;
+        for (int y = 0; y < cairo_image_surface_get_height(s); ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s));
+            for (int x = static_cast<int>(r.minX()); x < static_cast<int>(r.maxX()); ++x) {
+                const int red = (row[x] >> 16) & 0xff, green = (row[x] >> 8) & 0xff, blue = row[x] & 0xff;
+                if (red > green + 60 && red > blue + 60) {
+                    rows = std::pair { rows ? rows->first : y, y };
+                    break;
+                }
+            }
+        }
+        return rows;
+    }
+    // A failure text in a screen's title: in the warning's red, none of it cut, and all of it
+    // above `below`, the view under the title. The picture is kept as screen-`name`.png.
+    void expectWarning(const std::string& name, const qw::platform::TextView& title, const std::string& text,
+        const qw::platform::View& below)
+    {
+        SCOPED_TRACE(name);
+        keep(name);
+        EXPECT_EQ(title.string(), text);
+        EXPECT_EQ(title.textColor(), qw::platform::Colour::from_bytes(224, 45, 0));
+        EXPECT_EQ(title.maximumNumberOfLines(), 0u) << "the text is cut";
+        EXPECT_LE(topRow(title) + title.shownLayout().height(), topRow(below) - 2) << "the text runs into what is under the title";
+        const auto red = redRows(title);
+        ASSERT_TRUE(red) << "no red ink in the title";
+        EXPECT_GE(red->first, topRow(title));
+        EXPECT_LT(red->second, topRow(below));
+    }
+    std::shared_ptr<qw::platform::TextView> titleOf(qw::layout::Layout& layout)
+    {
+        return layout.get(Value::symbol("title")).pointerAs<qw::platform::TextView>();
     }
 
     std::shared_ptr<const qw::platform::TextMeasurer> previousMeasurer_;
@@ -327,4 +387,99 @@ TEST_F(ScreensGalleryTest, TheSettingsTabsAndTheAddSiteBoxAreDrawn)
     keep("settings-add-site");
     auto box = tab.addShell()->view().pointerAs<qw::platform::View>();
     EXPECT_PIXEL(at(*box, { 340, 10 }), 255, 255, 255);
+}
+
+// Every failure text the screens show in their title's place, with the longest reasons: each
+// stands whole above what is under the title, in the warning's red, not the title's colour.
+TEST_F(ScreensGalleryTest, EveryFailureTextFitsAboveWhatIsUnderTheTitle)
+{
+    auto task = addTask("2026-12-13", "Write the quarterly report");
+    addTask("2026-12-13", "Call the bank");
+    start();
+    adapter_->set_busy_timeout(std::chrono::milliseconds(20));
+    std::optional<qw::model::Database> other;
+    auto hold = [&] {
+        other.emplace(adapter_->db_path());
+        other->exec("BEGIN EXCLUSIVE;");
+    };
+    auto release = [&] {
+        other->exec("ROLLBACK;");
+        other.reset();
+    };
+    const std::string held = "the database is in use by another program";
+
+    // The plan form: Return, then Escape, while another program holds the database.
+    panel().switchPanelView("plan", Value::dictionary({ { Value::symbol("day"), Value("today") } }));
+    layOut();
+    hold();
+    plan().field("task_inp")->field()->focus();
+    type("Book the venue for the team's spring offsite\r");
+    auto planTitle = titleOf(*plan().layout());
+    auto taskField = plan().field("task_inp");
+    expectWarning("failure-plan-return", *planTitle, "The task could not be saved: " + held + ". Return tries again.", *taskField);
+    pressEscape();
+    expectWarning("failure-plan-escape", *planTitle, "The task could not be saved: " + held + ". Escape again leaves it unsaved in the form.",
+        *taskField);
+    // Home says what waits in the form after the second Escape.
+    pressEscape();
+    layOut();
+    ASSERT_EQ(panel().activeViewName(), "home");
+    auto homeTitle = titleOf(*home().layout());
+    auto list = home().taskList();
+    const std::string cut = qw::platform::truncatedToWidth("Book the venue for the team's spring offsite", qw::platform::Font::title(16), 240);
+    EXPECT_NE(cut.find("\u2026"), std::string::npos);
+    expectWarning("failure-home-waits", *homeTitle, "\"" + cut + "\" could not be saved; it waits in the plan form.", *list);
+
+    // Today's list: a tick the store cannot take.
+    loop_.advance(std::chrono::milliseconds(qw::app::HomeController::messageMilliseconds));
+    layOut();
+    click(*list->taskViews()[0]->statusButton());
+    layOut();
+    expectWarning("failure-home-change", *homeTitle, "The change could not be saved: " + held + ". The list shows what is stored.", *list);
+    release();
+    loop_.advance(std::chrono::milliseconds(qw::app::HomeController::messageMilliseconds));
+    EXPECT_EQ(homeTitle->textColor(), qw::platform::Colour::from_bytes(190, 203, 185));
+
+    // The start form: durations it cannot start, and a session the store cannot take.
+    panel().switchPanelView("start-workSession", Value::dictionary({ { Value::symbol("task"), task.record() } }));
+    layOut();
+    auto& form = panel().screen("start-workSession").as<qw::app::StartWorkSessionController>();
+    auto formTitle = titleOf(*form.layout());
+    auto taskRow = form.layout()->get(Value::symbol("task")).pointerAs<qw::platform::View>();
+    const struct {
+        const char* name;
+        const char* duration;
+        const char* says;
+    } refusals[] = {
+        { "failure-start-zero", "0", "A work session lasts at least one whole minute." },
+        { "failure-start-fraction", "1.5", "A work session lasts a whole number of minutes." },
+        { "failure-start-too-long", "10000000000000", "No work session can last that long." },
+    };
+    for (const auto& r : refusals) {
+        qw::app::Globals::work_sesh()->saveSetting("duration", Value(r.duration));
+        form.start_work_session_action();
+        expectWarning(r.name, *formTitle, r.says, *taskRow);
+    }
+    qw::app::Globals::work_sesh()->saveSetting("duration", Value("25"));
+    hold();
+    form.start_work_session_action();
+    expectWarning("failure-start-not-saved", *formTitle,
+        "The session could not be saved, so it has not started. Start Work Session tries again.", *taskRow);
+    release();
+
+    // Settings: a settings file that cannot be written.
+    panel().switchPanelView("settings");
+    layOut();
+    auto& settings = panel().settingsViewController().as<qw::app::SettingsController>();
+    const std::filesystem::path file = defaults_.path();
+    std::filesystem::remove(file);
+    std::filesystem::create_directories(file / "in the way");
+    auto strip = settings.layout()->tabs();
+    auto popup = settings.layout()->get(Value::symbol("settings_autoappear")).send(qw::runtime::Symbol("get"), { Value::symbol("idle_select") })
+                     .pointerAs<qw::platform::PopUpButton>();
+    ASSERT_TRUE(popup);
+    popup->openList();
+    popup->closeList(popup->indexOfSelectedItem() == std::optional<std::size_t>(0) ? 1 : 0);
+    loop_.run_until_idle();
+    expectWarning("failure-settings", *titleOf(*settings.layout()), "The setting could not be saved: is a directory.", *strip);
 }

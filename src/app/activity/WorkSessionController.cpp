@@ -1,8 +1,10 @@
 #include "app/activity/WorkSessionController.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <exception>
+#include <limits>
 
 #include "app/activity/ProcessOperations.h"
 #include "app/activity/SimpleTimer.h"
@@ -13,6 +15,7 @@
 #include "app/day/WorkSession.h"
 #include "lib/conveniences/DateText.h"
 #include "lib/conveniences/Json.h"
+#include "lib/model/Casts.h"
 #include "lib/model/Record.h"
 #include "platform/controls/PopUpButton.h"
 #include "platform/foundation/Clock.h"
@@ -59,6 +62,44 @@ std::int64_t setting_number(const Value& settings, const char* key)
     if (!settings.isDictionary())
         return 0;
     return integer_value(settings.asDictionary().get(Value(key)));
+}
+
+// The duration's whole minutes (numbers as they are, texts by their leading digits); a
+// number too large for an integer counts as the largest of its sign, not as none.
+std::int64_t duration_minutes(const Value& duration)
+{
+    if (!duration.isNumber() && !duration.isText())
+        return 0;
+    try {
+        return model::Casts::cast_to_integer(duration).asInteger();
+    } catch (const runtime::ArgumentError&) {
+        const bool negative = duration.isNumber() ? duration.asFloat() < 0
+                                                  : duration.asText().find('-') < duration.asText().find_first_of("0123456789");
+        return negative ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+    }
+}
+
+// Whether a duration names a fraction of a minute: a number with one, or a text whose
+// leading digits go on after a decimal point or comma ("1.5", "12,5 min"). Such a text
+// would otherwise be cut to its whole minutes without a word.
+bool has_fraction(const Value& duration)
+{
+    if (duration.isNumber())
+        return duration.asFloat() != std::floor(duration.asFloat());
+    if (!duration.isText())
+        return false;
+    // Read as the whole minutes are: blanks, a sign, digits (an underscore between two).
+    const std::string& text = duration.asText();
+    auto digit = [&](std::size_t at) { return at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); };
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    const std::size_t digits = i;
+    while (digit(i) || (i > digits && i < text.size() && text[i] == '_' && digit(i - 1) && digit(i + 1)))
+        ++i;
+    return i > digits && i < text.size() && (text[i] == '.' || text[i] == ',') && digit(i + 1);
 }
 
 bool is_named_sound(const Value& sound)
@@ -228,16 +269,20 @@ WorkSessionController::StartResult WorkSessionController::start()
         platform::Log::write("work sessions: not started, no task is chosen");
         return { StartRefusal::no_task };
     }
-    const std::int64_t minutes = setting_number(settings_, "duration");
+    const Value duration = settings_.isDictionary() ? settings_.asDictionary().get(Value("duration")) : Value();
+    const std::int64_t minutes = duration_minutes(duration);
     if (minutes < 1) {
-        platform::Log::write("work sessions: not started, the duration \""
-            + platform::Log::excerpt(settings_.asDictionary().get(Value("duration")).toText())
+        platform::Log::write("work sessions: not started, the duration \"" + platform::Log::excerpt(duration.toText())
             + "\" is not at least one minute");
         return { StartRefusal::duration_too_short };
     }
+    if (has_fraction(duration)) {
+        platform::Log::write("work sessions: not started, the duration \"" + platform::Log::excerpt(duration.toText())
+            + "\" is not a whole number of minutes");
+        return { StartRefusal::duration_not_whole };
+    }
     if (minutes > longest_minutes) {
-        platform::Log::write("work sessions: not started, the duration \""
-            + platform::Log::excerpt(settings_.asDictionary().get(Value("duration")).toText())
+        platform::Log::write("work sessions: not started, the duration \"" + platform::Log::excerpt(duration.toText())
             + "\" is longer than any session can be");
         return { StartRefusal::duration_too_long };
     }

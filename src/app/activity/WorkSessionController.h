@@ -93,6 +93,7 @@ public:
         session_running,  // a session runs already
         no_task,  // no task is chosen
         duration_too_short,  // the duration setting is under one minute
+        duration_not_whole,  // the duration setting has a fraction of a minute ("1.5")
         duration_too_long,  // the duration setting is above longest_minutes
         not_saved,  // the session's record could not be saved
     };
@@ -105,8 +106,8 @@ public:
     // Starts a session for the chosen task with the current settings, sets the menu-bar
     // title and starts the one-second chain. It does not start
     // (and says why, in the answer and in the log) while one runs, without a chosen task,
-    // with a duration under one minute or above longest_minutes, or when the record cannot
-    // be saved.
+    // with a duration under one minute, with a fraction of a minute or above
+    // longest_minutes, or when the record cannot be saved.
     StartResult start();
     // Ends the running session: "quit" with time left, else "finished" with its sound;
     // stops the one-second chain and empties the menu-bar title. Answers whether a session

@@ -27,12 +27,16 @@ struct Palette {
     static constexpr Colour Paper = palette_detail::rgb(251, 250, 244);
     // A shade darker: pressed buttons, the resting sidebar button.
     static constexpr Colour PaperPressed = palette_detail::rgb(249, 248, 244);
+    // A warm red for what went wrong.
+    static constexpr Colour Signal = palette_detail::rgb(224, 45, 0);
     // The faint shadow around floating cards.
     static constexpr Colour CardShell = palette_detail::rgb(0, 0, 0, 0.03);
 
     // Screens: the titles, and the box of the work-session screens' task.
     static constexpr Colour ScreenTitle = palette_detail::rgb(190, 203, 185);
     static constexpr Colour TaskBox = palette_detail::rgb(242, 244, 238);
+    // A failure text shown in a title's place.
+    static constexpr Colour Warning = Signal;
 
     // Hint box and its pointer.
     static constexpr Colour HintShell = CardShell;
@@ -82,7 +86,7 @@ struct Palette {
     static constexpr Colour ListSelected = Sage;
     static constexpr Colour ListAlternate = palette_detail::rgb(247, 251, 237);
     static constexpr Colour ListRow = White;
-    static constexpr Colour ListSelectionShape = palette_detail::rgb(224, 45, 0);
+    static constexpr Colour ListSelectionShape = Signal;
     static constexpr Colour ListSelectionShapeNoneAlternate = palette_detail::rgb(252, 253, 250);
     static constexpr Colour ListSelectionShapeNone = palette_detail::rgb(250, 252, 246);
 };

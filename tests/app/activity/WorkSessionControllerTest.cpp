@@ -199,13 +199,21 @@ TEST_F(WorkSessionControllerTest, StartNeedsATaskAMinuteAndASavedRecord)
     EXPECT_TRUE(log.contains("no task is chosen"));
 
     sessions.setTask(saved_task("Plan"));
-    for (const char* duration : { "0", "", "abc", "-5", " 0.9" }) {
+    for (const char* duration : { "0", "", "abc", "-5", " 0.9", "-99999999999999999999999" }) {
         ASSERT_TRUE(sessions.saveSetting("duration", duration));
         EXPECT_EQ(sessions.start().refusal, Refusal::duration_too_short) << duration;
     }
     EXPECT_TRUE(log.contains("is not at least one minute"));
+    // A fraction of a minute is not cut to the whole minutes without a word.
+    for (const char* duration : { "1.5", " 12,5 min", "+2.0", "1_0.25" }) {
+        ASSERT_TRUE(sessions.saveSetting("duration", duration));
+        EXPECT_EQ(sessions.start().refusal, Refusal::duration_not_whole) << duration;
+    }
+    ASSERT_TRUE(sessions.saveSetting("duration", 2.5));
+    EXPECT_EQ(sessions.start().refusal, Refusal::duration_not_whole);
+    EXPECT_TRUE(log.contains("is not a whole number of minutes"));
     // Beyond 10^12 minutes no session is real, and its seconds would no longer be exact.
-    for (const char* duration : { "1000000000001", "10000000000000" }) {
+    for (const char* duration : { "1000000000001", "10000000000000", "99999999999999999999999" }) {
         ASSERT_TRUE(sessions.saveSetting("duration", duration));
         EXPECT_EQ(sessions.start().refusal, Refusal::duration_too_long) << duration;
     }
@@ -223,7 +231,7 @@ TEST_F(WorkSessionControllerTest, StartNeedsATaskAMinuteAndASavedRecord)
     const struct {
         const char* typed;
         const char* minutes;
-    } readings[] = { { " 45 min", "45" }, { "12.5", "12" }, { "30", "30" }, { "1000000000000", "1000000000000" } };
+    } readings[] = { { " 45 min", "45" }, { "12. min", "12" }, { "1_0", "10" }, { "30", "30" }, { "1000000000000", "1000000000000" } };
     sessions.setTask(saved_task("Plan"));
     for (const auto& r : readings) {
         ASSERT_TRUE(sessions.saveSetting("duration", r.typed));

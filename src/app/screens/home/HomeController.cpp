@@ -1,6 +1,7 @@
 #include "app/screens/home/HomeController.h"
 
 #include "app/activity/SimpleTimer.h"
+#include "app/screens/TitleWarning.h"
 #include "app/screens/home/HomeLayout.h"
 #include "app/screens/tasklist/QWTaskListDatePicker.h"
 #include "app/screens/tasklist/QWTaskListView.h"
@@ -135,8 +136,7 @@ void HomeController::showChangeNotSaved(const std::string& text)
         m_titleText = title->string();
     }
     m_message = text;
-    title->setFont(platform::Font::title(16));
-    title->setString(text);
+    showWarning(*title, text, HomeLayout::listTop - HomeLayout::titleTop);
     // The calendar stands after the title's one line; the message may take two.
     auto calendar = picker();
     if (calendar)
@@ -150,11 +150,8 @@ void HomeController::showChangeNotSaved(const std::string& text)
         if (home.m_message != text)
             return;
         home.m_message.reset();
-        if (auto shown = home.m_layout ? home.m_layout->get(Value::symbol("title")).pointerAs<platform::TextView>() : nullptr) {
-            shown->setFont(home.m_titleFont);
-            if (shown->string() == text)
-                shown->setString(home.m_titleText);
-        }
+        if (auto shown = home.m_layout ? home.m_layout->get(Value::symbol("title")).pointerAs<platform::TextView>() : nullptr)
+            showTitle(*shown, shown->string() == text ? home.m_titleText : shown->string(), home.m_titleFont.pointSize());
         if (auto calendar = home.picker())
             calendar->setHidden(false);
     });

@@ -110,13 +110,13 @@ void HomeLayout::addConstraints()
     get(sym("picker")).send(Symbol("setLeftConstraint:"), { platform::objectValue(m_iconLeft) });
     constraints(sym("task_list"), layout::StyleCall::block([this] {
         s("left", 0);
-        s("top", 72);
+        s("top", listTop);
         s("width", 590);
         m_heightCnsrt = s("height", 100).pointerAs<layout::Constraint>();
     }));
     get(sym("task_list")).send(Symbol("setHeightCnsrt:"), { platform::objectValue(m_heightCnsrt) });
     constraints(sym("title"), layout::StyleCall::block([this] {
-        s("top", 18);
+        s("top", titleTop);
         s("left", 20);
         s("width", 450);
         s("height", 100);

@@ -30,6 +30,11 @@ public:
     const std::shared_ptr<layout::Constraint>& iconLeft() const { return m_iconLeft; }
     const std::shared_ptr<layout::Constraint>& heightCnsrt() const { return m_heightCnsrt; }
 
+    // Where the title and the task list stand: a message in the title's place keeps above
+    // the list.
+    static constexpr double titleTop = 18;
+    static constexpr double listTop = 72;
+
 private:
     runtime::Value m_controller;
     bool m_constraintsAdded = false;

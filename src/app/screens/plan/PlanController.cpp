@@ -10,6 +10,7 @@
 #include "app/day/Op.h"
 #include "app/day/SaveFailure.h"
 #include "app/screens/plan/PlanLayout.h"
+#include "app/screens/TitleWarning.h"
 #include "app/screens/plan/QWTaskListLayoutView.h"
 #include "app/screens/tasklist/TaskListHolder.h"
 #include "app/shell/FloatController.h"
@@ -143,10 +144,8 @@ void PlanController::loadView() { switchDay("default"); }
 
 void PlanController::setAppropriateTitle()
 {
-    if (auto title = m_layout ? m_layout->get(Value::symbol("title")).pointerAs<platform::TextView>() : nullptr) {
-        title->setFont(platform::Font::title(PlanLayout::titleSize));
-        title->setString("Plan for " + m_dayStr);
-    }
+    if (auto title = m_layout ? m_layout->get(Value::symbol("title")).pointerAs<platform::TextView>() : nullptr)
+        showTitle(*title, "Plan for " + m_dayStr, PlanLayout::titleSize);
 }
 
 void PlanController::setAppropriatePlaceholders()
@@ -260,8 +259,7 @@ void PlanController::showChangeNotSaved(const std::string& text)
     auto title = m_layout ? m_layout->get(Value::symbol("title")).pointerAs<platform::TextView>() : nullptr;
     if (!title)
         return;
-    title->setFont(platform::Font::title(PlanLayout::failureTitleSize));
-    title->setString(text);
+    showWarning(*title, text, PlanLayout::taskTop - PlanLayout::titleTop);
 }
 
 void PlanController::clearForm()
@@ -368,7 +366,7 @@ void PlanController::sayWhatWaitsInTheForm()
         return;
     const std::string task = textOf(m_activeTask->stored().get_attr("task"));
     holder->showChangeNotSaved(
-        "\"" + platform::truncatedToWidth(task, platform::Font::title(PlanLayout::failureTitleSize), 240) + "\" could not be saved; it waits in the plan form.");
+        "\"" + platform::truncatedToWidth(task, platform::Font::title(warningSize), 240) + "\" could not be saved; it waits in the plan form.");
 }
 
 void PlanController::onKeyUp(std::uint16_t keyCode)
@@ -395,10 +393,8 @@ void PlanController::editTask(Task task)
 
 void PlanController::setEditingTitle()
 {
-    if (auto title = m_layout ? m_layout->get(Value::symbol("title")).pointerAs<platform::TextView>() : nullptr) {
-        title->setFont(platform::Font::title(PlanLayout::titleSize));
-        title->setString("Editing Your Task");
-    }
+    if (auto title = m_layout ? m_layout->get(Value::symbol("title")).pointerAs<platform::TextView>() : nullptr)
+        showTitle(*title, "Editing Your Task", PlanLayout::titleSize);
 }
 
 void PlanController::keepFormFocused()

@@ -81,7 +81,7 @@ void PlanLayout::title_style()
         s("height", 55);
         s("width", 450);
         s("left", 20);
-        s("top", 18);
+        s("top", titleTop);
     });
 }
 
@@ -116,7 +116,7 @@ void PlanLayout::task_inp_style()
         s("height", 40);
         s("width", 550);
         s("left", 20);
-        s("top", 70);
+        s("top", taskTop);
     });
 }
 

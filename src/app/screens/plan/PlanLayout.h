@@ -25,9 +25,11 @@ public:
     void setController(runtime::Value controller);
     static std::string taskPlaceholder(const std::string& dayStr);
 
-    // The title's size, and the smaller one that fits a save failure's two lines.
+    // The title's size, and where the title and the task field stand: a failure text in the
+    // title's place keeps above the field.
     static constexpr double titleSize = 24;
-    static constexpr double failureTitleSize = 16;
+    static constexpr double titleTop = 18;
+    static constexpr double taskTop = 70;
 
 private:
     runtime::Value m_controller;

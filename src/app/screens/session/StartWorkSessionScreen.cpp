@@ -9,6 +9,7 @@
 #include "app/day/Op.h"
 #include "app/day/Task.h"
 #include "app/screens/ScreenStyles.h"
+#include "app/screens/TitleWarning.h"
 #include "app/shell/PanelController.h"
 #include "lib/layout/Registration.h"
 #include "lib/model/Record.h"
@@ -32,8 +33,10 @@ using runtime::Value;
 namespace {
 
 constexpr const char* formTitle = "Start a Work Session";
-constexpr double formTitleSize = 24;
-constexpr double notSavedTitleSize = 16;
+// Where the title and the task row stand: what the form says in the title's place keeps
+// above the row.
+constexpr double titleTop = 18;
+constexpr double taskRowTop = 70;
 
 Value sym(const char* name) { return Value::symbol(name); }
 Value classNamed(const char* name) { return runtime::Runtime::instance().classNamed(name).self(); }
@@ -133,7 +136,7 @@ void StartWorkSessionLayout::row_alt_style() { s("fillColor", rgbValue(253, 253,
 
 void StartWorkSessionLayout::title_style()
 {
-    titleStyle(*this, formTitle, { .top = 18, .left = 20, .width = 450, .height = 55 });
+    titleStyle(*this, formTitle, { .top = titleTop, .left = 20, .width = 450, .height = 55 });
 }
 
 void StartWorkSessionLayout::rowAt(double top)
@@ -142,7 +145,7 @@ void StartWorkSessionLayout::rowAt(double top)
     s.constraints([this, top] { s("top", top); });
 }
 
-void StartWorkSessionLayout::task_style() { rowAt(70); }
+void StartWorkSessionLayout::task_style() { rowAt(taskRowTop); }
 
 void StartWorkSessionLayout::task_label_style()
 {
@@ -301,7 +304,8 @@ std::shared_ptr<QWNiceTextField> StartWorkSessionController::durationField() con
 void StartWorkSessionController::preSwitch(const Value& options)
 {
     m_options = options.truthy() ? options : Value(false);
-    showTitle(formTitle, formTitleSize);
+    if (auto shown = title())
+        showTitle(*shown, formTitle);
     m_tasks = Value::list();
     if (auto& op = Globals::op())
         m_tasks = op->getTasksForDay(std::nullopt, std::string(Task::not_done)).to_a();
@@ -366,11 +370,14 @@ void StartWorkSessionController::start_work_session_action()
         break;
     case Refusal::not_saved:
         // Nothing started, and the person must not be left pressing a button that does nothing.
-        showTitle("The session could not be saved, so it has not started. Start Work Session tries again.",
-            notSavedTitleSize);
+        sayWhy("The session could not be saved, so it has not started. Start Work Session tries again.");
         break;
     case Refusal::duration_too_short:
+    case Refusal::duration_not_whole:
     case Refusal::duration_too_long:
+        sayWhy(*started.refusal == Refusal::duration_too_short ? "A work session lasts at least one whole minute."
+                : *started.refusal == Refusal::duration_not_whole ? "A work session lasts a whole number of minutes."
+                                                                  : "No work session can last that long.");
         if (auto field = durationField()) {
             if (auto* window = field->window())
                 window->makeFirstResponder(field->field().get());
@@ -382,13 +389,15 @@ void StartWorkSessionController::start_work_session_action()
     }
 }
 
-void StartWorkSessionController::showTitle(const std::string& text, double size)
+std::shared_ptr<platform::TextView> StartWorkSessionController::title() const
 {
-    auto title = m_layout ? m_layout->get(sym("title")).pointerAs<platform::TextView>() : nullptr;
-    if (!title || (title->string() == text && title->font().pointSize() == size))
-        return;
-    title->setFont(platform::Font::title(size));
-    title->setString(text);
+    return m_layout ? m_layout->get(sym("title")).pointerAs<platform::TextView>() : nullptr;
+}
+
+void StartWorkSessionController::sayWhy(const std::string& text)
+{
+    if (auto shown = title())
+        showWarning(*shown, text, taskRowTop - titleTop);
 }
 
 void StartWorkSessionController::task_action()

@@ -9,6 +9,7 @@
 
 namespace qw::platform {
 class PopUpButton;
+class TextView;
 }
 
 namespace qw::app {
@@ -63,9 +64,10 @@ private:
 // The start form ("start-workSession", 360 high): which of today's open tasks, how many
 // minutes, and the three options; every change is stored at once. The row shown in the
 // task pop-up is always the task handed to the work-session controller, so a session
-// starts on what the form shows. A start that is refused leaves the form up: a duration
-// it cannot use is selected for retyping, a day without open tasks lets the panel choose
-// a screen, and a session already running is shown.
+// starts on what the form shows. A start that is refused leaves the form up: the title
+// says why a duration it cannot use is refused and the duration is selected for
+// retyping, a day without open tasks lets the panel choose a screen, and a session
+// already running is shown.
 class StartWorkSessionController : public platform::ViewController {
 public:
     explicit StartWorkSessionController(runtime::Class& cls) : platform::ViewController(cls) { }
@@ -94,8 +96,9 @@ private:
     void dropDownAction(const char* key);
     // Hands the task of that row to the work-session controller (none without one).
     void handOver(std::optional<std::size_t> index);
-    // Says on the title line what the person has to know; opening the form puts the title back.
-    void showTitle(const std::string& text, double size);
+    std::shared_ptr<platform::TextView> title() const;
+    // Says on the title line why nothing started; opening the form puts the title back.
+    void sayWhy(const std::string& text);
 
     runtime::Value m_options = runtime::Value(false);
     runtime::Value m_tasks = runtime::Value::list();

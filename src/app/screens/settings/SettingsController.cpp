@@ -2,6 +2,7 @@
 
 #include "app/Globals.h"
 #include "app/day/Op.h"
+#include "app/screens/TitleWarning.h"
 #include "app/screens/settings/SettingsLayout.h"
 #include "app/shell/PanelController.h"
 #include "platform/controls/PopUpButton.h"
@@ -117,14 +118,19 @@ void SettingsController::postSwitch()
         return;
     m_layout->lastHeight();
     m_source = Value(m_layout);
-    showTitle(defaultTitle);
+    showOwnTitle();
 }
 
-void SettingsController::showTitle(const std::string& text)
+void SettingsController::showOwnTitle()
 {
-    auto title = m_layout ? m_layout->get(Value::symbol("title")).pointerAs<platform::TextView>() : nullptr;
-    if (title && title->string() != text)
-        title->setString(text);
+    if (auto title = m_layout ? m_layout->get(Value::symbol("title")).pointerAs<platform::TextView>() : nullptr)
+        showTitle(*title, defaultTitle);
+}
+
+void SettingsController::sayWhy(const std::string& text)
+{
+    if (auto title = m_layout ? m_layout->get(Value::symbol("title")).pointerAs<platform::TextView>() : nullptr)
+        showWarning(*title, text, SettingsLayout::tabsTop - SettingsLayout::titleTop);
 }
 
 void SettingsController::onKeyUp(std::uint16_t keyCode)
@@ -174,10 +180,10 @@ bool SettingsController::saveSetting(const std::string& key, const std::string& 
         // The pop-up shows what is stored again, and the title says why.
         const std::string why = op->saveFailureReason();
         popup->selectItemAtIndex(static_cast<std::size_t>(op->settingForDropDown(key)));
-        showTitle("The setting could not be saved: " + why + ".");
+        sayWhy("The setting could not be saved: " + why + ".");
         return refuse(why);
     }
-    showTitle(defaultTitle);
+    showOwnTitle();
     return true;
 }
 

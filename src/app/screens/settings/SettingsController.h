@@ -49,7 +49,8 @@ public:
 
 private:
     // The title line: its own text, or why a setting could not be stored.
-    void showTitle(const std::string& text);
+    void showOwnTitle();
+    void sayWhy(const std::string& text);
 
     std::shared_ptr<SettingsLayout> m_layout;
     runtime::Value m_source;

@@ -75,14 +75,14 @@ void SettingsLayout::layout()
 
 void SettingsLayout::title_style()
 {
-    titleStyle(*this, "Quindleway Settings", { .top = 18, .left = 20, .width = 450, .height = 100 });
+    titleStyle(*this, "Quindleway Settings", { .top = titleTop, .left = 20, .width = 450, .height = 100 });
 }
 
 void SettingsLayout::settings_tabs_style()
 {
     s("setLayout:", self());
     s.constraints([this] {
-        s("top", 73);
+        s("top", tabsTop);
         s("left", 0);
         m_tabsHeight = s("height", 262).pointerAs<layout::Constraint>();
         s("width", 600);

@@ -44,6 +44,11 @@ public:
     const std::shared_ptr<layout::Constraint>& rootHeight() const { return m_rootHeight; }
     const std::shared_ptr<layout::Constraint>& tabsHeight() const { return m_tabsHeight; }
 
+    // Where the title and the tabs stand: what the screen says in the title's place keeps
+    // above the tabs.
+    static constexpr double titleTop = 18;
+    static constexpr double tabsTop = 73;
+
 private:
     void registerTab(const char* title, double height);
 

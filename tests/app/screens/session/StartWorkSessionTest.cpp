@@ -168,26 +168,35 @@ TEST_F(StartWorkSessionTest, AStartThatIsRefusedKeepsTheFormAndSelectsTheDuratio
 {
     auto task = addTask(today, "Write");
     start();
+    const std::string tooShort = "A work session lasts at least one whole minute.";
+    const std::string notWhole = "A work session lasts a whole number of minutes.";
+    const std::string tooLong = "No work session can last that long.";
     const struct {
         const char* typed;
-        const char* minutes;  // nullptr: refused
+        std::string says;  // empty: started
     } cases[] = {
-        { "", nullptr },
-        { "abc", nullptr },
-        { "0", nullptr },
-        { "-5", nullptr },
-        { "1234567890123456789012345", nullptr },
-        { "10000000000000", nullptr },
-        { " 45 min", "45" },
+        { "", tooShort },
+        { "abc", tooShort },
+        { "0", tooShort },
+        { "0.5", tooShort },
+        { "-5", tooShort },
+        { "1234567890123456789012345", tooLong },
+        { "1.5", notWhole },
+        { "25,5 min", notWhole },
+        { "10000000000000", tooLong },
+        { " 45 min", "" },
     };
     for (const auto& c : cases) {
         openFor(task);
+        EXPECT_EQ(text(*startForm().layout(), "title"), "Start a Work Session") << c.typed;
         auto field = startForm().durationField()->field();
         field->setStringValue(c.typed);
         sessions().saveSetting("duration", Value(c.typed));
         press(*startForm().layout(), "Start Work Session");
-        if (!c.minutes) {
+        if (!c.says.empty()) {
+            // The title says why nothing started; the duration waits, selected, for retyping.
             EXPECT_EQ(panel().activeViewName(), "start-workSession") << c.typed;
+            EXPECT_EQ(text(*startForm().layout(), "title"), c.says) << c.typed;
             EXPECT_TRUE(field->hasEditingFocus()) << c.typed;
             EXPECT_FALSE(sessions().activeSession().truthy());
             continue;
