@@ -532,7 +532,8 @@ TEST_F(SavesEndToEnd, TheQuitQuestionSaysThatATaskWaitingUnsavedWillBeLost)
 // The failure texts that take a title's place, each with the longest reason there is (another
 // program holds the database): red, not in the title's colour, and all of it above what stands
 // under the title: the plan form's task field, home's first row, the start form's task row.
-// The start form also says why a duration cannot start.
+// The start form also says why a duration cannot start, and the settings screen (above its
+// tabs) that a setting cannot be written.
 TEST_F(SavesEndToEnd, EveryFailureTextStandsRedAboveWhatIsUnderTheTitle)
 {
     launchToPlan();
@@ -583,4 +584,20 @@ TEST_F(SavesEndToEnd, EveryFailureTextStandsRedAboveWhatIsUnderTheTitle)
     }
     releaseDatabase();
     EXPECT_TRUE(query("SELECT count(*) FROM work_sessions") == std::vector<std::string> { "0" });
+
+    // Settings (440 high), from home's menu button and the menu's "Settings", when the
+    // settings file cannot be written: "Auto-Start" chosen from Yes to No.
+    pressKeys("Escape");
+    ASSERT_TRUE(panelIs(186));
+    afterChange([&] { click(left - 4 + 600 - 28 - 11, panelTopFor(186) + 31 + 11); });
+    afterChange([&] { click(left + 592 - 140, panelTopFor(320) + 4 + 213 + 27.5); });
+    ASSERT_TRUE(panelIs(440));
+    const std::filesystem::path defaults = home_.path() / "config" / "Quindleway" / "defaults.json";
+    std::filesystem::remove(defaults);
+    std::filesystem::create_directories(defaults / "in the way");
+    const double settings = panelTopFor(440) + 4;
+    afterChange([&] { click(left + 20 + 3 + 50, settings + 73 + 33 + 120 + 17.5); });
+    pressKeys("Down");
+    afterChange([] { pressKeys("Return"); });
+    expectRedTitleAbove("failure-settings", settings, 73, 440 - 8);
 }
