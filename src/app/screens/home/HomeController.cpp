@@ -99,6 +99,10 @@ void HomeController::postSwitch()
     updatePanelHeight();
     if (auto p = picker())
         p->makeDateCurrent();
+    // The day picker has put its title over a message: the title is its own again.
+    auto title = m_layout ? m_layout->get(Value::symbol("title")).pointerAs<platform::TextView>() : nullptr;
+    if (m_message && title && title->string() != *m_message)
+        endMessage();
 }
 
 void HomeController::updatePanelHeight()
@@ -147,14 +151,19 @@ void HomeController::showChangeNotSaved(const std::string& text)
         if (!self)
             return;
         auto& home = static_cast<HomeController&>(*self);
-        if (home.m_message != text)
-            return;
-        home.m_message.reset();
-        if (auto shown = home.m_layout ? home.m_layout->get(Value::symbol("title")).pointerAs<platform::TextView>() : nullptr)
-            showTitle(*shown, shown->string() == text ? home.m_titleText : shown->string(), home.m_titleFont.pointSize());
-        if (auto calendar = home.picker())
-            calendar->setHidden(false);
+        if (home.m_message == text)
+            home.endMessage();
     });
+}
+
+void HomeController::endMessage()
+{
+    const std::string text = m_message.value_or(std::string());
+    m_message.reset();
+    if (auto shown = m_layout ? m_layout->get(Value::symbol("title")).pointerAs<platform::TextView>() : nullptr)
+        showTitle(*shown, shown->string() == text ? m_titleText : shown->string(), m_titleFont.pointSize());
+    if (auto calendar = picker())
+        calendar->setHidden(false);
 }
 
 } // namespace qw::app

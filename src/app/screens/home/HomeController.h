@@ -43,6 +43,9 @@ public:
     std::shared_ptr<QWTaskListDatePicker> picker() const;
 
 private:
+    // The title and the calendar back in the message's place.
+    void endMessage();
+
     runtime::Value m_controller;
     std::shared_ptr<HomeLayout> m_layout;
     // The message on the title line, and the title it stands in for.

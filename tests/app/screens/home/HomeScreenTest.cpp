@@ -99,3 +99,24 @@ TEST_F(HomeScreenTest, EscapeChangesNothingOnHome)
     EXPECT_EQ(home().taskList()->taskViews().size(), 2u);
     EXPECT_TRUE(controller_->activated());
 }
+
+// A message in the title's place is red; when home is shown again and the day picker puts
+// its title there, the title is the title again (its colour, size and calendar), not a
+// title drawn as a warning.
+TEST_F(HomeScreenTest, HomeShownAgainOverAMessageShowsItsTitleAsTheTitle)
+{
+    addTask("2026-12-13", "Write the report");
+    start();
+    panel().switchPanelView("home");
+    layOut();
+    auto title = std::static_pointer_cast<qw::platform::TextView>(element("title"));
+    home().showChangeNotSaved("The change could not be saved: the store refused it. The list shows what is stored.");
+    EXPECT_EQ(title->textColor(), qw::platform::Colour::from_bytes(224, 45, 0));
+    EXPECT_TRUE(home().picker()->isHidden());
+    panel().switchPanelView("home");
+    layOut();
+    EXPECT_EQ(title->string(), "What You're Doing Today");
+    EXPECT_EQ(title->textColor(), qw::platform::Colour::from_bytes(190, 203, 185));
+    EXPECT_EQ(title->font().pointSize(), 24);
+    EXPECT_FALSE(home().picker()->isHidden());
+}
