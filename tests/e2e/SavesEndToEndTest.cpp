@@ -192,6 +192,17 @@ protected:
         EXPECT_LT(lastInk, viewTop + belowTop - 3) << "the title's text runs on to what is under it";
     }
 
+    // The menu button (22 × 22, 31 below the panel's top, 28 inside its right edge) of a
+    // panel `height` high, then the sidebar's button at `top` (280 × 55 at the right):
+    // "Today" 48, "Plan Today" 103, "Plan Tomorrow" 158.
+    void fromTheMenu(double height, double top)
+    {
+        const double left = (screenWidth - 600) / 2.0;
+        const ScreenCapture sidebar = afterChange([&] { click(left + 600 - 28 - 11, panelTopFor(height) + 31 + 11); });
+        const int sidebarTop = boxTop(sidebar) - 4;
+        afterChange([&] { click(left + 600 - 4 - 140, sidebarTop + 4 + top + 27); });
+    }
+
     pid_t holder_ = -1;
     int holderInput_ = -1;
     std::vector<int> heights_;
@@ -476,6 +487,69 @@ TEST_F(SavesEndToEnd, ReturnWithoutATaskKeepsTheActionsAndTheWhy)
     EXPECT_TRUE(within(5s, [&] { return today() == std::vector<std::string> { "Read the contract|open the file|it is due" }; }))
         << ::testing::PrintToString(today());
     keep("empty-task-then-stored");
+}
+
+// "Edit" on "Read chapter 3", its task rubbed out (Ctrl+A, BackSpace), then Escape: home
+// shows the task as stored, and the plan screen opened from the menu is a fresh form whose
+// Return stores a new task. The same when the overlay is hidden and shown instead. An edit
+// taken to tomorrow's plan says whose day its task is, and Return changes today's task.
+TEST_F(SavesEndToEnd, AnEditLeftWithItsTaskRubbedOutEndsAndOverwritesNothing)
+{
+    launchToPlan();
+    const std::string id = overlayWindow(pid_);
+    click(fieldX, field(0));
+    for (const char* task : { "Read chapter 3", "Call mum" }) {
+        typeText(task, 20ms);
+        pressKeys("Return");
+    }
+    ASSERT_TRUE(within(5s, [&] { return today().size() == 2; })) << ::testing::PrintToString(today());
+    const auto editFirst = [&] {
+        const auto edit = listButton(0);
+        ASSERT_TRUE(edit) << "no \"Edit\" under the panel";
+        afterChange([&] { click(edit->first, edit->second); });
+    };
+    const auto rubOut = [&] {
+        pressKeys("ctrl+a");
+        afterChange([] { pressKeys("BackSpace"); });
+    };
+
+    editFirst();
+    rubOut();
+    keep("edit-rubbed-out");
+    pressKeys("Escape");
+    ASSERT_TRUE(panelIs(236)) << "no home with two rows";
+    keep("edit-rubbed-out-escape-home");
+    fromTheMenu(236, 103);
+    ASSERT_TRUE(panelIs(290));
+    keep("edit-rubbed-out-plan-today");
+    typeText("Pay the rent", 20ms);
+    pressKeys("Return");
+    EXPECT_TRUE(within(5s, [&] { return today() == std::vector<std::string> { "Read chapter 3||", "Call mum||", "Pay the rent||" }; }))
+        << ::testing::PrintToString(today());
+
+    editFirst();
+    rubOut();
+    pressKeys("super+Escape");
+    ASSERT_TRUE(eventually([&] { return !mapped(id); })) << "the hot key did not hide the overlay";
+    pressKeys("super+Escape");
+    ASSERT_TRUE(eventually([&] { return takesKeys(id); })) << "the hot key did not show the overlay";
+    keep("edit-rubbed-out-shown-again");
+    typeText("Water the plants", 20ms);
+    pressKeys("Return");
+    EXPECT_TRUE(within(5s, [&] {
+        return today() == std::vector<std::string> { "Read chapter 3||", "Call mum||", "Pay the rent||", "Water the plants||" };
+    })) << ::testing::PrintToString(today());
+
+    editFirst();
+    typeText(" tonight", 20ms);
+    fromTheMenu(290, 158);
+    ASSERT_TRUE(panelIs(290));
+    keep("edit-on-tomorrows-plan");
+    pressKeys("Return");
+    EXPECT_TRUE(within(5s, [&] {
+        return today() == std::vector<std::string> { "Call mum||", "Pay the rent||", "Water the plants||", "Read chapter 3 tonight||" };
+    })) << ::testing::PrintToString(today());
+    EXPECT_EQ(query("SELECT count(*) FROM tasks WHERE day > '" + today_ + "'"), (std::vector<std::string> { "0" }));
 }
 
 // A task that could not be saved waits in the form after the second Escape: Ctrl+Q's

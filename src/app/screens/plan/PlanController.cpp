@@ -9,12 +9,13 @@
 #include "app/controls/QWTextField.h"
 #include "app/day/Op.h"
 #include "app/day/SaveFailure.h"
-#include "app/screens/plan/PlanLayout.h"
 #include "app/screens/TitleWarning.h"
+#include "app/screens/plan/PlanLayout.h"
 #include "app/screens/plan/QWTaskListLayoutView.h"
 #include "app/screens/tasklist/TaskListHolder.h"
 #include "app/shell/FloatController.h"
 #include "app/shell/PanelController.h"
+#include "lib/conveniences/DateText.h"
 #include "lib/model/ModelClass.h"
 #include "lib/model/SQLScope.h"
 #include "platform/classes/PlatformValues.h"
@@ -169,6 +170,7 @@ void PlanController::preSwitch(const Value& options)
     if (edit) {
         m_activeTask = edit;
         endEditOfDeletedTask();
+        endEmptiedEdit();
         if (editing())
             setEditingTitle();
     }
@@ -315,6 +317,14 @@ void PlanController::endEditOfDeletedTask()
     setAppropriateTitle();
 }
 
+void PlanController::endEmptiedEdit()
+{
+    if (!editing() || !fieldText("task_inp").empty())
+        return;
+    clearForm();
+    setAppropriateTitle();
+}
+
 void PlanController::save_task_action()
 {
     // Without a task nothing is stored and nothing typed is cleared: the caret goes to
@@ -334,6 +344,8 @@ void PlanController::save_task_action()
 
 void PlanController::done_adding_tasks_action()
 {
+    // An edit left with its task rubbed out ends here: the stored task stays as it is.
+    endEmptiedEdit();
     // The stored task leaves the form, so coming back does not store it again.
     const bool empty = formEmpty();
     const bool saved = saveTask();
@@ -391,10 +403,27 @@ void PlanController::editTask(Task task)
     keepFormFocused();
 }
 
+std::string PlanController::editingTitle() const
+{
+    // On the plan of another day the title says whose day the edited task is, so the
+    // form does not pass for a new task of the day planned.
+    const std::string day = m_activeTask ? m_activeTask->day() : std::string();
+    if (day.empty() || day == "0000-00-00" || day == m_day)
+        return "Editing Your Task";
+    if (day == Op::today())
+        return "Editing Today's Task";
+    if (day == Op::tomorrow())
+        return "Editing Tomorrow's Task";
+    if (day == Op::yesterday())
+        return "Editing Yesterday's Task";
+    const auto date = conveniences::date_with_format(day, Symbol("ymd"));
+    return "Editing Your Task of " + (date ? conveniences::string_with_style(*date, platform::DateFormatter::Style::Short) : day);
+}
+
 void PlanController::setEditingTitle()
 {
     if (auto title = m_layout ? m_layout->get(Value::symbol("title")).pointerAs<platform::TextView>() : nullptr)
-        showTitle(*title, "Editing Your Task", PlanLayout::titleSize);
+        showTitle(*title, editingTitle(), PlanLayout::titleSize);
 }
 
 void PlanController::keepFormFocused()

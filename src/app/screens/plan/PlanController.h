@@ -24,8 +24,9 @@ class QWTaskListLayoutView;
 // over. The one-second check loop reads `day` to count planning time.
 //
 // An edit stays an edit of its stored task across shows of the overlay and switches of
-// the panel, until it is saved, the form is cleared or the task is deleted; then what is
-// typed is a new task.
+// the panel, until it is saved, the form is cleared, the task is deleted or the edit is
+// left with its task field empty; then what is typed is a new task. On the plan of
+// another day its title names the edited task's day.
 class PlanController : public platform::ViewController, public TaskListHolder, public UnsavedWork {
 public:
     explicit PlanController(runtime::Class& cls);
@@ -82,6 +83,10 @@ private:
     runtime::Value storedCopyOfEdit() const;
     // The edited task is gone from the store: what is typed becomes a new task.
     void endEditOfDeletedTask();
+    // An edit whose task field is empty ends when the person leaves it or comes back to
+    // it: the stored task stays as it is, and the form is a fresh one again.
+    void endEmptiedEdit();
+    std::string editingTitle() const;
     void setEditingTitle();
     // Puts why the form's task could not be stored on the title line; `leaving` when
     // that was on the way out.

@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -376,14 +377,14 @@ TEST_F(PlanScreenTest, AnEditLastsThroughShowsAndSwitchesUntilItIsSavedOrItsTask
     EXPECT_EQ(addedEvents(), 1u);
 
     // Home in between, where the task is ticked off; then tomorrow's plan: the edit goes
-    // on, and its save keeps the tick and the task's own day.
+    // on under a title naming its day, and its save keeps the tick and the task's own day.
     plan().editTask(call);
     typeInto("why_inp", "birthday");
     panel().switchPanelView("home");
     layOut();
     ASSERT_TRUE(qw::app::Task(qw::app::Task::model().find_by_id(call.id())).markComplete());
     openPlan(day("tomorrow"));
-    EXPECT_TRUE(editingTitle()) << plan().titleText();
+    EXPECT_EQ(plan().titleText(), "Editing Today's Task");
     EXPECT_EQ(fields(), (std::vector<std::string> { "Call mum", "", "birthday" }));
     typeInto("task_inp", "!\r");
     EXPECT_EQ(dayRows(today), (std::vector<std::string> { "Buy milk and eggs:0:not-done", "Call mum!:1:done" }));
@@ -400,6 +401,89 @@ TEST_F(PlanScreenTest, AnEditLastsThroughShowsAndSwitchesUntilItIsSavedOrItsTask
     EXPECT_EQ(plan().titleText(), "Plan for Today");
     typeInto("task_inp", " too\r");
     EXPECT_EQ(rows(today), (std::vector<std::string> { "Buy milk and eggs too|-|-:0", "Call mum!|-|birthday:1" }));
+}
+
+// Every way out of an edit of "Read chapter 3" and what the next Return stores, the task
+// field's text replaced by "Pay the rent": while the edit's task stands in the form it goes
+// on under a title that says so (naming the task's day on another day's plan), and Return
+// changes the stored task; left with its task field empty, or with its task deleted, it
+// ends, and Return stores a new task of the day planned.
+TEST_F(PlanScreenTest, EveryWayOutOfAnEditShowsWhatTheNextReturnStores)
+{
+    using qw::platform::Event;
+    using Rows = std::vector<std::string>;
+    const auto rubOut = [&] {
+        auto f = plan().field("task_inp")->field();
+        f->focus();
+        f->selectAll();
+        panel().view()->window()->sendEvent(Event::key(Event::Type::KeyDown, "\x7f", "\x7f", qw::platform::KeyCode::Delete));
+        ASSERT_EQ(fields()[0], "");
+    };
+    const auto hideAndShow = [&] {
+        controller_->deactivateQuin();
+        loop_.advance(std::chrono::milliseconds(500));
+        controller_->activateQuin();
+        layOut();
+        ASSERT_EQ(panel().activeViewName(), "plan");
+    };
+    const auto home = [&] {
+        panel().switchPanelView("home");
+        layOut();
+    };
+    Value readId;
+    const Rows unchanged { "Read chapter 3|pages 40 to 60|-:0", "Call mum|-|-:1", "Pay the rent|-|-:2" };
+    const Rows changed { "Call mum|-|-:0", "Pay the rent|pages 40 to 60|-:1" };
+    const std::vector<std::string> editForm { "Read chapter 3", "pages 40 to 60", "" };
+    const std::vector<std::string> freshForm { "", "", "" };
+    struct Case {
+        const char* way;
+        std::function<void()> leave;
+        const char* back; // the plan reopened for this day, or nullptr: the plan is shown
+        const char* title;
+        std::vector<std::string> form;
+        Rows today;
+        Rows tomorrow;
+    };
+    const Case cases[] = {
+        { "Escape, the task rubbed out", [&] { rubOut(); pressEscape(); }, "today", "Plan for Today", freshForm, unchanged, {} },
+        { "Escape with the text", [&] { typeInto("why_inp", "exam"); pressEscape(); }, "today", "Plan for Today", freshForm,
+            { "Call mum|-|-:0", "Read chapter 3|pages 40 to 60|exam:1", "Pay the rent|-|-:2" }, {} },
+        { "hidden, the task rubbed out", [&] { rubOut(); hideAndShow(); }, nullptr, "Plan for Today", freshForm, unchanged, {} },
+        { "hidden with the text", hideAndShow, nullptr, "Editing Your Task", editForm, changed, {} },
+        { "Today, the task rubbed out", [&] { rubOut(); home(); }, "today", "Plan for Today", freshForm, unchanged, {} },
+        { "Today with the text", home, "today", "Editing Your Task", editForm, changed, {} },
+        { "Plan Tomorrow, the task rubbed out", rubOut, "tomorrow", "Plan for Tomorrow", freshForm,
+            { "Read chapter 3|pages 40 to 60|-:0", "Call mum|-|-:1" }, { "Pay the rent|-|-:0" } },
+        { "Plan Tomorrow with the text", [] {}, "tomorrow", "Editing Today's Task", editForm, changed, {} },
+        { "deleted on home", [&] { home(); ASSERT_TRUE(qw::app::Task(qw::app::Task::model().find_by_id(readId)).remove()); },
+            "today", "Plan for Today", editForm, changed, {} },
+        { "deleted on the plan's list", [&] { click(*floatList().taskViews()[0]->deleteButton()); }, nullptr, "Plan for Today",
+            editForm, changed, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        adapter_->db().exec("DELETE FROM tasks");
+        readId = addTask(today, "Read chapter 3", "not-done", Value("pages 40 to 60")).id();
+        addTask(today, "Call mum");
+        openPlan(day("today"));
+        plan().resetForm();
+        plan().updateTaskList();
+        layOut();
+        click(*floatList().taskViews()[0]->editButton());
+        ASSERT_EQ(plan().titleText(), "Editing Your Task");
+        c.leave();
+        if (c.back)
+            openPlan(day(c.back));
+        EXPECT_EQ(plan().titleText(), c.title);
+        EXPECT_EQ(fields(), c.form);
+        auto task = plan().field("task_inp")->field();
+        task->focus();
+        task->selectAll();
+        type("Pay the rent\r");
+        EXPECT_EQ(rows(today), c.today);
+        EXPECT_EQ(rows(tomorrow), c.tomorrow);
+        EXPECT_EQ(plan().titleText(), c.back ? std::string("Plan for ") + (c.back == std::string("today") ? "Today" : "Tomorrow") : "Plan for Today");
+    }
 }
 
 TEST_F(PlanScreenTest, AFailedSaveKeepsTheFormAndQueuesNothing)
