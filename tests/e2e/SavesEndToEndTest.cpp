@@ -192,6 +192,40 @@ protected:
         EXPECT_LT(lastInk, viewTop + belowTop - 3) << "the title's text runs on to what is under it";
     }
 
+    // Ctrl+Q's question (its dialog's title is its message), kept as a picture and answered
+    // "Cancel" with Escape: its height, or 0 when it did not come.
+    int quitQuestionHeight(const std::string& name)
+    {
+        const std::string id = overlayWindow(pid_);
+        std::string question;
+        for (int attempt = 0; attempt < 3 && question.empty(); ++attempt) {
+            if (!eventually([&] { return takesKeys(id); }))
+                break;
+            pressKeys("ctrl+q");
+            within(10s, [&] {
+                std::istringstream ids(commandOutput({ "xdotool", "search", "--onlyvisible", "--name", "Are you sure you want to quit Quindleway" }));
+                return static_cast<bool>(ids >> question);
+            });
+        }
+        if (question.empty()) {
+            ADD_FAILURE() << "no question";
+            return 0;
+        }
+        const std::string geometry = commandOutput({ "xdotool", "getwindowgeometry", question });
+        const auto at = geometry.find('x', geometry.find("Geometry:"));
+        const int height = at == std::string::npos ? 0 : std::atoi(geometry.c_str() + at + 1);
+        keep(name);
+        eventually([&] {
+            runCommand({ "xdotool", "windowactivate", question });
+            return takesKeys(question);
+        });
+        pressKeys("Escape");
+        EXPECT_TRUE(eventually([&] {
+            return mapped(id) && commandOutput({ "xdotool", "search", "--onlyvisible", "--name", "Are you sure you want to quit Quindleway" }).empty();
+        }));
+        return height;
+    }
+
     // The menu button (22 × 22, 31 below the panel's top, 28 inside its right edge) of a
     // panel `height` high, then the sidebar's button at `top` (280 × 55 at the right):
     // "Today" 48, "Plan Today" 103, "Plan Tomorrow" 158.
@@ -552,36 +586,55 @@ TEST_F(SavesEndToEnd, AnEditLeftWithItsTaskRubbedOutEndsAndOverwritesNothing)
     EXPECT_EQ(query("SELECT count(*) FROM tasks WHERE day > '" + today_ + "'"), (std::vector<std::string> { "0" }));
 }
 
+// "Water the plants" typed, no Return: Ctrl+Q's question says that it has not been saved
+// and will be lost (its dialog grows by that paragraph), on the plan screen and on home;
+// after "Cancel" it is still there and Return stores it, and the question is the plain one
+// again. Changes typed to an edit: the same, until Escape stores them.
+TEST_F(SavesEndToEnd, TheQuitQuestionSaysThatATypedTaskWillBeLost)
+{
+    launchToPlan();
+    click(fieldX, field(0));
+    typeText("Stored first", 20ms);
+    pressKeys("Return");
+    ASSERT_TRUE(within(5s, [&] { return today().size() == 1; })) << ::testing::PrintToString(today());
+    const int plain = quitQuestionHeight("quit-form-empty");
+    typeText("Water the plants", 20ms);
+    const int typed = quitQuestionHeight("quit-typed-task");
+    fromTheMenu(290, 48);
+    ASSERT_TRUE(panelIs(186)) << "no home";
+    const int typedOnHome = quitQuestionHeight("quit-typed-task-home");
+    fromTheMenu(186, 103);
+    ASSERT_TRUE(panelIs(290));
+    pressKeys("Return");
+    ASSERT_TRUE(within(5s, [&] { return today() == std::vector<std::string> { "Stored first||", "Water the plants||" }; }))
+        << ::testing::PrintToString(today());
+    const int stored = quitQuestionHeight("quit-typed-task-stored");
+    const auto edit = listButton(0);
+    ASSERT_TRUE(edit) << "no \"Edit\" under the panel";
+    afterChange([&] { click(edit->first, edit->second); });
+    typeText(" today", 20ms);
+    const int changed = quitQuestionHeight("quit-edit-changed");
+    pressKeys("Escape");
+    ASSERT_TRUE(panelIs(236)) << "no home with two rows";
+    const int changesStored = quitQuestionHeight("quit-edit-stored");
+    std::cout << "the quit question is " << plain << " pixels high; with a typed task " << typed << ", on home " << typedOnHome
+              << ", once stored " << stored << "; with changes to an edit " << changed << ", once stored " << changesStored << "\n";
+    EXPECT_GE(typed, plain + 15) << "the question says nothing of the typed task";
+    EXPECT_EQ(typedOnHome, typed);
+    EXPECT_EQ(stored, plain);
+    EXPECT_GE(changed, plain + 15) << "the question says nothing of the changes to the edit";
+    EXPECT_EQ(changesStored, plain);
+    EXPECT_EQ(today(), (std::vector<std::string> { "Water the plants||", "Stored first today||" }));
+    EXPECT_FALSE(exitStatus(pid_, 0ms)) << "the program quit";
+}
+
 // A task that could not be saved waits in the form after the second Escape: Ctrl+Q's
 // question says that it will be lost (its dialog grows by that paragraph).
 TEST_F(SavesEndToEnd, TheQuitQuestionSaysThatATaskWaitingUnsavedWillBeLost)
 {
     storeYesterday();
     launchToPlan();
-    const std::string id = overlayWindow(pid_);
-    // The question's dialog (its title is its message) and its height, once it shows.
-    auto ask = [&](const std::string& name) {
-        std::string question;
-        for (int attempt = 0; attempt < 3 && question.empty(); ++attempt) {
-            ASSERT_TRUE(eventually([&] { return takesKeys(id); }));
-            pressKeys("ctrl+q");
-            within(10s, [&] {
-                std::istringstream ids(commandOutput({ "xdotool", "search", "--onlyvisible", "--name", "Are you sure you want to quit Quindleway" }));
-                return static_cast<bool>(ids >> question);
-            });
-        }
-        ASSERT_FALSE(question.empty()) << "no question";
-        const std::string geometry = commandOutput({ "xdotool", "getwindowgeometry", question });
-        const auto at = geometry.find('x', geometry.find("Geometry:"));
-        heights_.push_back(at == std::string::npos ? 0 : std::atoi(geometry.c_str() + at + 1));
-        keep(name);
-        eventually([&] {
-            runCommand({ "xdotool", "windowactivate", question });
-            return takesKeys(question);
-        });
-        pressKeys("Escape");
-        ASSERT_TRUE(eventually([&] { return mapped(id) && commandOutput({ "xdotool", "search", "--onlyvisible", "--name", "Are you sure you want to quit Quindleway" }).empty(); }));
-    };
+    auto ask = [&](const std::string& name) { heights_.push_back(quitQuestionHeight(name)); };
     click(fieldX, field(0));
     typeText("Stored first", 20ms);
     pressKeys("Return");

@@ -7,8 +7,8 @@ namespace qw::app {
 // The question both ways of quitting ask (Ctrl+Q and the status menu's "Quit"): the
 // queued analytics events are uploaded first, when the user allows it, whatever the
 // answer; then a modal alert asks, and "Quit" terminates the application. While a screen
-// holds something typed that the store refused, the question says first that it will
-// be lost.
+// holds something typed that is not stored, the question says first that it will be
+// lost.
 class QuitConfirmation {
 public:
     // Answers whether the user chose to quit (the application has then been told to

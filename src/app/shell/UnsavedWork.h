@@ -4,8 +4,8 @@
 
 namespace qw::app {
 
-// A screen that can hold something typed which the store refused: the quit question
-// names it, since quitting drops it.
+// A screen that can hold something typed which is not stored (never saved, or refused by
+// the store): the quit question names it, since quitting drops it.
 class UnsavedWork {
 public:
     virtual ~UnsavedWork() = default;

@@ -267,6 +267,7 @@ void PlanController::showChangeNotSaved(const std::string& text)
 void PlanController::clearForm()
 {
     m_activeTask = Task::make();
+    m_saveFailure.clear();
     for (const auto& [id, column] : fieldColumns)
         setField(id, "");
 }
@@ -284,11 +285,44 @@ bool PlanController::formEmpty() const
     return !text.isText() || text.asText().empty();
 }
 
+PlanController::Unsaved PlanController::unsaved() const
+{
+    // Without a task Return would store nothing, so nothing is lost that could be kept.
+    if (formEmpty())
+        return Unsaved::Nothing;
+    if (!editing())
+        return Unsaved::NewTask;
+    Value stored;
+    try {
+        stored = storedCopyOfEdit();
+    } catch (const std::exception&) {
+        // The store cannot be read now: the typed texts may differ from it.
+        return Unsaved::EditChanges;
+    }
+    // Deleted since: a save stores the task anew.
+    if (stored.isNil())
+        return Unsaved::NewTask;
+    const Task copy(stored);
+    for (const auto& [id, column] : fieldColumns) {
+        if (textOf(copy.stored().get_attr(column)) != textOf(m_activeTask->stored().get_attr(column)))
+            return Unsaved::EditChanges;
+    }
+    return Unsaved::Nothing;
+}
+
 std::string PlanController::lostByQuitting() const
 {
-    if (m_saveFailure.empty() || formEmpty())
-        return std::string();
-    return "A task you typed could not be saved and will be lost.";
+    const bool refused = !m_saveFailure.empty();
+    switch (unsaved()) {
+    case Unsaved::Nothing:
+        break;
+    case Unsaved::NewTask:
+        return refused ? "A task you typed could not be saved and will be lost." : "A task you typed has not been saved and will be lost.";
+    case Unsaved::EditChanges:
+        return refused ? "Changes you typed to a task could not be saved and will be lost."
+                       : "Changes you typed to a task have not been saved and will be lost.";
+    }
+    return std::string();
 }
 
 bool PlanController::editing() const { return m_activeTask && !m_activeTask->id().isNil(); }
@@ -396,6 +430,7 @@ Value PlanController::recommendedFirstResponder()
 void PlanController::editTask(Task task)
 {
     m_activeTask = task;
+    m_saveFailure.clear();
     // Every field shows the task's own text, empty where it has none.
     for (const auto& [id, column] : fieldColumns)
         setField(id, textOf(task.stored().get_attr(column)));

@@ -51,7 +51,8 @@ public:
     void updatePanelHeight() override;
     void showChangeNotSaved(const std::string& text) override;
     void controlTextDidChange(const runtime::Value& notification);
-    // A task whose save was refused waits in the form: quitting loses it.
+    // A task typed and not stored, or changes typed to an edited task, wait in the form
+    // (whichever screen is shown, and while the overlay is hidden): quitting loses them.
     std::string lostByQuitting() const override;
 
     void switchDay(const std::string& word);
@@ -77,6 +78,9 @@ private:
     std::string fieldText(const char* id) const;
     void clearForm();
     bool formEmpty() const;
+    // What the form holds that the store does not.
+    enum class Unsaved { Nothing, NewTask, EditChanges };
+    Unsaved unsaved() const;
     // The form edits a stored task (or did, if it has been deleted since).
     bool editing() const;
     // The stored copy of the task being edited, nil once it is deleted.

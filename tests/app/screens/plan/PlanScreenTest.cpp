@@ -219,7 +219,7 @@ TEST_F(PlanScreenTest, TheQuitQuestionSaysWhenATaskThatCouldNotBeSavedWaitsInThe
     };
 
     typeInto("task_inp", "Typed");
-    EXPECT_EQ(ctrlQ(), usual) << "nothing was refused";
+    EXPECT_EQ(ctrlQ(), "\nA task you typed has not been saved and will be lost.\n" + usual) << "nothing was refused";
     adapter_->db().exec("CREATE TRIGGER refuse BEFORE INSERT ON tasks BEGIN SELECT RAISE(ABORT, 'no'); END");
     type("\r");
     EXPECT_EQ(ctrlQ(), lost);
@@ -237,6 +237,83 @@ TEST_F(PlanScreenTest, TheQuitQuestionSaysWhenATaskThatCouldNotBeSavedWaitsInThe
     EXPECT_EQ(rows(today), (std::vector<std::string> { "Typed|-|-:0" }));
     EXPECT_EQ(ctrlQ(), usual);
     EXPECT_EQ(statusMenuQuit(), usual);
+}
+
+// A task typed and never saved, or changes typed to an edit, are lost by quitting: the
+// question says so by either way of asking, on the plan screen, on another screen and while
+// the overlay is hidden; it says nothing of a form without a task or of an edit as stored.
+TEST_F(PlanScreenTest, TheQuitQuestionSaysWhenATypedTaskOrAChangedEditWouldBeLost)
+{
+    using qw::platform::Application;
+    using qw::platform::Event;
+    openPlan(day("today"));
+    Application::shared().setTerminateHandler([] { ADD_FAILURE() << "the program quit"; });
+    qw::app::CommandKeys::install(Application::shared());
+    const std::string usual = "\nYou normally shouldn't need to quit Quindleway. You can hide it by hitting Super + Escape.\n\n";
+    const std::string typed = "\nA task you typed has not been saved and will be lost.\n" + usual;
+    const std::string changes = "\nChanges you typed to a task have not been saved and will be lost.\n" + usual;
+    // Ctrl+Q's question, then the status menu's: both the same, answered "Cancel".
+    const auto question = [&] {
+        alerts_->answer(1);
+        Application::shared().sendEvent(Event::key(Event::Type::KeyDown, "q", "q", 12, Event::Command));
+        const std::string byKeys = alerts_->shown().empty() ? std::string() : alerts_->shown().back().informativeText;
+        alerts_->answer(1);
+        menu_bar_->menu()->items()[2]->perform();
+        const std::string byMenu = alerts_->shown().back().informativeText;
+        EXPECT_EQ(byKeys, byMenu) << "Ctrl+Q and the status menu ask differently";
+        return byMenu;
+    };
+    const auto hide = [&] {
+        controller_->deactivateQuin();
+        loop_.advance(std::chrono::milliseconds(500));
+    };
+    const auto show = [&] {
+        controller_->activateQuin();
+        layOut();
+    };
+
+    EXPECT_EQ(question(), usual);
+    typeInto("clarify_inp", "open the tap");
+    EXPECT_EQ(question(), usual) << "no task: Return would store nothing";
+    typeInto("task_inp", "Water the plants");
+    EXPECT_EQ(question(), typed);
+    hide();
+    EXPECT_EQ(question(), typed) << "hidden";
+    show();
+    panel().switchPanelView("home");
+    layOut();
+    EXPECT_EQ(question(), typed) << "on home";
+    openPlan(day("today"));
+    type("\r");
+    EXPECT_EQ(rows(today), (std::vector<std::string> { "Water the plants|open the tap|-:0" }));
+    EXPECT_EQ(question(), usual) << "stored";
+
+    // An edit: nothing while it holds the stored texts, changes once typed, wherever the
+    // person is; nothing again once they are stored, or when its task is rubbed out.
+    layOut();
+    click(*floatList().taskViews()[0]->editButton());
+    ASSERT_EQ(plan().titleText(), "Editing Your Task");
+    EXPECT_EQ(question(), usual) << "an edit as stored";
+    typeInto("why_inp", "they are dry");
+    EXPECT_EQ(question(), changes);
+    panel().switchPanelView("home");
+    layOut();
+    hide();
+    EXPECT_EQ(question(), changes) << "on home, hidden";
+    show();
+    openPlan(day("today"));
+    pressEscape();
+    loop_.run_until_idle();
+    EXPECT_EQ(rows(today), (std::vector<std::string> { "Water the plants|open the tap|they are dry:0" }));
+    EXPECT_EQ(question(), usual) << "stored";
+    openPlan(day("today"));
+    click(*floatList().taskViews()[0]->editButton());
+    ASSERT_EQ(plan().titleText(), "Editing Your Task");
+    auto task = plan().field("task_inp")->field();
+    task->focus();
+    task->selectAll();
+    panel().view()->window()->sendEvent(Event::key(Event::Type::KeyDown, "\x7f", "\x7f", qw::platform::KeyCode::Delete));
+    EXPECT_EQ(question(), usual) << "an edit with its task rubbed out";
 }
 
 TEST_F(PlanScreenTest, AnEscapeReleaseWhosePressWentElsewhereKeepsTheForm)
