@@ -628,6 +628,96 @@ TEST_F(SavesEndToEnd, TheQuitQuestionSaysThatATypedTaskWillBeLost)
     EXPECT_FALSE(exitStatus(pid_, 0ms)) << "the program quit";
 }
 
+// Every save of the plan form while the store cannot take it, on a full disk and under a
+// database held by another program: Return, "Save Task", "Done Adding Tasks", Escape, a
+// task taken over with "Add Again", the list's "Edit" and "Delete". Each says why in red in
+// the title's place and none reaches the window's event handler as an exception; once the
+// store takes writes again, Return stores what waited in the form.
+TEST_F(SavesEndToEnd, EveryRefusedSaveOfThePlanFormIsSaidInRedAndRaisesNothing)
+{
+    const std::filesystem::path folder = database_.parent_path();
+    std::filesystem::create_directories(folder);
+    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+        || mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "no mount namespace of the test's own";
+    storeYesterday();
+    launchToPlan();
+    const double left = (screenWidth - 600) / 2.0 + 4;
+    const double footer = top_ + 4 + 290 - 8 - 27;
+    const auto count = [&](const std::string& text) {
+        const std::string log = programLog(home_.path());
+        std::size_t n = 0;
+        for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++n;
+        return n;
+    };
+    // A way to save, the failure logged once more and said in red, nothing raised.
+    const auto refused = [&](const std::string& name, const char* logged, const std::function<void()>& action) {
+        SCOPED_TRACE(name);
+        const std::size_t before = count(logged);
+        action();
+        EXPECT_TRUE(within(5s, [&] { return count(logged) > before; })) << "not refused: " << name;
+        expectRedTitleAbove(name, top_ + 4, 70, 290 - 8);
+        EXPECT_EQ(count("Exception in"), 0u) << programLog(home_.path());
+    };
+    const auto listClick = [&](int n) {
+        const auto button = listButton(n);
+        ASSERT_TRUE(button) << "no button " << n << " under the panel";
+        click(button->first, button->second);
+    };
+    struct Condition {
+        const char* name;
+        std::function<void()> enter;
+        std::function<void()> leave;
+    };
+    const Condition conditions[] = {
+        { "full",
+            [&] { std::system(("dd if=/dev/zero of=" + (folder / "fill").string() + " bs=4k 2>/dev/null").c_str()); },
+            [&] { std::filesystem::remove(folder / "fill"); } },
+        { "held", [&] { holdDatabase(); }, [&] { releaseDatabase(); } },
+    };
+    std::vector<std::string> stored;
+    for (const Condition& c : conditions) {
+        const std::string name = c.name;
+        c.enter();
+        if (stored.empty()) {
+            // Yesterday's task taken over: nothing is written until Return.
+            afterChange([&] { listClick(0); });
+            EXPECT_EQ(count("Exception in"), 0u);
+        } else {
+            click(fieldX, field(0));
+            typeText("Typed while " + name, 20ms);
+        }
+        const std::string task = stored.empty() ? "Read the contract!" : "Typed while " + name + "!";
+        refused(name + "-return", "The task could not be saved", [] { pressKeys("Return"); });
+        refused(name + "-save-task", "The task could not be saved", [&] { click(left + 150, footer); });
+        refused(name + "-done-adding", "The task could not be saved", [&] { click(left + 440, footer); });
+        // "Add Again" left the keyboard in the empty actions field.
+        click(fieldX, field(0));
+        pressKeys("End");
+        typeText("!", 20ms);
+        refused(name + "-escape", "The task could not be saved", [] { pressKeys("Escape"); });
+        c.leave();
+        pressKeys("Return");
+        stored.push_back(task + "||");
+        EXPECT_TRUE(within(5s, [&] { return today() == stored; })) << ::testing::PrintToString(today());
+
+        // The list's first row: "Edit" writes nothing, its Return and "Delete" are refused.
+        c.enter();
+        afterChange([&] { listClick(0); });
+        EXPECT_EQ(count("Exception in"), 0u);
+        refused(name + "-edit-return", "The task could not be saved", [] { pressKeys("Return"); });
+        refused(name + "-delete", "A task could not be changed", [&] { listClick(1); });
+        c.leave();
+        pressKeys("Escape");
+        ASSERT_TRUE(panelIs(136 + 50 * static_cast<double>(stored.size()))) << "no home";
+        EXPECT_EQ(today().size(), stored.size()) << ::testing::PrintToString(today());
+        fromTheMenu(136 + 50 * static_cast<double>(stored.size()), 103);
+        ASSERT_TRUE(panelIs(290));
+    }
+    EXPECT_EQ(count("Exception in"), 0u) << programLog(home_.path());
+}
+
 // A task that could not be saved waits in the form after the second Escape: Ctrl+Q's
 // question says that it will be lost (its dialog grows by that paragraph).
 TEST_F(SavesEndToEnd, TheQuitQuestionSaysThatATaskWaitingUnsavedWillBeLost)
