@@ -18,15 +18,17 @@
 #include "app/Globals.h"
 #include "app/shell/MenuBarIconController.h"
 #include "app/shell/WindowController.h"
-#include "platform/services/SoftwareUpdater.h"
 #include "lib/model/DBHAdapter.h"
 #include "lib/model/SQLDBAdapter.h"
 #include "lib/model/sqlite/Database.h"
 #include "lib/model/sqlite/DatabaseOpenError.h"
 #include "lib/model/sqlite/Statement.h"
+#include "platform/controls/Alert.h"
+#include "platform/controls/AlertPresenter.h"
 #include "platform/foundation/FileLocations.h"
 #include "platform/foundation/Log.h"
 #include "platform/services/IdleTimeReader.h"
+#include "platform/services/SoftwareUpdater.h"
 
 namespace qw::app {
 
@@ -115,9 +117,34 @@ void AppDelegate::applicationDidFinishLaunching(platform::Application&)
     try {
         failed_ = !launch();
     } catch (const std::exception& failure) {
-        platform::Log::write(std::string("The start-up failed: ") + failure.what());
+        say(std::string("The start-up failed: ") + failure.what());
         failed_ = true;
     }
+    if (failed_)
+        tellWhyTheLaunchStopped();
+}
+
+void AppDelegate::say(std::string sentence)
+{
+    platform::Log::write(sentence);
+    said_.push_back(std::move(sentence));
+}
+
+void AppDelegate::tellWhyTheLaunchStopped()
+{
+    // Started from a launcher or at login, a person would otherwise see nothing at all.
+    // No notification: a notification service may not be running.
+    if (said_.empty() || !platform::Alert::presenter().reachesAPerson())
+        return;
+    std::string text;
+    for (const std::string& sentence : said_)
+        text += (text.empty() ? "" : "\n\n") + sentence;
+    auto alert = std::make_shared<platform::Alert>();
+    alert->setAlertStyle(platform::Alert::Critical);
+    alert->setMessageText("Quindleway cannot start");
+    alert->setInformativeText(text);
+    alert->addButtonWithTitle("OK");
+    alert->runModal();
 }
 
 bool AppDelegate::launch()
@@ -139,26 +166,29 @@ bool AppDelegate::initDatabase()
     const auto folder = platform::FileLocations::application_support().string() + data_folder;
     std::error_code error;
     if (!platform::FileLocations::create_folder(folder, error))
-        platform::Log::write("Could not create the data folder " + folder + ": " + error.message());
+        say("Could not create the data folder " + folder + ": " + error.message());
     auto adapter = model::DBHAdapter::create(database_name,
         Value::dictionary({ { Value::symbol("logger"), false }, { Value::symbol("ns_log"), false } }),
         DatabaseSetup::startup_busy_timeout);
     // Nothing may open the file before it is known to be writable, nor write to it
     // before it is known to be sound; and what start-up writes it writes in one
     // transaction, so that a start-up that cannot finish leaves the file as it was.
-    if (!DatabaseSetup::checkWritable(adapter->db_path()))
+    if (const auto unwritable = DatabaseSetup::unwritable(adapter->db_path()); !unwritable.empty()) {
+        for (const std::string& sentence : unwritable)
+            say(sentence);
         return false;
+    }
     DatabaseSetup setup(*adapter);
     model::Database* db = nullptr;
     try {
         db = &adapter->db();
     } catch (const model::DatabaseOpenError& failure) {
         setup.refuse({ "Could not open the database " + failure.path().string() + ": " + failure.reason(), {} });
-        setup.giveUp();
+        say(setup.giveUp());
         return false;
     }
     if (!setup.checkIntegrity() || !tableChecks(setup)) {
-        setup.giveUp();
+        say(setup.giveUp());
         return false;
     }
     // Switching the journal mode writes to the file, so it waits until the tables are

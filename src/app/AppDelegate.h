@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/views/ApplicationDelegate.h"
 
@@ -25,7 +27,9 @@ class WindowController;
 // then the "Launched" event. It hides the overlay when the application loses the focus
 // and resizes it when the screens change. A step that leaves the program unusable (the
 // database cannot be opened, a table cannot be created) stops the launch;
-// launchFailed() then answers true and the process exits with a failure status.
+// launchFailed() then answers true and the process exits with a failure status. What
+// stopped it is logged and, when there is a display, shown in a window of its own,
+// "Quindleway cannot start", until the person closes it.
 class AppDelegate : public platform::ApplicationDelegate {
 public:
     // Settings are restored from `defaults` (the standard user defaults unless given).
@@ -40,6 +44,13 @@ public:
     // The whole launch sequence; false when it had to stop.
     bool launch();
     bool launchFailed() const { return failed_; }
+    // What the launch logged about the database, its folder or its own failure: why it
+    // stopped, when it did.
+    const std::vector<std::string>& said() const { return said_; }
+    // Shows what stopped the launch, as logged, in an alert titled "Quindleway cannot
+    // start" with one button, and waits until it is closed. Without a display nobody
+    // would see it: the log has said it all and nothing is shown.
+    void tellWhyTheLaunchStopped();
 
     // The launch steps.
     // Creates the data folder and registers the store for the database file; checks that
@@ -68,12 +79,16 @@ public:
     const std::shared_ptr<MenuBarIconController>& menuBarController() const { return menuBarController_; }
 
 private:
+    // Logs a line of the launch and keeps it for tellWhyTheLaunchStopped.
+    void say(std::string sentence);
+
     platform::UserDefaults* defaults_;
     std::unique_ptr<WebServer> server_;
     std::optional<int> server_port_;
     std::shared_ptr<WindowController> windowController_;
     std::shared_ptr<MenuBarIconController> menuBarController_;
     bool failed_ = false;
+    std::vector<std::string> said_;
 };
 
 } // namespace qw::app

@@ -25,17 +25,16 @@ std::string text_cell(const model::Cell& cell)
     return model::SQLDBAdapter::cell_value(cell).toText();
 }
 
-// Logs and answers false when `path` exists and this process cannot write it.
-bool writable(const std::filesystem::path& path, const char* what)
+// Adds the sentence that says so when `path` exists and this process cannot write it.
+void check_writable(const std::filesystem::path& path, const char* what, std::vector<std::string>& said)
 {
     std::error_code error;
     if (!std::filesystem::exists(std::filesystem::symlink_status(path, error)))
-        return true;
+        return;
     if (::access(path.c_str(), W_OK) == 0)
-        return true;
-    platform::Log::write("The " + std::string(what) + " " + path.string() + " cannot be written ("
-        + std::strerror(errno) + "); make it writable and start the program again");
-    return false;
+        return;
+    said.push_back("The " + std::string(what) + " " + path.string() + " cannot be written (" + std::strerror(errno)
+        + "); make it writable and start the program again");
 }
 
 std::string listed(const std::vector<std::string>& names)
@@ -48,13 +47,14 @@ std::string listed(const std::vector<std::string>& names)
 
 } // namespace
 
-bool DatabaseSetup::checkWritable(const std::filesystem::path& database)
+std::vector<std::string> DatabaseSetup::unwritable(const std::filesystem::path& database)
 {
-    bool ok = writable(database.parent_path(), "database folder");
-    ok = writable(database, "database") && ok;
+    std::vector<std::string> said;
+    check_writable(database.parent_path(), "database folder", said);
+    check_writable(database, "database", said);
     for (const char* suffix : { "-wal", "-shm", "-journal" })
-        ok = writable(database.string() + suffix, "database file") && ok;
-    return ok;
+        check_writable(database.string() + suffix, "database file", said);
+    return said;
 }
 
 DatabaseSetup::DatabaseSetup(model::DBHAdapter& adapter) : adapter_(adapter), before_(adapter.db_path()) { }
@@ -135,10 +135,10 @@ std::string DatabaseSetup::said(const Refusal& refusal, const std::string& after
     return refusal.what + "; " + afterwards + (refusal.advice.empty() ? "" : ". " + refusal.advice);
 }
 
-void DatabaseSetup::giveUp()
+std::string DatabaseSetup::giveUp()
 {
     letGo();
-    platform::Log::write(said(refusal_, afterwards(before_, DatabaseFiles(before_.database()))));
+    return said(refusal_, afterwards(before_, DatabaseFiles(before_.database())));
 }
 
 void DatabaseSetup::letGo()

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/DatabaseFiles.h"
 
@@ -36,11 +37,12 @@ public:
         std::string advice;
     };
 
-    // The database, each of its -wal, -shm and -journal files that exists, and its folder
-    // can be written. A read-only file would make every save fail; opening it in
-    // write-ahead-log mode would also leave a read-only -shm file that keeps failing the
-    // next starts after the database is made writable again.
-    static bool checkWritable(const std::filesystem::path& database);
+    // What cannot be written of the database, each of its -wal, -shm and -journal files
+    // that exists, and its folder: one sentence for each, none when all can. A read-only
+    // file would make every save fail; opening it in write-ahead-log mode would also leave
+    // a read-only -shm file that keeps failing the next starts after the database is made
+    // writable again.
+    static std::vector<std::string> unwritable(const std::filesystem::path& database);
 
     // Notes the database's files as they are, before the adapter opens it.
     explicit DatabaseSetup(model::DBHAdapter& adapter);
@@ -51,11 +53,12 @@ public:
     // another program holds the file or the disk is full or failing, says that instead.
     // False, with the refusal noted, when the database cannot be used.
     bool checkIntegrity();
-    // Notes why start-up cannot go on; giveUp logs it.
+    // Notes why start-up cannot go on; giveUp says it.
     void refuse(Refusal refusal) { refusal_ = std::move(refusal); }
-    // Ends a start-up that was refused: lets go of the database and logs the refusal with
-    // what became of the files ("it is left untouched" when none of them changed).
-    void giveUp();
+    // Ends a start-up that was refused: lets go of the database and answers the sentence
+    // for the log: the refusal with what became of the files ("it is left untouched" when
+    // none of them changed).
+    std::string giveUp();
 
     // The refusal for a database that start-up cannot use: damaged (with the recovery
     // advice) only for SQLite's damage reports; in use by another program, on a full disk

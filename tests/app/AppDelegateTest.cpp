@@ -35,6 +35,8 @@
 #include "lib/model/sqlite/Database.h"
 #include "lib/model/sqlite/DatabaseError.h"
 #include "lib/model/sqlite/Statement.h"
+#include "platform/controls/Alert.h"
+#include "platform/controls/AlertPresenter.h"
 #include "platform/controls/MenuItem.h"
 #include "platform/services/SoftwareUpdater.h"
 #include "platform/views/Application.h"
@@ -455,6 +457,107 @@ TEST_F(AppDelegateTest, ADamagedDatabaseStopsTheLaunchAndStaysAsItWas)
     EXPECT_TRUE(log.contains("The database " + database().string() + " is damaged")) << ::testing::PrintToString(log.entries());
     EXPECT_EQ(bytes(database()), before);
     EXPECT_FALSE(Globals::op());
+}
+
+namespace {
+
+// Alerts as the desktop shows them, or, without a display, to nobody.
+class ShownAlerts : public qw::platform::ScriptedAlertPresenter {
+public:
+    explicit ShownAlerts(bool display) : display_(display) { }
+    bool reachesAPerson() const override { return display_; }
+
+private:
+    bool display_;
+};
+
+} // namespace
+
+// A start that the database refuses says why in the log and, for a person who started it
+// from a launcher or at login, in a window: the same sentence, after the files were let go,
+// under the title "Quindleway cannot start" with one button. Without a display the log
+// says it alone.
+TEST_F(AppDelegateTest, ARefusedStartShowsWhatItLoggedInAnAlertWhenThereIsADisplay)
+{
+    const struct {
+        const char* what;
+        std::function<void()> write;
+        const char* says;
+    } cases[] = {
+        { "cannot be opened", [&] { std::filesystem::create_directories(database()); }, "Could not open the database " },
+        { "a table cannot be created",
+            [&] {
+                std::filesystem::create_directories(database().parent_path());
+                qw::model::Database(database()).exec("CREATE VIEW key_vals AS SELECT 1 AS key;");
+            },
+            "Could not create the table key_vals" },
+        { "damaged",
+            [&] {
+                write_current_database("CREATE TABLE notes (text TEXT); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40)"
+                                       " INSERT INTO notes SELECT printf('%.*c', 900, 'x') FROM n;");
+                std::fstream scribble(database(), std::ios::binary | std::ios::in | std::ios::out);
+                scribble.seekp(5 * 4096);
+                scribble.write(std::string(64, '\xff').data(), 64);
+            },
+            "is damaged" },
+    };
+    for (const bool display : { true, false }) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (display ? ", with a display" : ", without a display"));
+            std::filesystem::remove_all(database().parent_path());
+            c.write();
+            const auto before = files();
+            auto presenter = std::make_shared<ShownAlerts>(display);
+            // While the alert is up, the files are as they were and no longer in the program's use.
+            std::optional<std::map<std::string, std::string>> files_while_shown;
+            bool free_while_shown = false;
+            presenter->whilePresented = [&](const qw::platform::Alert&) {
+                files_while_shown = files();
+                if (std::filesystem::is_regular_file(database())) {
+                    qw::model::Database other(database());
+                    other.exec("BEGIN EXCLUSIVE; ROLLBACK;");
+                }
+                free_while_shown = true;
+            };
+            auto previous = qw::platform::Alert::setPresenter(presenter);
+            qw::platform::LogCapture log;
+            auto delegate = std::make_shared<AppDelegate>(&defaults_);
+            qw::platform::Application application;
+            application.setDelegate(delegate);
+            application.finishLaunching();
+            qw::platform::Alert::setPresenter(previous);
+
+            EXPECT_TRUE(delegate->launchFailed());
+            ASSERT_FALSE(log.entries().empty());
+            const std::string sentence = log.entries().back();
+            EXPECT_NE(sentence.find(c.says), std::string::npos) << sentence;
+            EXPECT_EQ(delegate->said(), std::vector<std::string> { sentence });
+            if (!display) {
+                EXPECT_TRUE(presenter->shown().empty());
+                continue;
+            }
+            ASSERT_EQ(presenter->shown().size(), 1u);
+            const auto& shown = presenter->shown().front();
+            EXPECT_EQ(shown.messageText, "Quindleway cannot start");
+            EXPECT_EQ(shown.informativeText, sentence);
+            EXPECT_EQ(shown.buttonTitles, std::vector<std::string> { "OK" });
+            EXPECT_EQ(files_while_shown, before);
+            EXPECT_TRUE(free_while_shown);
+            EXPECT_EQ(files(), before);
+        }
+    }
+
+    // A start that goes through shows nothing.
+    std::filesystem::remove_all(database().parent_path());
+    auto presenter = std::make_shared<ShownAlerts>(true);
+    auto previous = qw::platform::Alert::setPresenter(presenter);
+    auto delegate = std::make_shared<AppDelegate>(&defaults_);
+    qw::platform::Application application;
+    application.setDelegate(delegate);
+    application.finishLaunching();
+    qw::platform::Alert::setPresenter(previous);
+    EXPECT_FALSE(delegate->launchFailed());
+    EXPECT_TRUE(presenter->shown().empty());
 }
 
 // Only SQLite's damage reports get the recovery advice: a file that another program holds,

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -174,3 +177,40 @@ ScreenCapture screenshot(const std::string& name)
     return shot;
 }
 
+
+std::string primarySelection()
+{
+    Display* display = XOpenDisplay(XSession::shared().display().c_str());
+    if (!display)
+        return {};
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    const Atom property = XInternAtom(display, "QW_SELECTION", False);
+    XConvertSelection(display, XA_PRIMARY, utf8, property, window, CurrentTime);
+    XFlush(display);
+    std::string text;
+    bool answered = false;
+    // The owner answers from its own loop: asked again every 20 ms for up to 5 s.
+    within(5s, [&] {
+        XEvent event;
+        while (XCheckTypedWindowEvent(display, window, SelectionNotify, &event)) {
+            answered = true;
+            if (event.xselection.property == None)
+                return true;
+            Atom type = None;
+            int format = 0;
+            unsigned long items = 0, left = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(display, window, property, 0, 1 << 20, True, AnyPropertyType, &type, &format, &items, &left, &data)
+                    == Success
+                && data) {
+                text.assign(reinterpret_cast<const char*>(data), items);
+                XFree(data);
+            }
+        }
+        return answered;
+    });
+    XDestroyWindow(display, window);
+    XCloseDisplay(display);
+    return text;
+}

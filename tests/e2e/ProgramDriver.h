@@ -68,6 +68,9 @@ bool pressKeys(const std::string& keys);
 // Text typed with a pause between its keys.
 bool typeText(const std::string& text, std::chrono::milliseconds delay);
 
+// The text of the primary selection (what a person selected last), "" when there is none.
+std::string primarySelection();
+
 // Keeps a picture of the screen as <name>.png among the artefacts.
 void keepScreen(const ScreenCapture& shot, const std::string& name);
 // The screen now, kept as <name>.png among the artefacts.

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <glib.h>
+
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +18,7 @@
 #include <functional>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -158,6 +162,35 @@ protected:
         }
         endProcess(holder_);
         holder_ = -1;
+    }
+
+    // The window in which a start that was refused says why, once it is up; "" when
+    // none came.
+    std::string refusalWindow() const
+    {
+        std::string found;
+        eventually([&] {
+            std::istringstream ids(commandOutput({ "xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(pid_), "--name",
+                "^Quindleway cannot start$" }));
+            return static_cast<bool>(ids >> found);
+        });
+        return found;
+    }
+    // The line of the program's log that says why the database was refused.
+    std::string refusalLogged() const
+    {
+        std::istringstream log(programLog(home_.path()));
+        for (std::string line; std::getline(log, line);)
+            if (line.rfind("The database ", 0) == 0)
+                return line;
+        return {};
+    }
+    // The text the refusal's window shows, as a person selects it: Tab moves the
+    // keyboard from the button to the text, which selects it whole.
+    static std::string refusalShown()
+    {
+        pressKeys("Tab");
+        return primarySelection();
     }
 
     // A failure text in the title's place of a panel whose screen's view has its top at
@@ -334,10 +367,18 @@ TEST_F(SavesEndToEnd, AStartOnAFullDiskSaysSoAndLeavesTheDatabaseAsItWas)
     ASSERT_EQ(before.size(), 1u) << "the program left more than the database beside it";
 
     launch();
+    const std::string said = "The database " + database_.string() + " cannot be used: the disk that holds it is full;"
+                                                                     " it is left untouched. Free some space on it and start the program again";
+    const std::string window = refusalWindow();
+    ASSERT_FALSE(window.empty()) << "no window says why";
+    EXPECT_TRUE(eventually([&] { return takesKeys(window); }));
+    keep("full-disk-start-refused");
+    EXPECT_EQ(refusalShown(), said);
+    EXPECT_TRUE(files() == before) << "the files of the database changed while the window was up";
+    runCommand({ "xdotool", "windowactivate", "--sync", window });
+    pressKeys("Escape");
     EXPECT_EQ(exitStatus(pid_, 15s), std::optional<int>(1));
-    EXPECT_TRUE(logged(home_.path(), "The database " + database_.string() + " cannot be used: the disk that holds it is full;"
-                                                                                " it is left untouched. Free some space on it and start the program again"))
-        << programLog(home_.path());
+    EXPECT_EQ(refusalLogged(), said) << programLog(home_.path());
     EXPECT_TRUE(files() == before) << "the files of the database changed";
 
     std::filesystem::remove(folder / "fill");
@@ -374,16 +415,129 @@ TEST_F(SavesEndToEnd, AStartOnADatabaseHeldByAnotherProgramSaysSoAndLeavesItAlon
     const std::string bytes((std::istreambuf_iterator<char>(file)), {});
     const auto before = std::chrono::steady_clock::now();
     launch();
-    const auto status = exitStatus(pid_, 15s);
+    const std::string window = refusalWindow();
     std::cout << "the start gave up after "
               << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before).count() << " ms\n";
-    EXPECT_EQ(status, std::optional<int>(1));
+    ASSERT_FALSE(window.empty()) << "no window says why";
+    EXPECT_TRUE(eventually([&] { return takesKeys(window); }));
+    pressKeys("Return");
+    EXPECT_EQ(exitStatus(pid_, 15s), std::optional<int>(1));
     const std::string log = programLog(home_.path());
     EXPECT_NE(log.find("The database " + database_.string() + " is in use by another program"), std::string::npos) << log;
     EXPECT_EQ(log.find("damaged"), std::string::npos) << log;
     releaseDatabase();
     std::ifstream again(database_, std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), bytes);
+}
+
+// A start that the database refuses says why to a person who started the program from a
+// launcher or at login: in a window of the program's own, over another program's window
+// that had the keyboard, which it takes, titled "Quindleway cannot start", with the
+// sentence of the log. The program waits until the window is closed, by Return, Escape,
+// its button or the window manager, and then ends with status 1. Without a display, or
+// with one that cannot be opened, the log says it alone.
+TEST_F(SavesEndToEnd, ARefusedStartSaysWhyInAWindowUntilItIsClosed)
+{
+    storeYesterday();
+    std::string intact;
+    {
+        std::ifstream file(database_, std::ios::binary);
+        intact.assign(std::istreambuf_iterator<char>(file), {});
+    }
+    ASSERT_GE(intact.size(), 2u * 4096);
+    auto write = [&](bool damaged) {
+        std::string bytes = intact;
+        if (damaged)
+            bytes.replace(4096, 64, std::string(64, '\xff'));  // the tasks table's first page
+        std::ofstream(database_, std::ios::binary | std::ios::trunc) << bytes;
+        return bytes;
+    };
+    const std::string inUse = "The database " + database_.string() + " is in use by another program, which kept it locked for 3 seconds;"
+                                                                        " it is left untouched. Start the program again once the other program has let go of it";
+    const std::string damaged = "The database " + database_.string() + " is damaged (";
+
+    GPid other = 0;
+    // Placed so that the window in the middle of the screen covers part of it.
+    const char* argv[] = { "xmessage", "-name", "another", "-geometry", "600x200+250+300", "Another Program", nullptr };
+    ASSERT_TRUE(g_spawn_async(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &other, nullptr));
+    std::string another;
+    ASSERT_TRUE(eventually([&] {
+        std::istringstream ids(commandOutput({ "xdotool", "search", "--onlyvisible", "--name", "^another$" }));
+        return ids >> another && runCommand({ "xdotool", "windowactivate", "--sync", another }) == 0 && takesKeys(another);
+    })) << "no other program's window";
+
+    const struct {
+        const char* how;
+        bool damaged;
+        std::function<bool(const std::string& window)> close;
+    } cases[] = {
+        { "return", false, [](const std::string&) { return pressKeys("Return"); } },
+        { "escape", true, [](const std::string&) { return pressKeys("Escape"); } },
+        { "button", false,
+            [](const std::string& window) {
+                // One button across the bottom of the window, 32 high.
+                std::istringstream info(commandOutput({ "xwininfo", "-id", window }));
+                std::map<std::string, int> values;
+                for (std::string line; std::getline(info, line);)
+                    if (const auto colon = line.find(':'); colon != std::string::npos)
+                        values[line.substr(line.find_first_not_of(' '), colon - line.find_first_not_of(' '))] = std::atoi(line.c_str() + colon + 1);
+                return click(values["Absolute upper-left X"] + values["Width"] / 2, values["Absolute upper-left Y"] + values["Height"] - 16);
+            } },
+        { "window-manager", true, [](const std::string& window) { return runCommand({ "wmctrl", "-i", "-c", window }) == 0; } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        const std::string bytes = write(c.damaged);
+        if (!c.damaged)
+            holdDatabase();
+        std::filesystem::remove(home_.path() / "program.log");
+        launch();
+        const std::string window = refusalWindow();
+        ASSERT_FALSE(window.empty()) << "no window says why";
+        EXPECT_TRUE(eventually([&] { return takesKeys(window); })) << "the window does not have the keyboard";
+        // The window manager's stacking order, bottom first.
+        const std::string stacking = commandOutput({ "xprop", "-root", "_NET_CLIENT_LIST_STACKING" });
+        std::vector<unsigned long> order;
+        for (std::size_t at = stacking.find("0x"); at != std::string::npos; at = stacking.find("0x", at + 2))
+            order.push_back(std::stoul(stacking.substr(at), nullptr, 16));
+        const auto place = [&](const std::string& id) { return std::find(order.begin(), order.end(), std::stoul(id)) - order.begin(); };
+        EXPECT_EQ(place(window), static_cast<long>(order.size()) - 1) << "not over the other windows: " << stacking;
+        EXPECT_LT(place(another), place(window)) << stacking;
+        keep(std::string("refused-start-") + c.how);
+        const std::string said = refusalLogged();
+        EXPECT_EQ(said.rfind(c.damaged ? damaged : inUse, 0), 0u) << said;
+        if (c.how == std::string("button") || c.how == std::string("window-manager")) {
+            EXPECT_EQ(refusalShown(), said);
+        }
+        EXPECT_FALSE(exitStatus(pid_, 0ms)) << "ended with the window up";
+        ASSERT_TRUE(c.close(window));
+        EXPECT_EQ(exitStatus(pid_, 15s), std::optional<int>(1));
+        EXPECT_FALSE(mapped(window));
+        releaseDatabase();
+        std::ifstream file(database_, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), bytes) << "the database changed";
+        EXPECT_FALSE(std::filesystem::exists(database_.string() + "-wal") || std::filesystem::exists(database_.string() + "-shm"));
+    }
+    endProcess(other);
+
+    // No display, or one that cannot be opened: the log alone, and the same end.
+    int unused = 100;
+    while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(unused)))
+        ++unused;
+    for (const std::string& display : { std::string("DISPLAY"), "DISPLAY=:" + std::to_string(unused) }) {
+        SCOPED_TRACE(display);
+        write(true);
+        std::filesystem::remove(home_.path() / "program.log");
+        std::vector<std::string> changes = homeEnvironment(home_.path());
+        changes.insert(changes.end(), { "DBUS_SESSION_BUS_ADDRESS", "TZ=" + zone_, display });
+        pid_ = startProcess({ QW_PROGRAM }, changes, home_.path() / "program.log");
+        EXPECT_EQ(exitStatus(pid_, 15s), std::optional<int>(1));
+        const std::string log = programLog(home_.path());
+        EXPECT_EQ(refusalLogged().rfind(damaged, 0), 0u) << log;
+        EXPECT_NE(log.find("desktop: "), std::string::npos) << log;
+        EXPECT_EQ(log.find("Quindleway cannot start"), std::string::npos) << log;
+        EXPECT_EQ(log.find("alert"), std::string::npos) << log;
+    }
 }
 
 TEST_F(SavesEndToEnd, ASecondEscapeUnderAHeldDatabaseLeavesForHomeAndSaysWhatWaits)

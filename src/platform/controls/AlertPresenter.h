@@ -25,6 +25,8 @@ class AlertPresenter {
 public:
     virtual ~AlertPresenter() = default;
     virtual std::optional<std::size_t> present(const Alert& alert) = 0;
+    // Whether what it presents reaches a person at all (false without a display).
+    virtual bool reachesAPerson() const { return true; }
 };
 
 // The headless presenter: answers the scripted button indexes in order and, once they

@@ -30,6 +30,26 @@ std::optional<std::size_t> GtkAlertPresenter::present(const Alert& alert)
                                                GTK_BUTTONS_NONE, "%s", alert.messageText().c_str());
     if (!alert.informativeText().empty())
         gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", alert.informativeText().c_str());
+    // A word longer than a line, such as a file's path, is broken where it must be, and
+    // without a hyphen that the path does not have, so that the dialog never grows wider
+    // than its lines nor runs off the screen. The informative text can be selected and
+    // copied, as such a path often needs to be; the dialog still opens with the keyboard
+    // on its default button.
+    GList* texts = gtk_container_get_children(GTK_CONTAINER(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog))));
+    for (GList* text = texts; text; text = text->next) {
+        if (!GTK_IS_LABEL(text->data))
+            continue;
+        GtkLabel* label = GTK_LABEL(text->data);
+        gtk_label_set_line_wrap_mode(label, PANGO_WRAP_WORD_CHAR);
+        PangoAttrList* own = gtk_label_get_attributes(label);
+        PangoAttrList* attributes = own ? pango_attr_list_copy(own) : pango_attr_list_new();
+        pango_attr_list_insert(attributes, pango_attr_insert_hyphens_new(FALSE));
+        gtk_label_set_attributes(label, attributes);
+        pango_attr_list_unref(attributes);
+        if (!alert.informativeText().empty() && alert.informativeText() == gtk_label_get_text(label))
+            gtk_label_set_selectable(label, TRUE);
+    }
+    g_list_free(texts);
     const std::vector<std::string> buttons = alert.buttonTitles();
     for (std::size_t i = 0; i < buttons.size(); ++i)
         gtk_dialog_add_button(GTK_DIALOG(dialog), buttons[i].c_str(), static_cast<int>(i));
@@ -42,10 +62,15 @@ std::optional<std::size_t> GtkAlertPresenter::present(const Alert& alert)
     gtk_widget_realize(dialog);
     m_context.addDialog(dialog);
     // Shown from a timer there is no user event to take the focus with: the server's
-    // time stands in for it.
+    // time stands in for it. With no window of ours up (a start that cannot go on), the
+    // dialog asks the server itself: a user time of 0 would tell the window manager not
+    // to give it the focus.
     unsigned time = m_context.serverTime();
-    if (GdkWindow* w = gtk_widget_get_window(dialog); w && GDK_IS_X11_WINDOW(w))
+    if (GdkWindow* w = gtk_widget_get_window(dialog); w && GDK_IS_X11_WINDOW(w)) {
+        if (time == GDK_CURRENT_TIME)
+            time = gdk_x11_get_server_time(w);
         gdk_x11_window_set_user_time(w, time);
+    }
     gtk_window_present_with_time(GTK_WINDOW(dialog), time);
     int response = gtk_dialog_run(GTK_DIALOG(dialog));
     m_context.removeDialog(dialog);

@@ -9,6 +9,7 @@ namespace qw::platform::desktop {
 class HeadlessAlertPresenter final : public AlertPresenter {
 public:
     std::optional<std::size_t> present(const Alert& alert) override;
+    bool reachesAPerson() const override { return false; }
 };
 
 } // namespace qw::platform::desktop
