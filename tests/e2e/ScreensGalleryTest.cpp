@@ -481,5 +481,5 @@ TEST_F(ScreensGalleryTest, EveryFailureTextFitsAboveWhatIsUnderTheTitle)
     popup->openList();
     popup->closeList(popup->indexOfSelectedItem() == std::optional<std::size_t>(0) ? 1 : 0);
     loop_.run_until_idle();
-    expectWarning("failure-settings", *titleOf(*settings.layout()), "The setting could not be saved: is a directory.", *strip);
+    expectWarning("failure-settings", *titleOf(*settings.layout()), "The setting could not be saved: the settings file cannot be written.", *strip);
 }

@@ -231,7 +231,8 @@ std::string Op::saveFailureReason() const
     if (error == std::errc::no_space_on_device)
         return "the disk is full";
     if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted
-        || error == std::errc::read_only_file_system)
+        || error == std::errc::read_only_file_system || error == std::errc::is_a_directory
+        || error == std::errc::not_a_directory)
         return "the settings file cannot be written";
     if (!error)
         return "the settings file cannot be written";

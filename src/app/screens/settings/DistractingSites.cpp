@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "app/day/Op.h"
+#include "app/day/SaveFailure.h"
+#include "platform/foundation/Log.h"
 #include "runtime/Value.h"
 
 namespace qw::app {
@@ -57,32 +59,59 @@ std::vector<std::string> DistractingSites::entries() const
     return split(stored.toText());
 }
 
-bool DistractingSites::add(std::string_view typed)
+DistractingSites::Change DistractingSites::add(std::string_view typed)
 {
+    m_failure.clear();
     const std::string site = normalise(typed);
     if (site.empty())
-        return false;
-    std::vector<std::string> list = entries();
+        return Change::unchanged;
+    std::vector<std::string> list;
+    try {
+        list = entries();
+    } catch (const std::exception& failure) {
+        platform::Log::write(std::string("The distracting sites could not be read: ") + failure.what());
+        m_failure = saveFailureReason(&failure);
+        return Change::failed;
+    }
     if (std::find(list.begin(), list.end(), site) != list.end())
-        return false;
+        return Change::unchanged;
     list.push_back(site);
-    store(list);
-    return true;
+    return store(list);
 }
 
-bool DistractingSites::remove(std::int64_t index)
+DistractingSites::Change DistractingSites::remove(std::int64_t index)
 {
-    std::vector<std::string> list = entries();
+    m_failure.clear();
+    std::vector<std::string> list;
+    try {
+        list = entries();
+    } catch (const std::exception& failure) {
+        platform::Log::write(std::string("The distracting sites could not be read: ") + failure.what());
+        m_failure = saveFailureReason(&failure);
+        return Change::failed;
+    }
     if (index < 0 || index >= static_cast<std::int64_t>(list.size()))
-        return false;
+        return Change::unchanged;
     list.erase(list.begin() + index);
-    store(list);
-    return true;
+    return store(list);
 }
 
-void DistractingSites::store(const std::vector<std::string>& entries)
+DistractingSites::Change DistractingSites::store(const std::vector<std::string>& entries)
 {
-    m_op.setVal(kKey, runtime::Value(join(entries)));
+    const std::string text = join(entries);
+    try {
+        m_op.setVal(kKey, runtime::Value(text));
+        // A save the store declined without an error leaves the old text: what is stored decides.
+        const runtime::Value stored = m_op.getVal(kKey);
+        if (stored.isText() && stored.asText() == text)
+            return Change::stored;
+        platform::Log::write("The distracting sites could not be stored: the store kept the old list");
+        m_failure = saveFailureReason();
+    } catch (const std::exception& failure) {
+        platform::Log::write(std::string("The distracting sites could not be stored: ") + failure.what());
+        m_failure = saveFailureReason(&failure);
+    }
+    return Change::failed;
 }
 
 } // namespace qw::app

@@ -23,19 +23,30 @@ public:
 
     explicit DistractingSites(Op& op) : m_op(op) { }
 
-    // The stored entries; none when there is no row.
+    // What became of a change.
+    enum class Change {
+        stored,
+        unchanged, // nothing to store: a duplicate, an empty site, no such entry
+        failed,    // the store did not take it (see failure()); the stored list is as it was
+    };
+
+    // The stored entries; none when there is no row. A read the database refuses raises.
     std::vector<std::string> entries() const;
     // Appends the typed site unless it is empty once normalised or already an entry
-    // (letter case counts). Answers whether it was stored; the row is made when missing.
-    bool add(std::string_view typed);
-    // Removes the entry at `index` of the stored list; an index outside it changes
-    // nothing. Answers whether an entry was removed.
-    bool remove(std::int64_t index);
+    // (letter case counts); the row is made when missing.
+    Change add(std::string_view typed);
+    // Removes the entry at `index` of the stored list; an index outside it changes nothing.
+    Change remove(std::int64_t index);
+    // Why the last change failed, in plain words ("the disk is full"); empty after one that
+    // did not fail.
+    const std::string& failure() const { return m_failure; }
 
 private:
-    void store(const std::vector<std::string>& entries);
+    // Writes the list, or says why it could not: no error of the store leaves here.
+    Change store(const std::vector<std::string>& entries);
 
     Op& m_op;
+    std::string m_failure;
 };
 
 } // namespace qw::app

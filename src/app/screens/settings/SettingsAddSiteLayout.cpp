@@ -19,6 +19,7 @@
 namespace qw::app {
 
 using runtime::Call;
+using runtime::Symbol;
 using runtime::Value;
 
 namespace {
@@ -112,11 +113,21 @@ std::shared_ptr<QWNiceTextField> SettingsAddSiteLayout::field() { return get(sym
 void SettingsAddSiteLayout::addCurrentSite()
 {
     auto input = field();
+    auto parent = m_parent.lock();
     if (input && Globals::op()) {
+        DistractingSites sites(*Globals::op());
+        const auto change = sites.add(input->field()->stringValue());
         // The rows are read back from what was stored, so that they are the stored entries.
-        if (DistractingSites(*Globals::op()).add(input->field()->stringValue())) {
-            if (auto parent = m_parent.lock())
-                parent->reloadSites();
+        if (parent && change != DistractingSites::Change::unchanged)
+            parent->reloadSites();
+        if (change == DistractingSites::Change::failed) {
+            // The box stays open with the site in its field, which keeps the keyboard:
+            // Return tries again.
+            m_saidWhy = true;
+            if (parent)
+                parent->sayWhy("The site could not be added: " + sites.failure() + ". Return tries again.");
+            input->send(Symbol("becomeFirstResponder"));
+            return;
         }
     }
     closePanel();
@@ -129,6 +140,11 @@ void SettingsAddSiteLayout::closePanel()
     auto parent = m_parent.lock();
     if (!parent)
         return;
+    // What the title said about a site that could not be added is over with the box.
+    if (m_saidWhy) {
+        m_saidWhy = false;
+        parent->showOwnTitle();
+    }
     for (const char* id : { "sites_select", "add_site", "remove_site", "sites_label" }) {
         if (auto element = parent->get(sym(id)).pointerAs<platform::View>())
             element->setHidden(false);

@@ -12,6 +12,8 @@ class SettingsDistractionsLayout;
 // The white box in which a distracting site is typed (Settings_AddSite_Layout). "Add
 // Site" or Return stores the typed site when it is new, "Cancel" stores nothing; either
 // closes the box and shows the tab's list and buttons again. The field keeps its text.
+// A site the store does not take keeps the box open, its text in the field, and the
+// settings' title says why; Return tries again.
 class SettingsAddSiteLayout : public layout::Layout {
 public:
     explicit SettingsAddSiteLayout(runtime::Class& cls) : Layout(cls) { }
@@ -32,6 +34,8 @@ public:
 
 private:
     std::weak_ptr<SettingsDistractionsLayout> m_parent;
+    // The settings' title says why a site was not added.
+    bool m_saidWhy = false;
 };
 
 } // namespace qw::app

@@ -152,7 +152,7 @@ bool SettingsController::saveSetting(const std::string& key, const std::string& 
         return false;
     };
     Value container = m_source;
-    if (m_layout && m_source.identical(Value(m_layout))) {
+    if (sourceIsOwnLayout()) {
         if (!tabId.truthy())
             return refuse("no settings tab was named for the pop-up " + popupId);
         container = m_layout->get(elementId(tabId));
@@ -176,15 +176,28 @@ bool SettingsController::saveSetting(const std::string& key, const std::string& 
     } catch (const runtime::ArgumentError& error) {
         return refuse(error.what());
     }
+    const bool here = sourceIsOwnLayout();
     if (!saved) {
-        // The pop-up shows what is stored again, and the title says why.
+        // The pop-up shows what is stored again, and the title of its screen says why.
         const std::string why = op->saveFailureReason();
         popup->selectItemAtIndex(static_cast<std::size_t>(op->settingForDropDown(key)));
-        sayWhy("The setting could not be saved: " + why + ".");
+        const std::string text = "The setting could not be saved: " + why + ".";
+        if (here)
+            sayWhy(text);
+        else if (container.respondsTo(Symbol("showFailure:")))
+            container.send(Symbol("showFailure:"), { Value(text) });
         return refuse(why);
     }
-    showOwnTitle();
+    if (here)
+        showOwnTitle();
+    else if (container.respondsTo(Symbol("showOwnTitle")))
+        container.send(Symbol("showOwnTitle"));
     return true;
+}
+
+bool SettingsController::sourceIsOwnLayout() const
+{
+    return m_layout && m_source.identical(Value(m_layout));
 }
 
 } // namespace qw::app

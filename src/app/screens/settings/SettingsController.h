@@ -39,8 +39,15 @@ public:
     // `tabId`; any other source is searched itself and the tab is not used. A pop-up that
     // cannot be found, or that selects nothing storable, is logged and stores nothing;
     // answers whether the setting was stored. A setting whose file cannot be written
-    // shows the stored value again, and the title says why.
+    // shows the stored value again, and the title of the screen the pop-up stands on says
+    // why: this screen's, or the source's when it answers "showFailure:" (and
+    // "showOwnTitle" once a setting is stored again).
     bool saveSetting(const std::string& key, const std::string& popupId, const runtime::Value& tabId = runtime::Value(false));
+
+    // The title line above the tabs: its own text, or why a change made on a tab could not
+    // be stored.
+    void showOwnTitle();
+    void sayWhy(const std::string& text);
 
     const std::shared_ptr<SettingsLayout>& layout() const { return m_layout; }
     const runtime::Value& panelController() const { return m_controller; }
@@ -48,9 +55,7 @@ public:
     static constexpr const char* defaultTitle = "Quindleway Settings";
 
 private:
-    // The title line: its own text, or why a setting could not be stored.
-    void showOwnTitle();
-    void sayWhy(const std::string& text);
+    bool sourceIsOwnLayout() const;
 
     std::shared_ptr<SettingsLayout> m_layout;
     runtime::Value m_source;

@@ -7,10 +7,12 @@
 #include "app/day/Op.h"
 #include "app/screens/settings/DistractingSites.h"
 #include "app/screens/settings/SettingsAddSiteLayout.h"
+#include "app/screens/settings/SettingsController.h"
 #include "app/screens/ScreenStyles.h"
 #include "app/screens/settings/SettingsStyles.h"
 #include "lib/layout/Registration.h"
 #include "platform/classes/PlatformValues.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/PlatformClasses.h"
 #include "platform/views/View.h"
 #include "platform/views/Window.h"
@@ -80,8 +82,8 @@ void SettingsDistractionsLayout::sites_label_style()
 
 void SettingsDistractionsLayout::sites_select_style()
 {
-    if (auto list = target().pointerAs<QWList>(); list && Globals::op())
-        list->setData(DistractingSites(*Globals::op()).entries());
+    if (auto list = target().pointerAs<QWList>())
+        showStoredSites(*list);
     placeStyle(*this, { .top = 45, .left = 0, .width = 350, .height = 162 });
 }
 
@@ -146,14 +148,43 @@ void SettingsDistractionsLayout::removeSite()
     const std::int64_t row = sites->selectedRow();
     if (row < 0)
         return;
-    DistractingSites(*Globals::op()).remove(row);
+    DistractingSites stored(*Globals::op());
+    const auto change = stored.remove(row);
+    // The rows are read back from the store, so that they are what it holds.
     reloadSites();
+    if (change == DistractingSites::Change::failed)
+        sayWhy("The site could not be removed: " + stored.failure() + ". The list shows what is stored.");
+    else if (change == DistractingSites::Change::stored)
+        showOwnTitle();
 }
 
 void SettingsDistractionsLayout::reloadSites()
 {
-    if (auto sites = list(); sites && Globals::op())
-        sites->setData(DistractingSites(*Globals::op()).entries());
+    if (auto sites = list())
+        showStoredSites(*sites);
+}
+
+void SettingsDistractionsLayout::showStoredSites(QWList& sites)
+{
+    if (!Globals::op())
+        return;
+    try {
+        sites.setData(DistractingSites(*Globals::op()).entries());
+    } catch (const std::exception& failure) {
+        platform::Log::write(std::string("The distracting sites could not be read: ") + failure.what());
+    }
+}
+
+void SettingsDistractionsLayout::sayWhy(const std::string& text)
+{
+    if (auto controller = m_controller.pointerAs<SettingsController>())
+        controller->sayWhy(text);
+}
+
+void SettingsDistractionsLayout::showOwnTitle()
+{
+    if (auto controller = m_controller.pointerAs<SettingsController>())
+        controller->showOwnTitle();
 }
 
 } // namespace qw::app

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "lib/layout/Layout.h"
 
@@ -31,15 +32,24 @@ public:
     void addConstraints();
     // "Add Site": opens the box over the tab and gives its field the focus.
     void addSite();
-    // "Remove Site": removes the selected row's entry; nothing without a selection.
+    // "Remove Site": removes the selected row's entry; nothing without a selection. An
+    // entry the store does not let go of stays in the list, and the settings' title says
+    // why.
     void removeSite();
-    // Shows the stored entries as the list's rows.
+    // Shows the stored entries as the list's rows; when they cannot be read, the rows stay
+    // as they are (logged).
     void reloadSites();
+    // The settings' title line, above the tabs: why a change of the list could not be
+    // stored, or its own text again.
+    void sayWhy(const std::string& text);
+    void showOwnTitle();
 
     std::shared_ptr<QWList> list();
     std::shared_ptr<SettingsAddSiteLayout> addShell();
 
 private:
+    void showStoredSites(QWList& sites);
+
     runtime::Value m_controller;
     bool m_constraintsAdded = false;
 };

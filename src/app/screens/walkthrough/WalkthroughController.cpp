@@ -10,6 +10,7 @@
 #include "app/screens/walkthrough/WalkthroughSectionLayout.h"
 #include "app/shell/PanelController.h"
 #include "lib/layout/Constraint.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/PlatformClasses.h"
 #include "platform/views/View.h"
 #include "runtime/Call.h"
@@ -181,12 +182,33 @@ void WalkthroughController::nextSection()
             settings.send(Symbol("setSource:"), { sectionEntry(n).asDictionary().fetch("view") });
         shiftSection("next");
         adjustHeight();
-        if (storedProgress() < n && Globals::op())
-            Globals::op()->saveSetting("walkthrough", Value(n));
+        storeProgress(n);
         return;
     }
+    // Leaving needs the last page stored: the panel would otherwise choose the walkthrough
+    // again, now and at every later start.
+    if (!storeProgress(m_layout->onSection()))
+        return;
     if (m_controller.isObject())
         m_controller.send(Symbol("loadAppropriatePanel"));
+}
+
+bool WalkthroughController::storeProgress(std::int64_t n)
+{
+    const auto& op = Globals::op();
+    if (!op || storedProgress() >= n)
+        return true;
+    if (op->saveSetting("walkthrough", Value(n)))
+        return true;
+    // The page shown stays; it says that the next start resumes at an earlier page, and on
+    // the last page that its button tries again.
+    std::string text = "Your place in the walkthrough could not be saved: " + op->saveFailureReason() + ".";
+    if (n == numberOfSections() - 1)
+        text += " Start Planning tries again.";
+    platform::Log::write(text);
+    if (auto page = section(n))
+        page->showFailure(text);
+    return false;
 }
 
 void WalkthroughController::shiftSection(const std::string& direction)

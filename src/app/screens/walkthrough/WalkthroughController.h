@@ -50,6 +50,10 @@ public:
 
 private:
     runtime::Value sectionEntry(std::int64_t index) const;
+    // Stores page `n` as the page reached unless as far was stored before; when the
+    // settings cannot be written, page n's title says so. Answers whether the stored
+    // progress has reached n.
+    bool storeProgress(std::int64_t n);
 
     runtime::Value m_controller;
     runtime::Value m_sections = runtime::Value::list();

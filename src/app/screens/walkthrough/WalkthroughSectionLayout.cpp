@@ -5,6 +5,7 @@
 #include "app/Globals.h"
 #include "app/controls/QWButtonFooter.h"
 #include "app/day/Op.h"
+#include "app/screens/TitleWarning.h"
 #include "lib/layout/Registration.h"
 #include "lib/layout/StyleCall.h"
 #include "platform/classes/PlatformValues.h"
@@ -77,6 +78,17 @@ runtime::Class& WalkthroughSectionLayout::classObject()
                 self(call).adjustHeight(call.arg(0).asFloat());
             return Value();
         });
+        // Asked by the settings screen's controller when a pop-up of the page was stored,
+        // or could not be.
+        c.define("showFailure:", [self](const Call& call) {
+            call.expectArguments(1);
+            self(call).showFailure(call.arg(0).toText());
+            return Value();
+        });
+        c.define("showOwnTitle", [self](const Call& call) {
+            self(call).showOwnTitle();
+            return Value();
+        });
         c.define(platform::WebView::PolicySelector, [self](const Call& call) {
             call.expectArguments(5);
             self(call).decidePolicy(call.arg(1), call.arg(4));
@@ -130,17 +142,29 @@ void WalkthroughSectionLayout::title_style()
     s("textColor", platform::colourValue(platform::Colour::from_bytes(190, 203, 185)));
     s.constraints([this] {
         s("left", 20);
-        s("top", 18);
+        s("top", TitleTop);
         s("width", 550);
         s("height", 40);
     });
+}
+
+void WalkthroughSectionLayout::showFailure(const std::string& text)
+{
+    if (auto title = titleView())
+        showWarning(*title, text, TextTop - TitleTop);
+}
+
+void WalkthroughSectionLayout::showOwnTitle()
+{
+    if (auto title = titleView(); title && m_title.isText())
+        showTitle(*title, m_title.asText());
 }
 
 void WalkthroughSectionLayout::textarea_style()
 {
     s.constraints([this] {
         s("left", 20);
-        s("top", 56);
+        s("top", TextTop);
         s("width", 550);
         s("height", 1250);
     });

@@ -49,6 +49,14 @@ public:
     // The root view's height becomes `height`; its origin and width stay.
     void adjustHeight(double height);
 
+    // The title's line: why something chosen on the page could not be stored, in the
+    // failure texts' red and all of it above the page's text; or the page's own title again.
+    void showFailure(const std::string& text);
+    void showOwnTitle();
+    // Where the title and the text stand, from the page's top.
+    static constexpr int TitleTop = 18;
+    static constexpr int TextTop = 56;
+
     // The web view's navigation policy: an address beginning with "http" opens in the
     // default browser and the page stays; anything else goes ahead in the page.
     void decidePolicy(const runtime::Value& actionInformation, const runtime::Value& listener);

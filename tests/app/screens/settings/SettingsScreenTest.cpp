@@ -164,7 +164,7 @@ TEST_F(SettingsScreenTest, AChoiceThatCannotBeWrittenShowsTheStoredValueAndSaysW
         choose(*popup, 1);
         EXPECT_EQ(popup->titleOfSelectedItem(), before);
         EXPECT_EQ(op().setting(key), stored);
-        EXPECT_EQ(title->string(), "The setting could not be saved: is a directory.");
+        EXPECT_EQ(title->string(), "The setting could not be saved: the settings file cannot be written.");
     }
     // The login item follows the stored choice again.
     EXPECT_EQ(std::filesystem::exists(qw::platform::LoginItem::entry_path()), op().setting("startup").truthy());

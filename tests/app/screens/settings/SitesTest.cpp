@@ -1,11 +1,13 @@
 #include <httplib.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "SettingsFixture.h"
 #include "app/activity/WebServer.h"
+#include "app/controls/Palette.h"
 #include "app/controls/QWButton.h"
 #include "app/controls/QWList.h"
 #include "app/controls/QWNiceTextField.h"
@@ -15,6 +17,8 @@
 #include "app/screens/settings/SettingsAddSiteLayout.h"
 #include "app/screens/settings/SettingsDistractionsLayout.h"
 #include "common/LocalHttp.h"
+#include "lib/model/sqlite/Database.h"
+#include "platform/controls/TextView.h"
 #include "platform/views/Window.h"
 
 using namespace qw::testing;
@@ -217,4 +221,96 @@ TEST_F(SitesTest, TheEndpointHandsOnTheListAsItStandsAfterEachChange)
     selectRow(0);
     button("remove_site")->performClick();
     EXPECT_EQ(sites(), "a.com,example.org/r?u=http://b");
+}
+
+// A site the store cannot take (another program holds the database, the disk is full, the
+// store refuses it): nothing reaches the window's event handler; the box stays open with the
+// site in its field, which keeps the keyboard, and the title above the tabs says why in the
+// failure texts' red; Return tries again. A removal the store refuses leaves the entry in the
+// list. The rows are what is stored throughout.
+TEST_F(SitesTest, AChangeTheStoreCannotTakeIsSaidAboveTheTabsAndTheRowsStayAsStored)
+{
+    op().setVal("distracting_sites", Value("a.com,b.com"));
+    openTab();
+    adapter_->set_busy_timeout(std::chrono::milliseconds(20));
+    auto title = settingsLayout().get(sym("title")).pointerAs<qw::platform::TextView>();
+    enum class Fault { held, full, refused };
+    struct Case {
+        const char* name;
+        Fault fault;
+        const char* why;
+    };
+    // A site long enough to need pages of its own, which a full disk cannot give.
+    const std::string longSite = "c.com/" + std::string(6000, 'x');
+    const std::vector<Case> cases { { "held", Fault::held, "the database is in use by another program" },
+        { "full", Fault::full, "the disk is full" }, { "refused", Fault::refused, "the store refused it" } };
+    std::string expected = "a.com,b.com";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<qw::model::Database> other;
+        auto fail = [&] {
+            if (c.fault == Fault::held) {
+                other.emplace(adapter_->db_path());
+                other->exec("BEGIN EXCLUSIVE;");
+            } else if (c.fault == Fault::full) {
+                adapter_->db().exec("PRAGMA wal_checkpoint(TRUNCATE);");
+                const std::string pages = column_of("PRAGMA page_count").at(0);
+                adapter_->db().exec("PRAGMA max_page_count = " + pages + ";");
+            } else {
+                adapter_->db().exec("CREATE TRIGGER refuse BEFORE UPDATE ON key_vals BEGIN SELECT RAISE(ABORT, 'no'); END");
+            }
+        };
+        auto heal = [&] {
+            if (other)
+                other->exec("ROLLBACK;");
+            other.reset();
+            adapter_->db().exec("PRAGMA max_page_count = 1073741823;");
+            adapter_->db().exec("DROP TRIGGER IF EXISTS refuse;");
+        };
+        const std::string site = c.fault == Fault::full ? longSite : std::string("c-") + c.name + ".com";
+        fail();
+        button("add_site")->performClick();
+        box().field()->field()->setStringValue(site);
+        EXPECT_NO_THROW(type("\r"));
+        loop_.run_until_idle();
+        EXPECT_EQ(stored(), std::optional<std::string>(expected));
+        EXPECT_EQ(rows(), DistractingSites::split(expected));
+        EXPECT_FALSE(shell()->isHidden()) << "the box closed";
+        EXPECT_EQ(box().field()->field()->stringValue(), site);
+        EXPECT_EQ(title->string(), "The site could not be added: " + std::string(c.why) + ". Return tries again.");
+        EXPECT_EQ(title->textColor(), qw::app::Palette::Warning);
+        // Return again in the same field, once the store takes it.
+        heal();
+        type("\r");
+        loop_.run_until_idle();
+        expected += "," + site;
+        EXPECT_EQ(stored(), std::optional<std::string>(expected));
+        EXPECT_EQ(rows(), DistractingSites::split(expected));
+        EXPECT_TRUE(shell()->isHidden());
+        EXPECT_EQ(title->string(), "Quindleway Settings");
+
+        // Removing the entry just added (a full disk lets a list shrink: SQLite's page limit
+        // cannot stand for it here).
+        if (c.fault == Fault::full)
+            continue;
+        fail();
+        selectRow(rows().size() - 1);
+        EXPECT_NO_THROW(button("remove_site")->performClick());
+        EXPECT_EQ(stored(), std::optional<std::string>(expected));
+        EXPECT_EQ(rows(), DistractingSites::split(expected));
+        EXPECT_EQ(title->string(), "The site could not be removed: " + std::string(c.why) + ". The list shows what is stored.");
+        heal();
+        button("remove_site")->performClick();
+        expected = expected.substr(0, expected.rfind(','));
+        EXPECT_EQ(stored(), std::optional<std::string>(expected));
+        EXPECT_EQ(rows(), DistractingSites::split(expected));
+        EXPECT_EQ(title->string(), "Quindleway Settings");
+    }
+    // Cancel after a refusal ends what the title said about it.
+    adapter_->db().exec("CREATE TRIGGER refuse BEFORE UPDATE ON key_vals BEGIN SELECT RAISE(ABORT, 'no'); END");
+    addThroughTheBox("d.com");
+    EXPECT_FALSE(shell()->isHidden());
+    boxButton("cancel")->performClick();
+    EXPECT_EQ(title->string(), "Quindleway Settings");
+    EXPECT_TRUE(log_.contains("The distracting sites could not be stored"));
 }

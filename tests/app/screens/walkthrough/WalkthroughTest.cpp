@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
+#include "app/controls/Palette.h"
 #include "app/controls/QWButtonFooter.h"
 #include "app/screens/settings/SettingsFixture.h"
 #include "app/screens/walkthrough/WalkthroughController.h"
@@ -351,4 +353,56 @@ TEST_F(WalkthroughTest, APopUpChoiceIsStoredAtOnceAndTheSettingsScreenShowsIt)
     EXPECT_EQ(popUp("settings_general", "dayend_hour_select")->titleOfSelectedItem(), "10");
     EXPECT_EQ(popUp("settings_general", "dayend_minute_select")->titleOfSelectedItem(), "30");
     EXPECT_EQ(popUp("settings_autoappear", "distracted_select")->titleOfSelectedItem(), "4 Minutes");
+}
+
+// Settings that cannot be written (a folder stands where the file goes): a pop-up shows the
+// stored value again, and each page says in its title's place, in the failure texts' red, what
+// could not be stored. The pages still move on; the last one stays until its end is stored,
+// since the walkthrough would otherwise come back.
+TEST_F(WalkthroughTest, APageSaysWhatCouldNotBeStoredAndTheLastStaysUntilItsEndIs)
+{
+    startAt(Value(2));
+    const std::filesystem::path file = defaults_.path();
+    auto block = [&] {
+        std::filesystem::remove(file);
+        std::filesystem::create_directories(file / "in the way");
+    };
+    block();
+    auto dayEnd = walkthrough().section(2);
+    auto hour = dayEnd->popUp("dayend_hour_select");
+    auto red = [](WalkthroughSectionLayout& page) { return page.titleView()->textColor() == qw::app::Palette::Warning; };
+    EXPECT_NO_THROW(choose(*hour, 9));
+    EXPECT_EQ(hour->titleOfSelectedItem(), "9");
+    EXPECT_EQ(op().setting("dayend_hour"), Value(9));
+    EXPECT_EQ(dayEnd->titleView()->string(), "The setting could not be saved: the settings file cannot be written.");
+    EXPECT_TRUE(red(*dayEnd));
+    // All of it above the page's text.
+    EXPECT_LE(dayEnd->titleView()->shownLayout().height(), 56 - 18 - 2);
+    // A choice stored brings the page's own title back.
+    std::filesystem::remove_all(file);
+    choose(*hour, 3);
+    EXPECT_EQ(storedSetting("dayend_hour"), Value(4));
+    EXPECT_EQ(dayEnd->titleView()->string(), "When do you end your day?");
+    EXPECT_FALSE(red(*dayEnd));
+
+    block();
+    const std::string place = "Your place in the walkthrough could not be saved: the settings file cannot be written.";
+    const struct {
+        std::int64_t page;
+        std::string says;
+    } steps[] = { { 3, place }, { 4, place + " Start Planning tries again." }, { 4, place + " Start Planning tries again." } };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.page);
+        EXPECT_NO_THROW(pressFooterButton());
+        EXPECT_EQ(panel().activeViewName(), "walkthrough");
+        EXPECT_EQ(strip().onSection(), step.page);
+        EXPECT_EQ(walkthrough().currentSection()->titleView()->string(), step.says);
+        EXPECT_TRUE(red(*walkthrough().currentSection()));
+        EXPECT_EQ(op().setting("walkthrough"), Value(2));
+    }
+    EXPECT_LE(walkthrough().currentSection()->titleView()->shownLayout().height(), 56 - 18 - 2);
+    std::filesystem::remove_all(file);
+    pressFooterButton();
+    EXPECT_EQ(panel().activeViewName(), "plan");
+    EXPECT_EQ(storedSetting("walkthrough"), Value(4));
 }
