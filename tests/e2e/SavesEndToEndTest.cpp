@@ -972,3 +972,167 @@ TEST_F(SavesEndToEnd, EveryFailureTextStandsRedAboveWhatIsUnderTheTitle)
     afterChange([] { pressKeys("Return"); });
     expectRedTitleAbove("failure-settings", settings, 73, 440 - 8);
 }
+
+namespace {
+
+// The settings' Distractions tab, and the walkthrough, while what they store cannot be
+// stored. Pictures are kept as saves-NN-….png, as the other drives of this file.
+class SettingsSavesEndToEnd : public SavesEndToEnd {
+protected:
+    // The left edge of a screen's view: the panel's, 4 inside it.
+    static constexpr double left = (screenWidth - 600) / 2.0 + 4;
+
+    // From the plan screen's menu button and the menu's "Settings" to the Distractions tab
+    // (the panel 428 high); answers the top of the settings' view.
+    double openDistractions()
+    {
+        afterChange([&] { click(left - 4 + 600 - 28 - 11, panelTopFor(290) + 31 + 11); });
+        afterChange([&] { click(left + 592 - 140, panelTopFor(320) + 4 + 213 + 27.5); });
+        EXPECT_TRUE(panelIs(440));
+        // The third tab's button, 3 below the tab strip's top (73 in the view).
+        afterChange([&] { click(left + 332, panelTopFor(440) + 4 + 73 + 3 + 12.5); });
+        EXPECT_TRUE(panelIs(428));
+        return panelTopFor(428) + 4;
+    }
+    // Places in the tab, whose content stands 20 in from the view's left and 106 below its top.
+    static double tabX(double x) { return left + 20 + x; }
+    static double tabY(double view, double y) { return view + 106 + y; }
+    void pressAddSite(double view) { click(tabX(50), tabY(view, 207 + 13)); }
+    void pressRemoveSite(double view) { click(tabX(150), tabY(view, 207 + 13)); }
+    // The middle of the list's row (25 high, from 45 in the tab).
+    void clickRow(double view, int row) { click(tabX(100), tabY(view, 45 + 25 * row + 12.5)); }
+
+    std::string sites() const
+    {
+        const auto rows = query("SELECT val FROM key_vals WHERE key = 'distracting_sites'");
+        return rows.empty() ? std::string("(no row)") : rows[0];
+    }
+    void expectNoExceptionLogged()
+    {
+        EXPECT_EQ(programLog(home_.path()).find("Exception in window event"), std::string::npos) << programLog(home_.path());
+    }
+};
+
+} // namespace
+
+// Another program holds the database: "Add Site" and Return leave the site in its box and say
+// why above the tabs; Return after the other program let go stores it. A removal refused the
+// same way leaves the list as stored, with the row still selected for another try.
+TEST_F(SettingsSavesEndToEnd, ASiteUnderAHeldDatabaseStaysInItsBoxAndTheTitleSaysWhy)
+{
+    launchToPlan();
+    const double view = openDistractions();
+    const std::string before = sites();
+    ASSERT_EQ(before.rfind("facebook.com,twitter.com,", 0), 0u) << before;
+    holdDatabase();
+    afterChange([&] { pressAddSite(view); });
+    typeText("news.example.org", 20ms);
+    afterChange([] { pressKeys("Return"); });
+    expectRedTitleAbove("site-add-held", view, 73, 428 - 8);
+    EXPECT_EQ(sites(), before);
+    releaseDatabase();
+    afterChange([] { pressKeys("Return"); });
+    EXPECT_TRUE(within(5s, [&] { return sites() == before + ",news.example.org"; })) << sites();
+    keep("site-added-after-release");
+
+    // "twitter.com", the second row.
+    afterChange([&] { clickRow(view, 1); });
+    holdDatabase();
+    afterChange([&] { pressRemoveSite(view); });
+    expectRedTitleAbove("site-remove-held", view, 73, 428 - 8);
+    EXPECT_EQ(sites(), before + ",news.example.org");
+    releaseDatabase();
+    afterChange([&] { pressRemoveSite(view); });
+    std::string without = before + ",news.example.org";
+    without.erase(without.find("twitter.com,"), 12);
+    EXPECT_TRUE(within(5s, [&] { return sites() == without; })) << sites();
+    keep("site-removed-after-release");
+    expectNoExceptionLogged();
+}
+
+// The same on a full disk (the data folder on a 1 MiB tmpfs in a mount namespace of the test's
+// own): the title says that the disk is full.
+TEST_F(SettingsSavesEndToEnd, ASiteOnAFullDiskStaysInItsBoxAndTheTitleSaysWhy)
+{
+    const std::filesystem::path folder = database_.parent_path();
+    std::filesystem::create_directories(folder);
+    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+        || mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "no mount namespace of the test's own";
+    launchToPlan();
+    const double view = openDistractions();
+    const std::string before = sites();
+    auto fill = [&] { std::system(("dd if=/dev/zero of=" + (folder / "fill").string() + " bs=4k 2>/dev/null").c_str()); };
+    fill();
+    afterChange([&] { pressAddSite(view); });
+    typeText("news.example.org", 20ms);
+    afterChange([] { pressKeys("Return"); });
+    expectRedTitleAbove("site-add-full", view, 73, 428 - 8);
+    EXPECT_EQ(sites(), before);
+    std::filesystem::remove(folder / "fill");
+    afterChange([] { pressKeys("Return"); });
+    EXPECT_TRUE(within(5s, [&] { return sites() == before + ",news.example.org"; })) << sites();
+
+    afterChange([&] { clickRow(view, 0); });
+    fill();
+    afterChange([&] { pressRemoveSite(view); });
+    expectRedTitleAbove("site-remove-full", view, 73, 428 - 8);
+    EXPECT_EQ(sites(), before + ",news.example.org");
+    std::filesystem::remove(folder / "fill");
+    afterChange([&] { pressRemoveSite(view); });
+    EXPECT_TRUE(within(5s, [&] { return sites() == before.substr(before.find(',') + 1) + ",news.example.org"; })) << sites();
+    expectNoExceptionLogged();
+    const std::string log = programLog(home_.path());
+    EXPECT_NE(log.find("The distracting sites could not be stored"), std::string::npos) << log;
+}
+
+// The walkthrough, resumed at its day-end page, while the settings file cannot be written (a
+// folder stands in its place): the hour chosen goes back to the stored one and the page says
+// why; "Continue" moves on, each page saying that the place reached was not saved; "Start
+// Planning" stays until the end is stored, then leaves for the plan screen.
+TEST_F(SettingsSavesEndToEnd, TheWalkthroughSaysWhatItCouldNotStoreAndItsEndWaitsUntilStored)
+{
+    const std::filesystem::path file = home_.path() / "config" / "Quindleway" / "defaults.json";
+    qw::platform::UserDefaults(file).set_value("op", Value::dictionary({ { Value("class"), Value("Op") },
+        { Value("settings"), Value::dictionary({ { Value("idle"), Value(0) }, { Value("dayend_hour"), Value(11) },
+            { Value("dayend_minute"), Value(45) }, { Value("dayend_ampm"), Value("pm") }, { Value("walkthrough"), Value(2) } }) } }));
+    launch();
+    const std::string id = overlayWindow(pid_);
+    ASSERT_FALSE(id.empty()) << "no window of the screen's size";
+    ASSERT_TRUE(eventually([&] { return takesKeys(id); }));
+    ASSERT_TRUE(panelIs(450)) << "not the day-end page";
+    stillScreen();
+    std::filesystem::remove(file);
+    std::filesystem::create_directories(file / "in the way");
+    // A page's top and its footer button's middle (55 high, 10 above the page's bottom).
+    auto pageTop = [](double height) { return panelTopFor(height) + 4; };
+    auto pressFooter = [&](double height) { click(left + 300, pageTop(height) + height - 10 - 27.5); };
+
+    // The hour pop-up: 204 from the page's left, 95 above its bottom, 35 high.
+    click(left + 204 + 27, pageTop(450) + 450 - 95 - 17.5);
+    pressKeys("Down");
+    afterChange([] { pressKeys("Return"); });
+    expectRedTitleAbove("walkthrough-hour-not-stored", pageTop(450), 56, 450 - 8);
+    afterChange([&] { pressFooter(450); });
+    ASSERT_TRUE(panelIs(470));
+    expectRedTitleAbove("walkthrough-delay-page", pageTop(470), 56, 470 - 8);
+    afterChange([&] { pressFooter(470); });
+    ASSERT_TRUE(panelIs(415));
+    expectRedTitleAbove("walkthrough-finish-page", pageTop(415), 56, 415 - 8);
+    // The page does not change: it already says what Start Planning tries.
+    pressFooter(415);
+    EXPECT_TRUE(within(5s, [&] { return programLog(home_.path()).find("Start Planning tries again.") != programLog(home_.path()).rfind("Start Planning tries again."); }))
+        << "Start Planning did not try again";
+    ASSERT_TRUE(panelIs(415));
+    expectRedTitleAbove("walkthrough-start-planning-stays", pageTop(415), 56, 415 - 8);
+    std::filesystem::remove_all(file);
+    afterChange([&] { pressFooter(415); });
+    EXPECT_TRUE(panelIs(290)) << "Start Planning did not lead to the plan screen";
+    keep("walkthrough-left-for-plan");
+    const Value stored = qw::platform::UserDefaults(file).value("op");
+    ASSERT_TRUE(stored.isDictionary());
+    const Value settings = stored.asDictionary().fetch("settings");
+    EXPECT_EQ(settings.asDictionary().fetch("walkthrough"), Value(4));
+    EXPECT_EQ(settings.asDictionary().fetch("dayend_hour"), Value(11));
+    expectNoExceptionLogged();
+}
