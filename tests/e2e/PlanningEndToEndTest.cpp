@@ -329,7 +329,7 @@ TEST_F(PlanningEndToEnd, TheDropLineLiesWhereTheDraggedTaskLands)
     };
     struct Drag {
         const char* name;
-        int notches;  // of the wheel, down, before the drag; each scrolls 40
+        int notches;  // of the wheel, down from the top, before the drag; each scrolls 40
         int dragged;
         int over;  // the row the pointer goes to
         double fraction;  // of its height, from its top
@@ -341,6 +341,9 @@ TEST_F(PlanningEndToEnd, TheDropLineLiesWhereTheDraggedTaskLands)
         auto rowTop = [&](int n) { return list.top + list.rowHeight * n - scrolled; };
         const double from = rowTop(d.dragged) + list.rowHeight / 2;
         moveMouse(700, from);
+        // The list keeps its place through a drop: back to its top first.
+        for (int i = 0; i < 10; ++i)
+            ASSERT_EQ(runCommand({ "xdotool", "click", "4" }), 0);
         for (int i = 0; i < d.notches; ++i)
             ASSERT_EQ(runCommand({ "xdotool", "click", "5" }), 0);
         if (d.notches > 0)

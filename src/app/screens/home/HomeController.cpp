@@ -96,6 +96,8 @@ void HomeController::postSwitch()
     if (!list)
         return;
     list->loadTasks();
+    // Home shown anew starts at the top of today's list.
+    list->scrollTop();
     updatePanelHeight();
     if (auto p = picker())
         p->makeDateCurrent();

@@ -77,22 +77,32 @@ void QWTaskListView::setPlanningDate(const runtime::Time& date)
 
 void QWTaskListView::loadTasks(std::optional<std::string> day)
 {
+    const std::string shown = day ? *day : Op::today();
+    // The same day again keeps the place a person scrolled to; another day starts at its top.
+    std::optional<double> place;
+    if (m_activeDate == shown)
+        place = scrolledFromTop();
     clearTasks();
-    m_activeDate = day ? *day : Op::today();
+    m_activeDate = shown;
     m_tasks.clear();
     if (auto& op = Globals::op()) {
         op->getTasksForDay(*m_activeDate).each([this](const Value& record) { m_tasks.emplace_back(record); });
     }
     drawTasks();
     addTasks();
+    if (place)
+        scrollFromTop(*place);
+    else
+        scrollTop();
     if (auto* h = holder())
         h->updatePanelHeight();
 }
 
-void QWTaskListView::refresh()
+void QWTaskListView::refresh(const Value& moved)
 {
     loadTasks(m_activeDate);
-    scrollTop();
+    if (!moved.isNil())
+        scrollToTask(moved);
 }
 
 void QWTaskListView::clearTasks()
@@ -161,7 +171,6 @@ void QWTaskListView::addTasks()
         row->setTop(m_totalHeight - sum);
         m_contentView->addSubview(row);
     }
-    scrollTop();
 }
 
 double QWTaskListView::getHeight() const
@@ -192,6 +201,40 @@ void QWTaskListView::scrollTop()
     const double top = m_contentView->frame().maxY();
     m_scrollView->scrollToPoint({ 0, std::max(0.0, top - m_scrollView->documentVisibleRect().height()) });
     m_scrollView->setHasVerticalScroller(m_totalHeight > m_maxHeight);
+}
+
+double QWTaskListView::scrolledFromTop() const
+{
+    // The content is not flipped: the scroll position counts from its bottom.
+    const Rect visible = m_scrollView->documentVisibleRect();
+    return std::max(0.0, m_contentView->frame().maxY() - visible.maxY());
+}
+
+void QWTaskListView::scrollFromTop(double distance)
+{
+    const double visible = m_scrollView->documentVisibleRect().height();
+    const double top = m_contentView->frame().maxY();
+    m_scrollView->scrollToPoint({ 0, std::max(0.0, top - visible - std::max(0.0, distance)) });
+    m_scrollView->setHasVerticalScroller(m_totalHeight > m_maxHeight);
+}
+
+void QWTaskListView::scrollToTask(const Value& id)
+{
+    const auto row = std::find_if(m_taskViews.begin(), m_taskViews.end(),
+        [&](const auto& view) { return view->task() && !view->task()->id().isNil() && view->task()->id() == id; });
+    if (row == m_taskViews.end())
+        return;
+    const Rect frame = (*row)->frame();
+    const double visible = m_scrollView->documentVisibleRect().height();
+    const double top = m_contentView->frame().maxY();
+    const double from = scrolledFromTop();
+    // Distances from the top of the content: the row's and the visible part's.
+    const double rowTop = top - frame.maxY();
+    const double rowBottom = top - frame.minY();
+    if (rowTop < from || frame.height() > visible)
+        scrollFromTop(rowTop);
+    else if (rowBottom > from + visible)
+        scrollFromTop(rowBottom - visible);
 }
 
 std::optional<std::int64_t> QWTaskListView::moveDragDropLine(double y, const QWTaskRowView& dragged)
@@ -243,7 +286,7 @@ std::optional<std::int64_t> QWTaskListView::moveDragDropLine(double y, const QWT
 
 void QWTaskListView::hideDragDropLine() { m_dragDropLine->removeFromSuperview(); }
 
-void QWTaskListView::checkTaskCompletion()
+void QWTaskListView::checkTaskCompletion(const Value& toggled)
 {
     const bool open = std::any_of(m_tasks.begin(), m_tasks.end(), [](const Task& task) { return task.status() == Task::not_done; });
     if (!open) {
@@ -251,7 +294,7 @@ void QWTaskListView::checkTaskCompletion()
             panel->switchPanelView("success");
         return;
     }
-    refresh();
+    refresh(toggled);
 }
 
 void QWTaskListView::defineClass()

@@ -24,7 +24,9 @@ class TaskListHolder;
 
 // The scrollable list of one day's tasks: one row per task from the top in the stored
 // order (alternating fills), a fixed box when the day has none, as high as its content
-// up to a maximum set by its holder, scrolled to the top after every load. While a row
+// up to a maximum set by its holder. Another day starts at the top; the day shown loaded
+// again (after a tick, a move, a delete, a save or a refused change) keeps the place it
+// was scrolled to, and a task just moved is scrolled into view. While a row
 // is dragged it shows the drop line under the slot the pointer is over and remembers
 // the place the task is to take; when a row's toggle leaves no task open it shows the
 // all-done screen.
@@ -51,15 +53,25 @@ public:
     void setPlanningDate(const runtime::Time& date);
     const std::optional<std::string>& planningDate() const { return m_planningDate; }
 
-    // Loads and draws a day (today when none), then tells the holder.
+    // Loads and draws a day (today when none), then tells the holder. Another day than
+    // the one shown starts at the top; the one shown keeps its distance scrolled from the
+    // top, as far as the rows now reach.
     void loadTasks(std::optional<std::string> day = std::nullopt);
-    // The shown day again, scrolled to the top.
-    void refresh();
+    // The shown day again, where it was scrolled to; the row of the task `moved` (its
+    // id), when given, is then scrolled just far enough to be whole in view.
+    void refresh(const runtime::Value& moved = runtime::Value());
     // The height the holder gives the list: the content up to the maximum; 121 for an
     // empty day.
     double getHeight() const;
     void updateFrame();
     void scrollTop();
+    // How far the list is scrolled down from the top of its rows, and scrolling there
+    // (kept within the rows).
+    double scrolledFromTop() const;
+    void scrollFromTop(double distance);
+    // Scrolls as little as makes the row of the task with this id whole in view (its top
+    // when it is higher than the list).
+    void scrollToTask(const runtime::Value& id);
 
     // The slot under a point of the content view: the row whose frame holds it, the top
     // row above the content, the bottom row below it. When the slot's task is open the
@@ -68,8 +80,9 @@ public:
     // remembered; over a done task the line goes and the last slot stays.
     std::optional<std::int64_t> moveDragDropLine(double y, const QWTaskRowView& dragged);
     void hideDragDropLine();
-    // All-done screen when no task of the day is open, else a reload.
-    void checkTaskCompletion();
+    // All-done screen when no task of the day is open, else a reload that keeps the
+    // place and shows the task `toggled` (its id) where it went.
+    void checkTaskCompletion(const runtime::Value& toggled = runtime::Value());
 
     const std::shared_ptr<platform::View>& contentView() const { return m_contentView; }
     const std::shared_ptr<platform::ScrollView>& scrollView() const { return m_scrollView; }

@@ -338,8 +338,9 @@ void QWTaskRowView::mouseUp(const platform::Event&)
     list->hideDragDropLine();
     if (auto place = list->lastDragDropVal()) {
         list->setLastDragDropVal(std::nullopt);
-        storeOrSay([&] { return m_task->changeOrder(*place); });
-        list->refresh();
+        // A refused move has already shown the list as stored.
+        if (storeOrSay([&] { return m_task->changeOrder(*place); }))
+            list->refresh(m_task->id());
     }
 }
 
@@ -350,6 +351,7 @@ bool QWTaskRowView::storeOrSay(const std::function<bool()>& change)
         if (change())
             return true;
         reason = saveFailureReason();
+        platform::Log::write("A task could not be changed: " + reason);
     } catch (const std::exception& failure) {
         platform::Log::write(std::string("A task could not be changed: ") + failure.what());
         reason = saveFailureReason(&failure);
@@ -378,7 +380,7 @@ void QWTaskRowView::changeStatus_action()
     if (m_statusButton)
         m_statusButton->setStatus(m_task->status());
     if (auto list = taskList())
-        list->checkTaskCompletion();
+        list->checkTaskCompletion(m_task->id());
     // The reload or the switch took this row out of its window: nothing more to show.
     if (!window())
         return;

@@ -7,7 +7,9 @@
 
 #include "app/Globals.h"
 #include "app/controls/QWBox.h"
+#include "app/controls/QWButton.h"
 #include "app/controls/QWIconButton.h"
+#include "app/day/Op.h"
 #include "app/shell/FloatController.h"
 #include "app/screens/PlanningFixture.h"
 #include "app/screens/home/HomeLayout.h"
@@ -348,60 +350,270 @@ TEST_F(TaskListTest, TheHintFollowsTheRowUnderThePointerThroughAScrollAndNoneSho
     EXPECT_EQ(floats.strs().size(), 1u);
 }
 
-// A tick or a move the store cannot take (another program holds the database, or the store
-// refuses it): the list shows what is stored, and home's title says why, in place of the
-// title and its calendar, until the message has been there long enough.
+// A tick, an untick, a move or a delete the store cannot take (another program holds the
+// database, the disk is full, or the store refuses it), on home's list and on the plan
+// screen's: nothing raises out of the click, the list shows what is stored, and the
+// screen's title says why, in place of the title (and on home its calendar) until the
+// message has been there long enough.
 TEST_F(TaskListTest, AChangeTheStoreCannotTakeLeavesTheListAsStoredAndSaysWhy)
 {
+    enum class Fault { held, full, refuses };
+    enum class Act { tick, untick, move, remove };
     struct Case {
-        const char* name;
-        bool held;
-        bool toggle;
-        const char* why;
+        bool plan;
+        Act act;
+        Fault fault;
     };
-    const std::vector<Case> cases { { "tick, database held", true, true, "the database is in use by another program" },
-        { "move, database held", true, false, "the database is in use by another program" },
-        { "tick, store refuses", false, true, "the store refused it" },
-        { "move, store refuses", false, false, "the store refused it" } };
+    std::vector<Case> cases;
+    for (bool plan : { false, true })
+        for (Act act : { Act::tick, Act::untick, Act::move, Act::remove })
+            for (Fault fault : { Fault::held, Fault::full, Fault::refuses })
+                if (plan || act != Act::remove)
+                    cases.push_back({ plan, act, fault });
+    const char* acts[] = { "tick", "untick", "move", "delete" };
+    const char* faults[] = { "database held", "disk full", "store refuses" };
+    const char* whys[] = { "the database is in use by another program", "the disk is full", "the store refused it" };
     addTask(today, "A");
     addTask(today, "B");
+    addTask(today, "C", "done");
     showHome();
     adapter_->set_busy_timeout(std::chrono::milliseconds(20));
     auto title = home().layout()->get(Value::symbol("title")).pointerAs<qw::platform::TextView>();
     const std::string heading = title->string();
+    adapter_->db().exec("CREATE TABLE filler (b BLOB)");
+    const std::string pages = column_of("PRAGMA page_count")[0];
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        const auto act = static_cast<std::size_t>(c.act);
+        const auto fault = static_cast<std::size_t>(c.fault);
+        SCOPED_TRACE(std::string(c.plan ? "plan: " : "home: ") + acts[act] + ", " + faults[fault]);
+        if (c.plan) {
+            panel().switchPanelView("plan", Value::dictionary({ { sym("day"), "today" } }));
+            loop_.advance(std::chrono::milliseconds(10));
+            layOut();
+        }
+        QWTaskListView& shown = c.plan ? *plan().floatLayout()->taskList() : list();
+        ASSERT_EQ(shown.taskViews().size(), 3u);
         std::optional<qw::model::Database> other;
-        if (c.held) {
+        if (c.fault == Fault::held) {
             other.emplace(adapter_->db_path());
             other->exec("BEGIN EXCLUSIVE;");
         } else {
-            adapter_->db().exec("CREATE TRIGGER refuse BEFORE UPDATE ON tasks BEGIN SELECT RAISE(ABORT, 'no'); END");
+            // Every write of a task takes a megabyte more than the database may grow by.
+            const std::string body = c.fault == Fault::full ? "INSERT INTO filler VALUES (zeroblob(1000000))" : "SELECT RAISE(ABORT, 'no')";
+            adapter_->db().exec("CREATE TRIGGER refuse_update BEFORE UPDATE ON tasks BEGIN " + body + "; END");
+            adapter_->db().exec("CREATE TRIGGER refuse_delete BEFORE DELETE ON tasks BEGIN " + body + "; END");
+            adapter_->db().exec("PRAGMA max_page_count = " + pages);
         }
-        auto row = list().taskViews()[0];
-        if (c.toggle) {
-            click(*row->statusButton());
+        const auto& rows = shown.taskViews();
+        EXPECT_NO_THROW({
+            switch (c.act) {
+            case Act::tick: click(*rows[0]->statusButton()); break;
+            case Act::untick: click(*rows[2]->statusButton()); break;
+            case Act::move: {
+                auto row = rows[0];
+                const auto& last = *rows[1];
+                mouse(Event::Type::LeftMouseDown, *row, { 300, row->bounds().midY() });
+                const qw::platform::Point below = last.convertPointToView({ 300, 0.25 * last.bounds().height() }, row.get());
+                mouse(Event::Type::LeftMouseDragged, *row, below);
+                mouse(Event::Type::LeftMouseUp, *row, below);
+                break;
+            }
+            case Act::remove: click(*rows[1]->deleteButton()); break;
+            }
+            layOut();
+        });
+        std::vector<std::string> listed;
+        for (const auto& view : shown.taskViews())
+            listed.push_back(view->taskName()->string() + ":" + view->statusButton()->status());
+        EXPECT_EQ(listed, (std::vector<std::string> { "A:not-done", "B:not-done", "C:done" }));
+        const std::string said = "The change could not be saved: " + std::string(whys[fault]) + ". The list shows what is stored.";
+        if (other) {
+            other->exec("ROLLBACK;");
         } else {
-            const auto& last = *list().taskViews()[1];
-            mouse(Event::Type::LeftMouseDown, *row, { 8, row->bounds().midY() });
-            const qw::platform::Point below = last.convertPointToView({ 8, -2 * last.bounds().height() }, row.get());
-            mouse(Event::Type::LeftMouseDragged, *row, below);
-            mouse(Event::Type::LeftMouseUp, *row, below);
+            adapter_->db().exec("DROP TRIGGER refuse_update");
+            adapter_->db().exec("DROP TRIGGER refuse_delete");
+            adapter_->db().exec("PRAGMA max_page_count = 1073741823");
+        }
+        EXPECT_EQ(dayRows(today), (std::vector<std::string> { "A:0:not-done", "B:1:not-done", "C:2:done" }));
+        if (c.plan) {
+            EXPECT_EQ(plan().titleText(), said);
+            panel().switchPanelView("home");
+            layOut();
+        } else {
+            EXPECT_EQ(title->string(), said);
+            EXPECT_TRUE(home().picker()->isHidden());
+            loop_.advance(std::chrono::milliseconds(qw::app::HomeController::messageMilliseconds));
+            EXPECT_EQ(title->string(), heading);
+            EXPECT_FALSE(home().picker()->isHidden());
+        }
+    }
+}
+
+// A long list keeps its place through what reloads it: a tick, an untick, a drop, a
+// delete, an edit, a save in the plan form, a change the store refuses. Clamped when the
+// list got shorter; a task that moved out of sight is scrolled to, as little as shows it
+// whole. Another day, or home shown anew, starts at the top. On home's list (rows 50
+// high, 275 shown) and the plan screen's small one (rows 40 high, 180 shown).
+TEST_F(TaskListTest, AReloadKeepsThePlaceScrolledToAndAMovedTaskInView)
+{
+    enum class Act { tick, drop, remove, edit, editAndSave, saveNew, refusedTick, refusedDelete, refusedDrop, showAgain, otherDay };
+    struct Case {
+        const char* name;
+        bool plan;
+        const char* day;  // the day whose list is shown
+        const char* statuses;  // one letter per task from the top: o open, d done
+        int scrolledRows;  // turned by the wheel from the top; -1 to the end
+        Act act;
+        std::size_t row;  // the row acted on
+        std::size_t to;  // where a drop goes
+        double fromTop;  // the distance scrolled from the top afterwards, in points
+        const char* inView;  // a task whose row is whole in view afterwards
+    };
+    const char* yesterday = "2026-12-12";
+    const char* tomorrow = "2026-12-14";
+    const std::string open11(11, 'o');
+    const char* o11 = open11.c_str();
+    const std::vector<Case> cases {
+        { "home: a tick at the end", false, today, o11, -1, Act::tick, 10, 0, 275, "T10" },
+        { "home: an untick at the end", false, today, "oooooooooddd", -1, Act::tick, 11, 0, 325, "T11" },
+        { "home: an untick in the middle moves the task within sight", false, today, "ooooodddddd", 2, Act::tick, 7, 0, 100, "T7" },
+        { "home: a tick at the top moves the task to the end, and the list after it", false, today, o11, 0, Act::tick, 0, 0, 275,
+            "T0" },
+        { "home: a tick in the middle, the task to the end", false, today, "ooooodddddd", 2, Act::tick, 4, 0, 275, "T4" },
+        { "home: a drop at the end", false, today, o11, -1, Act::drop, 10, 7, 275, "T10" },
+        { "home: a drop to the top of a scrolled list shows the task there", false, today, o11, -1, Act::drop, 9, 0, 0, "T9" },
+        { "home: yesterday's list, a tick at the end", false, yesterday, o11, -1, Act::tick, 9, 0, 275, "T9" },
+        { "home: a tick the store refuses, at the end", false, today, o11, -1, Act::refusedTick, 10, 0, 275, "T10" },
+        { "home: a drop the store refuses, at the end", false, today, o11, -1, Act::refusedDrop, 10, 7, 275, "T10" },
+        { "home: shown anew, at the top", false, today, o11, -1, Act::showAgain, 0, 0, 0, "T0" },
+        { "home: another day, at the top", false, today, o11, -1, Act::otherDay, 0, 0, 0, "Y0" },
+        { "plan: a tick at the end", true, today, o11, -1, Act::tick, 10, 0, 260, "T10" },
+        { "plan: a drop at the end", true, today, o11, -1, Act::drop, 10, 8, 260, "T10" },
+        { "plan: a delete at the end, clamped to the shorter list", true, today, o11, -1, Act::remove, 10, 0, 220, "T9" },
+        { "plan: a delete in the middle", true, today, o11, 2, Act::remove, 9, 0, 80, "T2" },
+        { "plan: an edit at the end", true, today, o11, -1, Act::edit, 9, 0, 260, "T9" },
+        { "plan: an edit saved at the end", true, today, o11, -1, Act::editAndSave, 9, 0, 260, "T9 edited" },
+        { "plan: a new task saved in the form", true, today, o11, 2, Act::saveNew, 0, 0, 80, "T2" },
+        { "plan: tomorrow's list, a tick at the end", true, tomorrow, o11, -1, Act::tick, 10, 0, 260, "T10" },
+        { "plan: a delete the store refuses, at the end", true, today, o11, -1, Act::refusedDelete, 10, 0, 260, "T10" },
+    };
+    start();
+    adapter_->set_busy_timeout(std::chrono::milliseconds(20));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Value all = qw::app::Task::model().all();
+        for (const Value& t : all.asList())
+            t.as<qw::model::Record>().delete_record();
+        const std::string statuses = c.statuses;
+        for (std::size_t i = 0; i < statuses.size(); ++i)
+            addTask(c.day, "T" + std::to_string(i), statuses[i] == 'd' ? "done" : "not-done");
+        addTask(yesterday == std::string(c.day) ? today : yesterday, "Y0");
+        if (c.plan) {
+            panel().switchPanelView("plan", Value::dictionary({ { sym("day"), c.day == std::string(tomorrow) ? "tomorrow" : "today" } }));
+            loop_.advance(std::chrono::milliseconds(10));
+        } else {
+            panel().switchPanelView("home");
+            if (c.day != std::string(today))
+                home().picker()->setDateValue(qw::app::Op::previousDay(qw::runtime::Time::now()));
         }
         layOut();
-        std::vector<std::string> shown;
-        for (const auto& view : list().taskViews())
-            shown.push_back(view->taskName()->string() + ":" + view->statusButton()->status());
-        EXPECT_EQ(shown, (std::vector<std::string> { "A:not-done", "B:not-done" }));
-        EXPECT_EQ(title->string(), "The change could not be saved: " + std::string(c.why) + ". The list shows what is stored.");
-        EXPECT_TRUE(home().picker()->isHidden());
+        QWTaskListView& shown = c.plan ? *plan().floatLayout()->taskList() : list();
+        ASSERT_EQ(shown.activeDate(), std::optional<std::string>(c.day));
+        ASSERT_EQ(shown.taskViews().size(), statuses.size());
+        auto fromTop = [&] { return shown.contentView()->frame().maxY() - shown.scrollView()->documentVisibleRect().maxY(); };
+        {
+            const auto& top = *shown.taskViews()[0];
+            const double rows = c.scrolledRows < 0 ? 100 : c.scrolledRows;
+            const qw::platform::Point at = top.convertPointToView({ 300, top.bounds().height() - 5 }, nullptr);
+            top.window()->sendEvent(Event::scroll(at, 0, -rows * top.bounds().height()));
+            ASSERT_EQ(fromTop(), c.scrolledRows < 0 ? shown.totalHeight() - shown.getHeight() : rows * top.bounds().height());
+        }
+        std::optional<qw::model::Database> other;
+        if (c.act == Act::refusedTick || c.act == Act::refusedDelete || c.act == Act::refusedDrop) {
+            other.emplace(adapter_->db_path());
+            other->exec("BEGIN EXCLUSIVE;");
+        }
+        auto row = shown.taskViews()[c.row];
+        switch (c.act) {
+        case Act::tick:
+        case Act::refusedTick: click(*row->statusButton()); break;
+        case Act::drop:
+        case Act::refusedDrop: {
+            const auto& over = *shown.taskViews()[c.to];
+            mouse(Event::Type::LeftMouseDown, *row, { 300, row->bounds().midY() });
+            const qw::platform::Point at = over.convertPointToView({ 300, over.bounds().height() * 0.5 }, row.get());
+            mouse(Event::Type::LeftMouseDragged, *row, at);
+            mouse(Event::Type::LeftMouseUp, *row, at);
+            break;
+        }
+        case Act::remove:
+        case Act::refusedDelete: click(*row->deleteButton()); break;
+        case Act::edit: click(*row->editButton()); break;
+        case Act::editAndSave:
+            click(*row->editButton());
+            typeInto("task_inp", " edited\r");
+            break;
+        case Act::saveNew: typeInto("task_inp", "New one\r"); break;
+        case Act::showAgain:
+            panel().switchPanelView("plan", Value::dictionary({ { sym("day"), "today" } }));
+            loop_.advance(std::chrono::milliseconds(10));
+            panel().switchPanelView("home");
+            break;
+        case Act::otherDay: home().picker()->setDateValue(qw::app::Op::previousDay(qw::runtime::Time::now())); break;
+        }
+        layOut();
         if (other)
             other->exec("ROLLBACK;");
-        else
-            adapter_->db().exec("DROP TRIGGER refuse");
-        EXPECT_EQ(dayRows(today), (std::vector<std::string> { "A:0:not-done", "B:1:not-done" }));
+        EXPECT_EQ(panel().activeViewName(), c.plan ? "plan" : "home");
+        EXPECT_EQ(fromTop(), c.fromTop);
+        const Rect visible = shown.scrollView()->documentVisibleRect();
+        const auto& rows = shown.taskViews();
+        const auto found = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r->taskName()->string() == c.inView; });
+        ASSERT_NE(found, rows.end()) << "no row of " << c.inView;
+        EXPECT_TRUE(visible.minY() <= (*found)->frame().minY() && (*found)->frame().maxY() <= visible.maxY())
+            << c.inView << " out of sight: " << (*found)->frame().minY() << "…" << (*found)->frame().maxY() << " of "
+            << visible.minY() << "…" << visible.maxY();
         loop_.advance(std::chrono::milliseconds(qw::app::HomeController::messageMilliseconds));
-        EXPECT_EQ(title->string(), heading);
-        EXPECT_FALSE(home().picker()->isHidden());
+    }
+}
+
+// Two clicks on one spot of a list scrolled to its end tick, then untick, the task that
+// was under the pointer both times: the first click's reload leaves the same task there.
+TEST_F(TaskListTest, TwoClicksOnOneSpotOfAScrolledListTickAndUntickTheSameTask)
+{
+    for (int i = 0; i < 11; ++i)
+        addTask(today, "T" + std::to_string(i));
+    for (bool plan : { false, true }) {
+        SCOPED_TRACE(plan ? "plan" : "home");
+        if (!plan) {
+            showHome();
+        } else {
+            panel().switchPanelView("plan", Value::dictionary({ { sym("day"), "today" } }));
+            loop_.advance(std::chrono::milliseconds(10));
+            layOut();
+        }
+        QWTaskListView& shown = plan ? *this->plan().floatLayout()->taskList() : list();
+        ASSERT_EQ(shown.taskViews().size(), 11u);
+        auto* window = shown.window();
+        {
+            const auto& top = *shown.taskViews()[0];
+            window->sendEvent(Event::scroll(top.convertPointToView({ 300, top.bounds().midY() }, nullptr), 0, -10000));
+        }
+        const auto& circle = *shown.taskViews()[10]->statusButton();
+        const qw::platform::Point spot = circle.convertPointToView({ circle.bounds().midX(), circle.bounds().midY() }, nullptr);
+        auto clickSpot = [&] {
+            window->sendEvent(Event::mouse(Event::Type::LeftMouseDown, spot));
+            window->sendEvent(Event::mouse(Event::Type::LeftMouseUp, spot));
+            layOut();
+        };
+        std::vector<std::string> open(11);
+        for (int i = 0; i < 11; ++i)
+            open[static_cast<std::size_t>(i)] = "T" + std::to_string(i) + ":" + std::to_string(i) + ":not-done";
+        std::vector<std::string> ticked = open;
+        ticked[10] = "T10:10:done";
+        clickSpot();
+        EXPECT_EQ(dayRows(today), ticked);
+        clickSpot();
+        EXPECT_EQ(dayRows(today), open) << "the second click ticked another task";
     }
 }

@@ -1,0 +1,349 @@
+#include <gtest/gtest.h>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ProgramAtNoon.h"
+#include "app/day/Task.h"
+#include "lib/model/DBHAdapter.h"
+#include "model/ScopedEnvironment.h"
+#include "runtime/Value.h"
+
+using namespace std::chrono_literals;
+using qw::runtime::Value;
+
+namespace {
+
+// Today's list on home and in the plan screen's box, in the real program at noon
+// (ProgramAtNoon.h), with tasks stored through the record types before the launch. Home
+// on 1440 × 900 shows 275 points of its rows (50 high), the plan screen's box 180 (rows
+// 40 high); a notch of the wheel scrolls 40. Pictures are kept as tasklists-NN-….png.
+class TaskListsEndToEnd : public ProgramAtNoon {
+protected:
+    static constexpr double left = (screenWidth - 600) / 2.0 + 4;  // home's rows start here
+    static constexpr double smallLeft = 431;  // the plan screen's box's rows
+
+    void TearDown() override
+    {
+        releaseDatabase();
+        ProgramAtNoon::TearDown();
+    }
+
+    void store(const std::vector<std::pair<std::string, const char*>>& tasks)
+    {
+        ScopedEnvironment data("XDG_DATA_HOME", (home_.path() / "data").string());
+        auto adapter = qw::model::DBHAdapter::create("/Quindleway/quindle_way.db",
+            Value::dictionary({ { Value::symbol("logger"), false }, { Value::symbol("ns_log"), false } }));
+        qw::app::Task::model().create_table();
+        for (const auto& [text, status] : tasks) {
+            auto task = qw::app::Task::make(Value::dictionary({ { Value::symbol("task"), Value(text) },
+                { Value::symbol("day"), Value(today_) }, { Value::symbol("status"), Value(status) } }));
+            ASSERT_TRUE(task.saveAt(100));
+        }
+    }
+
+    // "text:status" of today's tasks in stored order.
+    std::vector<std::string> rows() const
+    {
+        return query("SELECT task || ':' || status FROM tasks WHERE day = '" + today_ + "' ORDER BY ordr");
+    }
+    bool rowsBecome(const std::vector<std::string>& expected) const
+    {
+        return eventually([&] { return rows() == expected; });
+    }
+
+    void keep(const ScreenCapture& shot, const std::string& name)
+    {
+        char number[8];
+        std::snprintf(number, sizeof number, "%02d", ++shots_);
+        keepScreen(shot, "tasklists-" + std::string(number) + "-" + name);
+    }
+
+    // The top of the first row of a list: the first row below `from` that has the first
+    // row's fill at x 800.
+    static double firstRowTop(const ScreenCapture& shot, int from)
+    {
+        int y = from;
+        while (y < shot.height - 1 && shot.at(800, y) != 0xf2f4ee)
+            ++y;
+        return y;
+    }
+
+    // Launches and waits for home with its list `height` high (136 around it).
+    double launchToHome(double listHeight)
+    {
+        launch();
+        const std::string id = overlayWindow(pid_);
+        EXPECT_FALSE(id.empty()) << "no window of the screen's size";
+        EXPECT_TRUE(eventually([&] { return takesKeys(id); }));
+        EXPECT_TRUE(panelIs(listHeight + 136));
+        homeTop_ = panelTopFor(listHeight + 136);
+        return firstRowTop(stillScreen(), static_cast<int>(homeTop_ + 60));
+    }
+
+    // From home, through the menu button (22 × 22, 31 below the panel's top, 28 inside
+    // its right edge) and the sidebar's "Plan Today" (its second button, 280 × 55 at the
+    // right, 103 below its top): the plan screen. Answers the top of its list's first row.
+    double toPlanToday()
+    {
+        const ScreenCapture sidebar = afterChange([&] { click(420 + 600 - 28 - 11, homeTop_ + 31 + 11); });
+        const int sidebarTop = boxTop(sidebar) - 4;
+        click(420 + 600 - 4 - 140, sidebarTop + 4 + 103 + 27);
+        EXPECT_TRUE(panelIs(290));
+        return firstRowTop(stillScreen(), static_cast<int>(panelTopFor(290) + 290));
+    }
+
+    // Notches of the wheel down over a list, then the screen once still.
+    static ScreenCapture wheelDown(double x, double y, int notches)
+    {
+        moveMouse(x, y);
+        for (int i = 0; i < notches; ++i)
+            EXPECT_EQ(runCommand({ "xdotool", "click", "5" }), 0);
+        return stillScreen();
+    }
+
+    // Another program (the sqlite3 shell) holds a write transaction on the database
+    // until it is ended.
+    void holdDatabase()
+    {
+        int in[2];
+        ASSERT_EQ(pipe(in), 0);
+        holder_ = fork();
+        if (holder_ == 0) {
+            dup2(in[0], STDIN_FILENO);
+            close(in[1]);
+            execlp("sqlite3", "sqlite3", database_.c_str(), nullptr);
+            _exit(127);
+        }
+        close(in[0]);
+        const std::string sql = ".timeout 5000\nBEGIN EXCLUSIVE; INSERT INTO tasks (task, day) VALUES ('held', '1999-01-01');\n";
+        ASSERT_EQ(write(in[1], sql.data(), sql.size()), static_cast<ssize_t>(sql.size()));
+        holderInput_ = in[1];
+        ASSERT_TRUE(eventually([&] { return runCommand({ "sqlite3", database_.string(), "BEGIN IMMEDIATE; ROLLBACK;" }) != 0; }))
+            << "the sqlite3 shell did not take the database";
+    }
+    void releaseDatabase()
+    {
+        if (holderInput_ >= 0) {
+            const std::string sql = "ROLLBACK;\n";
+            (void)!write(holderInput_, sql.data(), sql.size());
+            close(holderInput_);
+            holderInput_ = -1;
+        }
+        if (holder_ > 0)
+            endProcess(holder_);
+        holder_ = -1;
+    }
+
+    // Red ink (the failure texts' colour; titles are a pale green) in a band of the panel.
+    static int redInk(const ScreenCapture& shot, double top, double height)
+    {
+        int n = 0;
+        for (int y = static_cast<int>(top); y < static_cast<int>(top + height); ++y)
+            for (int x = 424; x < 424 + 592; ++x)
+                n += shot.red(x, y) > shot.green(x, y) + 60 && shot.red(x, y) > shot.blue(x, y) + 60;
+        return n;
+    }
+
+    // How many times the log says a change of a task was not stored.
+    std::size_t refusals() const
+    {
+        const std::string log = programLog(home_.path());
+        std::size_t n = 0;
+        for (auto at = log.find("A task could not be changed"); at != std::string::npos; at = log.find("A task could not be changed", at + 1))
+            ++n;
+        return n;
+    }
+
+    // Ticks, unticks, drags and deletes on home's list and the plan screen's while saves
+    // fail (`fail` makes them fail): each is said in red in the title's place, the
+    // database and the lists keep what is stored, and none raises to the window's event
+    // handler.
+    void changesThatCannotBeStored(const std::string& name, const std::function<void()>& fail)
+    {
+        store({ { "Alpha", "not-done" }, { "Bravo", "not-done" }, { "Charlie", "done" } });
+        const std::vector<std::string> stored { "Alpha:not-done", "Bravo:not-done", "Charlie:done" };
+        const double first = launchToHome(150);
+        fail();
+        if (HasFatalFailure())
+            return;
+        // Home's title 18 to 72 below its view; the view 4 inside the panel.
+        const double homeTitle = homeTop_ + 4;
+        std::size_t said = refusals();
+        auto refused = [&](const std::string& what, double titleTop, double titleHeight, const std::function<void()>& act) {
+            SCOPED_TRACE(what);
+            act();
+            EXPECT_TRUE(eventually([&] { return refusals() == said + 1; })) << "the refusal was not logged";
+            said = refusals();
+            ScreenCapture shot;
+            EXPECT_TRUE(eventually([&] {
+                shot = stillScreen();
+                return redInk(shot, titleTop, titleHeight) > 200;
+            })) << "no red text in the title's place";
+            keep(shot, name + "-" + what);
+            EXPECT_EQ(rows(), stored);
+        };
+        auto quiet = [&] {
+            // Home's message goes after 8 seconds: then the next one shows on its own.
+            EXPECT_TRUE(eventually([&] { return redInk(XSession::shared().capture(), homeTitle, 68) == 0; }));
+        };
+        // Home's circles: 18 to 48 across and 9 to 39 down their rows.
+        refused("home-tick", homeTitle, 68, [&] { click(left + 33, first + 24); });
+        quiet();
+        refused("home-untick", homeTitle, 68, [&] { click(left + 33, first + 100 + 24); });
+        quiet();
+        refused("home-drag", homeTitle, 68, [&] {
+            moveMouse(700, first + 25);
+            pressButton();
+            for (double y = first + 35; y <= first + 85; y += 10)
+                moveMouse(700, y);
+            releaseButton();
+        });
+        quiet();
+        const double small = toPlanToday();
+        const double planTitle = panelTopFor(290) + 4;
+        // The small rows' circles 5 to 29 across, 6 to 30 down; "Delete" 510 to 570
+        // across, 1 to 29 down.
+        refused("plan-tick", planTitle, 66, [&] { click(smallLeft + 17, small + 18); });
+        refused("plan-untick", planTitle, 66, [&] { click(smallLeft + 17, small + 80 + 18); });
+        refused("plan-drag", planTitle, 66, [&] {
+            moveMouse(700, small + 60);
+            pressButton();
+            for (double y = small + 50; y >= small + 10; y -= 10)
+                moveMouse(700, y);
+            releaseButton();
+        });
+        refused("plan-delete", planTitle, 66, [&] { click(smallLeft + 540, small + 15); });
+        const std::string log = programLog(home_.path());
+        EXPECT_EQ(log.find("Exception in window event"), std::string::npos) << log;
+    }
+
+    double homeTop_ = 0;
+    pid_t holder_ = -1;
+    int holderInput_ = -1;
+    int shots_ = 0;
+};
+
+} // namespace
+
+// Eleven tasks, home's list scrolled to its end with the wheel: a tick of the last task
+// keeps the list where it was, so that a second click on the same spot unticks that very
+// task and a click on the circle above ticks the task shown there. The plan screen's list
+// keeps its place through a tick, a drop, an edit and a delete.
+TEST_F(TaskListsEndToEnd, ALongListKeepsItsPlaceAndTheNextClickLandsOnTheTaskShown)
+{
+    std::vector<std::pair<std::string, const char*>> tasks;
+    std::vector<std::string> order;
+    for (int i = 1; i <= 11; ++i) {
+        tasks.push_back({ "Task " + std::to_string(i), "not-done" });
+        order.push_back("Task " + std::to_string(i) + ":not-done");
+    }
+    store(tasks);
+    const double first = launchToHome(275);
+    keep(stillScreen(), "home-at-the-top");
+    // Seven notches scroll 280, as far as 275 goes: the last row is the lowest 50.
+    const ScreenCapture end = wheelDown(700, first + 100, 7);
+    keep(end, "home-scrolled-to-the-end");
+    const double last = first + 225;
+    // What shows of the rows above the last one stays as it was through each click (left
+    // of the timer icon that shows on the row under the pointer).
+    const ScreenArea above { static_cast<int>(left), static_cast<int>(first), 500, 220 };
+    const double circle = left + 33;
+    moveMouse(circle, last + 24);
+    ScreenCapture shot = afterChange([] { click(); });
+    keep(shot, "home-ticked-the-last");
+    order[10] = "Task 11:done";
+    EXPECT_TRUE(rowsBecome(order)) << ::testing::PrintToString(rows());
+    EXPECT_TRUE(sameIn(end, shot, above)) << "the list moved";
+    // The same spot again: the same task, unticked.
+    shot = afterChange([] { click(); });
+    keep(shot, "home-clicked-again");
+    order[10] = "Task 11:not-done";
+    EXPECT_TRUE(rowsBecome(order)) << "the second click ticked another task: " << ::testing::PrintToString(rows());
+    EXPECT_TRUE(sameIn(end, shot, above)) << "the list moved";
+    // The circle above: "Task 10", done and moved to the end, which is in view.
+    shot = afterChange([&] { click(circle, last - 50 + 24); });
+    keep(shot, "home-ticked-the-one-above");
+    order.erase(order.begin() + 9);
+    order.push_back("Task 10:done");
+    EXPECT_TRUE(rowsBecome(order)) << ::testing::PrintToString(rows());
+    EXPECT_TRUE(sameIn(end, shot, { static_cast<int>(left), static_cast<int>(first), 500, 170 })) << "the list moved";
+
+    // The plan screen's box: eleven rows of 40, 180 shown; seven notches reach its end (260).
+    const double small = toPlanToday();
+    const ScreenCapture planEnd = wheelDown(700, small + 60, 7);
+    keep(planEnd, "plan-scrolled-to-the-end");
+    // Rows 6.5 to 11 show: row n's top is at small + 40 n − 260.
+    auto rowTop = [&](int n) { return small + 40 * n - 260; };
+    // A tick of "Task 11" (row 9): done, to the end; the rows above it stay.
+    shot = afterChange([&] { click(smallLeft + 17, rowTop(9) + 18); });
+    keep(shot, "plan-ticked");
+    order = { "Task 1:not-done", "Task 2:not-done", "Task 3:not-done", "Task 4:not-done", "Task 5:not-done", "Task 6:not-done",
+        "Task 7:not-done", "Task 8:not-done", "Task 9:not-done", "Task 10:done", "Task 11:done" };
+    EXPECT_TRUE(rowsBecome(order)) << ::testing::PrintToString(rows());
+    EXPECT_TRUE(sameIn(planEnd, shot, { static_cast<int>(smallLeft), static_cast<int>(small), 590, 95 })) << "the list moved";
+    // "Task 9" (row 8) dropped in the upper half of row 7: it lands there, in view, and
+    // what shows above row 7 stays.
+    const ScreenCapture beforeDrop = shot;
+    moveMouse(700, rowTop(8) + 20);
+    pressButton();
+    for (double y = rowTop(8) + 10; y > rowTop(7) + 10; y -= 10)
+        moveMouse(700, y);
+    moveMouse(700, rowTop(7) + 10);
+    shot = afterChange([] { releaseButton(); });
+    keep(shot, "plan-dropped");
+    order = { "Task 1:not-done", "Task 2:not-done", "Task 3:not-done", "Task 4:not-done", "Task 5:not-done", "Task 6:not-done",
+        "Task 7:not-done", "Task 9:not-done", "Task 8:not-done", "Task 10:done", "Task 11:done" };
+    EXPECT_TRUE(rowsBecome(order)) << ::testing::PrintToString(rows());
+    EXPECT_TRUE(sameIn(beforeDrop, shot, { static_cast<int>(smallLeft), static_cast<int>(small), 590, 18 })) << "the list moved";
+    // "Edit" on row 8 ("Task 8", 445 to 505 across): the form takes it, the list stays.
+    const ScreenCapture beforeEdit = stillScreen();
+    click(smallLeft + 475, rowTop(8) + 15);
+    shot = stillScreen();
+    keep(shot, "plan-edit");
+    EXPECT_TRUE(sameIn(beforeEdit, shot, { static_cast<int>(smallLeft), static_cast<int>(small), 590, 180 })) << "the list moved";
+    // Saved with Return: the list is loaded again where it was.
+    typeText(" first", 20ms);
+    shot = afterChange([] { pressKeys("Return"); }, { static_cast<int>(smallLeft), static_cast<int>(small), 590, 180 });
+    keep(shot, "plan-edit-saved");
+    order[8] = "Task 8 first:not-done";
+    EXPECT_TRUE(rowsBecome(order)) << ::testing::PrintToString(rows());
+    EXPECT_TRUE(sameIn(beforeEdit, shot, { static_cast<int>(smallLeft), static_cast<int>(small), 590, 58 })) << "the list moved";
+    // "Delete" on the last row ("Task 11"): ten rows, the end now 220 down; the rows
+    // that showed above the deleted one now end at the list's bottom.
+    shot = afterChange([&] { click(smallLeft + 540, rowTop(10) + 15); });
+    keep(shot, "plan-deleted-the-last");
+    order.pop_back();
+    EXPECT_TRUE(rowsBecome(order)) << ::testing::PrintToString(rows());
+    const std::string log = programLog(home_.path());
+    EXPECT_EQ(log.find("Exception in window event"), std::string::npos) << log;
+}
+
+TEST_F(TaskListsEndToEnd, ChangesUnderADatabaseHeldByAnotherProgramAreSaidAndNeverRaise)
+{
+    changesThatCannotBeStored("held", [&] { holdDatabase(); });
+}
+
+TEST_F(TaskListsEndToEnd, ChangesOnAFullDiskAreSaidAndNeverRaise)
+{
+    const std::filesystem::path folder = database_.parent_path();
+    std::filesystem::create_directories(folder);
+    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+        || mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "no mount namespace of the test's own";
+    changesThatCannotBeStored("full", [&] {
+        std::system(("dd if=/dev/zero of=" + (folder / "fill").string() + " bs=4k 2>/dev/null").c_str());
+        std::system(("dd if=/dev/zero of=" + (folder / "fill-rest").string() + " bs=1 2>/dev/null").c_str());
+    });
+}
