@@ -1136,3 +1136,189 @@ TEST_F(SettingsSavesEndToEnd, TheWalkthroughSaysWhatItCouldNotStoreAndItsEndWait
     EXPECT_EQ(settings.asDictionary().fetch("dayend_hour"), Value(11));
     expectNoExceptionLogged();
 }
+
+namespace {
+
+// Every write of the session screens while the database cannot take it (another program
+// holds it, or the disk is full): typing a duration writes nothing; a choice, a start, a
+// task marked done, a session's end and its rating that are not stored are each said in
+// red on the title line of the screen where the person acted; none reaches the window's
+// event handler as an exception, and what waits is stored once the database takes writes
+// again. Pictures are kept as saves-NN-session-<fault>-….png.
+class SessionSavesEndToEnd : public SavesEndToEnd {
+protected:
+    // The left of a screen's view in the panel.
+    static constexpr double viewLeft = (screenWidth - 600) / 2.0 + 4;
+
+    // No red ink reaches the sidebar's button (22 wide, 546 into the view, 27 down) or the
+    // 4 columns before it.
+    static void clearOfTheSidebarButton(double view)
+    {
+        const ScreenCapture shot = stillScreen();
+        int red = 0;
+        for (int y = static_cast<int>(view + 18); y < static_cast<int>(view + 70); ++y)
+            for (int x = static_cast<int>(viewLeft + 542); x < static_cast<int>(viewLeft + 570); ++x)
+                red += shot.red(x, y) > shot.green(x, y) + 60 && shot.red(x, y) > shot.blue(x, y) + 60;
+        EXPECT_EQ(red, 0) << "the failure text runs under the sidebar's button";
+    }
+
+    void drive(const std::string& fault, const std::function<void()>& breakStore, const std::function<void()>& mendStore)
+    {
+        launchToPlan();
+        click(fieldX, field(0));
+        typeText("Write the report", 20ms);
+        pressKeys("Return");
+        ASSERT_TRUE(within(5s, [&] { return today().size() == 1; })) << ::testing::PrintToString(today());
+        pressKeys("Escape");
+        ASSERT_TRUE(panelIs(186));
+        // The start form, from the row's timer button (shown while the row is pointed at).
+        const double home = panelTopFor(186) + 4;
+        moveMouse(viewLeft + 300, home + 2 + 72 + 25);
+        stillScreen();
+        afterChange([&] { click(viewLeft + 550 + 11, home + 2 + 81 + 12.5); });
+        ASSERT_TRUE(panelIs(360));
+        const double view = panelTopFor(360) + 4;
+        const double footer = view + 352 - 27.5;
+        breakStore();
+        // A duration typed, then "10 Minutes Before" chosen from "Notify Before End".
+        click(viewLeft + 50, view + 144 + 35 + 13);
+        pressKeys("ctrl+a");
+        typeText("30", 20ms);
+        afterChange([&] { click(viewLeft + 205 + 75, view + 222 + 18 + 27); });
+        pressKeys("Down");
+        afterChange([] { pressKeys("Return"); });
+        expectRedTitleAbove("session-" + fault + "-setting", view, 70, 352);
+        afterChange([&] { click(viewLeft + 300, footer); });
+        expectRedTitleAbove("session-" + fault + "-start", view, 70, 352);
+        EXPECT_EQ(query("SELECT count(*) FROM work_sessions"), (std::vector<std::string> { "0" }));
+        mendStore();
+        EXPECT_TRUE(within(5s, [&] {
+            return query("SELECT val FROM key_vals WHERE key = 'work_sesh_settings'")
+                == std::vector<std::string> { R"({"notify":10,"block":1,"sound":"ding","duration":25})" };
+        })) << ::testing::PrintToString(query("SELECT val FROM key_vals"));
+
+        // Started: the duration typed is stored with it.
+        afterChange([&] { click(viewLeft + 300, footer); });
+        EXPECT_TRUE(within(5s, [&] {
+            return query("SELECT timer_duration || ':' || notify || ':' || status FROM work_sessions") == std::vector<std::string> { "30:10:active" };
+        }));
+        keep("session-" + fault + "-running");
+        breakStore();
+        // Task Complete! (the third of three footer buttons): the session goes on.
+        afterChange([&] { click(viewLeft + 500, footer); });
+        expectRedTitleAbove("session-" + fault + "-task-complete", view, 70, 352);
+        // Stop Early (the second): the finished screen says the end waits.
+        afterChange([&] { click(viewLeft + 300, footer); });
+        expectRedTitleAbove("session-" + fault + "-stopped", view, 70, 352);
+        clearOfTheSidebarButton(view);
+        // Rated three quarters along the bar (30 from the task box's left, 510 wide), then
+        // Back to Tasks (the first of two): said once, then home.
+        click(viewLeft + 30 + 383, view + 70 + 125 + 39);
+        afterChange([&] { click(viewLeft + 150, footer); });
+        expectRedTitleAbove("session-" + fault + "-rating", view, 70, 352);
+        clearOfTheSidebarButton(view);
+        afterChange([&] { click(viewLeft + 150, footer); });
+        EXPECT_TRUE(panelIs(186));
+        keep("session-" + fault + "-home");
+        EXPECT_EQ(query("SELECT status || ':' || ifnull(rating, '-') FROM work_sessions"), (std::vector<std::string> { "active:-" }));
+        mendStore();
+        EXPECT_TRUE(within(5s, [&] {
+            return query("SELECT status || ':' || ifnull(rating, '-') FROM work_sessions") == std::vector<std::string> { "quit:75" };
+        })) << ::testing::PrintToString(query("SELECT status || ':' || ifnull(rating, '-') FROM work_sessions"));
+        EXPECT_EQ(query("SELECT status FROM tasks"), (std::vector<std::string> { "not-done" }));
+        const std::string log = programLog(home_.path());
+        EXPECT_EQ(log.find("Exception in window event"), std::string::npos) << log;
+        EXPECT_NE(log.find("Stored the work-session settings or an ended session again"), std::string::npos) << log;
+    }
+};
+
+} // namespace
+
+TEST_F(SessionSavesEndToEnd, UnderADatabaseHeldByAnotherProgram)
+{
+    drive("held", [&] { holdDatabase(); }, [&] { releaseDatabase(); });
+}
+
+TEST_F(SessionSavesEndToEnd, OnAFullDisk)
+{
+    const std::filesystem::path folder = database_.parent_path();
+    std::filesystem::create_directories(folder);
+    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+        || mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "no mount namespace of the test's own";
+    drive("full",
+        [&] {
+            std::system(("dd if=/dev/zero of=" + (folder / "fill").string() + " bs=4k 2>/dev/null").c_str());
+            std::system(("dd if=/dev/zero of=" + (folder / "fill-rest").string() + " bs=1 2>/dev/null").c_str());
+        },
+        [&] {
+            std::filesystem::remove(folder / "fill");
+            std::filesystem::remove(folder / "fill-rest");
+        });
+}
+
+// A duration the form refuses ("0", one too long) is not remembered: the next opening of
+// the form, and the form after a restart, show the duration of the last session started
+// (the default 25 before any); a duration that starts a session is remembered.
+TEST_F(SessionSavesEndToEnd, ARefusedDurationIsNotRemembered)
+{
+    launchToPlan();
+    click(fieldX, field(0));
+    typeText("Write the report", 20ms);
+    pressKeys("Return");
+    ASSERT_TRUE(within(5s, [&] { return today().size() == 1; })) << ::testing::PrintToString(today());
+    pressKeys("Escape");
+    ASSERT_TRUE(panelIs(186));
+    const double home = panelTopFor(186) + 4;
+    auto openForm = [&] {
+        ASSERT_TRUE(panelIs(186));
+        moveMouse(viewLeft + 300, home + 2 + 72 + 25);
+        stillScreen();
+        afterChange([&] { click(viewLeft + 550 + 11, home + 2 + 81 + 12.5); });
+        ASSERT_TRUE(panelIs(360));
+    };
+    const double view = panelTopFor(360) + 4;
+    // The duration field's pixels (50 × 26 at 25, 35 in its row at 144).
+    auto durationShown = [&] {
+        const ScreenCapture shot = stillScreen();
+        std::vector<std::uint32_t> pixels;
+        for (int y = static_cast<int>(view + 144 + 35); y < static_cast<int>(view + 144 + 61); ++y)
+            for (int x = static_cast<int>(viewLeft + 25); x < static_cast<int>(viewLeft + 75); ++x)
+                pixels.push_back(shot.at(x, y));
+        return pixels;
+    };
+    auto startWith = [&](const std::string& duration) {
+        click(viewLeft + 50, view + 144 + 35 + 13);
+        pressKeys("ctrl+a");
+        typeText(duration, 20ms);
+        afterChange([&] { click(viewLeft + 300, view + 352 - 27.5); });
+    };
+    auto settings = [&] { return query("SELECT val FROM key_vals WHERE key = 'work_sesh_settings'"); };
+    openForm();
+    keep("duration-first-opening");
+    const auto defaultShown = durationShown();
+
+    startWith("0");
+    expectRedTitleAbove("duration-zero-refused", view, 70, 352);
+    pressKeys("Escape");
+    openForm();
+    keep("duration-after-zero");
+    EXPECT_TRUE(durationShown() == defaultShown) << "the next opening does not show the default duration";
+    startWith("100000000000000000000");
+    expectRedTitleAbove("duration-too-long-refused", view, 70, 352);
+    EXPECT_TRUE(settings().empty()) << ::testing::PrintToString(settings());
+
+    // After a restart: the default still.
+    ASSERT_TRUE(endProcess(pid_));
+    launch();
+    ASSERT_TRUE(panelIs(186));
+    openForm();
+    keep("duration-after-restart");
+    EXPECT_TRUE(durationShown() == defaultShown) << "the form after a restart does not show the default duration";
+
+    // 40 starts a session and is remembered; a refused 0 after it is not.
+    startWith("40");
+    EXPECT_TRUE(within(5s, [&] { return settings() == std::vector<std::string> { R"({"notify":5,"block":1,"sound":"ding","duration":"40"})" }; }))
+        << ::testing::PrintToString(settings());
+    EXPECT_EQ(query("SELECT timer_duration FROM work_sessions"), (std::vector<std::string> { "40" }));
+}

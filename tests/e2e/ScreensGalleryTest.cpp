@@ -464,7 +464,7 @@ TEST_F(ScreensGalleryTest, EveryFailureTextFitsAboveWhatIsUnderTheTitle)
     hold();
     form.start_work_session_action();
     expectWarning("failure-start-not-saved", *formTitle,
-        "The session could not be saved, so it has not started. Start Work Session tries again.", *taskRow);
+        "The session could not be saved: " + held + ". It has not started; Start Work Session tries again.", *taskRow);
     release();
 
     // Settings: a settings file that cannot be written.

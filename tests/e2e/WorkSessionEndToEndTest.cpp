@@ -281,12 +281,13 @@ TEST_F(WorkSessionEndToEnd, ANewUserSetsUpPlansTimesRatesAndChangesTheSettingsTh
     clickAt(form_.x(25 + 25), form_.y(144 + 35 + 13));
     key("ctrl+a");
     key("1");
-    EXPECT_TRUE(stored("SELECT val FROM key_vals WHERE key = 'work_sesh_settings'",
-        { R"({"notify":5,"block":1,"sound":"ding","duration":"1"})" }));
     stillScreen();
     shot("2-start-form");
     clickAt(form_.x(300), form_.y(352 - 27.5));
     ASSERT_TRUE(stored("SELECT task || ':' || status || ':' || timer_duration FROM work_sessions", { "Write the report:active:1" }));
+    // The duration that started the session is remembered.
+    EXPECT_TRUE(stored("SELECT val FROM key_vals WHERE key = 'work_sesh_settings'",
+        { R"({"notify":5,"block":1,"sound":"ding","duration":"1"})" }));
 
     // 3. The fill follows the time since the stored start (320 points for the minute):
     // never ahead of it, and longer with the time, as the time text changes.

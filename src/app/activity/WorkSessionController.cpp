@@ -166,6 +166,7 @@ WorkSessionController::WorkSessionController() : settings_(default_settings())
 WorkSessionController::~WorkSessionController()
 {
     tick_.cancel();
+    retry_.cancel();
 }
 
 const Value& WorkSessionController::setTask(const Value& task)
@@ -199,19 +200,99 @@ Value WorkSessionController::loadSettings()
     return stored.isDictionary() ? stored : Value();
 }
 
+bool WorkSessionController::writeSettings(std::string& why)
+{
+    try {
+        const std::string json = conveniences::Json::generate(settings_);
+        Value row = settings_rows().first();
+        if (row.isNil()) {
+            row = KeyVal::model().create_record();
+            record(row).set_attr("key", settings_key);
+        }
+        record(row).set_attr("val", json);
+        if (record(row).save())
+            return true;
+        why = saveFailureReason();
+    } catch (const std::exception& error) {
+        why = saveFailureReason(&error);
+    }
+    return false;
+}
+
+bool WorkSessionController::writeRecord(const Value& row, std::string& why)
+{
+    try {
+        if (record(row).save())
+            return true;
+        why = saveFailureReason();
+    } catch (const std::exception& error) {
+        why = saveFailureReason(&error);
+    }
+    return false;
+}
+
 bool WorkSessionController::save()
 {
-    const std::string json = conveniences::Json::generate(settings_);
-    Value row = settings_rows().first();
-    if (row.isNil()) {
-        row = KeyVal::model().create_record();
-        record(row).set_attr("key", settings_key);
+    std::string why;
+    settings_unsaved_ = !writeSettings(why);
+    if (!settings_unsaved_)
+        return true;
+    last_failure_ = why;
+    platform::Log::write("work sessions: the settings could not be saved (" + why + "); trying again every second");
+    keepTrying();
+    return false;
+}
+
+bool WorkSessionController::saveSession(const Value& session)
+{
+    if (!session.isObject())
+        return false;
+    std::string why;
+    const bool saved = writeRecord(session, why);
+    auto kept = std::find_if(unsaved_sessions_.begin(), unsaved_sessions_.end(), [&](const Value& v) { return v.identical(session); });
+    if (saved) {
+        if (kept != unsaved_sessions_.end())
+            unsaved_sessions_.erase(kept);
+        return true;
     }
-    record(row).set_attr("val", json);
-    const bool saved = record(row).save();
-    if (!saved)
-        platform::Log::write("work sessions: the settings could not be saved");
-    return saved;
+    last_failure_ = why;
+    platform::Log::write("work sessions: a session could not be saved (" + why + "); trying again every second");
+    if (kept == unsaved_sessions_.end())
+        unsaved_sessions_.push_back(session);
+    keepTrying();
+    return false;
+}
+
+bool WorkSessionController::unsaved(const Value& session) const
+{
+    return std::any_of(unsaved_sessions_.begin(), unsaved_sessions_.end(), [&](const Value& v) { return v.identical(session); });
+}
+
+void WorkSessionController::keepTrying()
+{
+    if (!retry_.is_valid())
+        retry_ = waitSecondsAnd(1, [this] { retryUnsaved(); });
+}
+
+void WorkSessionController::retryUnsaved()
+{
+    std::string why;
+    if (settings_unsaved_)
+        settings_unsaved_ = !writeSettings(why);
+    std::erase_if(unsaved_sessions_, [&](const Value& session) { return writeRecord(session, why); });
+    if (!settings_unsaved_ && unsaved_sessions_.empty()) {
+        unsaved_log_.succeeded();
+        return;
+    }
+    unsaved_log_.failed(why);
+    retry_ = waitSecondsAnd(1, [this] { retryUnsaved(); });
+}
+
+Value WorkSessionController::duration() const
+{
+    if (typed_duration_)
+        return *typed_duration_;
+    return settings_.isDictionary() ? settings_.asDictionary().get(Value("duration")) : Value();
 }
 
 bool WorkSessionController::saveSetting(std::string_view key, const Value& value)
@@ -269,7 +350,7 @@ WorkSessionController::StartResult WorkSessionController::start()
         platform::Log::write("work sessions: not started, no task is chosen");
         return { StartRefusal::no_task };
     }
-    const Value duration = settings_.isDictionary() ? settings_.asDictionary().get(Value("duration")) : Value();
+    const Value duration = this->duration();
     const std::int64_t minutes = duration_minutes(duration);
     if (minutes < 1) {
         platform::Log::write("work sessions: not started, the duration \"" + platform::Log::excerpt(duration.toText())
@@ -299,15 +380,10 @@ WorkSessionController::StartResult WorkSessionController::start()
     fields.set_attr("status", "active");
     fields.set_attr("task_id", task.get_attr("id"));
     fields.set_attr("task", task.get_attr("task"));
-    bool saved = false;
-    try {
-        saved = fields.save();
-    } catch (const std::exception& error) {
-        platform::Log::write(std::string("work sessions: the session could not be saved: ") + error.what());
-    }
-    if (!saved) {
-        platform::Log::write("work sessions: not started, the session could not be saved");
-        return { StartRefusal::not_saved };
+    std::string why;
+    if (!writeRecord(session, why)) {
+        platform::Log::write("work sessions: not started, the session could not be saved (" + why + ")");
+        return { StartRefusal::not_saved, why };
     }
     active_session_ = session;
     started_at_ = started;
@@ -316,6 +392,12 @@ WorkSessionController::StartResult WorkSessionController::start()
     publish();
     arm();
     guarded("the menu-bar title", [this] { updateMenuitem(); });
+    // The duration that started a session is the one remembered for the next.
+    typed_duration_.reset();
+    if (settings.get(Value("duration")) != duration) {
+        settings.set(Value("duration"), duration);
+        save();
+    }
     return {};
 }
 
@@ -341,12 +423,7 @@ bool WorkSessionController::end()
     tick_.cancel();
     publish();
     guarded("the menu-bar title", [this] { updateMenuitem(); });
-    try {
-        if (!fields.save())
-            platform::Log::write("work sessions: the ended session could not be saved");
-    } catch (const std::exception& error) {
-        platform::Log::write(std::string("work sessions: the ended session could not be saved: ") + error.what());
-    }
+    saveSession(session);
     return true;
 }
 

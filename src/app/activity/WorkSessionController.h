@@ -72,6 +72,8 @@ public:
     // Answers the row's dictionary, or nil when there is no row.
     runtime::Value loadSettings();
     // Writes the settings to the row (made when missing); answers whether it was saved.
+    // A failure raises nothing: it is logged, lastFailure() says why, and the settings are
+    // written again every second until the database takes them.
     bool save();
     bool saveSetting(std::string_view key, const runtime::Value& value);
     // saveSetting with the value at that position of the key's pop-up. ArgumentError,
@@ -84,6 +86,26 @@ public:
     // first item when it has none); with a target, the pop-up sends it "<key>_action".
     // ArgumentError, with the pop-up unchanged, for a key without a pop-up.
     void initDropDown(std::string_view key, platform::PopUpButton& popUp, const runtime::Value& target = runtime::Value()) const;
+    // The duration the start form holds, exactly as typed: the next start() uses it. It is
+    // stored as the "duration" setting only when a session starts with it, so a duration
+    // that was refused is never remembered.
+    void setDuration(const runtime::Value& typed) { typed_duration_ = typed; }
+    // Drops the typed duration: the stored one holds again.
+    void forgetDuration() { typed_duration_.reset(); }
+    // The duration the next start() uses: the typed one, else the "duration" setting.
+    runtime::Value duration() const;
+
+    // Why the last write of the settings or of a session's record failed, in words for the
+    // screen ("the disk is full"); empty before any failed.
+    const std::string& lastFailure() const { return last_failure_; }
+    // Whether that session's record holds changes the database has not taken yet; they
+    // are written again every second until it does.
+    bool unsaved(const runtime::Value& session) const;
+    // Saves an ended session's record (its end, its rating). A failure raises nothing: it is
+    // logged, lastFailure() says why, and the record is written again every second until
+    // the database takes it. Answers whether it was saved now.
+    bool saveSession(const runtime::Value& session);
+
     // The longest session start() accepts, in minutes: far beyond any real one, and small
     // enough that its seconds stay exact in a double.
     static constexpr std::int64_t longest_minutes = 1'000'000'000'000;
@@ -99,19 +121,25 @@ public:
     };
     // What start() did: true when the session started, else the reason it did not.
     struct StartResult {
+        StartResult() = default;
+        StartResult(StartRefusal refused, std::string reason = {}) : refusal(refused), why(std::move(reason)) { }
         std::optional<StartRefusal> refusal;
+        // For not_saved: why, in words for the screen.
+        std::string why;
         explicit operator bool() const { return !refusal; }
     };
 
-    // Starts a session for the chosen task with the current settings, sets the menu-bar
-    // title and starts the one-second chain. It does not start
+    // Starts a session for the chosen task with the current settings and duration(), sets
+    // the menu-bar title and starts the one-second chain; the duration it started with is
+    // then stored as the "duration" setting. It does not start
     // (and says why, in the answer and in the log) while one runs, without a chosen task,
     // with a duration under one minute, with a fraction of a minute or above
     // longest_minutes, or when the record cannot be saved.
     StartResult start();
     // Ends the running session: "quit" with time left, else "finished" with its sound;
     // stops the one-second chain and empties the menu-bar title. Answers whether a session
-    // was ended.
+    // was ended. The ended session's record is saved as saveSession() does: one the
+    // database cannot take now is kept and written again every second.
     bool end();
 
     // Timing runs on the elapsed-time clock from the session's start, so that setting the
@@ -149,6 +177,12 @@ public:
 
 private:
     void publish();
+    // One write of the settings or of a record; `why` says why it failed. Nothing raises.
+    bool writeSettings(std::string& why);
+    static bool writeRecord(const runtime::Value& row, std::string& why);
+    // Arms the chain that writes again what the database did not take, unless it runs.
+    void keepTrying();
+    void retryUnsaved();
     // Arms the next tick of the chain: it refreshes the title, checks the reminder and
     // records the progress, each step guarded on its own, then arms the one after.
     void arm();
@@ -168,6 +202,13 @@ private:
     std::optional<double> started_at_;
     std::int64_t written_seconds_ = 0;
     BackgroundWriteLog progress_log_ { "the running work session's progress" };
+    std::optional<runtime::Value> typed_duration_;
+    std::string last_failure_;
+    bool settings_unsaved_ = false;
+    // Ended sessions whose records hold changes not yet stored.
+    std::vector<runtime::Value> unsaved_sessions_;
+    BackgroundWriteLog unsaved_log_ { "the work-session settings or an ended session" };
+    platform::TimerHandle retry_;
     std::function<void(const std::string&)> set_menu_title_;
     platform::TimerHandle tick_;
     // Swapped whole under the lock; readers keep the copy they took.

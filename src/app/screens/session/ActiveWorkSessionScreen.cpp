@@ -6,8 +6,10 @@
 #include "app/Globals.h"
 #include "app/activity/SimpleTimer.h"
 #include "app/activity/WorkSessionController.h"
+#include "app/day/SaveFailure.h"
 #include "app/day/Task.h"
 #include "app/screens/ScreenStyles.h"
+#include "app/screens/TitleWarning.h"
 #include "app/screens/session/SessionStyles.h"
 #include "app/shell/PanelController.h"
 #include "app/shell/WindowController.h"
@@ -29,6 +31,11 @@ using runtime::Symbol;
 using runtime::Value;
 
 namespace {
+
+constexpr const char* runningTitle = "You're Working On:";
+// Where the title and the task box stand: a failure text keeps above the box.
+constexpr double titleTop = 18;
+constexpr double taskTop = 70;
 
 Value sym(const char* name) { return Value::symbol(name); }
 Value classNamed(const char* name) { return runtime::Runtime::instance().classNamed(name).self(); }
@@ -78,7 +85,7 @@ void ActiveWorkSessionLayout::layout()
 
 void ActiveWorkSessionLayout::title_style()
 {
-    titleStyle(*this, "You're Working On:", { .top = 18, .left = 0, .width = 600, .height = 55 }, TitleAlignment::Centred);
+    titleStyle(*this, runningTitle, { .top = 18, .left = 0, .width = 600, .height = 55 }, TitleAlignment::Centred);
 }
 
 void ActiveWorkSessionLayout::task_style() { taskBoxStyle(*this); }
@@ -158,6 +165,8 @@ ActiveWorkSessionController::~ActiveWorkSessionController()
 void ActiveWorkSessionController::preSwitch()
 {
     m_activeSession = Globals::work_sesh() ? Globals::work_sesh()->activeSession() : Value(false);
+    if (auto title = m_layout ? m_layout->get(sym("title")).pointerAs<platform::TextView>() : nullptr)
+        showTitle(*title, runningTitle);
     if (m_layout)
         syncSession();
 }
@@ -236,19 +245,27 @@ void ActiveWorkSessionController::stop_early_action()
 
 void ActiveWorkSessionController::task_complete_action()
 {
-    // The session's own task is completed, whatever the start form holds by now.
+    // The session's own task is completed, whatever the start form holds by now. When the
+    // store cannot take that, nothing ends: the title says why and the button tries again.
     if (auto& sessions = Globals::work_sesh(); sessions && sessions->activeSession().isObject()) {
-        const Value id = sessions->activeSession().as<model::Record>().get_attr("task_id");
-        const Value task = id.isNil() ? Value() : Task::model().find_by_id(id);
-        if (task.isNil()) {
-            platform::Log::write("work sessions: the session's task is gone; the session ends without completing it");
-        } else {
-            try {
-                if (!Task(task).markComplete())
-                    platform::Log::write("work sessions: the session's task could not be marked done");
-            } catch (const std::exception& error) {
-                platform::Log::write(std::string("work sessions: the session's task could not be marked done: ") + error.what());
-            }
+        std::string why;
+        try {
+            const Value id = sessions->activeSession().as<model::Record>().get_attr("task_id");
+            const Value task = id.isNil() ? Value() : Task::model().find_by_id(id);
+            if (task.isNil())
+                platform::Log::write("work sessions: the session's task is gone; the session ends without completing it");
+            else if (!Task(task).markComplete())
+                why = saveFailureReason();
+        } catch (const std::exception& error) {
+            platform::Log::write(std::string("work sessions: the session's task could not be marked done: ") + error.what());
+            why = saveFailureReason(&error);
+        }
+        if (!why.empty()) {
+            platform::Log::write("work sessions: the session's task could not be marked done (" + why + "); the session goes on");
+            if (auto title = m_layout ? m_layout->get(sym("title")).pointerAs<platform::TextView>() : nullptr)
+                showWarning(*title, "The task could not be marked done: " + why + ". The session goes on; Task Complete! tries again.",
+                    taskTop - titleTop);
+            return;
         }
     }
     finish("complete");

@@ -6,7 +6,9 @@
 #include "app/controls/Palette.h"
 #include "app/activity/WorkSessionController.h"
 #include "app/controls/QWRatingSelector.h"
+#include "app/activity/SimpleTimer.h"
 #include "app/screens/ScreenStyles.h"
+#include "app/screens/TitleWarning.h"
 #include "app/screens/session/SessionStyles.h"
 #include "app/shell/PanelController.h"
 #include "lib/layout/Registration.h"
@@ -26,6 +28,11 @@ using runtime::Symbol;
 using runtime::Value;
 
 namespace {
+
+// Where the title and the task box stand: a failure text keeps above the box.
+constexpr double titleTop = 18;
+constexpr double taskTop = 70;
+constexpr double titleWidth = 488;
 
 Value sym(const char* name) { return Value::symbol(name); }
 Value classNamed(const char* name) { return runtime::Runtime::instance().classNamed(name).self(); }
@@ -68,7 +75,10 @@ void FinishedWorkSessionLayout::layout()
 
 void FinishedWorkSessionLayout::title_style()
 {
-    titleStyle(*this, "Nice Job, Session Complete!", { .top = 18, .left = 0, .width = 600, .height = 55 }, TitleAlignment::Centred);
+    // Centred on the screen as wide as keeps a failure text of two lines clear of the
+    // sidebar's button (22 wide, 28 from the panel's right edge: 546 into the view).
+    titleStyle(*this, "Nice Job, Session Complete!", { .top = titleTop, .left = 56, .width = titleWidth, .height = 55 },
+        TitleAlignment::Centred);
 }
 
 void FinishedWorkSessionLayout::task_style() { taskBoxStyle(*this); }
@@ -148,16 +158,65 @@ void FinishedWorkSessionController::loadView()
 
 void FinishedWorkSessionController::refresh()
 {
+    m_ratingRefused = false;
     syncTitle();
     syncTaskName();
     if (auto rating = rateSelector())
         rating->setValue(0);
 }
 
+std::shared_ptr<platform::TextView> FinishedWorkSessionController::title() const
+{
+    return m_layout ? m_layout->get(sym("title")).pointerAs<platform::TextView>() : nullptr;
+}
+
 void FinishedWorkSessionController::syncTitle()
 {
-    if (auto title = m_layout ? m_layout->get(sym("title")).pointerAs<platform::TextView>() : nullptr)
-        title->setString(titleFor(m_options));
+    auto title = this->title();
+    if (!title)
+        return;
+    if (sessionUnsaved()) {
+        sayUnsaved("This session could not be saved: " + Globals::work_sesh()->lastFailure() + ". It is kept and tried again every second.");
+        return;
+    }
+    m_watch.cancel();
+    showTitle(*title, titleFor(m_options));
+}
+
+bool FinishedWorkSessionController::sessionUnsaved() const
+{
+    auto& sessions = Globals::work_sesh();
+    return sessions && m_finishedSession.isObject() && sessions->unsaved(m_finishedSession);
+}
+
+void FinishedWorkSessionController::sayUnsaved(const std::string& text)
+{
+    if (auto title = this->title()) {
+        // Shown as the screen is switched to, before its first layout, the title has not
+        // its width yet: the text is fitted to the width the layout gives it.
+        if (title->frame().width() != titleWidth)
+            title->setFrameSize({ titleWidth, title->frame().height() });
+        showWarning(*title, text, taskTop - titleTop);
+    }
+    watchUntilSaved();
+}
+
+void FinishedWorkSessionController::watchUntilSaved()
+{
+    // The work-session controller writes the session again every second; once it is
+    // stored, the screen's own title comes back.
+    m_watch.cancel();
+    std::weak_ptr<runtime::Object> weak = shared_from_this();
+    m_watch = waitSecondsAnd(1, [weak] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        auto& screen = static_cast<FinishedWorkSessionController&>(*self);
+        if (screen.sessionUnsaved())
+            screen.watchUntilSaved();
+        else if (auto title = screen.title())
+            showTitle(*title, titleFor(screen.m_options));
+    });
 }
 
 void FinishedWorkSessionController::syncTaskName()
@@ -166,31 +225,39 @@ void FinishedWorkSessionController::syncTaskName()
         showTaskName(*name, m_finishedSession);
 }
 
-void FinishedWorkSessionController::storeRating()
+bool FinishedWorkSessionController::storeRating()
 {
     auto rating = rateSelector();
-    if (!rating || !m_finishedSession.isObject())
-        return;
-    auto& session = m_finishedSession.as<model::Record>();
-    session.set_attr("rating", rating->value());
-    try {
-        if (!session.save())
-            platform::Log::write("work sessions: the rating could not be saved");
-    } catch (const std::exception& error) {
-        platform::Log::write(std::string("work sessions: the rating could not be saved: ") + error.what());
+    auto& sessions = Globals::work_sesh();
+    if (!rating || !m_finishedSession.isObject() || !sessions)
+        return true;
+    m_finishedSession.as<model::Record>().set_attr("rating", rating->value());
+    if (sessions->saveSession(m_finishedSession)) {
+        m_ratingRefused = false;
+        return true;
     }
+    // Kept on the session and written again every second. The first press stays to say
+    // so; pressing again goes on.
+    if (m_ratingRefused)
+        return true;
+    m_ratingRefused = true;
+    sayUnsaved("The rating could not be saved: " + sessions->lastFailure()
+        + ". It is kept and tried again every second; press again to go on.");
+    return false;
 }
 
 void FinishedWorkSessionController::back_to_tasks_action()
 {
-    storeRating();
+    if (!storeRating())
+        return;
     if (auto& panel = Globals::the_panel())
         panel->loadAppropriatePanel();
 }
 
 void FinishedWorkSessionController::start_another_session_action()
 {
-    storeRating();
+    if (!storeRating())
+        return;
     if (auto& panel = Globals::the_panel())
         panel->switchPanelView("start-workSession");
 }

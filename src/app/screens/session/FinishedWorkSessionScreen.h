@@ -3,7 +3,12 @@
 #include <memory>
 
 #include "lib/layout/Layout.h"
+#include "platform/foundation/TimerHandle.h"
 #include "platform/views/ViewController.h"
+
+namespace qw::platform {
+class TextView;
+}
 
 namespace qw::app {
 
@@ -33,6 +38,9 @@ private:
 // The screen after a session ("finished-workSession", 360 high): how it ended, its task,
 // and a rating from 0 to 100 stored on the session by either footer button. Shown again
 // without options (the sidebar closed onto it), it keeps its last title and session.
+// A session the database has not taken (its end, its rating) is kept by the work-session
+// controller and written again every second; until then the title line says so in red,
+// and a footer button whose rating was not stored stays once to say it.
 class FinishedWorkSessionController : public platform::ViewController {
 public:
     explicit FinishedWorkSessionController(runtime::Class& cls) : platform::ViewController(cls) { }
@@ -53,13 +61,22 @@ public:
     const std::shared_ptr<FinishedWorkSessionLayout>& layout() const { return m_layout; }
     std::shared_ptr<QWRatingSelector> rateSelector() const;
 
+    ~FinishedWorkSessionController() override { m_watch.cancel(); }
+
 private:
-    void storeRating();
+    // Answers whether the footer button goes on.
+    bool storeRating();
+    std::shared_ptr<platform::TextView> title() const;
+    bool sessionUnsaved() const;
+    void sayUnsaved(const std::string& text);
+    void watchUntilSaved();
 
     runtime::Value m_options = runtime::Value(false);
     runtime::Value m_finishedSession = runtime::Value(false);
     runtime::Value m_controller;
     std::shared_ptr<FinishedWorkSessionLayout> m_layout;
+    bool m_ratingRefused = false;
+    platform::TimerHandle m_watch;
 };
 
 } // namespace qw::app

@@ -194,7 +194,7 @@ void StartWorkSessionLayout::duration_inp_style()
     durationPartAt(25, 50, rgbValue(255, 255, 255), rgbValue(136, 136, 136));
     Value duration = Value(25);
     if (auto& sessions = Globals::work_sesh())
-        duration = sessions->settings().asDictionary().get(Value("duration"));
+        duration = sessions->duration();
     s("setStringValue:", duration.isNil() ? std::string() : duration.toText());
     s("borderType", static_cast<std::int64_t>(platform::Box::LineBorder));
     s("borderWidth", 1);
@@ -306,6 +306,18 @@ void StartWorkSessionController::preSwitch(const Value& options)
     m_options = options.truthy() ? options : Value(false);
     if (auto shown = title())
         showTitle(*shown, formTitle);
+    // Shown again (the overlay hidden and shown, the sidebar closed back onto it) the form
+    // keeps the duration typed; any other opening shows the remembered one: the duration
+    // of the last session started, or the default.
+    auto& panel = Globals::the_panel();
+    const std::string from = panel ? panel->activeViewName() : std::string();
+    auto& sessions = Globals::work_sesh();
+    if (sessions && from != "start-workSession" && from != "sidebar") {
+        sessions->forgetDuration();
+        const Value duration = sessions->duration();
+        if (auto field = durationField())
+            field->field()->setStringValue(duration.isNil() ? std::string() : duration.toText());
+    }
     m_tasks = Value::list();
     if (auto& op = Globals::op())
         m_tasks = op->getTasksForDay(std::nullopt, std::string(Task::not_done)).to_a();
@@ -370,7 +382,7 @@ void StartWorkSessionController::start_work_session_action()
         break;
     case Refusal::not_saved:
         // Nothing started, and the person must not be left pressing a button that does nothing.
-        sayWhy("The session could not be saved, so it has not started. Start Work Session tries again.");
+        sayWhy("The session could not be saved: " + started.why + ". It has not started; Start Work Session tries again.");
         break;
     case Refusal::duration_too_short:
     case Refusal::duration_not_whole:
@@ -413,7 +425,14 @@ void StartWorkSessionController::dropDownAction(const char* key)
     if (!select || !sessions)
         return;
     if (auto index = select->indexOfSelectedItem())
-        sessions->saveSettingFromDropDown(key, static_cast<std::int64_t>(*index));
+        saidIfUnsaved(sessions->saveSettingFromDropDown(key, static_cast<std::int64_t>(*index)));
+}
+
+void StartWorkSessionController::saidIfUnsaved(bool saved)
+{
+    auto& sessions = Globals::work_sesh();
+    if (!saved && sessions)
+        sayWhy("The setting could not be saved: " + sessions->lastFailure() + ". The next session uses it; it is saved as soon as it can be.");
 }
 
 void StartWorkSessionController::sound_action()
@@ -428,7 +447,7 @@ void StartWorkSessionController::sound_action()
     const auto& values = WorkSessionController::values("sound");
     if (*index < values.size())
         sessions->playSound(values[*index]);
-    sessions->saveSettingFromDropDown("sound", static_cast<std::int64_t>(*index));
+    saidIfUnsaved(sessions->saveSettingFromDropDown("sound", static_cast<std::int64_t>(*index)));
 }
 
 void StartWorkSessionController::controlTextDidChange(const Value& notification)
@@ -438,8 +457,9 @@ void StartWorkSessionController::controlTextDidChange(const Value& notification)
         object = notification.send(Symbol("object"));
     auto field = durationField();
     auto& sessions = Globals::work_sesh();
+    // Held for the start, stored once a session starts with it.
     if (field && sessions && object.isObject() && object.objectPointer() == field->field())
-        sessions->saveSetting("duration", Value(field->field()->stringValue()));
+        sessions->setDuration(Value(field->field()->stringValue()));
 }
 
 void StartWorkSessionController::onKeyUp(std::uint16_t keyCode)

@@ -62,7 +62,9 @@ private:
 };
 
 // The start form ("start-workSession", 360 high): which of today's open tasks, how many
-// minutes, and the three options; every change is stored at once. The row shown in the
+// minutes, and the three options. Each option is stored at once (one the database does not
+// take is said on the title line, used all the same and stored later); the duration is
+// stored when a session starts with it, and every opening but a re-show shows the stored one. The row shown in the
 // task pop-up is always the task handed to the work-session controller, so a session
 // starts on what the form shows. A start that is refused leaves the form up: the title
 // says why a duration it cannot use is refused and the duration is selected for
@@ -94,6 +96,8 @@ public:
 
 private:
     void dropDownAction(const char* key);
+    // Says on the title line that an option the person chose is not stored yet.
+    void saidIfUnsaved(bool saved);
     // Hands the task of that row to the work-session controller (none without one).
     void handOver(std::optional<std::size_t> index);
     std::shared_ptr<platform::TextView> title() const;

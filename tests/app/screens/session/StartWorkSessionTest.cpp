@@ -126,7 +126,7 @@ TEST_F(StartWorkSessionTest, TheOptionsTaskIsSelectedByIdAndTheShownRowIsAlwaysT
     EXPECT_EQ(heldTask(), "Same name#" + second.id().toText());
 }
 
-TEST_F(StartWorkSessionTest, ChoicesAndKeystrokesAreStoredAtOnceAndSurviveANewForm)
+TEST_F(StartWorkSessionTest, ChoicesAreStoredAtOnceTheDurationWithTheSessionAndBothSurviveANewForm)
 {
     auto task = addTask(today, "Write");
     start();
@@ -143,13 +143,16 @@ TEST_F(StartWorkSessionTest, ChoicesAndKeystrokesAreStoredAtOnceAndSurviveANewFo
     EXPECT_EQ(sounds_.played.size(), 1u);
     EXPECT_EQ(storedSettings(), R"({"notify":10,"block":0,"sound":0,"duration":25})");
 
-    // Keystroke by keystroke, the text as typed.
+    // The duration, as typed, waits for the start and is stored by it.
     auto field = startForm().durationField()->field();
     field->focus();
     field->selectAll();
     type("4");
-    EXPECT_EQ(storedSettings(), R"({"notify":10,"block":0,"sound":0,"duration":"4"})");
     type("5");
+    EXPECT_EQ(storedSettings(), R"({"notify":10,"block":0,"sound":0,"duration":25})");
+    press(*startForm().layout(), "Start Work Session");
+    ASSERT_EQ(panel().activeViewName(), "active-workSession");
+    EXPECT_EQ(sessions().activeSession().as<qw::model::Record>().get_attr("timer_duration"), Value(45));
     EXPECT_EQ(storedSettings(), R"({"notify":10,"block":0,"sound":0,"duration":"45"})");
 
     // A new form, as after a restart, reads what was stored.
@@ -162,6 +165,72 @@ TEST_F(StartWorkSessionTest, ChoicesAndKeystrokesAreStoredAtOnceAndSurviveANewFo
     EXPECT_EQ(form.popUp("block_inp")->indexOfSelectedItem(), 1u);
     EXPECT_EQ(form.popUp("sound_inp")->indexOfSelectedItem(), 0u);
     EXPECT_EQ(form.durationField()->field()->stringValue(), "45");
+}
+
+// Only a duration that started a session is remembered: after a refused one the next opening
+// shows the duration of the last session started (the default before any), in this run and
+// after a restart; a re-show of the form (the overlay hidden and shown, the sidebar closed
+// back onto it) keeps what is typed.
+TEST_F(StartWorkSessionTest, ARefusedDurationIsNeitherStoredNorShownAtTheNextOpening)
+{
+    auto task = addTask(today, "Write");
+    start();
+    auto typeDuration = [&](const std::string& typed) {
+        auto field = startForm().durationField()->field();
+        field->focus();
+        field->selectAll();
+        type(typed);
+    };
+    auto shownDuration = [&] { return startForm().durationField()->field()->stringValue(); };
+    for (const char* refused : { "0", "100000000000000000000", "1.5", "abc" }) {
+        openFor(task);
+        typeDuration(refused);
+        press(*startForm().layout(), "Start Work Session");
+        ASSERT_EQ(panel().activeViewName(), "start-workSession") << refused;
+        EXPECT_EQ(column_of("SELECT count(*) FROM key_vals WHERE key = 'work_sesh_settings'"), (std::vector<std::string> { "0" })) << refused;
+        // Left by Escape and opened again: the default.
+        pressEscape();
+        layOut();
+        ASSERT_EQ(panel().activeViewName(), "home");
+        openFor(task);
+        EXPECT_EQ(shownDuration(), "25") << refused;
+    }
+
+    typeDuration("40");
+    press(*startForm().layout(), "Start Work Session");
+    ASSERT_EQ(panel().activeViewName(), "active-workSession");
+    EXPECT_EQ(storedSettings(), R"({"notify":5,"block":1,"sound":"ding","duration":"40"})");
+    press(*running().layout(), "Stop Early");
+    press(*finished().layout(), "Start Another Session");
+    ASSERT_EQ(panel().activeViewName(), "start-workSession");
+    EXPECT_EQ(shownDuration(), "40");
+
+    // Refused, then the overlay hidden and shown and the sidebar opened and closed: the
+    // typed text stays; another screen and back: the remembered one.
+    typeDuration("0");
+    press(*startForm().layout(), "Start Work Session");
+    panel().refreshView();
+    layOut();
+    EXPECT_EQ(shownDuration(), "0");
+    panel().openSidebar();
+    panel().closeSidebar();
+    layOut();
+    EXPECT_EQ(panel().activeViewName(), "start-workSession");
+    EXPECT_EQ(shownDuration(), "0");
+    pressEscape();
+    layOut();
+    openFor(task);
+    EXPECT_EQ(shownDuration(), "40");
+    typeDuration("100000000000000000000");
+    press(*startForm().layout(), "Start Work Session");
+    EXPECT_EQ(storedSettings(), R"({"notify":5,"block":1,"sound":"ding","duration":"40"})");
+
+    // A new form and work-session controller, as after a restart.
+    qw::app::Globals::set_work_sesh(std::make_shared<qw::app::WorkSessionController>());
+    auto fresh = qw::app::StartWorkSessionController::classObject().newInstance();
+    fresh.send(qw::runtime::Symbol("preSwitch:"), { Value(false) });
+    ASSERT_TRUE(fresh.send(qw::runtime::Symbol("view")).isObject());
+    EXPECT_EQ(fresh.as<qw::app::StartWorkSessionController>().durationField()->field()->stringValue(), "40");
 }
 
 TEST_F(StartWorkSessionTest, AStartThatIsRefusedKeepsTheFormAndSelectsTheDuration)
@@ -296,7 +365,7 @@ TEST_F(StartWorkSessionTest, ASessionTheStoreCannotTakeIsNotStartedAndTheFormSay
     EXPECT_EQ(panel().activeViewName(), "start-workSession");
     EXPECT_FALSE(sessions().activeSession().truthy());
     EXPECT_EQ(text(*startForm().layout(), "title"),
-        "The session could not be saved, so it has not started. Start Work Session tries again.");
+        "The session could not be saved: the store refused it. It has not started; Start Work Session tries again.");
     EXPECT_EQ(column_of("SELECT count(*) FROM work_sessions"), (std::vector<std::string> { "0" }));
 
     adapter_->db().exec("DROP TRIGGER refuse");
