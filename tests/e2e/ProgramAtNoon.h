@@ -1,8 +1,12 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
@@ -48,6 +52,7 @@ protected:
     void TearDown() override
     {
         endProcess(pid_);
+        releaseDatabase();
         if (HasFailure())
             std::cerr << "The program's log:\n" << programLog(home_.path());
     }
@@ -97,6 +102,59 @@ protected:
 
     std::vector<std::string> query(const std::string& sql) const { return qw::testing::first_column(database_, sql); }
 
+    // Another program (the sqlite3 shell) holds a write transaction on the database
+    // until it is released (at the latest when the test ends).
+    void holdDatabase()
+    {
+        int in[2];
+        ASSERT_EQ(pipe(in), 0);
+        holder_ = fork();
+        if (holder_ == 0) {
+            dup2(in[0], STDIN_FILENO);
+            close(in[1]);
+            execlp("sqlite3", "sqlite3", database_.c_str(), nullptr);
+            _exit(127);
+        }
+        close(in[0]);
+        // The shell waits out a write of the program that is under way instead of going on
+        // without the lock.
+        const std::string sql = ".timeout 5000\nBEGIN EXCLUSIVE; INSERT INTO tasks (task, day) VALUES ('held', '1999-01-01');\n";
+        ASSERT_EQ(write(in[1], sql.data(), sql.size()), static_cast<ssize_t>(sql.size()));
+        holderInput_ = in[1];
+        // Held once a write of another connection meets the lock.
+        ASSERT_TRUE(eventually([&] { return runCommand({ "sqlite3", database_.string(), "BEGIN IMMEDIATE; ROLLBACK;" }) != 0; }))
+            << "the sqlite3 shell did not take the database";
+    }
+    void releaseDatabase()
+    {
+        if (holderInput_ >= 0) {
+            const std::string sql = "ROLLBACK;\n";
+            (void)!write(holderInput_, sql.data(), sql.size());
+            close(holderInput_);
+            holderInput_ = -1;
+        }
+        if (holder_ > 0)
+            endProcess(holder_);
+        holder_ = -1;
+    }
+
+    // Puts the data folder on a disk of 1 MiB of its own (a tmpfs in a mount namespace of
+    // the test's own); false where no such namespace can be made.
+    bool smallDiskForTheData()
+    {
+        const std::filesystem::path folder = database_.parent_path();
+        std::filesystem::create_directories(folder);
+        return unshare(CLONE_NEWNS) == 0 && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+            && mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m") == 0;
+    }
+    // Fills that disk to its last byte.
+    void fillTheDisk() const
+    {
+        const std::filesystem::path folder = database_.parent_path();
+        std::system(("dd if=/dev/zero of=" + (folder / "fill").string() + " bs=4k 2>/dev/null").c_str());
+        std::system(("dd if=/dev/zero of=" + (folder / "fill-rest").string() + " bs=1 2>/dev/null").c_str());
+    }
+
     TempFolder home_;
     pid_t pid_ = -1;
     int offsetHours_ = 0;
@@ -104,4 +162,6 @@ protected:
     std::string today_;
     std::string yesterday_;
     std::filesystem::path database_;
+    pid_t holder_ = -1;
+    int holderInput_ = -1;
 };

@@ -47,12 +47,6 @@ namespace {
 // saves-NN-….png.
 class SavesEndToEnd : public ProgramAtNoon {
 protected:
-    void TearDown() override
-    {
-        endProcess(holder_);
-        ProgramAtNoon::TearDown();
-    }
-
     // Stores yesterday's task, through the record types, in a rollback-journal file.
     void storeYesterday()
     {
@@ -129,40 +123,6 @@ protected:
         keepScreen(stillScreen(), "saves-" + std::string(number) + "-" + name);
     }
 
-    // Another program (the sqlite3 shell) holds a write transaction on the database
-    // until it is ended.
-    void holdDatabase()
-    {
-        int in[2];
-        ASSERT_EQ(pipe(in), 0);
-        holder_ = fork();
-        if (holder_ == 0) {
-            dup2(in[0], STDIN_FILENO);
-            close(in[1]);
-            execlp("sqlite3", "sqlite3", database_.c_str(), nullptr);
-            _exit(127);
-        }
-        close(in[0]);
-        // The shell waits out a write of the program that is under way instead of going on
-        // without the lock.
-        const std::string sql = ".timeout 5000\nBEGIN EXCLUSIVE; INSERT INTO tasks (task, day) VALUES ('held', '1999-01-01');\n";
-        ASSERT_EQ(write(in[1], sql.data(), sql.size()), static_cast<ssize_t>(sql.size()));
-        holderInput_ = in[1];
-        // Held once a write of another connection meets the lock.
-        ASSERT_TRUE(eventually([&] { return runCommand({ "sqlite3", database_.string(), "BEGIN IMMEDIATE; ROLLBACK;" }) != 0; }))
-            << "the sqlite3 shell did not take the database";
-    }
-    void releaseDatabase()
-    {
-        if (holderInput_ >= 0) {
-            const std::string sql = "ROLLBACK;\n";
-            (void)!write(holderInput_, sql.data(), sql.size());
-            close(holderInput_);
-            holderInput_ = -1;
-        }
-        endProcess(holder_);
-        holder_ = -1;
-    }
 
     // The window in which a start that was refused says why, once it is up; "" when
     // none came.
@@ -270,8 +230,6 @@ protected:
         afterChange([&] { click(left + 600 - 4 - 140, sidebarTop + 4 + top + 27); });
     }
 
-    pid_t holder_ = -1;
-    int holderInput_ = -1;
     std::vector<int> heights_;
     double top_ = 0;
     int shots_ = 0;
@@ -309,10 +267,8 @@ TEST_F(SavesEndToEnd, TheListsButtonsLeaveTheKeyboardInTheForm)
 
 TEST_F(SavesEndToEnd, ATaskOnAFullDiskStaysInTheFormUntilItIsStored)
 {
-    const std::filesystem::path folder = home_.path() / "data" / "Quindleway";
-    std::filesystem::create_directories(folder);
-    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-        || mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m") != 0)
+    const std::filesystem::path folder = database_.parent_path();
+    if (!smallDiskForTheData())
         GTEST_SKIP() << "no mount namespace of the test's own";
     storeYesterday();
     launchToPlan();
@@ -345,15 +301,12 @@ TEST_F(SavesEndToEnd, ATaskOnAFullDiskStaysInTheFormUntilItIsStored)
 TEST_F(SavesEndToEnd, AStartOnAFullDiskSaysSoAndLeavesTheDatabaseAsItWas)
 {
     const std::filesystem::path folder = database_.parent_path();
-    std::filesystem::create_directories(folder);
-    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-        || mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m") != 0)
+    if (!smallDiskForTheData())
         GTEST_SKIP() << "no mount namespace of the test's own";
     storeYesterday();
     launchToPlan();
     ASSERT_TRUE(endProcess(pid_));
-    std::system(("dd if=/dev/zero of=" + (folder / "fill").string() + " bs=4k 2>/dev/null").c_str());
-    std::system(("dd if=/dev/zero of=" + (folder / "fill-rest").string() + " bs=1 2>/dev/null").c_str());
+    fillTheDisk();
     auto files = [&] {
         std::vector<std::string> found;
         for (const char* suffix : { "", "-wal", "-shm", "-journal" }) {
@@ -790,9 +743,7 @@ TEST_F(SavesEndToEnd, TheQuitQuestionSaysThatATypedTaskWillBeLost)
 TEST_F(SavesEndToEnd, EveryRefusedSaveOfThePlanFormIsSaidInRedAndRaisesNothing)
 {
     const std::filesystem::path folder = database_.parent_path();
-    std::filesystem::create_directories(folder);
-    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-        || mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m") != 0)
+    if (!smallDiskForTheData())
         GTEST_SKIP() << "no mount namespace of the test's own";
     storeYesterday();
     launchToPlan();
@@ -1055,9 +1006,7 @@ TEST_F(SettingsSavesEndToEnd, ASiteUnderAHeldDatabaseStaysInItsBoxAndTheTitleSay
 TEST_F(SettingsSavesEndToEnd, ASiteOnAFullDiskStaysInItsBoxAndTheTitleSaysWhy)
 {
     const std::filesystem::path folder = database_.parent_path();
-    std::filesystem::create_directories(folder);
-    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-        || mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m") != 0)
+    if (!smallDiskForTheData())
         GTEST_SKIP() << "no mount namespace of the test's own";
     launchToPlan();
     const double view = openDistractions();
@@ -1242,14 +1191,11 @@ TEST_F(SessionSavesEndToEnd, UnderADatabaseHeldByAnotherProgram)
 TEST_F(SessionSavesEndToEnd, OnAFullDisk)
 {
     const std::filesystem::path folder = database_.parent_path();
-    std::filesystem::create_directories(folder);
-    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-        || mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m") != 0)
+    if (!smallDiskForTheData())
         GTEST_SKIP() << "no mount namespace of the test's own";
     drive("full",
         [&] {
-            std::system(("dd if=/dev/zero of=" + (folder / "fill").string() + " bs=4k 2>/dev/null").c_str());
-            std::system(("dd if=/dev/zero of=" + (folder / "fill-rest").string() + " bs=1 2>/dev/null").c_str());
+            fillTheDisk();
         },
         [&] {
             std::filesystem::remove(folder / "fill");

@@ -34,12 +34,6 @@ protected:
     static constexpr double left = (screenWidth - 600) / 2.0 + 4;  // home's rows start here
     static constexpr double smallLeft = 431;  // the plan screen's box's rows
 
-    void TearDown() override
-    {
-        releaseDatabase();
-        ProgramAtNoon::TearDown();
-    }
-
     void store(const std::vector<std::pair<std::string, const char*>>& tasks)
     {
         ScopedEnvironment data("XDG_DATA_HOME", (home_.path() / "data").string());
@@ -113,38 +107,6 @@ protected:
         return stillScreen();
     }
 
-    // Another program (the sqlite3 shell) holds a write transaction on the database
-    // until it is ended.
-    void holdDatabase()
-    {
-        int in[2];
-        ASSERT_EQ(pipe(in), 0);
-        holder_ = fork();
-        if (holder_ == 0) {
-            dup2(in[0], STDIN_FILENO);
-            close(in[1]);
-            execlp("sqlite3", "sqlite3", database_.c_str(), nullptr);
-            _exit(127);
-        }
-        close(in[0]);
-        const std::string sql = ".timeout 5000\nBEGIN EXCLUSIVE; INSERT INTO tasks (task, day) VALUES ('held', '1999-01-01');\n";
-        ASSERT_EQ(write(in[1], sql.data(), sql.size()), static_cast<ssize_t>(sql.size()));
-        holderInput_ = in[1];
-        ASSERT_TRUE(eventually([&] { return runCommand({ "sqlite3", database_.string(), "BEGIN IMMEDIATE; ROLLBACK;" }) != 0; }))
-            << "the sqlite3 shell did not take the database";
-    }
-    void releaseDatabase()
-    {
-        if (holderInput_ >= 0) {
-            const std::string sql = "ROLLBACK;\n";
-            (void)!write(holderInput_, sql.data(), sql.size());
-            close(holderInput_);
-            holderInput_ = -1;
-        }
-        if (holder_ > 0)
-            endProcess(holder_);
-        holder_ = -1;
-    }
 
     // Red ink (the failure texts' colour; titles are a pale green) in a band of the panel.
     static int redInk(const ScreenCapture& shot, double top, double height)
@@ -230,8 +192,6 @@ protected:
     }
 
     double homeTop_ = 0;
-    pid_t holder_ = -1;
-    int holderInput_ = -1;
     int shots_ = 0;
 };
 
@@ -337,13 +297,9 @@ TEST_F(TaskListsEndToEnd, ChangesUnderADatabaseHeldByAnotherProgramAreSaidAndNev
 
 TEST_F(TaskListsEndToEnd, ChangesOnAFullDiskAreSaidAndNeverRaise)
 {
-    const std::filesystem::path folder = database_.parent_path();
-    std::filesystem::create_directories(folder);
-    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-        || mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m") != 0)
+    if (!smallDiskForTheData())
         GTEST_SKIP() << "no mount namespace of the test's own";
     changesThatCannotBeStored("full", [&] {
-        std::system(("dd if=/dev/zero of=" + (folder / "fill").string() + " bs=4k 2>/dev/null").c_str());
-        std::system(("dd if=/dev/zero of=" + (folder / "fill-rest").string() + " bs=1 2>/dev/null").c_str());
+        fillTheDisk();
     });
 }
