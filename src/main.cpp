@@ -10,6 +10,7 @@
 #include "app/controls/Registration.h"
 #include "app/screens/Registration.h"
 #include "app/shell/CommandKeys.h"
+#include "app/shell/QuitConfirmation.h"
 #include "app/shell/WindowController.h"
 #include "lib/conveniences/Registration.h"
 #include "lib/layout/Registration.h"
@@ -41,12 +42,14 @@ struct SignalTarget {
     qw::platform::desktop::DesktopSession& desktop;
 };
 
-// SIGINT and SIGTERM end the program, also while a question waits for its answer: the
-// question's dialog runs a loop of its own inside the main one, which would only stop
-// once someone answered it.
+// SIGINT and SIGTERM end the program, after the last attempt to store what the work
+// sessions keep for the database (as "Quit" makes it), also while a question waits for its
+// answer: the question's dialog runs a loop of its own inside the main one, which would
+// only stop once someone answered it.
 gboolean quit_on_signal(gpointer data)
 {
     auto* target = static_cast<SignalTarget*>(data);
+    qw::app::QuitConfirmation::saveBeforeQuitting();
     target->loop.quit();
     if (auto* context = target->desktop.context())
         context->closeDialogs();

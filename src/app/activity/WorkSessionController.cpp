@@ -268,6 +268,43 @@ bool WorkSessionController::unsaved(const Value& session) const
     return std::any_of(unsaved_sessions_.begin(), unsaved_sessions_.end(), [&](const Value& v) { return v.identical(session); });
 }
 
+std::string WorkSessionController::lostByQuitting() const
+{
+    std::string lost;
+    if (unsaved_sessions_.size() == 1)
+        lost = "A work session that ended could not be saved and will be lost.";
+    else if (!unsaved_sessions_.empty())
+        lost = std::to_string(unsaved_sessions_.size()) + " work sessions that ended could not be saved and will be lost.";
+    if (settings_unsaved_)
+        lost += std::string(lost.empty() ? "" : " ") + "Changes to the work-session settings could not be saved and will be lost.";
+    return lost;
+}
+
+bool WorkSessionController::saveBeforeQuitting()
+{
+    std::string why;
+    bool refused = false;
+    std::erase_if(unsaved_sessions_, [&](const Value& session) {
+        if (refused)
+            return false;
+        refused = !writeRecord(session, why);
+        return !refused;
+    });
+    if (settings_unsaved_ && !refused)
+        settings_unsaved_ = !writeSettings(why);
+    if (!settings_unsaved_ && unsaved_sessions_.empty()) {
+        unsaved_log_.succeeded();
+        return true;
+    }
+    std::string lost;
+    if (!unsaved_sessions_.empty())
+        lost = std::to_string(unsaved_sessions_.size()) + (unsaved_sessions_.size() == 1 ? " ended session" : " ended sessions");
+    if (settings_unsaved_)
+        lost += std::string(lost.empty() ? "" : " and ") + "the settings";
+    platform::Log::write("work sessions: quitting with " + lost + " not saved (" + why + "): lost");
+    return false;
+}
+
 void WorkSessionController::keepTrying()
 {
     if (!retry_.is_valid())

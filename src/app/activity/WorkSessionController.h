@@ -105,6 +105,13 @@ public:
     // logged, lastFailure() says why, and the record is written again every second until
     // the database takes it. Answers whether it was saved now.
     bool saveSession(const runtime::Value& session);
+    // A sentence saying what quitting now would lose (the settings or ended sessions'
+    // records the database has not taken), or "" while nothing waits.
+    std::string lostByQuitting() const;
+    // At quit: one last write of what waits, the ended sessions' records first. It stops
+    // at the first write the database refuses (each waits at most the connection's busy
+    // timeout), and what still waits is logged as lost. Answers whether nothing waits.
+    bool saveBeforeQuitting();
 
     // The longest session start() accepts, in minutes: far beyond any real one, and small
     // enough that its seconds stay exact in a double.

@@ -4,6 +4,7 @@
 
 #include "app/Globals.h"
 #include "app/activity/ProcessOperations.h"
+#include "app/activity/WorkSessionController.h"
 #include "app/shell/PanelController.h"
 #include "platform/controls/Alert.h"
 #include "platform/views/Application.h"
@@ -37,12 +38,32 @@ bool QuitConfirmation::ask()
     alert->addButtonWithTitle("Quit");
     alert->addButtonWithTitle("Cancel");
     alert->setMessageText(MessageText);
-    const auto& panel = Globals::the_panel();
-    alert->setInformativeText(informativeText(supportEmail(), panel ? panel->lostByQuitting() : std::string()));
+    alert->setInformativeText(informativeText(supportEmail(), lostByQuitting()));
     if (alert->runModal() != platform::Alert::FirstButtonReturn)
         return false;
+    saveBeforeQuitting();
     platform::Application::shared().terminate();
     return true;
+}
+
+std::string QuitConfirmation::lostByQuitting()
+{
+    std::string lost;
+    const auto add = [&lost](const std::string& sentence) {
+        if (!sentence.empty())
+            lost += (lost.empty() ? "" : " ") + sentence;
+    };
+    if (const auto& sessions = Globals::work_sesh())
+        add(sessions->lostByQuitting());
+    if (const auto& panel = Globals::the_panel())
+        add(panel->lostByQuitting());
+    return lost;
+}
+
+void QuitConfirmation::saveBeforeQuitting()
+{
+    if (const auto& sessions = Globals::work_sesh())
+        sessions->saveBeforeQuitting();
 }
 
 } // namespace qw::app

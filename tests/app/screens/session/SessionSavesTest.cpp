@@ -10,8 +10,10 @@
 #include "app/controls/QWRatingSelector.h"
 #include "app/controls/QWTextField.h"
 #include "app/screens/session/SessionFixture.h"
+#include "app/shell/CommandKeys.h"
 #include "lib/model/Record.h"
 #include "lib/model/sqlite/Database.h"
+#include "platform/controls/Menu.h"
 #include "platform/controls/PopUpButton.h"
 #include "platform/controls/TextView.h"
 #include "platform/graphics/TextLayout.h"
@@ -201,4 +203,75 @@ TEST_P(SessionSavesTest, ASessionsEndAndRatingAreKeptSaidAndStoredLater)
     press(running, "Task Complete!");
     EXPECT_EQ(title(finished), "Awesome, Task Complete!");
     EXPECT_EQ(column_of("SELECT status FROM tasks"), (std::vector<std::string> { "done" }));
+}
+
+// An ended session and a setting that the database has not taken are named by the quit
+// question, by Ctrl+Q and by the status menu's Quit, before what a screen would lose;
+// "Quit" tries once more to store them: still refused, the log says they are lost; taken,
+// they are stored before the program ends, without waiting for the second that retries.
+TEST_P(SessionSavesTest, TheQuitQuestionNamesWhatWaitsAndQuitStoresItOnceMore)
+{
+    using qw::platform::Application;
+    using qw::platform::Event;
+    auto task = addTask(today, "Write");
+    start();
+    openFor(task);
+    typeDuration("2");
+    press(*startForm().layout(), "Start Work Session");
+    ASSERT_EQ(panel().activeViewName(), "active-workSession");
+    int terminated = 0;
+    Application::shared().setTerminateHandler([&] { ++terminated; });
+    qw::app::CommandKeys::install(Application::shared());
+    // Ctrl+Q's question, then the status menu's: both the same, answered "Cancel".
+    const auto question = [&] {
+        alerts_->answer(1);
+        Application::shared().sendEvent(Event::key(Event::Type::KeyDown, "q", "q", 12, Event::Command));
+        const std::string byKeys = alerts_->shown().empty() ? std::string() : alerts_->shown().back().informativeText;
+        alerts_->answer(1);
+        menu_bar_->menu()->items()[2]->perform();
+        EXPECT_EQ(byKeys, alerts_->shown().back().informativeText) << "Ctrl+Q and the status menu ask differently";
+        return byKeys;
+    };
+    const auto quit = [&] {
+        alerts_->answer(0);
+        Application::shared().sendEvent(Event::key(Event::Type::KeyDown, "q", "q", 12, Event::Command));
+    };
+    const std::string usual = "You normally shouldn't need to quit Quindleway. You can hide it by hitting Super + Escape.\n\n";
+    const std::string session = "A work session that ended could not be saved and will be lost.";
+    const std::string settings = "Changes to the work-session settings could not be saved and will be lost.";
+    const std::string typed = "A task you typed has not been saved and will be lost.";
+
+    EXPECT_EQ(question(), "\n" + usual) << "a running session loses nothing it has not written";
+    breakStore();
+    press(*running().layout(), "Stop Early");
+    ASSERT_EQ(panel().activeViewName(), "finished-workSession");
+    EXPECT_EQ(question(), "\n" + session + "\n\n" + usual);
+    // The first press says that the rating waits; the second goes on.
+    rate(385);
+    press(*finished().layout(), "Start Another Session");
+    press(*finished().layout(), "Start Another Session");
+    ASSERT_EQ(panel().activeViewName(), "start-workSession");
+    startForm().popUp("notify_inp")->openList();
+    startForm().popUp("notify_inp")->closeList(2);
+    EXPECT_EQ(question(), "\n" + session + " " + settings + "\n\n" + usual);
+    panel().switchPanelView("plan");
+    loop_.advance(10ms);
+    layOut();
+    typeInto("task_inp", "Water the plants");
+    EXPECT_EQ(question(), "\n" + session + " " + settings + " " + typed + "\n\n" + usual) << "with the plan screen's";
+    EXPECT_EQ(terminated, 0);
+
+    // Quit while the database still refuses: one attempt, then the program ends all the same.
+    quit();
+    EXPECT_EQ(terminated, 1);
+    EXPECT_TRUE(log_.contains("work sessions: quitting with 1 ended session and the settings not saved (" + reason() + "): lost"));
+    EXPECT_EQ(sessionRows(), (std::vector<std::string> { "Write:active:-" }));
+
+    // Taken at the quit itself, before the retry's second has come.
+    mendStore();
+    quit();
+    EXPECT_EQ(terminated, 2);
+    EXPECT_EQ(sessionRows(), (std::vector<std::string> { "Write:quit:75" }));
+    EXPECT_EQ(storedSettings(), (std::vector<std::string> { R"({"notify":10,"block":1,"sound":"ding","duration":"2"})" }));
+    EXPECT_EQ(question(), "\n" + typed + "\n\n" + usual);
 }
