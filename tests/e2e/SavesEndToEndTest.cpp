@@ -1111,21 +1111,34 @@ protected:
         EXPECT_EQ(red, 0) << "the failure text runs under the sidebar's button";
     }
 
-    void drive(const std::string& fault, const std::function<void()>& breakStore, const std::function<void()>& mendStore)
+    // Launched, with today's "Write the report" stored from the plan screen when the
+    // database has no task yet, then home and the start form from the row's timer button.
+    void openStartForm()
     {
-        launchToPlan();
-        click(fieldX, field(0));
-        typeText("Write the report", 20ms);
-        pressKeys("Return");
-        ASSERT_TRUE(within(5s, [&] { return today().size() == 1; })) << ::testing::PrintToString(today());
-        pressKeys("Escape");
+        if (!std::filesystem::exists(database_)) {
+            launchToPlan();
+            click(fieldX, field(0));
+            typeText("Write the report", 20ms);
+            pressKeys("Return");
+            ASSERT_TRUE(within(5s, [&] { return today().size() == 1; })) << ::testing::PrintToString(today());
+            pressKeys("Escape");
+        } else {
+            launch();
+            const std::string id = overlayWindow(pid_);
+            ASSERT_TRUE(eventually([&] { return takesKeys(id); }));
+        }
         ASSERT_TRUE(panelIs(186));
-        // The start form, from the row's timer button (shown while the row is pointed at).
+        // The timer button is shown while the row is pointed at.
         const double home = panelTopFor(186) + 4;
         moveMouse(viewLeft + 300, home + 2 + 72 + 25);
         stillScreen();
         afterChange([&] { click(viewLeft + 550 + 11, home + 2 + 81 + 12.5); });
         ASSERT_TRUE(panelIs(360));
+    }
+
+    void drive(const std::string& fault, const std::function<void()>& breakStore, const std::function<void()>& mendStore)
+    {
+        ASSERT_NO_FATAL_FAILURE(openStartForm());
         const double view = panelTopFor(360) + 4;
         const double footer = view + 352 - 27.5;
         breakStore();
@@ -1201,6 +1214,61 @@ TEST_F(SessionSavesEndToEnd, OnAFullDisk)
             std::filesystem::remove(folder / "fill");
             std::filesystem::remove(folder / "fill-rest");
         });
+}
+
+// A session stopped while another program holds the database: the quit question says that
+// its end could not be saved and will be lost (the dialog grows by that paragraph). With the
+// question up (the second's retry waits for its answer) the database is let go; then "Quit",
+// or SIGTERM at a logout, stores the end before the program ends with status 0.
+TEST_F(SessionSavesEndToEnd, QuittingWhileASessionsEndWaitsSaysSoAndStoresItOnceMore)
+{
+    for (const std::string way : { "quit", "sigterm" }) {
+        SCOPED_TRACE(way);
+        ASSERT_NO_FATAL_FAILURE(openStartForm());
+        const double view = panelTopFor(360) + 4;
+        const double footer = view + 352 - 27.5;
+        afterChange([&] { click(viewLeft + 300, footer); });
+        ASSERT_TRUE(within(5s, [&] { return query("SELECT count(*) FROM work_sessions WHERE status = 'active'") == std::vector<std::string> { "1" }; }));
+        const int plain = quitQuestionHeight("quit-session-" + way + "-running");
+        holdDatabase();
+        // Stop Early (the second of three footer buttons).
+        afterChange([&] { click(viewLeft + 300, footer); });
+        expectRedTitleAbove("quit-session-" + way + "-stopped", view, 70, 352);
+        const int waiting = quitQuestionHeight("quit-session-" + way + "-waiting");
+        std::cout << "the quit question is " << plain << " pixels high while a session runs, " << waiting
+                  << " while a stopped one waits for the database\n";
+        EXPECT_GE(waiting, plain + 15) << "the question says nothing of the session";
+
+        const std::string id = overlayWindow(pid_);
+        ASSERT_TRUE(eventually([&] { return takesKeys(id); }));
+        pressKeys("ctrl+q");
+        std::string question;
+        within(10s, [&] {
+            std::istringstream ids(commandOutput({ "xdotool", "search", "--onlyvisible", "--name", "Are you sure you want to quit Quindleway" }));
+            return static_cast<bool>(ids >> question);
+        });
+        ASSERT_FALSE(question.empty()) << "no question";
+        releaseDatabase();
+        // More than the second after which the program would try again by itself.
+        pumpFor(1500ms);
+        EXPECT_EQ(query("SELECT status FROM work_sessions ORDER BY id DESC LIMIT 1"), (std::vector<std::string> { "active" }));
+        if (way == "quit") {
+            eventually([&] {
+                runCommand({ "xdotool", "windowactivate", question });
+                return takesKeys(question);
+            });
+            pressKeys("Return");
+        } else {
+            ASSERT_EQ(kill(pid_, SIGTERM), 0);
+        }
+        EXPECT_EQ(exitStatus(pid_, 15s), std::optional<int>(0));
+        EXPECT_EQ(query("SELECT status || ':' || (completed_duration >= 0) FROM work_sessions ORDER BY id DESC LIMIT 1"),
+            (std::vector<std::string> { "quit:1" }));
+        const std::string log = programLog(home_.path());
+        EXPECT_EQ(log.find("quitting with"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Exception in window event"), std::string::npos) << log;
+    }
+    EXPECT_EQ(query("SELECT count(*) FROM work_sessions WHERE status = 'quit'"), (std::vector<std::string> { "2" }));
 }
 
 // A duration the form refuses ("0", one too long) is not remembered: the next opening of
