@@ -1262,7 +1262,7 @@ TEST_F(SessionSavesEndToEnd, QuittingWhileASessionsEndWaitsSaysSoAndStoresItOnce
             ASSERT_EQ(kill(pid_, SIGTERM), 0);
         }
         EXPECT_EQ(exitStatus(pid_, 15s), std::optional<int>(0));
-        EXPECT_EQ(query("SELECT status || ':' || (completed_duration >= 0) FROM work_sessions ORDER BY id DESC LIMIT 1"),
+        EXPECT_EQ(query("SELECT status || ':' || ifnull(completed_duration >= 0, '-') FROM work_sessions ORDER BY id DESC LIMIT 1"),
             (std::vector<std::string> { "quit:1" }));
         const std::string log = programLog(home_.path());
         EXPECT_EQ(log.find("quitting with"), std::string::npos) << log;
