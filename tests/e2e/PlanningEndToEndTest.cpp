@@ -354,16 +354,19 @@ TEST_F(PlanningEndToEnd, TheDropLineLiesWhereTheDraggedTaskLands)
         for (double y = from + step; std::abs(y - to) > 10; y += step)
             moveMouse(700, y);
         moveMouse(700, to);
+        // The line is 2 high from the row's top edge; at half a pixel it covers one row
+        // whole and two in part. It follows the pointer: on a busy machine the program may
+        // still show it for a place the pointer passed on its way, so the test waits for
+        // it to reach the pointer's place.
         std::vector<int> line;
+        const double edge = rowTop(d.edge) + 1;
+        auto middle = [&] { return (line.front() + line.back()) / 2.0 + 0.5; };
         EXPECT_TRUE(eventually([&] {
             line = dropLineRows(XSession::shared().capture(), list.clearX, static_cast<int>(list.top), static_cast<int>(list.top + list.height));
-            return !line.empty();
-        })) << "no drop line";
+            return !line.empty() && std::abs(middle() - edge) <= 1;
+        })) << (line.empty() ? std::string("no drop line") : "the drop line lies at " + ::testing::PrintToString(line) + ", not at " + std::to_string(edge));
         keep("drop-line-" + std::string(d.name));
-        // The line is 2 high from the row's top edge; at half a pixel it covers one row
-        // whole and two in part.
         if (!line.empty()) {
-            EXPECT_NEAR((line.front() + line.back()) / 2.0 + 0.5, rowTop(d.edge) + 1, 1) << ::testing::PrintToString(line);
             EXPECT_LE(line.size(), 2u) << ::testing::PrintToString(line);
         }
         releaseButton();
