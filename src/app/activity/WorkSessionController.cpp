@@ -202,21 +202,20 @@ Value WorkSessionController::loadSettings()
 
 bool WorkSessionController::writeSettings(std::string& why)
 {
+    Value row;
     try {
         const std::string json = conveniences::Json::generate(settings_);
-        Value row = settings_rows().first();
+        row = settings_rows().first();
         if (row.isNil()) {
             row = KeyVal::model().create_record();
             record(row).set_attr("key", settings_key);
         }
         record(row).set_attr("val", json);
-        if (record(row).save())
-            return true;
-        why = saveFailureReason();
     } catch (const std::exception& error) {
         why = saveFailureReason(&error);
+        return false;
     }
-    return false;
+    return writeRecord(row, why);
 }
 
 bool WorkSessionController::writeRecord(const Value& row, std::string& why)

@@ -66,13 +66,8 @@ DistractingSites::Change DistractingSites::add(std::string_view typed)
     if (site.empty())
         return Change::unchanged;
     std::vector<std::string> list;
-    try {
-        list = entries();
-    } catch (const std::exception& failure) {
-        platform::Log::write(std::string("The distracting sites could not be read: ") + failure.what());
-        m_failure = saveFailureReason(&failure);
+    if (!read(list))
         return Change::failed;
-    }
     if (std::find(list.begin(), list.end(), site) != list.end())
         return Change::unchanged;
     list.push_back(site);
@@ -83,17 +78,24 @@ DistractingSites::Change DistractingSites::remove(std::int64_t index)
 {
     m_failure.clear();
     std::vector<std::string> list;
-    try {
-        list = entries();
-    } catch (const std::exception& failure) {
-        platform::Log::write(std::string("The distracting sites could not be read: ") + failure.what());
-        m_failure = saveFailureReason(&failure);
+    if (!read(list))
         return Change::failed;
-    }
     if (index < 0 || index >= static_cast<std::int64_t>(list.size()))
         return Change::unchanged;
     list.erase(list.begin() + index);
     return store(list);
+}
+
+bool DistractingSites::read(std::vector<std::string>& list)
+{
+    try {
+        list = entries();
+        return true;
+    } catch (const std::exception& failure) {
+        platform::Log::write(std::string("The distracting sites could not be read: ") + failure.what());
+        m_failure = saveFailureReason(&failure);
+        return false;
+    }
 }
 
 DistractingSites::Change DistractingSites::store(const std::vector<std::string>& entries)

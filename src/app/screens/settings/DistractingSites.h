@@ -43,6 +43,8 @@ public:
 
 private:
     // Writes the list, or says why it could not: no error of the store leaves here.
+    // The stored list into `list`; false, with the failure kept, when it cannot be read.
+    bool read(std::vector<std::string>& list);
     Change store(const std::vector<std::string>& entries);
 
     Op& m_op;
