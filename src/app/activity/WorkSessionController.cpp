@@ -102,6 +102,36 @@ bool has_fraction(const Value& duration)
     return i > digits && i < text.size() && (text[i] == '.' || text[i] == ',') && digit(i + 1);
 }
 
+// Whether a duration is empty: nothing, or a text of blanks only.
+bool is_blank(const Value& duration)
+{
+    if (duration.isNil())
+        return true;
+    if (!duration.isText())
+        return false;
+    const std::string& text = duration.asText();
+    return std::all_of(text.begin(), text.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+}
+
+// Whether a duration names a number of minutes: a number, or a text that starts (after
+// blanks and a sign) with a digit or with a decimal point or comma before one (".5").
+// What follows the number is read past, as the whole minutes are ("45 min").
+bool names_number(const Value& duration)
+{
+    if (duration.isNumber())
+        return true;
+    if (!duration.isText())
+        return false;
+    const std::string& text = duration.asText();
+    auto digit = [&](std::size_t at) { return at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); };
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    return digit(i) || (i < text.size() && (text[i] == '.' || text[i] == ',') && digit(i + 1));
+}
+
 bool is_named_sound(const Value& sound)
 {
     if (!sound.isText())
@@ -387,6 +417,15 @@ WorkSessionController::StartResult WorkSessionController::start()
         return { StartRefusal::no_task };
     }
     const Value duration = this->duration();
+    if (is_blank(duration)) {
+        platform::Log::write("work sessions: not started, the duration is empty");
+        return { StartRefusal::duration_empty };
+    }
+    if (!names_number(duration)) {
+        platform::Log::write("work sessions: not started, the duration \"" + platform::Log::excerpt(duration.toText())
+            + "\" is not a number");
+        return { StartRefusal::duration_not_number };
+    }
     const std::int64_t minutes = duration_minutes(duration);
     if (minutes < 1) {
         platform::Log::write("work sessions: not started, the duration \"" + platform::Log::excerpt(duration.toText())

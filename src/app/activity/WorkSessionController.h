@@ -121,6 +121,8 @@ public:
     enum class StartRefusal {
         session_running,  // a session runs already
         no_task,  // no task is chosen
+        duration_empty,  // the duration setting is empty or blank
+        duration_not_number,  // the duration setting is no number ("abc")
         duration_too_short,  // the duration setting is under one minute
         duration_not_whole,  // the duration setting has a fraction of a minute ("1.5")
         duration_too_long,  // the duration setting is above longest_minutes
@@ -140,7 +142,7 @@ public:
     // the menu-bar title and starts the one-second chain; the duration it started with is
     // then stored as the "duration" setting. It does not start
     // (and says why, in the answer and in the log) while one runs, without a chosen task,
-    // with a duration under one minute, with a fraction of a minute or above
+    // with a duration that is empty or no number, with one under one minute, with a fraction of a minute or above
     // longest_minutes, or when the record cannot be saved.
     StartResult start();
     // Ends the running session: "quit" with time left, else "finished" with its sound;

@@ -199,11 +199,22 @@ TEST_F(WorkSessionControllerTest, StartNeedsATaskAMinuteAndASavedRecord)
     EXPECT_TRUE(log.contains("no task is chosen"));
 
     sessions.setTask(saved_task("Plan"));
-    for (const char* duration : { "0", "", "abc", "-5", " 0.9", "-99999999999999999999999" }) {
+    for (const char* duration : { "0", "-5", " 0.9", ".5", "-99999999999999999999999" }) {
         ASSERT_TRUE(sessions.saveSetting("duration", duration));
         EXPECT_EQ(sessions.start().refusal, Refusal::duration_too_short) << duration;
     }
     EXPECT_TRUE(log.contains("is not at least one minute"));
+    // An empty duration, and one that is no number, are told apart from a number too small.
+    for (const Value& duration : { Value(""), Value(" \t "), Value() }) {
+        ASSERT_TRUE(sessions.saveSetting("duration", duration));
+        EXPECT_EQ(sessions.start().refusal, Refusal::duration_empty) << duration.inspect();
+    }
+    EXPECT_TRUE(log.contains("the duration is empty"));
+    for (const Value& duration : { Value("abc"), Value("min 5"), Value("-"), Value("- 5"), Value("."), Value(true) }) {
+        ASSERT_TRUE(sessions.saveSetting("duration", duration));
+        EXPECT_EQ(sessions.start().refusal, Refusal::duration_not_number) << duration.inspect();
+    }
+    EXPECT_TRUE(log.contains("\"abc\" is not a number"));
     // A fraction of a minute is not cut to the whole minutes without a word.
     for (const char* duration : { "1.5", " 12,5 min", "+2.0", "1_0.25" }) {
         ASSERT_TRUE(sessions.saveSetting("duration", duration));

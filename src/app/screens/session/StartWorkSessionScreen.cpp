@@ -52,6 +52,19 @@ Value taskId(const Value& task)
     }
 }
 
+// What the title says of a duration the form cannot start with.
+const char* durationRefusal(WorkSessionController::StartRefusal refusal)
+{
+    using Refusal = WorkSessionController::StartRefusal;
+    switch (refusal) {
+    case Refusal::duration_empty: return "Type the number of minutes the work session lasts.";
+    case Refusal::duration_not_number: return "The duration must be a number of minutes.";
+    case Refusal::duration_not_whole: return "A work session lasts a whole number of minutes.";
+    case Refusal::duration_too_long: return "No work session can last that long.";
+    default: return "A work session lasts at least one whole minute.";
+    }
+}
+
 } // namespace
 
 runtime::Class& StartWorkSessionLayout::classObject()
@@ -384,12 +397,12 @@ void StartWorkSessionController::start_work_session_action()
         // Nothing started, and the person must not be left pressing a button that does nothing.
         sayWhy("The session could not be saved: " + started.why + ". It has not started; Start Work Session tries again.");
         break;
+    case Refusal::duration_empty:
+    case Refusal::duration_not_number:
     case Refusal::duration_too_short:
     case Refusal::duration_not_whole:
     case Refusal::duration_too_long:
-        sayWhy(*started.refusal == Refusal::duration_too_short ? "A work session lasts at least one whole minute."
-                : *started.refusal == Refusal::duration_not_whole ? "A work session lasts a whole number of minutes."
-                                                                  : "No work session can last that long.");
+        sayWhy(durationRefusal(*started.refusal));
         if (auto field = durationField()) {
             if (auto* window = field->window())
                 window->makeFirstResponder(field->field().get());

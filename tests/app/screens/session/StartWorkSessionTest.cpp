@@ -240,13 +240,19 @@ TEST_F(StartWorkSessionTest, AStartThatIsRefusedKeepsTheFormAndSelectsTheDuratio
     const std::string tooShort = "A work session lasts at least one whole minute.";
     const std::string notWhole = "A work session lasts a whole number of minutes.";
     const std::string tooLong = "No work session can last that long.";
+    const std::string empty = "Type the number of minutes the work session lasts.";
+    const std::string notNumber = "The duration must be a number of minutes.";
     const struct {
         const char* typed;
         std::string says;  // empty: started
     } cases[] = {
-        { "", tooShort },
-        { "abc", tooShort },
+        { "", empty },
+        { "   ", empty },
+        { "abc", notNumber },
+        { "min 5", notNumber },
+        { "-", notNumber },
         { "0", tooShort },
+        { "-3", tooShort },
         { "0.5", tooShort },
         { "-5", tooShort },
         { "1234567890123456789012345", tooLong },
