@@ -1336,3 +1336,246 @@ TEST_F(SessionSavesEndToEnd, ARefusedDurationIsNotRemembered)
         << ::testing::PrintToString(settings());
     EXPECT_EQ(query("SELECT timer_duration FROM work_sessions"), (std::vector<std::string> { "40" }));
 }
+
+namespace {
+
+// The finished screen's rating bar and the start form's answers, driven as a person would:
+// the overlay hidden and shown with Super+Escape, the sidebar opened and closed back, another
+// program's window taking the keyboard. Pictures are kept as saves-NN-….png.
+class FinishedSessionEndToEnd : public SessionSavesEndToEnd {
+protected:
+    double view() const { return panelTopFor(360) + 4; }
+    double footer() const { return view() + 352 - 27.5; }
+
+    // The rating bar (510 × 78, 30 into the task box at 70, 125 down in it), with the
+    // pointer away from it: what it shows picked.
+    std::vector<std::uint32_t> bar()
+    {
+        moveMouse(viewLeft + 300, view() + 30);
+        const ScreenCapture shot = stillScreen();
+        std::vector<std::uint32_t> pixels;
+        for (int y = static_cast<int>(view() + 70 + 125); y < static_cast<int>(view() + 70 + 125 + 78); ++y)
+            for (int x = static_cast<int>(viewLeft + 30); x < static_cast<int>(viewLeft + 30 + 510); ++x)
+                pixels.push_back(shot.at(x, y));
+        return pixels;
+    }
+    // A click `x` points along the bar.
+    void rate(double x) { afterChange([&] { click(viewLeft + 30 + x, view() + 70 + 125 + 39); }); }
+
+    // "Start Work Session" on the form, then "Stop Early": the finished screen of a session
+    // stored as stopped.
+    void startAndStop()
+    {
+        const std::string before = query("SELECT count(*) FROM work_sessions WHERE status = 'quit'").at(0);
+        afterChange([&] { click(viewLeft + 300, footer()); });
+        ASSERT_TRUE(within(5s, [&] { return query("SELECT count(*) FROM work_sessions WHERE status = 'active'") == std::vector<std::string> { "1" }; }));
+        afterChange([&] { click(viewLeft + 300, footer()); });
+        ASSERT_TRUE(within(5s, [&] {
+            return query("SELECT count(*) FROM work_sessions WHERE status = 'quit'") != std::vector<std::string> { before };
+        }));
+        ASSERT_TRUE(panelIs(360));
+    }
+
+    // Super+Escape hides the overlay; `meanwhile` runs while it is hidden; Super+Escape shows it.
+    void hideAndShow(const std::function<void()>& meanwhile = [] { })
+    {
+        const std::string id = overlayWindow(pid_);
+        pressKeys("super+Escape");
+        ASSERT_TRUE(eventually([&] { return !mapped(id); })) << "Super+Escape did not hide the overlay";
+        meanwhile();
+        pressKeys("super+Escape");
+        ASSERT_TRUE(eventually([&] { return takesKeys(id); })) << "Super+Escape did not show the overlay";
+        stillScreen();
+    }
+
+    // The menu button (22 × 22, 31 below the panel's top, 28 inside its right edge) opens the
+    // sidebar; the same button on the sidebar closes it back onto the screen.
+    void sidebarAndBack()
+    {
+        const double right = (screenWidth - 600) / 2.0 + 600 - 28 - 11;
+        const ScreenCapture sidebar = afterChange([&] { click(right, panelTopFor(360) + 31 + 11); });
+        keep("finished-sidebar");
+        const int sidebarTop = boxTop(sidebar) - 4;
+        afterChange([&] { click(right, sidebarTop + 31 + 11); });
+        ASSERT_TRUE(panelIs(360));
+    }
+
+    // Another program's window (xmessage) takes the keyboard: the overlay hides; Super+Escape
+    // shows it again.
+    void anotherProgramAndBack()
+    {
+        const std::string id = overlayWindow(pid_);
+        const pid_t other = startProcess({ "xmessage", "-name", "another", "Another Program" });
+        ASSERT_TRUE(eventually([&] {
+            runCommand({ "wmctrl", "-a", "another" });
+            return !mapped(id);
+        })) << "the overlay stayed over the other program";
+        keep("finished-another-program");
+        stopProcess(other);
+        pressKeys("super+Escape");
+        ASSERT_TRUE(eventually([&] { return takesKeys(id); })) << "Super+Escape did not show the overlay";
+        stillScreen();
+    }
+
+    std::vector<std::string> ratings() { return query("SELECT task || ':' || status || ':' || ifnull(rating, '-') FROM work_sessions ORDER BY id"); }
+    bool ratingsAre(const std::vector<std::string>& expected)
+    {
+        const bool found = within(5s, [&] { return ratings() == expected; });
+        EXPECT_EQ(ratings(), expected);
+        return found;
+    }
+
+    // Stores today's open tasks in this order, before the program starts.
+    void storeToday(const std::vector<std::string>& names)
+    {
+        ScopedEnvironment data("XDG_DATA_HOME", (home_.path() / "data").string());
+        auto adapter = qw::model::DBHAdapter::create("/Quindleway/quindle_way.db",
+            Value::dictionary({ { Value::symbol("logger"), false }, { Value::symbol("ns_log"), false } }));
+        qw::app::Task::model().create_table();
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            auto task = qw::app::Task::make(Value::dictionary({ { Value::symbol("task"), Value(names[i]) },
+                { Value::symbol("day"), Value(today_) }, { Value::symbol("status"), Value("not-done") } }));
+            ASSERT_TRUE(task.saveAt(static_cast<std::int64_t>(i + 1)));
+        }
+    }
+};
+
+} // namespace
+
+// A rating clicked on the finished screen stays on its bar while the screen shows the same
+// session: the overlay hidden and shown with Super+Escape, the sidebar opened and closed back,
+// another program's window taking the keyboard; "Back to Tasks" then stores it. The next
+// session's screen starts with an empty bar, and "Start Another Session" stores the rating
+// picked before a re-show.
+TEST_F(FinishedSessionEndToEnd, APickedRatingStaysThroughEveryWayBackToTheScreen)
+{
+    ASSERT_NO_FATAL_FAILURE(openStartForm());
+    ASSERT_NO_FATAL_FAILURE(startAndStop());
+    const auto empty = bar();
+    rate(383);  // 75
+    const auto picked = bar();
+    keep("finished-rated");
+    ASSERT_NE(picked, empty) << "the click picked nothing";
+    ASSERT_NO_FATAL_FAILURE(hideAndShow());
+    keep("finished-rated-after-hot-key");
+    EXPECT_TRUE(bar() == picked) << "hidden and shown, the bar lost the rating";
+    ASSERT_NO_FATAL_FAILURE(sidebarAndBack());
+    keep("finished-rated-after-sidebar");
+    EXPECT_TRUE(bar() == picked) << "the sidebar closed back, the bar lost the rating";
+    ASSERT_NO_FATAL_FAILURE(anotherProgramAndBack());
+    keep("finished-rated-after-another-program");
+    EXPECT_TRUE(bar() == picked) << "after another program's window, the bar lost the rating";
+    afterChange([&] { click(viewLeft + 150, footer()); });
+    ASSERT_TRUE(panelIs(186));
+    ratingsAre({ "Write the report:quit:75" });
+
+    // The next session: an empty bar; 50 picked, hidden and shown, "Start Another Session".
+    const double home = panelTopFor(186) + 4;
+    moveMouse(viewLeft + 300, home + 2 + 72 + 25);
+    stillScreen();
+    afterChange([&] { click(viewLeft + 550 + 11, home + 2 + 81 + 12.5); });
+    ASSERT_TRUE(panelIs(360));
+    ASSERT_NO_FATAL_FAILURE(startAndStop());
+    EXPECT_TRUE(bar() == empty) << "the next session's bar is not empty";
+    keep("finished-next-session");
+    rate(255);  // 50
+    const auto half = bar();
+    ASSERT_NO_FATAL_FAILURE(hideAndShow());
+    EXPECT_TRUE(bar() == half) << "hidden and shown, the bar lost the rating";
+    afterChange([&] { click(viewLeft + 450, footer()); });
+    ratingsAre({ "Write the report:quit:75", "Write the report:quit:50" });
+    keep("finished-start-another");
+}
+
+// Under a database held by another program: the rating's first press of "Back to Tasks" says
+// in red that it waits; the overlay is hidden, the database let go, and the retry stores the
+// rating; shown again, the bar still shows it, and "Back to Tasks" stores it again, not 0.
+TEST_F(FinishedSessionEndToEnd, ARatingTheRetryStoredIsNotReplacedByZeroAfterAReShow)
+{
+    ASSERT_NO_FATAL_FAILURE(openStartForm());
+    ASSERT_NO_FATAL_FAILURE(startAndStop());
+    holdDatabase();
+    rate(383);  // 75
+    const auto picked = bar();
+    afterChange([&] { click(viewLeft + 150, footer()); });
+    expectRedTitleAbove("finished-held-rating-waits", view(), 70, 352);
+    ASSERT_NO_FATAL_FAILURE(hideAndShow([&] {
+        releaseDatabase();
+        ratingsAre({ "Write the report:quit:75" });
+    }));
+    keep("finished-held-shown-again");
+    EXPECT_TRUE(bar() == picked) << "shown again, the bar lost the rating";
+    afterChange([&] { click(viewLeft + 150, footer()); });
+    ASSERT_TRUE(panelIs(186));
+    pumpFor(1500ms);
+    EXPECT_EQ(ratings(), (std::vector<std::string> { "Write the report:quit:75" }));
+}
+
+// Each duration the form refuses says its own why in red on the title line: an empty field
+// (or one of blanks), a text that is no number, a number under one minute (0, -3) and a
+// fraction of a minute (1.5); one that is no number is not told it is too short.
+TEST_F(FinishedSessionEndToEnd, EachRefusedDurationIsToldItsOwnWhy)
+{
+    ASSERT_NO_FATAL_FAILURE(openStartForm());
+    auto title = [&] {
+        const ScreenCapture shot = stillScreen();
+        std::vector<std::uint32_t> pixels;
+        for (int y = static_cast<int>(view()); y < static_cast<int>(view() + 70); ++y)
+            for (int x = static_cast<int>(viewLeft); x < static_cast<int>(viewLeft + 540); ++x)
+                pixels.push_back(shot.at(x, y));
+        return pixels;
+    };
+    std::map<std::string, std::vector<std::uint32_t>> said;
+    for (const std::string typed : { "abc", "", "0", "   ", "-3", "1.5" }) {
+        SCOPED_TRACE("\"" + typed + "\"");
+        const auto before = title();
+        click(viewLeft + 50, view() + 144 + 35 + 13);
+        pressKeys("ctrl+a");
+        if (typed.empty())
+            pressKeys("BackSpace");
+        else if (typed[0] == '-') {
+            // xdotool would take "-3" for an option.
+            pressKeys("minus");
+            typeText(typed.substr(1), 20ms);
+        } else {
+            typeText(typed, 20ms);
+        }
+        click(viewLeft + 300, footer());
+        EXPECT_TRUE(within(10s, [&] { return title() != before; })) << "the title says what it said before";
+        expectRedTitleAbove("duration-refused-" + std::string(typed == "" ? "empty" : typed == "   " ? "blanks" : typed), view(), 70, 352);
+        said[typed] = title();
+    }
+    EXPECT_TRUE(said["abc"] != said["0"]) << "a text that is no number is told what 0 is told";
+    EXPECT_TRUE(said[""] != said["0"]) << "an empty field is told what 0 is told";
+    EXPECT_TRUE(said[""] != said["abc"]);
+    EXPECT_TRUE(said[""] == said["   "]);
+    EXPECT_TRUE(said["0"] == said["-3"]);
+    EXPECT_TRUE(said["1.5"] != said["0"] && said["1.5"] != said["abc"]);
+    EXPECT_EQ(query("SELECT count(*) FROM work_sessions"), (std::vector<std::string> { "0" }));
+}
+
+// "Start Another Session" opens the form on the task just worked on: a session of the second
+// of two open tasks, stopped, and another started straight away is for the same task.
+TEST_F(FinishedSessionEndToEnd, StartAnotherSessionOffersTheTaskJustWorkedOn)
+{
+    ASSERT_NO_FATAL_FAILURE(storeToday({ "Write the report", "Call the bank" }));
+    launch();
+    const std::string id = overlayWindow(pid_);
+    ASSERT_TRUE(eventually([&] { return takesKeys(id); }));
+    ASSERT_TRUE(panelIs(236));
+    // The second row's timer button, shown while the row is pointed at.
+    const double home = panelTopFor(236) + 4;
+    moveMouse(viewLeft + 300, home + 2 + 72 + 50 + 25);
+    stillScreen();
+    afterChange([&] { click(viewLeft + 550 + 11, home + 2 + 81 + 50 + 12.5); });
+    ASSERT_TRUE(panelIs(360));
+    keep("another-first-form");
+    ASSERT_NO_FATAL_FAILURE(startAndStop());
+    afterChange([&] { click(viewLeft + 450, footer()); });
+    ASSERT_TRUE(panelIs(360));
+    keep("another-session-form");
+    afterChange([&] { click(viewLeft + 300, footer()); });
+    EXPECT_TRUE(within(5s, [&] { return query("SELECT count(*) FROM work_sessions") == std::vector<std::string> { "2" }; }));
+    EXPECT_EQ(query("SELECT task || ':' || status FROM work_sessions ORDER BY id"),
+        (std::vector<std::string> { "Call the bank:quit", "Call the bank:active" }));
+}

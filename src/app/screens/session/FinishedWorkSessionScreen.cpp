@@ -6,6 +6,7 @@
 #include "app/controls/Palette.h"
 #include "app/activity/WorkSessionController.h"
 #include "app/controls/QWRatingSelector.h"
+#include "app/day/Task.h"
 #include "app/activity/SimpleTimer.h"
 #include "app/screens/ScreenStyles.h"
 #include "app/screens/TitleWarning.h"
@@ -139,13 +140,16 @@ std::shared_ptr<QWRatingSelector> FinishedWorkSessionController::rateSelector() 
 void FinishedWorkSessionController::preSwitch(const Value& options)
 {
     // Without options (the sidebar closed back onto the screen) the last showing stays.
+    bool anotherSession = false;
     if (options.truthy()) {
         m_options = options;
-        if (auto& sessions = Globals::work_sesh())
+        if (auto& sessions = Globals::work_sesh()) {
+            anotherSession = !sessions->finishedSession().identical(m_finishedSession);
             m_finishedSession = sessions->finishedSession();
+        }
     }
     if (m_layout)
-        refresh();
+        refresh(anotherSession);
 }
 
 void FinishedWorkSessionController::loadView()
@@ -153,15 +157,18 @@ void FinishedWorkSessionController::loadView()
     m_layout = std::static_pointer_cast<FinishedWorkSessionLayout>(FinishedWorkSessionLayout::classObject().newInstance().objectPointer());
     m_layout->setController(self());
     setView(m_layout->view().pointerAs<platform::View>());
-    refresh();
+    refresh(true);
 }
 
-void FinishedWorkSessionController::refresh()
+void FinishedWorkSessionController::refresh(bool anotherSession)
 {
     m_ratingRefused = false;
     syncTitle();
     syncTaskName();
-    if (auto rating = rateSelector())
+    // The rating picked stays while the screen shows the same session (the overlay hidden
+    // and shown, the sidebar closed back onto it): the footer buttons store what the bar
+    // shows, so a re-show never turns a picked or stored rating into 0.
+    if (auto rating = rateSelector(); rating && anotherSession)
         rating->setValue(0);
 }
 
@@ -259,7 +266,22 @@ void FinishedWorkSessionController::start_another_session_action()
     if (!storeRating())
         return;
     if (auto& panel = Globals::the_panel())
-        panel->switchPanelView("start-workSession");
+        panel->switchPanelView("start-workSession", taskJustWorkedOn());
+}
+
+Value FinishedWorkSessionController::taskJustWorkedOn() const
+{
+    if (!m_finishedSession.isObject())
+        return Value(false);
+    try {
+        const Value id = m_finishedSession.as<model::Record>().get_attr("task_id");
+        const Value task = id.isNil() ? Value() : Task::model().find_by_id(id);
+        if (!task.isNil())
+            return Value::dictionary({ { sym("task"), task } });
+    } catch (const std::exception& error) {
+        platform::Log::write(std::string("work sessions: the finished session's task could not be read: ") + error.what());
+    }
+    return Value(false);
 }
 
 } // namespace qw::app

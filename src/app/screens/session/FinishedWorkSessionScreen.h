@@ -37,7 +37,9 @@ private:
 
 // The screen after a session ("finished-workSession", 360 high): how it ended, its task,
 // and a rating from 0 to 100 stored on the session by either footer button. Shown again
-// without options (the sidebar closed onto it), it keeps its last title and session.
+// without options (the sidebar closed onto it), it keeps its last title and session; shown
+// again for the same session, it keeps the rating picked. "Start Another Session" opens
+// the start form on the task just worked on.
 // A session the database has not taken (its end, its rating) is kept by the work-session
 // controller and written again every second; until then the title line says so in red,
 // and a footer button whose rating was not stored stays once to say it.
@@ -48,7 +50,8 @@ public:
 
     void preSwitch(const runtime::Value& options);
     void loadView() override;
-    void refresh();
+    // Shows the title and the task name; the rating bar empties only for another session.
+    void refresh(bool anotherSession);
     void syncTitle();
     void syncTaskName();
 
@@ -66,6 +69,9 @@ public:
 private:
     // Answers whether the footer button goes on.
     bool storeRating();
+    // The options that open the start form on the task of the session just ended (the form
+    // shows its first open task when that one is done or gone); false without one.
+    runtime::Value taskJustWorkedOn() const;
     std::shared_ptr<platform::TextView> title() const;
     bool sessionUnsaved() const;
     void sayUnsaved(const std::string& text);

@@ -8,6 +8,7 @@
 #include "app/screens/session/SessionFixture.h"
 #include "lib/layout/Constraint.h"
 #include "lib/model/Record.h"
+#include "platform/controls/PopUpButton.h"
 #include "platform/controls/TextView.h"
 #include "platform/graphics/TextLayout.h"
 #include "platform/views/Window.h"
@@ -168,29 +169,117 @@ TEST_F(RunningSessionTest, TheRatingIsStoredByEitherButtonAndTheTitleStaysWithou
     mouse(qw::platform::Event::Type::LeftMouseDown, *bar, { 385, 39 });
     mouse(qw::platform::Event::Type::LeftMouseUp, *bar, { 385, 39 });
     EXPECT_EQ(bar->value(), 75);
-    // The sidebar opened and closed again: the title and the session stay, the bar empties.
+    // The sidebar opened and closed again: the title, the session and the rating stay.
     panel().openSidebar();
     panel().closeSidebar();
     layOut();
     EXPECT_EQ(panel().activeViewName(), "finished-workSession");
     EXPECT_EQ(text(layout, "title"), "Session Ended Early");
     EXPECT_EQ(text(layout, "task_name"), "Write the report");
-    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(bar->value(), 75);
     mouse(qw::platform::Event::Type::LeftMouseDown, *bar, { 385, 39 });
     mouse(qw::platform::Event::Type::LeftMouseUp, *bar, { 385, 39 });
     press(layout, "Back to Tasks");
     EXPECT_EQ(panel().activeViewName(), "home");
     EXPECT_EQ(sessionRows(), (std::vector<std::string> { "Write the report:quit:75" }));
 
-    // No click: 0; "Start Another Session" opens the form without options.
-    startSession(25, "Second");
+    // No click: 0; "Start Another Session" opens the form on the session's task.
+    auto second = startSession(25, "Second");
     press(*running().layout(), "Stop Early");
     pressEscape();  // nothing here
     EXPECT_EQ(panel().activeViewName(), "finished-workSession");
     press(layout, "Start Another Session");
     EXPECT_EQ(panel().activeViewName(), "start-workSession");
-    EXPECT_FALSE(startForm().options().truthy());
+    ASSERT_TRUE(startForm().options().isDictionary());
+    EXPECT_EQ(qw::app::Task(startForm().options().asDictionary().get(Value::symbol("task"))).id(), second.id());
     EXPECT_EQ(sessionRows(), (std::vector<std::string> { "Write the report:quit:75", "Second:quit:0" }));
+}
+
+// The rating picked stays while the finished screen shows the same session: the overlay
+// hidden and shown again (the hot key, another program's window), the sidebar opened and
+// closed back; either footer button stores what the bar shows. The next session's screen
+// starts with an empty bar.
+TEST_F(RunningSessionTest, APickedRatingStaysWhileTheScreenShowsTheSameSession)
+{
+    auto rate = [&](double x) {
+        auto bar = finished().rateSelector();
+        mouse(qw::platform::Event::Type::LeftMouseDown, *bar, { x, 39 });
+        mouse(qw::platform::Event::Type::LeftMouseUp, *bar, { x, 39 });
+    };
+    auto hideAndShow = [&] {
+        controller_->deactivateQuin();
+        loop_.advance(1s);
+        EXPECT_FALSE(shown());
+        controller_->activateQuin();
+        layOut();
+        EXPECT_EQ(panel().activeViewName(), "finished-workSession");
+    };
+    startSession(25);
+    press(*running().layout(), "Stop Early");
+    auto& layout = *finished().layout();
+    auto bar = finished().rateSelector();
+    rate(385);
+    hideAndShow();
+    EXPECT_EQ(bar->value(), 75);
+    EXPECT_EQ(text(layout, "title"), "Session Ended Early");
+    panel().openSidebar();
+    panel().closeSidebar();
+    layOut();
+    hideAndShow();
+    EXPECT_EQ(bar->value(), 75);
+    press(layout, "Back to Tasks");
+    EXPECT_EQ(sessionRows(), (std::vector<std::string> { "Write the report:quit:75" }));
+
+    // Another session: the bar starts empty; a rating changed after a re-show is the one stored.
+    startSession(1, "Second");
+    loop_.advance(60s);
+    layOut();
+    ASSERT_EQ(panel().activeViewName(), "finished-workSession");
+    EXPECT_EQ(bar->value(), 0);
+    rate(255);
+    hideAndShow();
+    EXPECT_EQ(bar->value(), 50);
+    rate(460);
+    hideAndShow();
+    press(layout, "Start Another Session");
+    EXPECT_EQ(panel().activeViewName(), "start-workSession");
+    EXPECT_EQ(sessionRows(), (std::vector<std::string> { "Write the report:quit:75", "Second:finished:90" }));
+}
+
+// "Start Another Session" opens the form on the task just worked on while it is still open;
+// done or deleted meanwhile, on the first open task.
+TEST_F(RunningSessionTest, StartAnotherSessionOffersTheTaskJustWorkedOnWhileItIsOpen)
+{
+    auto first = addTask(today, "First");
+    auto second = startSession(25, "Second");
+    press(*running().layout(), "Stop Early");
+    press(*finished().layout(), "Start Another Session");
+    ASSERT_EQ(panel().activeViewName(), "start-workSession");
+    EXPECT_EQ(startForm().popUp("task_inp")->titleOfSelectedItem(), "Second");
+    EXPECT_EQ(qw::app::Task(sessions().task()).id(), second.id());
+    // Shown again, the form stays on it; it starts the next session for it.
+    controller_->deactivateQuin();
+    loop_.advance(1s);
+    controller_->activateQuin();
+    layOut();
+    EXPECT_EQ(startForm().popUp("task_inp")->titleOfSelectedItem(), "Second");
+    press(*startForm().layout(), "Start Work Session");
+    ASSERT_EQ(panel().activeViewName(), "active-workSession");
+    EXPECT_EQ(sessions().activeSession().as<qw::model::Record>().get_attr("task_id"), second.id());
+
+    // Its task done by "Task Complete!": the first open task.
+    press(*running().layout(), "Task Complete!");
+    press(*finished().layout(), "Start Another Session");
+    EXPECT_EQ(startForm().popUp("task_inp")->titleOfSelectedItem(), "First");
+    EXPECT_EQ(qw::app::Task(sessions().task()).id(), first.id());
+
+    // Its task deleted while the finished screen showed: the first open task.
+    auto third = startSession(25, "Third");
+    press(*running().layout(), "Stop Early");
+    ASSERT_TRUE(third.remove());
+    press(*finished().layout(), "Start Another Session");
+    EXPECT_EQ(startForm().popUp("task_inp")->titleOfSelectedItem(), "First");
+    EXPECT_EQ(qw::app::Task(sessions().task()).id(), first.id());
 }
 
 namespace {

@@ -205,6 +205,36 @@ TEST_P(SessionSavesTest, ASessionsEndAndRatingAreKeptSaidAndStoredLater)
     EXPECT_EQ(column_of("SELECT status FROM tasks"), (std::vector<std::string> { "done" }));
 }
 
+// A rating the database did not take at the first press stays on the bar when the overlay is
+// hidden and shown again; once the retry has stored it, a press stores it again, never 0.
+TEST_P(SessionSavesTest, AWaitingRatingOutlivesAReShowAndIsNeverReplacedByZero)
+{
+    auto task = addTask(today, "Write");
+    start();
+    openFor(task);
+    press(*startForm().layout(), "Start Work Session");
+    press(*running().layout(), "Stop Early");
+    auto& finished = *this->finished().layout();
+    ASSERT_EQ(panel().activeViewName(), "finished-workSession");
+    breakStore();
+    rate(385);
+    press(finished, "Back to Tasks");
+    EXPECT_EQ(panel().activeViewName(), "finished-workSession");
+    controller_->deactivateQuin();
+    loop_.advance(1s);
+    mendStore();
+    loop_.advance(1s);
+    EXPECT_EQ(sessionRows(), (std::vector<std::string> { "Write:quit:75" }));
+    controller_->activateQuin();
+    layOut();
+    ASSERT_EQ(panel().activeViewName(), "finished-workSession");
+    EXPECT_EQ(title(finished), "Session Ended Early");
+    EXPECT_EQ(this->finished().rateSelector()->value(), 75);
+    press(finished, "Back to Tasks");
+    EXPECT_EQ(panel().activeViewName(), "home");
+    EXPECT_EQ(sessionRows(), (std::vector<std::string> { "Write:quit:75" }));
+}
+
 // An ended session and a setting that the database has not taken are named by the quit
 // question, by Ctrl+Q and by the status menu's Quit, before what a screen would lose;
 // "Quit" tries once more to store them: still refused, the log says they are lost; taken,
