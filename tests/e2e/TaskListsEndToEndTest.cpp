@@ -290,6 +290,79 @@ TEST_F(TaskListsEndToEnd, ALongListKeepsItsPlaceAndTheNextClickLandsOnTheTaskSho
     EXPECT_EQ(log.find("Exception in window event"), std::string::npos) << log;
 }
 
+// Twelve open tasks: a tick never scrolls the list after the task it sends to the end.
+// Not scrolled, a tick of "Task 1" leaves the list at its top with "Task 2" moved up into
+// its place, and a second click on the same spot ticks "Task 2". Scrolled part way, the
+// rows above the ticked one stay where they were and a second click on the same spot
+// ticks the task that moved up there, not a row near the end. The same in the plan
+// screen's box.
+TEST_F(TaskListsEndToEnd, ATickLeavesTheListWhereItWasAndTheNextClickTicksTheTaskMovedUpThere)
+{
+    std::vector<std::pair<std::string, const char*>> tasks;
+    for (int i = 1; i <= 12; ++i)
+        tasks.push_back({ "Task " + std::to_string(i), "not-done" });
+    store(tasks);
+    auto expect = [&](const std::vector<int>& open, const std::vector<int>& done) {
+        std::vector<std::string> order;
+        for (int n : open)
+            order.push_back("Task " + std::to_string(n) + ":not-done");
+        for (int n : done)
+            order.push_back("Task " + std::to_string(n) + ":done");
+        return order;
+    };
+    const double first = launchToHome(275);
+    const ScreenCapture atTop = stillScreen();
+    keep(atTop, "tick-home-at-the-top");
+    const double circle = left + 33;
+    // Not scrolled: "Task 1" ticked, then the same spot again.
+    moveMouse(circle, first + 24);
+    ScreenCapture shot = afterChange([] { click(); });
+    keep(shot, "tick-home-ticked-task-1");
+    EXPECT_TRUE(rowsBecome(expect({ 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 }, { 1 }))) << ::testing::PrintToString(rows());
+    // The top row stays whole at the list's top: the first fill for 50 points, the second after.
+    EXPECT_EQ(firstRowTop(shot, static_cast<int>(homeTop_ + 60)), first) << "the list moved";
+    EXPECT_EQ(shot.at(800, static_cast<int>(first + 45)), 0xf2f4eeu) << "the list moved";
+    EXPECT_EQ(shot.at(800, static_cast<int>(first + 55)), 0xfafcf6u) << "the list moved";
+    shot = afterChange([] { click(); });
+    keep(shot, "tick-home-clicked-again");
+    EXPECT_TRUE(rowsBecome(expect({ 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 }, { 1, 2 })))
+        << "the second click did not tick \"Task 2\": " << ::testing::PrintToString(rows());
+
+    // Two notches scroll 80: "Task 7" (the fifth row) shows 120 below the list's top.
+    const ScreenCapture partWay = wheelDown(700, first + 100, 2);
+    keep(partWay, "tick-home-scrolled-part-way");
+    const ScreenArea above { static_cast<int>(left), static_cast<int>(first), 500, 118 };
+    moveMouse(circle, first + 120 + 24);
+    shot = afterChange([] { click(); });
+    keep(shot, "tick-home-ticked-task-7");
+    EXPECT_TRUE(rowsBecome(expect({ 3, 4, 5, 6, 8, 9, 10, 11, 12 }, { 1, 2, 7 }))) << ::testing::PrintToString(rows());
+    EXPECT_TRUE(sameIn(partWay, shot, above)) << "the rows above the ticked one moved";
+    shot = afterChange([] { click(); });
+    keep(shot, "tick-home-clicked-again-part-way");
+    EXPECT_TRUE(rowsBecome(expect({ 3, 4, 5, 6, 9, 10, 11, 12 }, { 1, 2, 7, 8 })))
+        << "the second click did not tick \"Task 8\": " << ::testing::PrintToString(rows());
+    EXPECT_TRUE(sameIn(partWay, shot, above)) << "the rows above the ticked one moved";
+
+    // The plan screen's box: twelve rows of 40, 180 shown; two notches scroll 80 and the
+    // fifth row ("Task 9") shows 80 below the box's list top.
+    const double small = toPlanToday();
+    const ScreenCapture planPartWay = wheelDown(700, small + 60, 2);
+    keep(planPartWay, "tick-plan-scrolled-part-way");
+    const ScreenArea planAbove { static_cast<int>(smallLeft), static_cast<int>(small), 590, 78 };
+    moveMouse(smallLeft + 17, small + 80 + 18);
+    shot = afterChange([] { click(); });
+    keep(shot, "tick-plan-ticked-task-9");
+    EXPECT_TRUE(rowsBecome(expect({ 3, 4, 5, 6, 10, 11, 12 }, { 1, 2, 7, 8, 9 }))) << ::testing::PrintToString(rows());
+    EXPECT_TRUE(sameIn(planPartWay, shot, planAbove)) << "the rows above the ticked one moved";
+    shot = afterChange([] { click(); });
+    keep(shot, "tick-plan-clicked-again");
+    EXPECT_TRUE(rowsBecome(expect({ 3, 4, 5, 6, 11, 12 }, { 1, 2, 7, 8, 9, 10 })))
+        << "the second click did not tick \"Task 10\": " << ::testing::PrintToString(rows());
+    EXPECT_TRUE(sameIn(planPartWay, shot, planAbove)) << "the rows above the ticked one moved";
+    const std::string log = programLog(home_.path());
+    EXPECT_EQ(log.find("Exception in window event"), std::string::npos) << log;
+}
+
 TEST_F(TaskListsEndToEnd, ChangesUnderADatabaseHeldByAnotherProgramAreSaidAndNeverRaise)
 {
     changesThatCannotBeStored("held", [&] { holdDatabase(); });

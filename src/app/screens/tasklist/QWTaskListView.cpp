@@ -231,6 +231,8 @@ void QWTaskListView::scrollToTask(const Value& id)
     // Distances from the top of the content: the row's and the visible part's.
     const double rowTop = top - frame.maxY();
     const double rowBottom = top - frame.minY();
+    if (rowBottom > from && rowTop < from + visible)
+        return;
     if (rowTop < from || frame.height() > visible)
         scrollFromTop(rowTop);
     else if (rowBottom > from + visible)
@@ -286,7 +288,7 @@ std::optional<std::int64_t> QWTaskListView::moveDragDropLine(double y, const QWT
 
 void QWTaskListView::hideDragDropLine() { m_dragDropLine->removeFromSuperview(); }
 
-void QWTaskListView::checkTaskCompletion(const Value& toggled)
+void QWTaskListView::checkTaskCompletion()
 {
     const bool open = std::any_of(m_tasks.begin(), m_tasks.end(), [](const Task& task) { return task.status() == Task::not_done; });
     if (!open) {
@@ -294,7 +296,7 @@ void QWTaskListView::checkTaskCompletion(const Value& toggled)
             panel->switchPanelView("success");
         return;
     }
-    refresh(toggled);
+    refresh();
 }
 
 void QWTaskListView::defineClass()

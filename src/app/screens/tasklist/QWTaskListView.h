@@ -26,7 +26,8 @@ class TaskListHolder;
 // order (alternating fills), a fixed box when the day has none, as high as its content
 // up to a maximum set by its holder. Another day starts at the top; the day shown loaded
 // again (after a tick, a move, a delete, a save or a refused change) keeps the place it
-// was scrolled to, and a task just moved is scrolled into view. While a row
+// was scrolled to: a tick never scrolls after the task it moved, and only a task dropped
+// wholly out of sight is scrolled into view. While a row
 // is dragged it shows the drop line under the slot the pointer is over and remembers
 // the place the task is to take; when a row's toggle leaves no task open it shows the
 // all-done screen.
@@ -57,8 +58,8 @@ public:
     // the one shown starts at the top; the one shown keeps its distance scrolled from the
     // top, as far as the rows now reach.
     void loadTasks(std::optional<std::string> day = std::nullopt);
-    // The shown day again, where it was scrolled to; the row of the task `moved` (its
-    // id), when given, is then scrolled just far enough to be whole in view.
+    // The shown day again, where it was scrolled to; when the row of the task `moved` (its
+    // id) is then wholly out of sight, it is scrolled just far enough to be whole in view.
     void refresh(const runtime::Value& moved = runtime::Value());
     // The height the holder gives the list: the content up to the maximum; 121 for an
     // empty day.
@@ -69,8 +70,9 @@ public:
     // (kept within the rows).
     double scrolledFromTop() const;
     void scrollFromTop(double distance);
-    // Scrolls as little as makes the row of the task with this id whole in view (its top
-    // when it is higher than the list).
+    // When no part of the row of the task with this id is in sight, scrolls as little as
+    // makes it whole in view (its top when it is higher than the list). A row partly in
+    // sight stays where it is: it may be the one under the pointer.
     void scrollToTask(const runtime::Value& id);
 
     // The slot under a point of the content view: the row whose frame holds it, the top
@@ -81,8 +83,9 @@ public:
     std::optional<std::int64_t> moveDragDropLine(double y, const QWTaskRowView& dragged);
     void hideDragDropLine();
     // All-done screen when no task of the day is open, else a reload that keeps the
-    // place and shows the task `toggled` (its id) where it went.
-    void checkTaskCompletion(const runtime::Value& toggled = runtime::Value());
+    // place: the rows above the toggled task stay, those below it move up by one, and the
+    // list does not follow the task to where it went.
+    void checkTaskCompletion();
 
     const std::shared_ptr<platform::View>& contentView() const { return m_contentView; }
     const std::shared_ptr<platform::ScrollView>& scrollView() const { return m_scrollView; }

@@ -380,7 +380,7 @@ void QWTaskRowView::changeStatus_action()
     if (m_statusButton)
         m_statusButton->setStatus(m_task->status());
     if (auto list = taskList())
-        list->checkTaskCompletion(m_task->id());
+        list->checkTaskCompletion();
     // The reload or the switch took this row out of its window: nothing more to show.
     if (!window())
         return;

@@ -451,9 +451,11 @@ TEST_F(TaskListTest, AChangeTheStoreCannotTakeLeavesTheListAsStoredAndSaysWhy)
 
 // A long list keeps its place through what reloads it: a tick, an untick, a drop, a
 // delete, an edit, a save in the plan form, a change the store refuses. Clamped when the
-// list got shorter; a task that moved out of sight is scrolled to, as little as shows it
-// whole. Another day, or home shown anew, starts at the top. On home's list (rows 50
-// high, 275 shown) and the plan screen's small one (rows 40 high, 180 shown).
+// list got shorter. A ticked or unticked task is never followed to where it went; a task
+// dropped wholly out of sight is scrolled to, as little as shows it whole, and one
+// dropped on a row partly in sight leaves the list where it is. Another day, or home
+// shown anew, starts at the top. On home's list (rows 50 high, 275 shown) and the plan
+// screen's small one (rows 40 high, 180 shown).
 TEST_F(TaskListTest, AReloadKeepsThePlaceScrolledToAndAMovedTaskInView)
 {
     enum class Act { tick, drop, remove, edit, editAndSave, saveNew, refusedTick, refusedDelete, refusedDrop, showAgain, otherDay };
@@ -468,6 +470,7 @@ TEST_F(TaskListTest, AReloadKeepsThePlaceScrolledToAndAMovedTaskInView)
         std::size_t to;  // where a drop goes
         double fromTop;  // the distance scrolled from the top afterwards, in points
         const char* inView;  // a task whose row is whole in view afterwards
+        double at = 0.5;  // where in the row dropped on the pointer lets go, from its bottom
     };
     const char* yesterday = "2026-12-12";
     const char* tomorrow = "2026-12-14";
@@ -477,17 +480,25 @@ TEST_F(TaskListTest, AReloadKeepsThePlaceScrolledToAndAMovedTaskInView)
         { "home: a tick at the end", false, today, o11, -1, Act::tick, 10, 0, 275, "T10" },
         { "home: an untick at the end", false, today, "oooooooooddd", -1, Act::tick, 11, 0, 325, "T11" },
         { "home: an untick in the middle moves the task within sight", false, today, "ooooodddddd", 2, Act::tick, 7, 0, 100, "T7" },
-        { "home: a tick at the top moves the task to the end, and the list after it", false, today, o11, 0, Act::tick, 0, 0, 275,
-            "T0" },
-        { "home: a tick in the middle, the task to the end", false, today, "ooooodddddd", 2, Act::tick, 4, 0, 275, "T4" },
+        { "home: a tick at the top moves the task to the end, the list stays at the top", false, today, o11, 0, Act::tick, 0, 0, 0,
+            "T1" },
+        { "home: a tick in the middle, the task to the end, the list stays", false, today, "ooooodddddd", 2, Act::tick, 4, 0, 100,
+            "T5" },
+        { "home: a tick scrolled part way, the next task in its place", false, today, o11, 2, Act::tick, 5, 0, 100, "T6" },
+        { "home: an untick scrolled part way, the task above the sight", false, today, "ooddddddddd", 4, Act::tick, 7, 0, 200, "T6" },
+        { "home: a drop on a row partly in sight leaves the list where it is", false, today, o11, 2, Act::drop, 2, 7, 100, "T3", 0.75 },
         { "home: a drop at the end", false, today, o11, -1, Act::drop, 10, 7, 275, "T10" },
         { "home: a drop to the top of a scrolled list shows the task there", false, today, o11, -1, Act::drop, 9, 0, 0, "T9" },
         { "home: yesterday's list, a tick at the end", false, yesterday, o11, -1, Act::tick, 9, 0, 275, "T9" },
+        { "home: yesterday's list, a tick at the top", false, yesterday, o11, 0, Act::tick, 0, 0, 0, "T1" },
+        { "home: yesterday's list, a tick scrolled part way", false, yesterday, o11, 2, Act::tick, 5, 0, 100, "T6" },
         { "home: a tick the store refuses, at the end", false, today, o11, -1, Act::refusedTick, 10, 0, 275, "T10" },
         { "home: a drop the store refuses, at the end", false, today, o11, -1, Act::refusedDrop, 10, 7, 275, "T10" },
         { "home: shown anew, at the top", false, today, o11, -1, Act::showAgain, 0, 0, 0, "T0" },
         { "home: another day, at the top", false, today, o11, -1, Act::otherDay, 0, 0, 0, "Y0" },
         { "plan: a tick at the end", true, today, o11, -1, Act::tick, 10, 0, 260, "T10" },
+        { "plan: a tick at the top", true, today, o11, 0, Act::tick, 0, 0, 0, "T1" },
+        { "plan: a tick scrolled part way", true, today, o11, 2, Act::tick, 4, 0, 80, "T5" },
         { "plan: a drop at the end", true, today, o11, -1, Act::drop, 10, 8, 260, "T10" },
         { "plan: a delete at the end, clamped to the shorter list", true, today, o11, -1, Act::remove, 10, 0, 220, "T9" },
         { "plan: a delete in the middle", true, today, o11, 2, Act::remove, 9, 0, 80, "T2" },
@@ -495,6 +506,7 @@ TEST_F(TaskListTest, AReloadKeepsThePlaceScrolledToAndAMovedTaskInView)
         { "plan: an edit saved at the end", true, today, o11, -1, Act::editAndSave, 9, 0, 260, "T9 edited" },
         { "plan: a new task saved in the form", true, today, o11, 2, Act::saveNew, 0, 0, 80, "T2" },
         { "plan: tomorrow's list, a tick at the end", true, tomorrow, o11, -1, Act::tick, 10, 0, 260, "T10" },
+        { "plan: tomorrow's list, a tick scrolled part way", true, tomorrow, o11, 2, Act::tick, 4, 0, 80, "T5" },
         { "plan: a delete the store refuses, at the end", true, today, o11, -1, Act::refusedDelete, 10, 0, 260, "T10" },
     };
     start();
@@ -541,7 +553,7 @@ TEST_F(TaskListTest, AReloadKeepsThePlaceScrolledToAndAMovedTaskInView)
         case Act::refusedDrop: {
             const auto& over = *shown.taskViews()[c.to];
             mouse(Event::Type::LeftMouseDown, *row, { 300, row->bounds().midY() });
-            const qw::platform::Point at = over.convertPointToView({ 300, over.bounds().height() * 0.5 }, row.get());
+            const qw::platform::Point at = over.convertPointToView({ 300, over.bounds().height() * c.at }, row.get());
             mouse(Event::Type::LeftMouseDragged, *row, at);
             mouse(Event::Type::LeftMouseUp, *row, at);
             break;
@@ -615,5 +627,60 @@ TEST_F(TaskListTest, TwoClicksOnOneSpotOfAScrolledListTickAndUntickTheSameTask)
         EXPECT_EQ(dayRows(today), ticked);
         clickSpot();
         EXPECT_EQ(dayRows(today), open) << "the second click ticked another task";
+    }
+}
+
+// Two clicks on one spot of a list scrolled part way tick the task shown there, then the
+// one that moved up into its place: the list does not follow the first task to the end.
+// On home's list of today and of yesterday, and the plan screen's small list.
+TEST_F(TaskListTest, TwoClicksOnOneSpotOfAListScrolledPartWayTickTheTaskShownThereEachTime)
+{
+    const std::string yesterday = "2026-12-12";
+    start();
+    for (const char* where : { "home", "home yesterday", "plan" }) {
+        SCOPED_TRACE(where);
+        const Value all = qw::app::Task::model().all();
+        for (const Value& t : all.asList())
+            t.as<qw::model::Record>().delete_record();
+        const std::string day = where == std::string("home yesterday") ? yesterday : today;
+        for (int i = 0; i < 11; ++i)
+            addTask(day, "T" + std::to_string(i));
+        if (where == std::string("plan")) {
+            panel().switchPanelView("plan", Value::dictionary({ { sym("day"), "today" } }));
+            loop_.advance(std::chrono::milliseconds(10));
+        } else {
+            panel().switchPanelView("home");
+            if (day == yesterday)
+                home().picker()->setDateValue(qw::app::Op::previousDay(qw::runtime::Time::now()));
+        }
+        layOut();
+        QWTaskListView& shown = where == std::string("plan") ? *plan().floatLayout()->taskList() : list();
+        ASSERT_EQ(shown.activeDate(), std::optional<std::string>(day));
+        ASSERT_EQ(shown.taskViews().size(), 11u);
+        auto* window = shown.window();
+        const auto& top = *shown.taskViews()[0];
+        const double rowHeight = top.bounds().height();
+        // Two rows down: "T2" at the top of the list.
+        window->sendEvent(Event::scroll(top.convertPointToView({ 300, rowHeight - 5 }, nullptr), 0, -2 * rowHeight));
+        const auto& circle = *shown.taskViews()[5]->statusButton();
+        const qw::platform::Point spot = circle.convertPointToView({ circle.bounds().midX(), circle.bounds().midY() }, nullptr);
+        auto clickSpot = [&] {
+            window->sendEvent(Event::mouse(Event::Type::LeftMouseDown, spot));
+            window->sendEvent(Event::mouse(Event::Type::LeftMouseUp, spot));
+            layOut();
+        };
+        std::vector<std::string> expected;
+        for (int i : { 0, 1, 2, 3, 4, 6, 7, 8, 9, 10 })
+            expected.push_back("T" + std::to_string(i) + ":" + std::to_string(expected.size()) + ":not-done");
+        expected.push_back("T5:10:done");
+        clickSpot();
+        EXPECT_EQ(dayRows(day), expected);
+        expected.erase(expected.begin() + 5);
+        for (std::size_t i = 5; i < 9; ++i)
+            expected[i] = "T" + std::to_string(i + 2) + ":" + std::to_string(i) + ":not-done";
+        expected[9] = "T5:9:done";
+        expected.push_back("T6:10:done");
+        clickSpot();
+        EXPECT_EQ(dayRows(day), expected) << "the second click did not tick the task that moved up under it";
     }
 }
