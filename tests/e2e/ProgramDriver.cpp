@@ -178,7 +178,9 @@ ScreenCapture screenshot(const std::string& name)
 }
 
 
-std::string primarySelection()
+namespace {
+
+std::string selectionText(const char* selection)
 {
     Display* display = XOpenDisplay(XSession::shared().display().c_str());
     if (!display)
@@ -186,7 +188,7 @@ std::string primarySelection()
     const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
     const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
     const Atom property = XInternAtom(display, "QW_SELECTION", False);
-    XConvertSelection(display, XA_PRIMARY, utf8, property, window, CurrentTime);
+    XConvertSelection(display, XInternAtom(display, selection, False), utf8, property, window, CurrentTime);
     XFlush(display);
     std::string text;
     bool answered = false;
@@ -214,3 +216,9 @@ std::string primarySelection()
     XCloseDisplay(display);
     return text;
 }
+
+} // namespace
+
+std::string primarySelection() { return selectionText("PRIMARY"); }
+
+std::string clipboardText() { return selectionText("CLIPBOARD"); }

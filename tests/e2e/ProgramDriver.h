@@ -70,6 +70,8 @@ bool typeText(const std::string& text, std::chrono::milliseconds delay);
 
 // The text of the primary selection (what a person selected last), "" when there is none.
 std::string primarySelection();
+// The text of the clipboard (what a person copied last), "" when there is none.
+std::string clipboardText();
 
 // Keeps a picture of the screen as <name>.png among the artefacts.
 void keepScreen(const ScreenCapture& shot, const std::string& name);

@@ -243,17 +243,18 @@ TEST_F(SavesEndToEnd, TheListsButtonsLeaveTheKeyboardInTheForm)
     launchToPlan();
     click(fieldX, field(0));
     typeText("x", 20ms);
-    // "Add Again": the task field takes the task, and the empty actions field the keyboard.
+    // "Add Again": the typed task is stored first, the task field takes the row's task, and
+    // the empty actions field the keyboard.
     auto add = listButton(0);
     ASSERT_TRUE(add) << "no \"Add Again\" under the panel";
     // Taken once the form shows the task.
     afterChange([&] { click(add->first, add->second); });
     typeText("open the file", 20ms);
     pressKeys("Return");
-    EXPECT_TRUE(within(5s, [&] { return today() == std::vector<std::string> { "Read the contract|open the file|" }; }))
+    EXPECT_TRUE(within(5s, [&] { return today() == std::vector<std::string> { "x||", "Read the contract|open the file|" }; }))
         << ::testing::PrintToString(today());
     keep("added-again");
-    // "Edit" on today's row keeps the keyboard in the why field that had it.
+    // "Edit" on today's first row keeps the keyboard in the why field that had it.
     click(fieldX, field(2));
     auto edit = listButton(0);
     ASSERT_TRUE(edit) << "no \"Edit\" under the panel";
@@ -261,7 +262,7 @@ TEST_F(SavesEndToEnd, TheListsButtonsLeaveTheKeyboardInTheForm)
     typeText("it is due", 20ms);
     keep("editing");
     pressKeys("Return");
-    EXPECT_TRUE(within(5s, [&] { return today() == std::vector<std::string> { "Read the contract|open the file|it is due" }; }))
+    EXPECT_TRUE(within(5s, [&] { return today() == std::vector<std::string> { "Read the contract|open the file|", "x||it is due" }; }))
         << ::testing::PrintToString(today());
 }
 
@@ -691,6 +692,198 @@ TEST_F(SavesEndToEnd, AnEditLeftWithItsTaskRubbedOutEndsAndOverwritesNothing)
         return today() == std::vector<std::string> { "Call mum||", "Pay the rent||", "Water the plants||", "Read chapter 3 tonight||" };
     })) << ::testing::PrintToString(today());
     EXPECT_EQ(query("SELECT count(*) FROM tasks WHERE day > '" + today_ + "'"), (std::vector<std::string> { "0" }));
+}
+
+// A row's "Edit" or "Add Again" first stores what is typed, as Escape would, on today's
+// plan and on tomorrow's: changes typed to an edit (" early", " first", " today") and a
+// task typed and not yet stored ("Fix the login bug", "Buy stamps", "Book the train",
+// "Pack the bag"); then the row's task is in the form. Under a database held by another
+// program the press stores nothing, the title says why in red and the form keeps what was
+// typed; once the database is let go the same press stores it.
+TEST_F(SavesEndToEnd, ARowsEditOrAddAgainStoresWhatIsTypedFirst)
+{
+    using Rows = std::vector<std::string>;
+    const std::string tomorrow = dayText(std::time(nullptr) + 86400);
+    {
+        ScopedEnvironment data("XDG_DATA_HOME", (home_.path() / "data").string());
+        auto adapter = qw::model::DBHAdapter::create("/Quindleway/quindle_way.db",
+            Value::dictionary({ { Value::symbol("logger"), false }, { Value::symbol("ns_log"), false } }));
+        qw::app::Task::model().create_table();
+        for (const auto& [day, text] : { std::pair { yesterday_, "Read the contract" }, std::pair { tomorrow, "Book the train" } }) {
+            auto task = qw::app::Task::make(Value::dictionary({ { Value::symbol("task"), Value(text) }, { Value::symbol("day"), Value(day) },
+                { Value::symbol("status"), Value("not-done") } }));
+            ASSERT_TRUE(task.saveAt(0));
+        }
+    }
+    // "day task|actions:place" of every task, day by day.
+    const auto stored = [&] {
+        return query("SELECT CASE day WHEN '" + yesterday_ + "' THEN 'yesterday' WHEN '" + today_ + "' THEN 'today' WHEN '" + tomorrow
+            + "' THEN 'tomorrow' ELSE day END || ' ' || task || '|' || coalesce(detail, '') || ':' || ordr FROM tasks ORDER BY day, ordr");
+    };
+    const auto storedIs = [&](const Rows& rows) {
+        const bool ok = within(5s, [&] { return stored() == rows; });
+        EXPECT_TRUE(ok) << ::testing::PrintToString(stored());
+        return ok;
+    };
+    // The middle of the `n`th small button from the left on the `row`th row of the list under
+    // the panel: rows are 40 apart, their buttons 28 high.
+    const auto rowButton = [&](int row, int n) -> std::optional<std::pair<int, int>> {
+        const ScreenCapture shot = XSession::shared().capture();
+        int bandTop = -100, band = -1;
+        for (int y = static_cast<int>(top_ + 300); y < screenHeight - 5; ++y) {
+            std::vector<std::pair<int, int>> runs;
+            for (int x = 0; x < screenWidth; ++x) {
+                if (shot.at(x, y) != 0x869079)
+                    continue;
+                if (runs.empty() || x > runs.back().second + 3)
+                    runs.push_back({ x, x });
+                else
+                    runs.back().second = x;
+            }
+            std::erase_if(runs, [](const auto& r) { return r.second - r.first < 40; });
+            if (runs.empty() || y < bandTop + 30)
+                continue;
+            bandTop = y;
+            if (++band == row)
+                return static_cast<int>(runs.size()) > n ? std::optional(std::pair { (runs[n].first + runs[n].second) / 2, y + 12 }) : std::nullopt;
+        }
+        return std::nullopt;
+    };
+    const auto press = [&](int row, int n) {
+        std::optional<std::pair<int, int>> button;
+        eventually([&] { return (button = rowButton(row, n)).has_value(); });
+        ASSERT_TRUE(button) << "no button " << n << " on the row " << row << " under the panel";
+        afterChange([&] { click(button->first, button->second); });
+    };
+    const auto edit = [&](int row) { press(row, 0); };
+    const auto addAgain = [&](int row) { press(row, 0); };
+    // The task field's text as a person copies it, once it is the one expected.
+    const auto taskField = [&](const std::string& expected) {
+        click(fieldX, field(0));
+        pressKeys("ctrl+a");
+        pressKeys("ctrl+c");
+        std::string text;
+        eventually([&] { return (text = clipboardText()) == expected; });
+        pressKeys("End");
+        return text;
+    };
+    const auto typeAtTheEnd = [&](const std::string& text) {
+        click(fieldX, field(0));
+        pressKeys("End");
+        typeText(text, 20ms);
+    };
+    const auto typeTask = [&](const std::string& text) {
+        click(fieldX, field(0));
+        pressKeys("ctrl+a");
+        typeText(text, 20ms);
+    };
+
+    launchToPlan();
+    // Today's plan, an edit: tomorrow's "Book the train" opened with Edit on tomorrow's
+    // plan, " early" typed, then today's plan, whose list shows yesterday's task.
+    fromTheMenu(290, 158);
+    edit(0);
+    typeAtTheEnd(" early");
+    fromTheMenu(290, 103);
+    keep("row-today-edit-of-tomorrow");
+    addAgain(0);
+    keep("row-today-edit-add-again");
+    storedIs({ "yesterday Read the contract|:0", "tomorrow Book the train early|:0" });
+    EXPECT_EQ(taskField("Read the contract"), "Read the contract");
+
+    // Today's plan, a typed task: "Add Again" once more.
+    typeTask("Fix the login bug");
+    addAgain(0);
+    keep("row-today-typed-add-again");
+    storedIs({ "yesterday Read the contract|:0", "today Fix the login bug|:0", "tomorrow Book the train early|:0" });
+    EXPECT_EQ(taskField("Read the contract"), "Read the contract");
+    pressKeys("Return");
+    typeText("Call the bank", 20ms);
+    pressKeys("Return");
+    storedIs({ "yesterday Read the contract|:0", "today Fix the login bug|:0", "today Read the contract|:1", "today Call the bank|:2",
+        "tomorrow Book the train early|:0" });
+
+    // Today's plan, an edit: Edit on "Fix the login bug", End, " today", Edit on "Call the bank".
+    edit(0);
+    typeAtTheEnd(" today");
+    edit(2);
+    keep("row-today-edit-edit");
+    storedIs({ "yesterday Read the contract|:0", "today Read the contract|:0", "today Call the bank|:1", "today Fix the login bug today|:2",
+        "tomorrow Book the train early|:0" });
+    EXPECT_EQ(taskField("Call the bank"), "Call the bank");
+
+    // Today's plan, a typed task: Edit on "Read the contract".
+    pressKeys("Return");
+    typeTask("Buy stamps");
+    edit(0);
+    keep("row-today-typed-edit");
+    storedIs({ "yesterday Read the contract|:0", "today Read the contract|:0", "today Fix the login bug today|:1", "today Call the bank|:2",
+        "today Buy stamps|:3", "tomorrow Book the train early|:0" });
+    EXPECT_EQ(taskField("Read the contract"), "Read the contract");
+
+    // Tomorrow's plan, an edit of today's "Read the contract" with " first": tomorrow's task
+    // deleted, the list shows today's, and "Add Again" on "Fix the login bug today".
+    typeAtTheEnd(" first");
+    fromTheMenu(290, 158);
+    press(0, 1);
+    keep("row-tomorrow-edit-of-today");
+    addAgain(1);
+    keep("row-tomorrow-edit-add-again");
+    storedIs({ "yesterday Read the contract|:0", "today Fix the login bug today|:0", "today Call the bank|:1", "today Buy stamps|:2",
+        "today Read the contract first|:3" });
+    EXPECT_EQ(taskField("Fix the login bug today"), "Fix the login bug today");
+
+    // Tomorrow's plan, a typed task: "Add Again" on "Call the bank".
+    typeTask("Book the train");
+    addAgain(1);
+    keep("row-tomorrow-typed-add-again");
+    storedIs({ "yesterday Read the contract|:0", "today Fix the login bug today|:0", "today Call the bank|:1", "today Buy stamps|:2",
+        "today Read the contract first|:3", "tomorrow Book the train|:0" });
+    EXPECT_EQ(taskField("Call the bank"), "Call the bank");
+    pressKeys("Return");
+    const Rows todayNow { "yesterday Read the contract|:0", "today Fix the login bug today|:0", "today Call the bank|:1", "today Buy stamps|:2",
+        "today Read the contract first|:3" };
+    auto with = [&](Rows tomorrowRows) {
+        Rows all = todayNow;
+        for (auto& r : tomorrowRows)
+            all.push_back("tomorrow " + r);
+        return all;
+    };
+    storedIs(with({ "Book the train|:0", "Call the bank|:1" }));
+
+    // Tomorrow's plan, an edit: Edit on "Book the train", End, " early", Edit on "Call the bank".
+    edit(0);
+    typeAtTheEnd(" early");
+    edit(1);
+    keep("row-tomorrow-edit-edit");
+    storedIs(with({ "Call the bank|:0", "Book the train early|:1" }));
+    EXPECT_EQ(taskField("Call the bank"), "Call the bank");
+
+    // Tomorrow's plan, a typed task: Edit on "Book the train early".
+    pressKeys("Return");
+    storedIs(with({ "Book the train early|:0", "Call the bank|:1" }));
+    typeTask("Pack the bag");
+    edit(0);
+    keep("row-tomorrow-typed-edit");
+    storedIs(with({ "Book the train early|:0", "Call the bank|:1", "Pack the bag|:2" }));
+    EXPECT_EQ(taskField("Book the train early"), "Book the train early");
+
+    // The database held by another program: " now" typed to the edit, Edit on "Pack the bag"
+    // stores nothing and says why in red; the form keeps the edit as typed. Once the
+    // database is let go, the same Edit stores it.
+    holdDatabase();
+    typeAtTheEnd(" now");
+    const auto pack = rowButton(2, 0);
+    ASSERT_TRUE(pack);
+    afterChange([&] { click(pack->first, pack->second); });
+    expectRedTitleAbove("row-refused-edit", top_ + 4, 70, 290 - 8);
+    EXPECT_EQ(taskField("Book the train early now"), "Book the train early now");
+    releaseDatabase();
+    storedIs(with({ "Book the train early|:0", "Call the bank|:1", "Pack the bag|:2" }));
+    afterChange([&] { click(pack->first, pack->second); });
+    keep("row-released-edit");
+    storedIs(with({ "Call the bank|:0", "Pack the bag|:1", "Book the train early now|:2" }));
+    EXPECT_EQ(taskField("Pack the bag"), "Pack the bag");
 }
 
 // "Water the plants" typed, no Return: Ctrl+Q's question says that it has not been saved

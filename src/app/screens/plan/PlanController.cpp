@@ -376,16 +376,39 @@ void PlanController::save_task_action()
     showSaveFailure(false);
 }
 
-void PlanController::done_adding_tasks_action()
+PlanController::Kept PlanController::storeWhatIsTyped()
 {
     // An edit left with its task rubbed out ends here: the stored task stays as it is.
     endEmptiedEdit();
+    if (formEmpty())
+        return Kept::NothingTyped;
+    if (!saveTask())
+        return Kept::Refused;
     // The stored task leaves the form, so coming back does not store it again.
-    const bool empty = formEmpty();
-    const bool saved = saveTask();
-    if (saved)
+    clearForm();
+    return Kept::Stored;
+}
+
+bool PlanController::keepWhatIsTypedBeforeOtherContent()
+{
+    // An edit as it is stored holds nothing typed: storing it again would only move it
+    // in its day's list, under the pointer. The form is a fresh one again.
+    if (editing() && !formEmpty() && unsaved() == Unsaved::Nothing) {
         clearForm();
-    else if (!empty && !m_leavingUnsaved) {
+        setAppropriateTitle();
+        return true;
+    }
+    if (storeWhatIsTyped() != Kept::Refused)
+        return true;
+    m_leavingUnsaved = false;
+    showSaveFailure(false);
+    return false;
+}
+
+void PlanController::done_adding_tasks_action()
+{
+    const Kept kept = storeWhatIsTyped();
+    if (kept == Kept::Refused && !m_leavingUnsaved) {
         // A task that could not be stored does not leave silently: the first Escape says
         // so and stays; a second one, with nothing typed in between, leaves the task in
         // the form, unsaved, for the next visit.
@@ -397,7 +420,7 @@ void PlanController::done_adding_tasks_action()
     if (!m_controller.isObject())
         return;
     m_controller.send(Symbol("switchPanelView:"), { Value("home") });
-    if (!saved && !empty)
+    if (kept == Kept::Refused)
         sayWhatWaitsInTheForm();
 }
 
@@ -427,8 +450,35 @@ Value PlanController::recommendedFirstResponder()
     return f ? Value(std::static_pointer_cast<runtime::Object>(f->field())) : Value();
 }
 
+Task PlanController::asStoredNow(Task task) const
+{
+    try {
+        const Value stored = Task::model().find_by_id(task.id());
+        if (!stored.isNil())
+            return Task(stored);
+    } catch (const std::exception& failure) {
+        platform::Log::write(std::string("The task could not be read again: ") + failure.what());
+    }
+    return task;
+}
+
 void PlanController::editTask(Task task)
 {
+    // Edit on the task being edited: the edit goes on with what is typed, which reading
+    // the stored copy again would throw away. With its task field rubbed out the edit
+    // ends, and the stored task opens again.
+    if (editing() && m_activeTask->id() == task.id() && !fieldText("task_inp").empty()) {
+        keepFormFocused();
+        return;
+    }
+    const bool somethingTyped = !formEmpty();
+    if (!keepWhatIsTypedBeforeOtherContent()) {
+        keepFormFocused();
+        return;
+    }
+    // What was just stored may be this very task.
+    if (somethingTyped)
+        task = asStoredNow(task);
     m_activeTask = task;
     m_saveFailure.clear();
     // Every field shows the task's own text, empty where it has none.
@@ -477,7 +527,15 @@ void PlanController::keepFormFocused()
 
 void PlanController::prepareTask(Task earlier)
 {
-    // A new record with the texts the form shows; a task being edited stays as stored.
+    const bool somethingTyped = !formEmpty();
+    if (!keepWhatIsTypedBeforeOtherContent()) {
+        keepFormFocused();
+        return;
+    }
+    // The edit just stored may be the task taken over.
+    if (somethingTyped)
+        earlier = asStoredNow(earlier);
+    // A new record with the texts the form shows.
     m_activeTask = Task::make();
     setField("task_inp", earlier.task());
     const Value why = earlier.stored().get_attr("why");

@@ -26,7 +26,9 @@ class QWTaskListLayoutView;
 // An edit stays an edit of its stored task across shows of the overlay and switches of
 // the panel, until it is saved, the form is cleared, the task is deleted or the edit is
 // left with its task field empty; then what is typed is a new task. On the plan of
-// another day its title names the edited task's day.
+// another day its title names the edited task's day. A row's "Edit" or "Add Again" first
+// keeps what is typed as Escape would (an edit's changes or a typed task are stored); when
+// the store refuses it, the form stays as typed and the row's task is not loaded.
 class PlanController : public platform::ViewController, public TaskListHolder, public UnsavedWork {
 public:
     explicit PlanController(runtime::Class& cls);
@@ -95,6 +97,18 @@ private:
     // Puts why the form's task could not be stored on the title line; `leaving` when
     // that was on the way out.
     void showSaveFailure(bool leaving);
+    // What Escape does with what is typed: an edit whose task field is empty ends and
+    // stores nothing; a typed task, or an edit, is stored and the form cleared; a task the
+    // store refused stays in the form as typed.
+    enum class Kept { NothingTyped, Stored, Refused };
+    Kept storeWhatIsTyped();
+    // Before other content comes into the form (another task's edit, a task taken over),
+    // what is typed is kept as Escape keeps it. False when the store refused it: the title
+    // says why in red, and the form stays as typed and must not take the other content.
+    bool keepWhatIsTypedBeforeOtherContent();
+    // The task as stored now, or the given copy when the store does not have it or cannot
+    // be read.
+    Task asStoredNow(Task task) const;
     // After leaving with the form's task unsaved: home names the task that waits here.
     void sayWhatWaitsInTheForm();
     // A click on the list beside the form leaves the keyboard in one of its fields: the

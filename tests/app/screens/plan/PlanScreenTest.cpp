@@ -377,36 +377,36 @@ TEST_F(PlanScreenTest, ClickingTheListsButtonsLeavesTheKeyboardInTheForm)
     openPlan(day("today"));
     auto* window = panel().view()->window();
     const auto focused = [&](const char* id) { return window->firstResponder() == plan().field(id)->field().get(); };
-    // "Add Again" on the day before's row: the empty why field takes the keyboard, and
-    // what is typed next is stored with Return.
+    // "Add Again" on the day before's row: the typed task is stored first, the empty why
+    // field takes the keyboard, and what is typed next is stored with Return.
     typeInto("task_inp", "x");
     click(*floatList().taskViews()[0]->addButton());
     layOut();
     EXPECT_TRUE(focused("why_inp"));
     type("because\r");
-    EXPECT_EQ(rows(today), (std::vector<std::string> { "Earlier|act|because:0" }));
+    EXPECT_EQ(rows(today), (std::vector<std::string> { "x|-|-:0", "Earlier|act|because:1" }));
     // "Edit" keeps the field that had the keyboard, and Delete too.
     typeInto("clarify_inp", "half");
-    click(*floatList().taskViews()[0]->editButton());
+    click(*floatList().taskViews()[1]->editButton());
     layOut();
     EXPECT_TRUE(focused("clarify_inp"));
     EXPECT_EQ(fields(), (std::vector<std::string> { "Earlier", "act", "because" }));
     type(" more\r");
-    EXPECT_EQ(rows(today), (std::vector<std::string> { "Earlier|act more|because:0" }));
+    EXPECT_EQ(rows(today), (std::vector<std::string> { "x|-|-:0", "Earlier|act more|because:1" }));
     addTask(today, "Gone");
     plan().updateTaskList();
     layOut();
     typeInto("why_inp", "w");
-    click(*floatList().taskViews()[1]->deleteButton());
+    click(*floatList().taskViews()[2]->deleteButton());
     layOut();
     EXPECT_TRUE(focused("why_inp"));
     // With the keyboard nowhere in the form, a click on "Edit" gives it to the task field.
     window->makeFirstResponder(nullptr);
-    click(*floatList().taskViews()[0]->editButton());
+    click(*floatList().taskViews()[1]->editButton());
     layOut();
     EXPECT_TRUE(focused("task_inp"));
     type("!\r");
-    EXPECT_EQ(rows(today), (std::vector<std::string> { "Earlier!|act more|because:0" }));
+    EXPECT_EQ(rows(today), (std::vector<std::string> { "x|-|-:0", "Earlier!|act more|because:1" }));
 }
 
 TEST_F(PlanScreenTest, ADeletedTaskOpenInTheFormIsStoredAnew)
@@ -660,4 +660,195 @@ TEST_F(PlanScreenTest, AFloatingListLeftBehindIsFreedWithItsRowsAndPicker)
     EXPECT_TRUE(row.expired());
     EXPECT_TRUE(picker.expired());
     EXPECT_EQ(floatList().taskViews().size(), 2u);
+}
+
+// A row's "Edit" or "Add Again" puts other content into the form: what is typed there
+// first goes where Escape puts it (an edit's changes or a typed task stored, an edit with
+// its task rubbed out or actions without a task storing nothing), then the row's task comes
+// in. While the store refuses, the title says so, the form stays as typed and the row's task
+// stays out; the same press once the store takes it goes on as above.
+TEST_F(PlanScreenTest, ARowsEditOrAddAgainFirstKeepsWhatIsTypedAsEscapeWould)
+{
+    using qw::platform::Event;
+    using Rows = std::vector<std::string>;
+    const auto stored = [&] {
+        return column_of("SELECT CASE day WHEN '" + std::string(yesterday) + "' THEN 'yesterday ' WHEN '" + today + "' THEN 'today ' WHEN '"
+            + tomorrow + "' THEN 'tomorrow ' ELSE day || ' ' END || task || '|' || coalesce(detail, '-') || '|' || coalesce(why, '-') || ':' || ordr"
+            " FROM tasks ORDER BY day, ordr");
+    };
+    // The button of the hint box's row of that task.
+    const auto button = [&](const std::string& text, bool edits) -> std::shared_ptr<qw::app::QWButton> {
+        layOut();
+        for (const auto& r : floatList().taskViews())
+            if (r->taskName()->string() == text && (edits ? r->editButton() : r->addButton()))
+                return edits ? r->editButton() : r->addButton();
+        ADD_FAILURE() << "no row " << text << " with " << (edits ? "Edit" : "Add Again");
+        return nullptr;
+    };
+    const auto press = [&](const char* text, bool edits) {
+        return [&, text, edits] {
+            if (auto b = button(text, edits))
+                click(*b);
+            layOut();
+        };
+    };
+    const auto edit = [&](const char* text) { return press(text, true); };
+    const auto addAgain = [&](const char* text) { return press(text, false); };
+    const auto bothDays = [&] {
+        addTask(today, "Fix the login bug");
+        addTask(today, "Call the bank");
+        addTask(tomorrow, "Book the train");
+        addTask(tomorrow, "Pack the bag");
+    };
+    const auto todayOnly = [&] {
+        addTask(today, "Fix the login bug");
+        addTask(today, "Call the bank");
+    };
+    const auto typeNew = [&] {
+        typeInto("task_inp", "Buy stamps");
+        typeInto("clarify_inp", "at the post office");
+    };
+    // Edit on a row of the plan of `on`, its task field's text ending in `more`.
+    const auto editAndType = [&](const char* on, const char* text, const char* more) {
+        openPlan(day(on));
+        edit(text)();
+        ASSERT_EQ(plan().titleText(), "Editing Your Task");
+        typeInto("task_inp", more);
+    };
+    const auto rubOut = [&] {
+        auto f = plan().field("task_inp")->field();
+        f->focus();
+        f->selectAll();
+        panel().view()->window()->sendEvent(Event::key(Event::Type::KeyDown, "\x7f", "\x7f", qw::platform::KeyCode::Delete));
+    };
+    const Rows bothAsStored { "today Fix the login bug|-|-:0", "today Call the bank|-|-:1", "tomorrow Book the train|-|-:0",
+        "tomorrow Pack the bag|-|-:1" };
+    const Rows todayAsStored { "today Fix the login bug|-|-:0", "today Call the bank|-|-:1" };
+    struct Case {
+        const char* way;
+        std::function<void()> setup; // stores the tasks, opens the plan, fills the form
+        std::function<void()> press;
+        bool stores; // what is typed is stored by the press
+        Rows after;
+        std::vector<std::string> form;
+        const char* title;
+        const char* next; // typed next into the task field, ending in Return
+        Rows afterNext;
+    };
+    const Case cases[] = {
+        { "today's plan, an edit, another row's Edit", [&] { bothDays(); editAndType("today", "Fix the login bug", " today"); },
+            edit("Call the bank"), true,
+            { "today Call the bank|-|-:0", "today Fix the login bug today|-|-:1", "tomorrow Book the train|-|-:0", "tomorrow Pack the bag|-|-:1" },
+            { "Call the bank", "", "" }, "Editing Your Task", "!\r",
+            { "today Fix the login bug today|-|-:0", "today Call the bank!|-|-:1", "tomorrow Book the train|-|-:0", "tomorrow Pack the bag|-|-:1" } },
+        { "today's plan, a typed task, a row's Edit", [&] { bothDays(); openPlan(day("today")); typeNew(); }, edit("Call the bank"), true,
+            { "today Fix the login bug|-|-:0", "today Call the bank|-|-:1", "today Buy stamps|at the post office|-:2", "tomorrow Book the train|-|-:0",
+                "tomorrow Pack the bag|-|-:1" },
+            { "Call the bank", "", "" }, "Editing Your Task", "!\r",
+            { "today Fix the login bug|-|-:0", "today Buy stamps|at the post office|-:1", "today Call the bank!|-|-:2", "tomorrow Book the train|-|-:0",
+                "tomorrow Pack the bag|-|-:1" } },
+        { "tomorrow's plan, an edit, another row's Edit", [&] { bothDays(); editAndType("tomorrow", "Book the train", " early"); },
+            edit("Pack the bag"), true,
+            { "today Fix the login bug|-|-:0", "today Call the bank|-|-:1", "tomorrow Pack the bag|-|-:0", "tomorrow Book the train early|-|-:1" },
+            { "Pack the bag", "", "" }, "Editing Your Task", "!\r",
+            { "today Fix the login bug|-|-:0", "today Call the bank|-|-:1", "tomorrow Book the train early|-|-:0", "tomorrow Pack the bag!|-|-:1" } },
+        { "tomorrow's plan, a typed task, a row's Edit", [&] { bothDays(); openPlan(day("tomorrow")); typeNew(); }, edit("Pack the bag"), true,
+            { "today Fix the login bug|-|-:0", "today Call the bank|-|-:1", "tomorrow Book the train|-|-:0", "tomorrow Pack the bag|-|-:1",
+                "tomorrow Buy stamps|at the post office|-:2" },
+            { "Pack the bag", "", "" }, "Editing Your Task", "!\r",
+            { "today Fix the login bug|-|-:0", "today Call the bank|-|-:1", "tomorrow Book the train|-|-:0",
+                "tomorrow Buy stamps|at the post office|-:1", "tomorrow Pack the bag!|-|-:2" } },
+        { "tomorrow's plan, an edit of today's task, Add Again",
+            [&] {
+                todayOnly();
+                editAndType("today", "Fix the login bug", " today");
+                openPlan(day("tomorrow"));
+                ASSERT_EQ(plan().titleText(), "Editing Today's Task");
+            },
+            addAgain("Call the bank"), true, { "today Call the bank|-|-:0", "today Fix the login bug today|-|-:1" }, { "Call the bank", "", "" },
+            "Plan for Tomorrow", "\r", { "today Call the bank|-|-:0", "today Fix the login bug today|-|-:1", "tomorrow Call the bank|-|-:0" } },
+        { "tomorrow's plan, a typed task, Add Again", [&] { todayOnly(); openPlan(day("tomorrow")); typeNew(); }, addAgain("Call the bank"), true,
+            { "today Fix the login bug|-|-:0", "today Call the bank|-|-:1", "tomorrow Buy stamps|at the post office|-:0" }, { "Call the bank", "", "" },
+            "Plan for Tomorrow", "\r",
+            { "today Fix the login bug|-|-:0", "today Call the bank|-|-:1", "tomorrow Buy stamps|at the post office|-:0",
+                "tomorrow Call the bank|-|-:1" } },
+        { "today's plan, an edit of tomorrow's task, Add Again",
+            [&] {
+                addTask(yesterday, "Water the plants", "not-done", Value("the ferns"));
+                addTask(tomorrow, "Book the train");
+                editAndType("tomorrow", "Book the train", " early");
+                openPlan(day("today"));
+                ASSERT_EQ(plan().titleText(), "Editing Tomorrow's Task");
+            },
+            addAgain("Water the plants"), true, { "yesterday Water the plants|the ferns|-:0", "tomorrow Book the train early|-|-:0" },
+            { "Water the plants", "the ferns", "" }, "Plan for Today", "\r",
+            { "yesterday Water the plants|the ferns|-:0", "today Water the plants|the ferns|-:0", "tomorrow Book the train early|-|-:0" } },
+        { "today's plan, a typed task, Add Again",
+            [&] {
+                addTask(yesterday, "Water the plants", "not-done", Value("the ferns"));
+                openPlan(day("today"));
+                typeNew();
+            },
+            addAgain("Water the plants"), true, { "yesterday Water the plants|the ferns|-:0", "today Buy stamps|at the post office|-:0" },
+            { "Water the plants", "the ferns", "" }, "Plan for Today", "\r",
+            { "yesterday Water the plants|the ferns|-:0", "today Buy stamps|at the post office|-:0", "today Water the plants|the ferns|-:1" } },
+        { "tomorrow's plan, an edit of today's task, Add Again on that task",
+            [&] {
+                todayOnly();
+                editAndType("today", "Fix the login bug", " today");
+                openPlan(day("tomorrow"));
+            },
+            addAgain("Fix the login bug"), true, { "today Call the bank|-|-:0", "today Fix the login bug today|-|-:1" },
+            { "Fix the login bug today", "", "" }, "Plan for Tomorrow", "\r",
+            { "today Call the bank|-|-:0", "today Fix the login bug today|-|-:1", "tomorrow Fix the login bug today|-|-:0" } },
+        // The edit goes on with what is typed: reading the stored task again would drop it.
+        { "an edit, the same row's Edit again", [&] { bothDays(); editAndType("today", "Fix the login bug", " today"); },
+            edit("Fix the login bug"), false, bothAsStored, { "Fix the login bug today", "", "" }, "Editing Your Task", "\r",
+            { "today Call the bank|-|-:0", "today Fix the login bug today|-|-:1", "tomorrow Book the train|-|-:0", "tomorrow Pack the bag|-|-:1" } },
+        { "an edit as stored, another row's Edit", [&] { todayOnly(); openPlan(day("today")); edit("Fix the login bug")(); }, edit("Call the bank"),
+            false, todayAsStored, { "Call the bank", "", "" }, "Editing Your Task", "!\r",
+            { "today Fix the login bug|-|-:0", "today Call the bank!|-|-:1" } },
+        { "an edit with its task rubbed out, another row's Edit",
+            [&] {
+                todayOnly();
+                editAndType("today", "Fix the login bug", " today");
+                typeInto("why_inp", "urgent");
+                rubOut();
+            },
+            edit("Call the bank"), false, todayAsStored, { "Call the bank", "", "" }, "Editing Your Task", "!\r",
+            { "today Fix the login bug|-|-:0", "today Call the bank!|-|-:1" } },
+        { "actions without a task, a row's Edit",
+            [&] {
+                todayOnly();
+                openPlan(day("today"));
+                typeInto("clarify_inp", "half");
+            },
+            edit("Call the bank"), false, todayAsStored, { "Call the bank", "", "" }, "Editing Your Task", "!\r",
+            { "today Fix the login bug|-|-:0", "today Call the bank!|-|-:1" } },
+    };
+    const std::string refused = "The task could not be saved: the store refused it. Return tries again.";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        adapter_->db().exec("DELETE FROM tasks");
+        openPlan(day("today"));
+        plan().resetForm();
+        c.setup();
+        if (c.stores) {
+            const Rows before = stored();
+            const std::vector<std::string> typed = fields();
+            for (const char* when : { "INSERT", "UPDATE" })
+                adapter_->db().exec(std::string("CREATE TRIGGER refuse_") + when + " BEFORE " + when + " ON tasks BEGIN SELECT RAISE(ABORT, 'no'); END");
+            c.press();
+            EXPECT_EQ(stored(), before) << "refused";
+            EXPECT_EQ(fields(), typed) << "refused";
+            EXPECT_EQ(plan().titleText(), refused);
+            adapter_->db().exec("DROP TRIGGER refuse_INSERT; DROP TRIGGER refuse_UPDATE;");
+        }
+        c.press();
+        EXPECT_EQ(stored(), c.after);
+        EXPECT_EQ(fields(), c.form);
+        EXPECT_EQ(plan().titleText(), c.title);
+        typeInto("task_inp", c.next);
+        EXPECT_EQ(stored(), c.afterNext);
+    }
 }

@@ -523,6 +523,9 @@ TEST_F(TaskListTest, AReloadKeepsThePlaceScrolledToAndAMovedTaskInView)
         if (c.plan) {
             panel().switchPanelView("plan", Value::dictionary({ { sym("day"), c.day == std::string(tomorrow) ? "tomorrow" : "today" } }));
             loop_.advance(std::chrono::milliseconds(10));
+            // The form as a person finds it fresh: what an earlier case left there would be
+            // stored by the next Edit.
+            plan().resetForm();
         } else {
             panel().switchPanelView("home");
             if (c.day != std::string(today))
