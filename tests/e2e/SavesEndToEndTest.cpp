@@ -1155,6 +1155,72 @@ protected:
     {
         EXPECT_EQ(programLog(home_.path()).find("Exception in window event"), std::string::npos) << programLog(home_.path());
     }
+    // "Add Site", the site typed into the box and Return; waits until it is stored.
+    void addSite(double view, const std::string& site)
+    {
+        const std::string before = sites();
+        afterChange([&] { pressAddSite(view); });
+        // The box keeps the text typed last: it is replaced.
+        pressKeys("ctrl+a");
+        typeText(site, 20ms);
+        afterChange([] { pressKeys("Return"); });
+        EXPECT_TRUE(within(5s, [&] { return sites() == before + "," + site; })) << sites();
+    }
+    // The list scrolled to its top with the mouse wheel, as a person does.
+    void scrollListToTop(double view)
+    {
+        moveMouse(tabX(175), tabY(view, 45 + 80));
+        runCommand({ "xdotool", "click", "--repeat", "12", "--delay", "20", "4" });
+        stillScreen();
+    }
+    // The settings opened again from the plan screen's menu: they show the tab last shown,
+    // the Distractions tab (the panel 428 high); answers the top of the settings' view.
+    double openSettingsAgain()
+    {
+        afterChange([&] { click(left - 4 + 600 - 28 - 11, panelTopFor(290) + 31 + 11); });
+        afterChange([&] { click(left + 592 - 140, panelTopFor(320) + 4 + 213 + 27.5); });
+        EXPECT_TRUE(panelIs(428));
+        return panelTopFor(428) + 4;
+    }
+    // The rows of the screen, from the tab's top, that the list's selected row fills (the
+    // only row in the buttons' fill colour, across the list's width).
+    std::vector<int> selectedRowLines(double view) const
+    {
+        const ScreenCapture shot = stillScreen();
+        std::vector<int> lines;
+        for (int y = static_cast<int>(tabY(view, 0)); y < static_cast<int>(tabY(view, 240)); ++y)
+            if (shot.at(static_cast<int>(tabX(320)), y) == 0x869079 && shot.at(static_cast<int>(tabX(335)), y) == 0x869079)
+                lines.push_back(static_cast<int>(y - tabY(view, 0)));
+        return lines;
+    }
+    // Overwrites the pages of the table of stored texts in the database file, as a damaged
+    // disk leaves it; another connection then writes a page of its own, so that the
+    // program's connection reads the file afresh. Answers the page as it was.
+    std::string damageKeyVals()
+    {
+        runCommand({ "sqlite3", database_.string(), "PRAGMA wal_checkpoint(TRUNCATE);" });
+        const auto pageSize = std::stoul(query("PRAGMA page_size").at(0));
+        const auto root = std::stoul(query("SELECT rootpage FROM sqlite_master WHERE name = 'key_vals'").at(0));
+        std::string page(pageSize, '\0');
+        std::fstream file(database_, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekg(static_cast<std::streamoff>((root - 1) * pageSize));
+        file.read(page.data(), static_cast<std::streamsize>(pageSize));
+        file.seekp(static_cast<std::streamoff>((root - 1) * pageSize));
+        const std::string garbage(pageSize, '\xa5');
+        file.write(garbage.data(), static_cast<std::streamsize>(pageSize));
+        file.close();
+        runCommand({ "sqlite3", database_.string(), "PRAGMA user_version = 1;" });
+        return page;
+    }
+    void healKeyVals(const std::string& page)
+    {
+        const auto root = std::stoul(query("SELECT rootpage FROM sqlite_master WHERE name = 'key_vals'").at(0));
+        std::fstream file(database_, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(static_cast<std::streamoff>((root - 1) * page.size()));
+        file.write(page.data(), static_cast<std::streamsize>(page.size()));
+        file.close();
+        runCommand({ "sqlite3", database_.string(), "PRAGMA user_version = 2;" });
+    }
 };
 
 } // namespace
@@ -1179,7 +1245,9 @@ TEST_F(SettingsSavesEndToEnd, ASiteUnderAHeldDatabaseStaysInItsBoxAndTheTitleSay
     EXPECT_TRUE(within(5s, [&] { return sites() == before + ",news.example.org"; })) << sites();
     keep("site-added-after-release");
 
-    // "twitter.com", the second row.
+    // "twitter.com", the second row, once the list (scrolled to show the site added) is
+    // back at its top.
+    scrollListToTop(view);
     afterChange([&] { clickRow(view, 1); });
     holdDatabase();
     afterChange([&] { pressRemoveSite(view); });
@@ -1215,6 +1283,7 @@ TEST_F(SettingsSavesEndToEnd, ASiteOnAFullDiskStaysInItsBoxAndTheTitleSaysWhy)
     afterChange([] { pressKeys("Return"); });
     EXPECT_TRUE(within(5s, [&] { return sites() == before + ",news.example.org"; })) << sites();
 
+    scrollListToTop(view);
     afterChange([&] { clickRow(view, 0); });
     fill();
     afterChange([&] { pressRemoveSite(view); });
@@ -1226,6 +1295,75 @@ TEST_F(SettingsSavesEndToEnd, ASiteOnAFullDiskStaysInItsBoxAndTheTitleSaysWhy)
     expectNoExceptionLogged();
     const std::string log = programLog(home_.path());
     EXPECT_NE(log.find("The distracting sites could not be stored"), std::string::npos) << log;
+}
+
+// Sites added until the list is longer than its view: each new site is the selected row,
+// whole within the list (its last row in view), and "Remove Site" takes it.
+TEST_F(SettingsSavesEndToEnd, AnAddedSiteShowsSelectedInALongListAndRemoveSiteTakesIt)
+{
+    launchToPlan();
+    ASSERT_EQ(runCommand({ "sqlite3", database_.string(),
+                  "UPDATE key_vals SET val = 'one.example,two.example,three.example,four.example,five.example' WHERE key = 'distracting_sites';" }),
+        0);
+    const double view = openDistractions();
+    // Six rows of 25 fit the list's 162 points; the seventh and the eighth scroll it.
+    for (const char* site : { "six.example", "seven.example", "eight.example" }) {
+        SCOPED_TRACE(site);
+        addSite(view, site);
+        const std::vector<int> lines = selectedRowLines(view);
+        ASSERT_FALSE(lines.empty()) << "no row is selected";
+        EXPECT_GE(lines.size(), 24u) << "the selected row is not whole in view";
+        EXPECT_GE(lines.front(), 45) << "the selected row stands above the list";
+        EXPECT_LE(lines.back(), 45 + 162) << "the selected row stands below the list";
+        // The last row of the list: the one at its bottom once the list is longer than its view.
+        if (std::string(site) != "six.example") {
+            EXPECT_GE(lines.back(), 45 + 162 - 2) << "the last row is not at the list's bottom";
+        }
+    }
+    keep("site-added-in-view");
+    afterChange([&] { pressRemoveSite(view); });
+    EXPECT_TRUE(within(5s, [&] {
+        return sites() == "one.example,two.example,three.example,four.example,five.example,six.example,seven.example";
+    })) << sites();
+    keep("site-added-then-removed");
+    expectNoExceptionLogged();
+}
+
+// The stored list cannot be read (the pages of its table overwritten): the settings say so
+// in red above the tabs and show no rows; once the file is whole again, the next show of
+// the settings shows the stored rows under the title.
+TEST_F(SettingsSavesEndToEnd, AListThatCannotBeReadIsSaidAboveTheTabs)
+{
+    launchToPlan();
+    const std::string before = sites();
+    const std::string page = damageKeyVals();
+    const double view = openDistractions();
+    expectRedTitleAbove("sites-unreadable", view, 73, 428 - 8);
+    EXPECT_TRUE(selectedRowLines(view).empty());
+    // "Add Site" says why it could not add; Cancel brings back what the list's read said.
+    afterChange([&] { pressAddSite(view); });
+    typeText("news.example.org", 20ms);
+    afterChange([] { pressKeys("Return"); });
+    expectRedTitleAbove("sites-unreadable-add", view, 73, 428 - 8);
+    // The box's "Cancel", 120 in from its left (65 in the tab), 118 below its top.
+    afterChange([&] { click(tabX(65 + 170), tabY(view, 118 + 13)); });
+    expectRedTitleAbove("sites-unreadable-cancelled", view, 73, 428 - 8);
+    afterChange([] { pressKeys("Escape"); });
+    healKeyVals(page);
+    EXPECT_EQ(sites(), before);
+    // Escape left for the plan screen; the settings again.
+    ASSERT_TRUE(panelIs(290));
+    const double again = openSettingsAgain();
+    const ScreenCapture shot = stillScreen();
+    keep("sites-readable-again");
+    int red = 0;
+    for (int y = static_cast<int>(again); y < static_cast<int>(again + 73); ++y)
+        for (int x = static_cast<int>(left); x < static_cast<int>(left + 592); ++x)
+            red += shot.red(x, y) > shot.green(x, y) + 60 && shot.red(x, y) > shot.blue(x, y) + 60;
+    EXPECT_EQ(red, 0) << "the title still says something went wrong";
+    expectNoExceptionLogged();
+    const std::string log = programLog(home_.path());
+    EXPECT_NE(log.find("The distracting sites could not be read"), std::string::npos) << log;
 }
 
 // The walkthrough, resumed at its day-end page, while the settings file cannot be written (a

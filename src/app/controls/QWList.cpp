@@ -96,6 +96,17 @@ std::int64_t QWList::selectedRow() const
     return row ? static_cast<std::int64_t>(*row) : -1;
 }
 
+void QWList::selectRow(std::int64_t row)
+{
+    if (row < 0 || static_cast<std::size_t>(row) >= m_tableView->numberOfRows()) {
+        m_tableView->selectRow(std::nullopt);
+    } else {
+        m_tableView->selectRow(static_cast<std::size_t>(row));
+        m_tableView->scrollRowToVisible(static_cast<std::size_t>(row));
+    }
+    selectionDidChange();
+}
+
 void QWList::reload() { m_tableView->reloadData(); }
 
 std::shared_ptr<platform::View> QWList::viewForRow(std::int64_t)

@@ -30,6 +30,9 @@ public:
     void setRemoveBtn(const std::shared_ptr<platform::View>& button);
     // The table's selected row, -1 when none.
     std::int64_t selectedRow() const;
+    // Selects `row` from code and scrolls it into view; the remove button follows the
+    // selection. A row the list does not have selects none.
+    void selectRow(std::int64_t row);
     void reload();
     void setController(runtime::Value controller) { m_controller = std::move(controller); }
 

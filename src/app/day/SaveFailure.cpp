@@ -54,6 +54,9 @@ std::string saveFailureReason(const std::exception* failure)
     case SQLITE_PERM:
     case SQLITE_CANTOPEN:
         return "the database cannot be written";
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return "the database file is damaged";
     default:
         return "the store refused it";
     }

@@ -116,10 +116,15 @@ void SettingsAddSiteLayout::addCurrentSite()
     auto parent = m_parent.lock();
     if (input && Globals::op()) {
         DistractingSites sites(*Globals::op());
-        const auto change = sites.add(input->field()->stringValue());
-        // The rows are read back from what was stored, so that they are the stored entries.
+        const std::string typed = input->field()->stringValue();
+        const auto change = sites.add(typed);
+        // The rows are read back from what was stored, so that they are the stored entries;
+        // the new one is selected and scrolled into view, so that "Remove Site", shown when
+        // the box closes, acts on a row in sight.
         if (parent && change != DistractingSites::Change::unchanged)
             parent->reloadSites();
+        if (parent && change == DistractingSites::Change::stored)
+            parent->showSite(DistractingSites::normalise(typed));
         if (change == DistractingSites::Change::failed) {
             // The box stays open with the site in its field, which keeps the keyboard:
             // Return tries again.

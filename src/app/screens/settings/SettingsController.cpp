@@ -3,6 +3,7 @@
 #include "app/Globals.h"
 #include "app/day/Op.h"
 #include "app/screens/TitleWarning.h"
+#include "app/screens/settings/SettingsDistractionsLayout.h"
 #include "app/screens/settings/SettingsLayout.h"
 #include "app/shell/PanelController.h"
 #include "platform/controls/PopUpButton.h"
@@ -118,13 +119,27 @@ void SettingsController::postSwitch()
         return;
     m_layout->lastHeight();
     m_source = Value(m_layout);
+    // Distracting sites that could not be read are tried again at every show.
+    if (auto sites = distractions(); sites && !sites->unreadText().empty())
+        sites->reloadSites();
     showOwnTitle();
 }
 
 void SettingsController::showOwnTitle()
 {
-    if (auto title = m_layout ? m_layout->get(Value::symbol("title")).pointerAs<platform::TextView>() : nullptr)
+    auto title = m_layout ? m_layout->get(Value::symbol("title")).pointerAs<platform::TextView>() : nullptr;
+    if (!title)
+        return;
+    // While the distracting sites cannot be read, the title keeps saying so.
+    if (auto sites = distractions(); sites && !sites->unreadText().empty())
+        showWarning(*title, sites->unreadText(), SettingsLayout::tabsTop - SettingsLayout::titleTop);
+    else
         showTitle(*title, defaultTitle);
+}
+
+std::shared_ptr<SettingsDistractionsLayout> SettingsController::distractions() const
+{
+    return m_layout ? m_layout->get(Value::symbol("settings_distractions")).pointerAs<SettingsDistractionsLayout>() : nullptr;
 }
 
 void SettingsController::sayWhy(const std::string& text)

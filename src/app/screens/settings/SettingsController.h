@@ -9,6 +9,7 @@
 
 namespace qw::app {
 
+class SettingsDistractionsLayout;
 class SettingsLayout;
 
 // The settings screen ("settings") and the target of every pop-up that edits a setting:
@@ -44,8 +45,8 @@ public:
     // "showOwnTitle" once a setting is stored again).
     bool saveSetting(const std::string& key, const std::string& popupId, const runtime::Value& tabId = runtime::Value(false));
 
-    // The title line above the tabs: its own text, or why a change made on a tab could not
-    // be stored.
+    // The title line above the tabs: its own text (or, while the distracting sites cannot
+    // be read, that they cannot), or why a change made on a tab could not be stored.
     void showOwnTitle();
     void sayWhy(const std::string& text);
 
@@ -56,6 +57,7 @@ public:
 
 private:
     bool sourceIsOwnLayout() const;
+    std::shared_ptr<SettingsDistractionsLayout> distractions() const;
 
     std::shared_ptr<SettingsLayout> m_layout;
     runtime::Value m_source;

@@ -5,6 +5,7 @@
 #include "app/controls/QWNiceTextField.h"
 #include "app/controls/QWTextField.h"
 #include "app/day/Op.h"
+#include "app/day/SaveFailure.h"
 #include "app/screens/settings/DistractingSites.h"
 #include "app/screens/settings/SettingsAddSiteLayout.h"
 #include "app/screens/settings/SettingsController.h"
@@ -150,8 +151,11 @@ void SettingsDistractionsLayout::removeSite()
         return;
     DistractingSites stored(*Globals::op());
     const auto change = stored.remove(row);
-    // The rows are read back from the store, so that they are what it holds.
+    // The rows are read back from the store, so that they are what it holds; when they
+    // cannot be read, the title says so (reloadSites) instead.
     reloadSites();
+    if (!m_unread.empty())
+        return;
     if (change == DistractingSites::Change::failed)
         sayWhy("The site could not be removed: " + stored.failure() + ". The list shows what is stored.");
     else if (change == DistractingSites::Change::stored)
@@ -160,19 +164,53 @@ void SettingsDistractionsLayout::removeSite()
 
 void SettingsDistractionsLayout::reloadSites()
 {
-    if (auto sites = list())
-        showStoredSites(*sites);
+    auto sites = list();
+    if (!sites)
+        return;
+    const bool wasUnread = !m_unread.empty();
+    if (!showStoredSites(*sites))
+        sayWhy(unreadText());
+    else if (wasUnread)
+        showOwnTitle();
 }
 
-void SettingsDistractionsLayout::showStoredSites(QWList& sites)
+void SettingsDistractionsLayout::showSite(const std::string& site)
+{
+    auto sites = list();
+    if (!sites)
+        return;
+    const auto& rows = sites->data();
+    for (std::size_t row = rows.size(); row-- > 0;) {
+        if (rows[row] == site) {
+            sites->selectRow(static_cast<std::int64_t>(row));
+            return;
+        }
+    }
+}
+
+bool SettingsDistractionsLayout::showStoredSites(QWList& sites)
 {
     if (!Globals::op())
-        return;
+        return true;
     try {
         sites.setData(DistractingSites(*Globals::op()).entries());
+        m_unread.clear();
+        return true;
     } catch (const std::exception& failure) {
         platform::Log::write(std::string("The distracting sites could not be read: ") + failure.what());
+        // Rows read earlier may no longer be what is stored: none are shown rather than
+        // rows a removal would not find.
+        m_unread = saveFailureReason(&failure);
+        sites.setData({});
+        return false;
     }
+}
+
+std::string SettingsDistractionsLayout::unreadText() const
+{
+    if (m_unread.empty())
+        return {};
+    return "The distracting sites could not be read: " + m_unread + ". The list shows none.";
 }
 
 void SettingsDistractionsLayout::sayWhy(const std::string& text)

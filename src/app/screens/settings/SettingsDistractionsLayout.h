@@ -36,9 +36,14 @@ public:
     // entry the store does not let go of stays in the list, and the settings' title says
     // why.
     void removeSite();
-    // Shows the stored entries as the list's rows; when they cannot be read, the rows stay
-    // as they are (logged).
+    // Shows the stored entries as the list's rows. When they cannot be read the list shows
+    // none, and the settings' title says why until a later read succeeds.
     void reloadSites();
+    // Selects the row of `site` (the last one that shows it) and scrolls it into view.
+    void showSite(const std::string& site);
+    // What the settings' title says while the stored entries cannot be read; empty while
+    // the rows are the stored entries.
+    std::string unreadText() const;
     // The settings' title line, above the tabs: why a change of the list could not be
     // stored, or its own text again.
     void sayWhy(const std::string& text);
@@ -48,9 +53,11 @@ public:
     std::shared_ptr<SettingsAddSiteLayout> addShell();
 
 private:
-    void showStoredSites(QWList& sites);
+    // False when the entries could not be read (why kept in m_unread).
+    bool showStoredSites(QWList& sites);
 
     runtime::Value m_controller;
+    std::string m_unread;
     bool m_constraintsAdded = false;
 };
 

@@ -1,6 +1,8 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,12 +13,14 @@
 #include "app/controls/QWButton.h"
 #include "app/controls/QWList.h"
 #include "app/controls/QWNiceTextField.h"
+#include "app/controls/QWScrollView.h"
 #include "app/controls/QWTableView.h"
 #include "app/controls/QWTextField.h"
 #include "app/screens/settings/DistractingSites.h"
 #include "app/screens/settings/SettingsAddSiteLayout.h"
 #include "app/screens/settings/SettingsDistractionsLayout.h"
 #include "common/LocalHttp.h"
+#include "common/SqlColumn.h"
 #include "lib/model/sqlite/Database.h"
 #include "platform/controls/TextView.h"
 #include "platform/views/Window.h"
@@ -59,17 +63,72 @@ protected:
         boxButton("add_site")->performClick();
         loop_.run_until_idle();
     }
-    // A click on a row, or below the rows for none.
+    // A click on a row, or below the rows for none; a row out of view is scrolled to first,
+    // as a person does.
     void selectRow(std::optional<std::size_t> row)
     {
         auto& table = *tab().list()->tableView();
         layOut();
+        if (row)
+            table.scrollRowToVisible(*row);
         const Rect r = row ? table.rectOfRow(*row) : Rect { 5, table.bounds().height() - 3, 1, 1 };
         mouse(qw::platform::Event::Type::LeftMouseDown, table, { r.midX(), r.midY() });
         mouse(qw::platform::Event::Type::LeftMouseUp, table, { r.midX(), r.midY() });
         loop_.run_until_idle();
     }
     bool hidden(const char* id) { return element(id)->isHidden(); }
+    // Whether the whole of the list's row stands in the part of the list in view.
+    bool inSight(std::size_t row)
+    {
+        layOut();
+        const Rect visible = tab().list()->scrollView()->documentVisibleRect();
+        const Rect r = tab().list()->tableView()->rectOfRow(row);
+        return r.height() > 0 && r.minY() >= visible.minY() && r.maxY() <= visible.maxY();
+    }
+    std::shared_ptr<qw::platform::TextView> title() { return settingsLayout().get(sym("title")).pointerAs<qw::platform::TextView>(); }
+};
+
+// The database file with the pages of one table overwritten, as a damaged disk leaves it,
+// until heal() puts them back. Another connection writes a page of its own after each
+// change, so that the program's connection reads the file afresh.
+class DamagedTable {
+public:
+    DamagedTable(qw::model::DBHAdapter& adapter, const std::string& table)
+        : m_path(adapter.db_path())
+    {
+        adapter.db().exec("PRAGMA wal_checkpoint(TRUNCATE);");
+        const auto pageSize = std::stoul(first_column(m_path, "PRAGMA page_size").at(0));
+        const auto root = std::stoul(first_column(m_path, "SELECT rootpage FROM sqlite_master WHERE name = '" + table + "'").at(0));
+        m_at = static_cast<std::streamoff>((root - 1) * pageSize);
+        m_page.assign(pageSize, '\0');
+        std::fstream file(m_path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekg(m_at);
+        file.read(m_page.data(), static_cast<std::streamsize>(m_page.size()));
+        file.seekp(m_at);
+        const std::string garbage(m_page.size(), '\xa5');
+        file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+        file.close();
+        poke(1);
+    }
+    ~DamagedTable() { heal(); }
+    void heal()
+    {
+        if (m_page.empty())
+            return;
+        std::fstream file(m_path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(m_at);
+        file.write(m_page.data(), static_cast<std::streamsize>(m_page.size()));
+        file.close();
+        m_page.clear();
+        poke(2);
+    }
+
+private:
+    void poke(int version) const { qw::model::Database(m_path).exec("PRAGMA user_version = " + std::to_string(version) + ";"); }
+
+    std::filesystem::path m_path;
+    std::streamoff m_at = 0;
+    std::string m_page;
 };
 
 } // namespace
@@ -313,4 +372,138 @@ TEST_F(SitesTest, AChangeTheStoreCannotTakeIsSaidAboveTheTabsAndTheRowsStayAsSto
     boxButton("cancel")->performClick();
     EXPECT_EQ(title->string(), "Quindleway Settings");
     EXPECT_TRUE(log_.contains("The distracting sites could not be stored"));
+}
+
+// "Add Site" selects the new site and scrolls it into view, whatever row was selected and
+// wherever the list stood: "Remove Site", shown when the box closes, then takes that site.
+TEST_F(SitesTest, AnAddedSiteIsSelectedInSightAndRemoveSiteTakesIt)
+{
+    Rows many;
+    for (int i = 0; i < 12; ++i)
+        many.push_back("site" + std::to_string(i) + ".example");
+    struct Case {
+        const char* name;
+        std::size_t sites; // a list of 3 fits the view; one of 12 does not (six rows and a half show)
+        std::optional<std::size_t> selected; // the row clicked before "Add Site"
+    };
+    const std::vector<Case> cases { { "short, none selected", 3, std::nullopt }, { "short, first selected", 3, 0 },
+        { "long, none selected", 12, std::nullopt }, { "long, first selected", 12, 0 }, { "long, scrolled, none selected", 12, std::nullopt } };
+    bool opened = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Rows before(many.begin(), many.begin() + static_cast<std::ptrdiff_t>(c.sites));
+        op().setVal("distracting_sites", Value(DistractingSites::join(before)));
+        if (!opened) {
+            openTab();
+            opened = true;
+        } else {
+            tab().reloadSites();
+        }
+        tab().list()->scrollView()->scrollToPoint({ 0, std::string(c.name).find("scrolled") != std::string::npos ? 50.0 : 0.0 });
+        if (c.selected)
+            selectRow(c.selected);
+        ASSERT_EQ(tab().list()->selectedRow(), c.selected ? static_cast<std::int64_t>(*c.selected) : -1);
+
+        addThroughTheBox("https://new.example");
+        ASSERT_EQ(rows().size(), c.sites + 1);
+        EXPECT_EQ(rows().back(), "new.example");
+        EXPECT_EQ(tab().list()->selectedRow(), static_cast<std::int64_t>(c.sites)) << "the new site is not the selected row";
+        EXPECT_TRUE(inSight(c.sites)) << "the new site is out of view";
+        EXPECT_FALSE(hidden("remove_site"));
+
+        button("remove_site")->performClick();
+        EXPECT_EQ(stored(), std::optional<std::string>(DistractingSites::join(before)));
+        EXPECT_EQ(rows(), before);
+        EXPECT_TRUE(hidden("remove_site")) << "the selection went with the row";
+    }
+}
+
+// A stored list that cannot be read (its table's pages overwritten, or its table gone): the
+// title above the tabs says so in the failure texts' red, on every tab, and the list shows no
+// rows, until a read succeeds: at the next show of the settings, or at the next change of the
+// list. Adding and removing say why they failed as before; once the box closes, the title
+// says again that the list could not be read.
+TEST_F(SitesTest, AStoredListThatCannotBeReadIsSaidAboveTheTabsAndNoRowsShow)
+{
+    struct Case {
+        const char* name;
+        const char* why;
+    };
+    const std::vector<Case> cases { { "damaged", "the database file is damaged" }, { "gone", "the store refused it" } };
+    op().setVal("distracting_sites", Value("a.com,b.com"));
+    start();
+    std::string expected = "a.com,b.com";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<DamagedTable> damaged;
+        auto fail = [&] {
+            if (std::string(c.name) == "damaged")
+                damaged.emplace(*adapter_, "key_vals");
+            else
+                adapter_->db().exec("ALTER TABLE key_vals RENAME TO key_vals_away;");
+        };
+        auto heal = [&] {
+            if (damaged)
+                damaged.reset();
+            else
+                adapter_->db().exec("ALTER TABLE key_vals_away RENAME TO key_vals;");
+        };
+        const std::string unread = "The distracting sites could not be read: " + std::string(c.why) + ". The list shows none.";
+        auto expectUnread = [&](const char* where) {
+            EXPECT_EQ(title()->string(), unread) << where;
+            EXPECT_EQ(title()->textColor(), qw::app::Palette::Warning) << where;
+            EXPECT_EQ(rows(), Rows {}) << where;
+        };
+
+        if (&c == &cases.front()) {
+            // The first show builds the tab, which reads the list.
+            fail();
+            showSettings();
+            expectUnread("general tab");
+            settingsLayout().tabs()->tabButtons()[2]->performClick();
+            layOut();
+            expectUnread("distractions tab");
+            EXPECT_TRUE(hidden("remove_site"));
+            // A setting stored on another tab leaves the title saying it.
+            settingsLayout().tabs()->tabButtons()[0]->performClick();
+            choose(*popUp("settings_general", "canTrack_select"), 1);
+            expectUnread("after a setting was stored");
+            settingsLayout().tabs()->tabButtons()[2]->performClick();
+        } else {
+            showSettings();
+            ASSERT_EQ(rows(), DistractingSites::split(expected));
+            fail();
+        }
+        // Adding cannot read the list either: the box says why while it is open.
+        addThroughTheBox("c.com");
+        EXPECT_FALSE(shell()->isHidden());
+        EXPECT_EQ(title()->string(), "The site could not be added: " + std::string(c.why) + ". Return tries again.");
+        EXPECT_EQ(rows(), Rows {});
+        boxButton("cancel")->performClick();
+        expectUnread("after the box closed");
+        panel().switchPanelView("home");
+        showSettings();
+        expectUnread("shown again, still unreadable");
+
+        heal();
+        panel().switchPanelView("home");
+        showSettings();
+        EXPECT_EQ(title()->string(), "Quindleway Settings");
+        EXPECT_EQ(rows(), DistractingSites::split(expected));
+
+        // Unreadable while the rows show: a removal empties them and says why.
+        selectRow(0);
+        fail();
+        button("remove_site")->performClick();
+        expectUnread("after a removal");
+        EXPECT_TRUE(hidden("remove_site"));
+        heal();
+        // The next change reads the list again.
+        addThroughTheBox("c-" + std::string(c.name) + ".com");
+        expected += ",c-" + std::string(c.name) + ".com";
+        EXPECT_EQ(stored(), std::optional<std::string>(expected));
+        EXPECT_EQ(rows(), DistractingSites::split(expected));
+        EXPECT_EQ(title()->string(), "Quindleway Settings");
+    }
+    EXPECT_TRUE(log_.contains("The distracting sites could not be read"));
 }
