@@ -373,6 +373,10 @@ TEST_F(WorkSessionEndToEnd, ANewUserSetsUpPlansTimesRatesAndChangesTheSettingsTh
     clickAt(siteX + 50, siteY + 207 + 13);  // "Add Site"
     typeText("https://example.org/r?u=http://b", 20ms);
     key("Return");
+    // The list shows the site added, selected at its bottom; the wheel takes it back to its top.
+    moveMouse(siteX + 175, siteY + 45 + 80);
+    runCommand({ "xdotool", "click", "--repeat", "12", "--delay", "20", "4" });
+    stillScreen();
     clickAt(siteX + 100, siteY + 45 + 3 * 25 + 12.5);  // reddit.com, the fourth row
     clickAt(siteX + 100 + 50, siteY + 207 + 13);  // "Remove Site"
     shot("6-distractions");
