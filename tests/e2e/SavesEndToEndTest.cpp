@@ -1602,6 +1602,64 @@ TEST_F(SessionSavesEndToEnd, QuittingWhileASessionsEndWaitsSaysSoAndStoresItOnce
     EXPECT_EQ(query("SELECT count(*) FROM work_sessions WHERE status = 'quit'"), (std::vector<std::string> { "2" }));
 }
 
+// A session stopped while another program holds the database, and its end refused again by
+// the retry a second later, so that the database's writes have stopped waiting for the lock
+// for a while. "Quit", SIGTERM or SIGINT then makes the last write, and the other program
+// lets go 0.1 s later: the last write waits for it (a quarter second at most), the end is
+// stored and the log says nothing is lost.
+TEST_F(SessionSavesEndToEnd, TheLastWriteAtQuittingWaitsForTheLockAfterRefusedRetries)
+{
+    const std::string refusedRetry = "Could not store the work-session settings or an ended session";
+    for (const std::string way : { "quit", "sigterm", "sigint" }) {
+        SCOPED_TRACE(way);
+        ASSERT_NO_FATAL_FAILURE(openStartForm());
+        const double view = panelTopFor(360) + 4;
+        const double footer = view + 352 - 27.5;
+        afterChange([&] { click(viewLeft + 300, footer); });
+        ASSERT_TRUE(within(5s, [&] { return query("SELECT count(*) FROM work_sessions WHERE status = 'active'") == std::vector<std::string> { "1" }; }));
+        holdDatabase();
+        const auto logBefore = programLog(home_.path()).size();
+        // Stop Early (the second of three footer buttons), then the retry a second later.
+        afterChange([&] { click(viewLeft + 300, footer); });
+        expectRedTitleAbove("last-write-" + way + "-stopped", view, 70, 352);
+        ASSERT_TRUE(within(5s, [&] { return programLog(home_.path()).find(refusedRetry, logBefore) != std::string::npos; }))
+            << "no retry was refused";
+
+        std::chrono::steady_clock::time_point signalled;
+        if (way == "quit") {
+            const std::string id = overlayWindow(pid_);
+            ASSERT_TRUE(eventually([&] { return takesKeys(id); }));
+            pressKeys("ctrl+q");
+            std::string question;
+            within(10s, [&] {
+                std::istringstream ids(commandOutput({ "xdotool", "search", "--onlyvisible", "--name", "Are you sure you want to quit Quindleway" }));
+                return static_cast<bool>(ids >> question);
+            });
+            ASSERT_FALSE(question.empty()) << "no question";
+            eventually([&] {
+                runCommand({ "xdotool", "windowactivate", question });
+                return takesKeys(question);
+            });
+            pressKeys("Return");
+            signalled = std::chrono::steady_clock::now();
+        } else {
+            ASSERT_EQ(kill(pid_, way == "sigterm" ? SIGTERM : SIGINT), 0);
+            signalled = std::chrono::steady_clock::now();
+        }
+        std::this_thread::sleep_until(signalled + 100ms);
+        releaseDatabase();
+        EXPECT_EQ(exitStatus(pid_, 15s), std::optional<int>(0));
+        std::cout << way << ": the program ended "
+                  << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled).count()
+                  << " ms after it was told to quit\n";
+        EXPECT_EQ(query("SELECT status || ':' || ifnull(completed_duration >= 0, '-') FROM work_sessions ORDER BY id DESC LIMIT 1"),
+            (std::vector<std::string> { "quit:1" }));
+        const std::string log = programLog(home_.path()).substr(logBefore);
+        EXPECT_EQ(log.find("lost"), std::string::npos) << log;
+    }
+    EXPECT_EQ(query("SELECT count(*) FROM work_sessions WHERE status = 'quit'"), (std::vector<std::string> { "3" }));
+}
+
 // A duration the form refuses ("0", one too long) is not remembered: the next opening of
 // the form, and the form after a restart, show the duration of the last session started
 // (the default 25 before any); a duration that starts a session is remembered.

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -196,6 +197,46 @@ TEST_F(DBHAdapterTest, AFileHeldForWritingIsStillReadWithWriteAheadLogging)
     lock.commit();
     EXPECT_EQ(adapter->build_sql_context("select", "SELECT count(*) AS n FROM key_vals;").execute(),
         Value::list({ Value::dictionary({ { "n", 2 } }) }));
+}
+
+// After a write met another program's lock, the writes of the next moments give up at once
+// instead of waiting it out again. Under a LockWait a write waits for the lock up to the
+// busy timeout all the same: it takes the file when the other program lets go 0.1 s later,
+// and gives up after the busy timeout when it does not. Without one the writes give up at
+// once again.
+TEST_F(DBHAdapterTest, AWriteUnderALockWaitWaitsForTheLockThatOtherWritesNoLongerWaitFor)
+{
+    using std::chrono::steady_clock;
+    auto adapter = DBHAdapter::create("t.db", quiet(), 250ms);
+    adapter->create_table("key_vals", key_val_columns());
+    auto insert = [&](const std::string& key) {
+        return adapter->build_sql_context("insert", "INSERT INTO key_vals (key) VALUES ('" + key + "');").execute();
+    };
+    auto refusedAfter = [&](const std::string& key) {
+        const auto start = steady_clock::now();
+        EXPECT_THROW(insert(key), DatabaseBusyError) << key;
+        return steady_clock::now() - start;
+    };
+    Database other(adapter->db_path());
+    auto lock = std::make_unique<Transaction>(other);
+    EXPECT_GE(refusedAfter("waits out the lock"), 240ms);
+    EXPECT_LT(refusedAfter("gives up at once"), 100ms);
+    {
+        DBHAdapter::LockWait wait(*adapter);
+        const auto waited = refusedAfter("waits again");
+        EXPECT_GE(waited, 240ms);
+        EXPECT_LT(waited, 1s);
+        std::jthread letGo([&] {
+            std::this_thread::sleep_for(100ms);
+            lock->rollback();
+        });
+        EXPECT_NO_THROW(EXPECT_EQ(insert("stored"), Value(true)));
+    }
+    lock = std::make_unique<Transaction>(other);
+    EXPECT_LT(refusedAfter("gives up at once again"), 100ms);
+    lock->rollback();
+    EXPECT_EQ(adapter->build_sql_context("select", "SELECT key FROM key_vals;").execute(),
+        Value::list({ Value::dictionary({ { "key", "stored" } }) }));
 }
 
 TEST_F(DBHAdapterTest, TheLogLineFollowsTheOptions)

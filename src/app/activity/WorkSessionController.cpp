@@ -5,6 +5,8 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <memory>
+#include <optional>
 
 #include "app/activity/ProcessOperations.h"
 #include "app/activity/SimpleTimer.h"
@@ -16,7 +18,9 @@
 #include "lib/conveniences/DateText.h"
 #include "lib/conveniences/Json.h"
 #include "lib/model/Casts.h"
+#include "lib/model/DBHAdapter.h"
 #include "lib/model/Record.h"
+#include "lib/model/Store.h"
 #include "platform/controls/PopUpButton.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
@@ -311,6 +315,12 @@ std::string WorkSessionController::lostByQuitting() const
 
 bool WorkSessionController::saveBeforeQuitting()
 {
+    // For a moment after a write met another program's lock, the database's writes give up
+    // at once instead of waiting for it; this try has no later one, and waits as a first does.
+    std::optional<model::DBHAdapter::LockWait> wait;
+    auto store = model::Store::singleton();
+    if (auto adapter = store ? std::dynamic_pointer_cast<model::DBHAdapter>(store->db_adapter()) : nullptr)
+        wait.emplace(*adapter);
     std::string why;
     bool refused = false;
     std::erase_if(unsaved_sessions_, [&](const Value& session) {

@@ -109,8 +109,9 @@ public:
     // records the database has not taken), or "" while nothing waits.
     std::string lostByQuitting() const;
     // At quit: one last write of what waits, the ended sessions' records first. It stops
-    // at the first write the database refuses (each waits at most the connection's busy
-    // timeout), and what still waits is logged as lost. Answers whether nothing waits.
+    // at the first write the database refuses (each waits for another program's lock up to
+    // the connection's busy timeout, also right after refused retries), and what still
+    // waits is logged as lost. Answers whether nothing waits.
     bool saveBeforeQuitting();
 
     // The longest session start() accepts, in minutes: far beyond any real one, and small

@@ -134,7 +134,7 @@ auto DBHAdapter::top_level(Work&& work) -> decltype(work())
         return queue_.run(work);
     // Another program held the file a moment ago: a transaction tries once without waiting,
     // so that a row of writes and reads does not wait out the lock again and again.
-    const bool held = std::chrono::steady_clock::now() < held_until_.load();
+    const bool held = lock_waits_.load() == 0 && std::chrono::steady_clock::now() < held_until_.load();
     if (held)
         db().set_busy_timeout(std::chrono::milliseconds(0));
     struct Restore {
@@ -152,6 +152,16 @@ auto DBHAdapter::top_level(Work&& work) -> decltype(work())
         held_until_ = std::chrono::steady_clock::now() + held_read_period;
         throw;
     }
+}
+
+DBHAdapter::LockWait::LockWait(DBHAdapter& adapter) : adapter_(adapter)
+{
+    ++adapter_.lock_waits_;
+}
+
+DBHAdapter::LockWait::~LockWait()
+{
+    --adapter_.lock_waits_;
 }
 
 void DBHAdapter::rollback_open_transaction()

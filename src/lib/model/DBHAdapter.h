@@ -47,6 +47,20 @@ public:
     // The busy timeout of the connection, open or still to be opened.
     void set_busy_timeout(std::chrono::milliseconds timeout);
 
+    // While one lives, every top-level transaction of the adapter waits for another
+    // program's lock up to the busy timeout, also in the moment after a lock was met, when
+    // it would otherwise give up at once: for a last write that has no later try.
+    class LockWait {
+    public:
+        explicit LockWait(DBHAdapter& adapter);
+        ~LockWait();
+        LockWait(const LockWait&) = delete;
+        LockWait& operator=(const LockWait&) = delete;
+
+    private:
+        DBHAdapter& adapter_;
+    };
+
 private:
     DBHAdapter(std::string name, runtime::Value options, std::chrono::milliseconds busy_timeout);
 
@@ -62,9 +76,10 @@ private:
     template <typename Work>
     auto top_level(Work&& work) -> decltype(work());
     // Until then lone selects read without trying a transaction first (see select_rows), and
-    // transactions do not wait for the lock.
+    // transactions do not wait for the lock unless a LockWait lives.
     static constexpr std::chrono::seconds held_read_period { 2 };
     std::atomic<std::chrono::steady_clock::time_point> held_until_ {};
+    std::atomic<int> lock_waits_ { 0 };
 };
 
 } // namespace qw::model
