@@ -6,6 +6,7 @@
 #include "app/controls/Palette.h"
 #include "app/activity/WorkSessionController.h"
 #include "app/controls/QWRatingSelector.h"
+#include "app/day/RecordSupport.h"
 #include "app/day/Task.h"
 #include "app/activity/SimpleTimer.h"
 #include "app/screens/ScreenStyles.h"
@@ -230,6 +231,23 @@ void FinishedWorkSessionController::syncTaskName()
 {
     if (auto name = m_layout ? m_layout->get(sym("task_name")).pointerAs<platform::TextView>() : nullptr)
         showTaskName(*name, m_finishedSession);
+}
+
+std::string FinishedWorkSessionController::lostByQuitting() const
+{
+    // The bar keeps its rating only while the panel shows this screen or the sidebar opened
+    // over it; left another way, the rating was given up. A rating refused by the database
+    // is on the session, named by the work sessions' own sentence.
+    const auto& panel = Globals::the_panel();
+    auto rating = rateSelector();
+    if (!panel || !rating || !m_finishedSession.isObject())
+        return std::string();
+    const Value& openedOn = panel->sidebar_openedOn();
+    const bool shown = panel->activeViewName() == "finished-workSession"
+        || (panel->activeViewName() == "sidebar" && openedOn.isText() && openedOn.asText() == "finished-workSession");
+    if (!shown || rating->value() == integer_value(m_finishedSession.as<model::Record>().get_attr("rating")))
+        return std::string();
+    return "The rating you picked for the work session has not been saved and will be lost.";
 }
 
 bool FinishedWorkSessionController::storeRating()

@@ -4,6 +4,7 @@
 
 #include "lib/layout/Layout.h"
 #include "platform/foundation/TimerHandle.h"
+#include "app/shell/UnsavedWork.h"
 #include "platform/views/ViewController.h"
 
 namespace qw::platform {
@@ -43,7 +44,10 @@ private:
 // A session the database has not taken (its end, its rating) is kept by the work-session
 // controller and written again every second; until then the title line says so in red,
 // and a footer button whose rating was not stored stays once to say it.
-class FinishedWorkSessionController : public platform::ViewController {
+// A rating picked and not stored is named by the quit question while this is the panel's
+// screen (the overlay hidden on it or the sidebar opened over it included): quitting drops
+// it, as leaving the screen another way does.
+class FinishedWorkSessionController : public platform::ViewController, public UnsavedWork {
 public:
     explicit FinishedWorkSessionController(runtime::Class& cls) : platform::ViewController(cls) { }
     static runtime::Class& classObject();
@@ -63,6 +67,7 @@ public:
     const runtime::Value& finishedSession() const { return m_finishedSession; }
     const std::shared_ptr<FinishedWorkSessionLayout>& layout() const { return m_layout; }
     std::shared_ptr<QWRatingSelector> rateSelector() const;
+    std::string lostByQuitting() const override;
 
     ~FinishedWorkSessionController() override { m_watch.cancel(); }
 

@@ -4,10 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "app/controls/QWButton.h"
 #include "app/controls/QWRatingSelector.h"
 #include "app/screens/session/SessionFixture.h"
+#include "app/shell/CommandKeys.h"
 #include "lib/layout/Constraint.h"
 #include "lib/model/Record.h"
+#include "platform/controls/Menu.h"
 #include "platform/controls/PopUpButton.h"
 #include "platform/controls/TextView.h"
 #include "platform/graphics/TextLayout.h"
@@ -244,6 +247,69 @@ TEST_F(RunningSessionTest, APickedRatingStaysWhileTheScreenShowsTheSameSession)
     press(layout, "Start Another Session");
     EXPECT_EQ(panel().activeViewName(), "start-workSession");
     EXPECT_EQ(sessionRows(), (std::vector<std::string> { "Write the report:quit:75", "Second:finished:90" }));
+}
+
+// A rating picked on the bar and not stored is named by the quit question (Ctrl+Q and the
+// status menu's Quit alike) while the finished screen is the panel's: shown, hidden on it,
+// or under the sidebar opened over it. Nothing picked, a footer button's store, or leaving
+// the screen through the sidebar for Today leaves it out.
+TEST_F(RunningSessionTest, TheQuitQuestionNamesARatingPickedAndNotStored)
+{
+    using qw::platform::Application;
+    using qw::platform::Event;
+    qw::app::CommandKeys::install(Application::shared());
+    int terminated = 0;
+    Application::shared().setTerminateHandler([&] { ++terminated; });
+    const std::string usual = "\nYou normally shouldn't need to quit Quindleway. You can hide it by hitting Super + Escape.\n\n";
+    const std::string rating = "\nThe rating you picked for the work session has not been saved and will be lost.\n" + usual;
+    const auto question = [&] {
+        alerts_->answer(1);
+        Application::shared().sendEvent(Event::key(Event::Type::KeyDown, "q", "q", 12, Event::Command));
+        const std::string byKeys = alerts_->shown().empty() ? std::string() : alerts_->shown().back().informativeText;
+        alerts_->answer(1);
+        menu_bar_->menu()->items()[2]->perform();
+        EXPECT_EQ(byKeys, alerts_->shown().back().informativeText) << "Ctrl+Q and the status menu ask differently";
+        return byKeys;
+    };
+    const auto rate = [&](double x) {
+        auto bar = finished().rateSelector();
+        mouse(Event::Type::LeftMouseDown, *bar, { x, 39 });
+        mouse(Event::Type::LeftMouseUp, *bar, { x, 39 });
+    };
+
+    startSession(25);
+    press(*running().layout(), "Stop Early");
+    ASSERT_EQ(panel().activeViewName(), "finished-workSession");
+    EXPECT_EQ(question(), usual) << "nothing picked";
+    rate(0);
+    EXPECT_EQ(question(), usual) << "0 picked, as a footer button would store it with nothing picked";
+    rate(385);
+    EXPECT_EQ(question(), rating);
+    controller_->deactivateQuin();
+    loop_.advance(1s);
+    ASSERT_FALSE(shown());
+    EXPECT_EQ(question(), rating) << "hidden on the finished screen";
+    controller_->activateQuin();
+    layOut();
+    panel().openSidebar();
+    layOut();
+    EXPECT_EQ(question(), rating) << "the sidebar opened over it";
+    panel().sidebarViewController().as<qw::app::SidebarController>().layout()->get(Value::symbol("today")).pointerAs<qw::app::QWButton>()->performClick();
+    loop_.run_until_idle();
+    layOut();
+    ASSERT_EQ(panel().activeViewName(), "home");
+    EXPECT_EQ(question(), usual) << "left through the sidebar: given up";
+    EXPECT_EQ(sessionRows(), (std::vector<std::string> { "Write the report:quit:-" }));
+
+    // A footer button stores it: nothing left to name.
+    startSession(25, "Second");
+    press(*running().layout(), "Stop Early");
+    rate(255);
+    EXPECT_EQ(question(), rating);
+    press(*finished().layout(), "Back to Tasks");
+    EXPECT_EQ(question(), usual);
+    EXPECT_EQ(sessionRows(), (std::vector<std::string> { "Write the report:quit:-", "Second:quit:50" }));
+    EXPECT_EQ(terminated, 0);
 }
 
 // "Start Another Session" opens the form on the task just worked on while it is still open;

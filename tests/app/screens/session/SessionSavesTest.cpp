@@ -270,15 +270,19 @@ TEST_P(SessionSavesTest, TheQuitQuestionNamesWhatWaitsAndQuitStoresItOnceMore)
     const std::string session = "A work session that ended could not be saved and will be lost.";
     const std::string settings = "Changes to the work-session settings could not be saved and will be lost.";
     const std::string typed = "A task you typed has not been saved and will be lost.";
+    const std::string rating = "The rating you picked for the work session has not been saved and will be lost.";
 
     EXPECT_EQ(question(), "\n" + usual) << "a running session loses nothing it has not written";
     breakStore();
     press(*running().layout(), "Stop Early");
     ASSERT_EQ(panel().activeViewName(), "finished-workSession");
     EXPECT_EQ(question(), "\n" + session + "\n\n" + usual);
-    // The first press says that the rating waits; the second goes on.
+    // A rating picked comes after the session; the first press puts it on the session, which
+    // waits, and says so; the second goes on.
     rate(385);
+    EXPECT_EQ(question(), "\n" + session + " " + rating + "\n\n" + usual);
     press(*finished().layout(), "Start Another Session");
+    EXPECT_EQ(question(), "\n" + session + "\n\n" + usual) << "the rating waits with the session";
     press(*finished().layout(), "Start Another Session");
     ASSERT_EQ(panel().activeViewName(), "start-workSession");
     startForm().popUp("notify_inp")->openList();
