@@ -27,6 +27,7 @@
 #include "app/shell/MenuBarIconController.h"
 #include "app/shell/QuinWindow.h"
 #include "app/shell/WindowController.h"
+#include "common/EndpointTurn.h"
 #include "common/LocalHttp.h"
 #include "common/LogCapture.h"
 #include "lib/model/DBHAdapter.h"
@@ -51,6 +52,8 @@ namespace {
 
 class AppDelegateTest : public DayModelFixture {
 protected:
+    // A launch starts the endpoint on its fixed port.
+    void SetUp() override { ASSERT_EQ(qw::testing::takeEndpointTurn(), ""); }
     ~AppDelegateTest() override { Globals::reset(); }
 
     std::filesystem::path database() const { return folder_.path() / "data" / "Quindleway" / "quindle_way.db"; }

@@ -16,7 +16,8 @@
 // desktop services, says so once, and ends cleanly on SIGTERM.
 TEST(HeadlessProgram, RunsWithoutADisplayAndEndsCleanlyOnTerminate)
 {
-    const char* argv[] = {QW_PROGRAM, nullptr};
+    std::string program = programPath();
+    char* argv[] = { program.data(), nullptr };
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         std::string entry = *e;
@@ -32,7 +33,7 @@ TEST(HeadlessProgram, RunsWithoutADisplayAndEndsCleanlyOnTerminate)
     GPid pid = 0;
     gint errFd = -1;
     GError* error = nullptr;
-    ASSERT_TRUE(g_spawn_async_with_pipes(nullptr, const_cast<char**>(argv), envp.data(), G_SPAWN_DO_NOT_REAP_CHILD,
+    ASSERT_TRUE(g_spawn_async_with_pipes(nullptr, argv, envp.data(), G_SPAWN_DO_NOT_REAP_CHILD,
                                          nullptr, nullptr, &pid, nullptr, nullptr, &errFd, &error))
         << (error ? error->message : "");
     // Wait for the start-up to reach the desktop (it logs there) and to catch SIGTERM.

@@ -1,5 +1,6 @@
 #include "ProgramDriver.h"
 
+#include "common/EndpointTurn.h"
 #include "common/display/Processes.h"
 
 #include <fcntl.h>
@@ -20,6 +21,14 @@
 
 using namespace std::chrono_literals;
 
+std::string programPath()
+{
+    const std::string failure = qw::testing::takeEndpointTurn();
+    if (!failure.empty())
+        ADD_FAILURE() << "no turn on the endpoint's port: " << failure;
+    return QW_PROGRAM;
+}
+
 pid_t launchProgram(const std::filesystem::path& home, const std::optional<std::string>& zone)
 {
     // The test's own session bus and folders stay out.
@@ -27,7 +36,7 @@ pid_t launchProgram(const std::filesystem::path& home, const std::optional<std::
     changes.push_back("DBUS_SESSION_BUS_ADDRESS");
     if (zone)
         changes.push_back("TZ=" + *zone);
-    return startProcess({ QW_PROGRAM }, changes, home / "program.log");
+    return startProcess({ programPath() }, changes, home / "program.log");
 }
 
 std::string programLog(const std::filesystem::path& home)

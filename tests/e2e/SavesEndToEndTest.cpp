@@ -484,7 +484,7 @@ TEST_F(SavesEndToEnd, ARefusedStartSaysWhyInAWindowUntilItIsClosed)
         std::filesystem::remove(home_.path() / "program.log");
         std::vector<std::string> changes = homeEnvironment(home_.path());
         changes.insert(changes.end(), { "DBUS_SESSION_BUS_ADDRESS", "TZ=" + zone_, display });
-        pid_ = startProcess({ QW_PROGRAM }, changes, home_.path() / "program.log");
+        pid_ = startProcess({ programPath() }, changes, home_.path() / "program.log");
         EXPECT_EQ(exitStatus(pid_, 15s), std::optional<int>(1));
         const std::string log = programLog(home_.path());
         EXPECT_EQ(refusalLogged().rfind(damaged, 0), 0u) << log;
