@@ -83,6 +83,22 @@ std::int64_t duration_minutes(const Value& duration)
     }
 }
 
+bool digit_at(const std::string& text, std::size_t at)
+{
+    return at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]));
+}
+
+// Where a duration's number starts: past leading blanks and one sign.
+std::size_t after_blanks_and_sign(const std::string& text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    return i;
+}
+
 // Whether a duration names a fraction of a minute: a number with one, or a text whose
 // leading digits go on after a decimal point or comma ("1.5", "12,5 min"). Such a text
 // would otherwise be cut to its whole minutes without a word.
@@ -94,12 +110,8 @@ bool has_fraction(const Value& duration)
         return false;
     // Read as the whole minutes are: blanks, a sign, digits (an underscore between two).
     const std::string& text = duration.asText();
-    auto digit = [&](std::size_t at) { return at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); };
-    std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
-        ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        ++i;
+    auto digit = [&](std::size_t at) { return digit_at(text, at); };
+    std::size_t i = after_blanks_and_sign(text);
     const std::size_t digits = i;
     while (digit(i) || (i > digits && i < text.size() && text[i] == '_' && digit(i - 1) && digit(i + 1)))
         ++i;
@@ -127,13 +139,8 @@ bool names_number(const Value& duration)
     if (!duration.isText())
         return false;
     const std::string& text = duration.asText();
-    auto digit = [&](std::size_t at) { return at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); };
-    std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
-        ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        ++i;
-    return digit(i) || (i < text.size() && (text[i] == '.' || text[i] == ',') && digit(i + 1));
+    const std::size_t i = after_blanks_and_sign(text);
+    return digit_at(text, i) || (i < text.size() && (text[i] == '.' || text[i] == ',') && digit_at(text, i + 1));
 }
 
 bool is_named_sound(const Value& sound)
