@@ -462,6 +462,16 @@ Task PlanController::asStoredNow(Task task) const
     return task;
 }
 
+std::optional<Task> PlanController::makeRoomFor(Task incoming)
+{
+    const bool somethingTyped = !formEmpty();
+    if (!keepWhatIsTypedBeforeOtherContent()) {
+        keepFormFocused();
+        return std::nullopt;
+    }
+    return somethingTyped ? asStoredNow(incoming) : incoming;
+}
+
 void PlanController::editTask(Task task)
 {
     // Edit on the task being edited: the edit goes on with what is typed, which reading
@@ -471,14 +481,10 @@ void PlanController::editTask(Task task)
         keepFormFocused();
         return;
     }
-    const bool somethingTyped = !formEmpty();
-    if (!keepWhatIsTypedBeforeOtherContent()) {
-        keepFormFocused();
+    const std::optional<Task> incoming = makeRoomFor(task);
+    if (!incoming)
         return;
-    }
-    // What was just stored may be this very task.
-    if (somethingTyped)
-        task = asStoredNow(task);
+    task = *incoming;
     m_activeTask = task;
     m_saveFailure.clear();
     // Every field shows the task's own text, empty where it has none.
@@ -527,14 +533,10 @@ void PlanController::keepFormFocused()
 
 void PlanController::prepareTask(Task earlier)
 {
-    const bool somethingTyped = !formEmpty();
-    if (!keepWhatIsTypedBeforeOtherContent()) {
-        keepFormFocused();
+    const std::optional<Task> taken = makeRoomFor(earlier);
+    if (!taken)
         return;
-    }
-    // The edit just stored may be the task taken over.
-    if (somethingTyped)
-        earlier = asStoredNow(earlier);
+    earlier = *taken;
     // A new record with the texts the form shows.
     m_activeTask = Task::make();
     setField("task_inp", earlier.task());

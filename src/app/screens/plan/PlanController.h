@@ -106,6 +106,10 @@ private:
     // what is typed is kept as Escape keeps it. False when the store refused it: the title
     // says why in red, and the form stays as typed and must not take the other content.
     bool keepWhatIsTypedBeforeOtherContent();
+    // Keeps what is typed before the given task comes into the form, and gives that task
+    // as stored now (what was just stored may be this very task); nothing when the store
+    // refused, the form then keeping the keyboard as typed.
+    std::optional<Task> makeRoomFor(Task incoming);
     // The task as stored now, or the given copy when the store does not have it or cannot
     // be read.
     Task asStoredNow(Task task) const;
