@@ -19,6 +19,7 @@
 #include "lib/layout/Registration.h"
 #include "platform/controls/Alert.h"
 #include "platform/controls/AlertPresenter.h"
+#include "platform/controls/Menu.h"
 #include "platform/controls/MenuItem.h"
 #include "platform/foundation/PlatformClasses.h"
 #include "platform/services/Workspace.h"
@@ -111,6 +112,20 @@ protected:
     double alpha() const { return controller_->window()->alphaValue(); }
     void setIdle(std::uint64_t units) { idle_->set_units(units); }
     double now() const { return static_cast<double>(clock_->now().count()) / 1e9; }
+    // Asks the quit question by Ctrl+Q, then by the status menu, each answered "Cancel": both
+    // must say the same. Gives the question's informative text.
+    std::string askToQuitBothWays()
+    {
+        using platform::Event;
+        alerts_->answer(1);
+        platform::Application::shared().sendEvent(Event::key(Event::Type::KeyDown, "q", "q", 12, Event::Command));
+        const std::string byKeys = alerts_->shown().empty() ? std::string() : alerts_->shown().back().informativeText;
+        alerts_->answer(1);
+        menu_bar_->menu()->items()[2]->perform();
+        const std::string byMenu = alerts_->shown().back().informativeText;
+        EXPECT_EQ(byKeys, byMenu) << "Ctrl+Q and the status menu ask differently";
+        return byMenu;
+    }
 
     platform::LogCapture log_;
     std::shared_ptr<platform::FakeIdleTimeReader> idle_ = std::make_shared<platform::FakeIdleTimeReader>();

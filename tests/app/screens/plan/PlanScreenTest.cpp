@@ -253,16 +253,7 @@ TEST_F(PlanScreenTest, TheQuitQuestionSaysWhenATypedTaskOrAChangedEditWouldBeLos
     const std::string typed = "\nA task you typed has not been saved and will be lost.\n" + usual;
     const std::string changes = "\nChanges you typed to a task have not been saved and will be lost.\n" + usual;
     // Ctrl+Q's question, then the status menu's: both the same, answered "Cancel".
-    const auto question = [&] {
-        alerts_->answer(1);
-        Application::shared().sendEvent(Event::key(Event::Type::KeyDown, "q", "q", 12, Event::Command));
-        const std::string byKeys = alerts_->shown().empty() ? std::string() : alerts_->shown().back().informativeText;
-        alerts_->answer(1);
-        menu_bar_->menu()->items()[2]->perform();
-        const std::string byMenu = alerts_->shown().back().informativeText;
-        EXPECT_EQ(byKeys, byMenu) << "Ctrl+Q and the status menu ask differently";
-        return byMenu;
-    };
+    const auto question = [&] { return askToQuitBothWays(); };
     const auto hide = [&] {
         controller_->deactivateQuin();
         loop_.advance(std::chrono::milliseconds(500));

@@ -262,15 +262,7 @@ TEST_F(RunningSessionTest, TheQuitQuestionNamesARatingPickedAndNotStored)
     Application::shared().setTerminateHandler([&] { ++terminated; });
     const std::string usual = "\nYou normally shouldn't need to quit Quindleway. You can hide it by hitting Super + Escape.\n\n";
     const std::string rating = "\nThe rating you picked for the work session has not been saved and will be lost.\n" + usual;
-    const auto question = [&] {
-        alerts_->answer(1);
-        Application::shared().sendEvent(Event::key(Event::Type::KeyDown, "q", "q", 12, Event::Command));
-        const std::string byKeys = alerts_->shown().empty() ? std::string() : alerts_->shown().back().informativeText;
-        alerts_->answer(1);
-        menu_bar_->menu()->items()[2]->perform();
-        EXPECT_EQ(byKeys, alerts_->shown().back().informativeText) << "Ctrl+Q and the status menu ask differently";
-        return byKeys;
-    };
+    const auto question = [&] { return askToQuitBothWays(); };
     const auto rate = [&](double x) {
         auto bar = finished().rateSelector();
         mouse(Event::Type::LeftMouseDown, *bar, { x, 39 });

@@ -253,15 +253,7 @@ TEST_P(SessionSavesTest, TheQuitQuestionNamesWhatWaitsAndQuitStoresItOnceMore)
     Application::shared().setTerminateHandler([&] { ++terminated; });
     qw::app::CommandKeys::install(Application::shared());
     // Ctrl+Q's question, then the status menu's: both the same, answered "Cancel".
-    const auto question = [&] {
-        alerts_->answer(1);
-        Application::shared().sendEvent(Event::key(Event::Type::KeyDown, "q", "q", 12, Event::Command));
-        const std::string byKeys = alerts_->shown().empty() ? std::string() : alerts_->shown().back().informativeText;
-        alerts_->answer(1);
-        menu_bar_->menu()->items()[2]->perform();
-        EXPECT_EQ(byKeys, alerts_->shown().back().informativeText) << "Ctrl+Q and the status menu ask differently";
-        return byKeys;
-    };
+    const auto question = [&] { return askToQuitBothWays(); };
     const auto quit = [&] {
         alerts_->answer(0);
         Application::shared().sendEvent(Event::key(Event::Type::KeyDown, "q", "q", 12, Event::Command));
