@@ -1,6 +1,12 @@
 # Shared compile options for our own targets.
 function(qw_target_options target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  # In a batch every file but the first counts as included, and GCC then warns about each
+  # class that uses a type of a file-local namespace: a test's fixture, a file's own helper
+  # types. Each file still sees only its own, so the warning says nothing in a batch.
+  if(CMAKE_UNITY_BUILD)
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   if(QW_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

@@ -39,17 +39,12 @@ namespace {
 constexpr const char* data_folder = "/Quindleway";
 constexpr const char* database_name = "/Quindleway/quindle_way.db";
 
-std::string text_cell(const model::Cell& cell)
-{
-    return model::SQLDBAdapter::cell_value(cell).toText();
-}
-
 std::vector<std::string> task_columns(model::Database& db)
 {
     std::vector<std::string> names;
     model::Statement info(db, "PRAGMA table_info(tasks);");
     while (info.step())
-        names.push_back(text_cell(info.row().at("name")));
+        names.push_back(model::SQLDBAdapter::cell_text(info.row().at("name")));
     return names;
 }
 
@@ -66,7 +61,7 @@ void number_tasks_per_day(model::Database& db)
         model::Statement tasks(db, "SELECT id, day FROM tasks ORDER BY day ASC, status DESC, id ASC;");
         while (tasks.step()) {
             const model::Row row = tasks.row();
-            rows.push_back({ std::get<std::int64_t>(row.at("id")), text_cell(row.at("day")) });
+            rows.push_back({ std::get<std::int64_t>(row.at("id")), model::SQLDBAdapter::cell_text(row.at("day")) });
         }
     }
     std::string day;

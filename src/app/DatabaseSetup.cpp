@@ -20,11 +20,6 @@ namespace qw::app {
 
 namespace {
 
-std::string text_cell(const model::Cell& cell)
-{
-    return model::SQLDBAdapter::cell_value(cell).toText();
-}
-
 // Adds the sentence that says so when `path` exists and this process cannot write it.
 void check_writable(const std::filesystem::path& path, const char* what, std::vector<std::string>& said)
 {
@@ -106,7 +101,7 @@ bool DatabaseSetup::checkIntegrity()
     try {
         model::Statement check(adapter_.db(), "PRAGMA quick_check;");
         while (check.step())
-            problems.push_back(text_cell(check.row().begin()->second));
+            problems.push_back(model::SQLDBAdapter::cell_text(check.row().begin()->second));
     } catch (const model::DatabaseError& failure) {
         refuse(unusable(before_.database(), failure));
         return false;
@@ -187,7 +182,7 @@ void DatabaseSetup::useWriteAheadLog(model::Database& db)
 {
     try {
         model::Statement mode(db, "PRAGMA journal_mode=WAL;");
-        if (!mode.step() || text_cell(mode.row().at("journal_mode")) != "wal") {
+        if (!mode.step() || model::SQLDBAdapter::cell_text(mode.row().at("journal_mode")) != "wal") {
             platform::Log::write("The database stays out of write-ahead-log mode; polls may hold up saves");
             return;
         }

@@ -155,4 +155,7 @@ private:
 // The runtime's registration (see above): makes sure its classes and methods exist.
 void registerLibrary();
 
+// The class named by the path, as a value (see Runtime::classNamed).
+inline Value classNamed(std::string_view path) { return Runtime::instance().classNamed(path).self(); }
+
 }

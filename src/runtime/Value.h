@@ -208,6 +208,11 @@ struct ValueEql {
     bool operator()(const Value& a, const Value& b) const { return a.eql(b); }
 };
 
+// Shorthand for Value::symbol, for code that names many symbols.
+inline Value sym(std::string_view name) { return Value::symbol(name); }
+// A symbol's name, or any other value as text: for names that may be given either way.
+inline std::string nameOrText(const Value& v) { return v.isSymbol() ? v.asSymbol().name() : v.toText(); }
+
 }
 
 #include "runtime/Block.h"

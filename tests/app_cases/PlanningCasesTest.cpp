@@ -21,7 +21,6 @@ using qw::app::Globals;
 
 namespace {
 
-const char* today = "2026-12-13";
 const char* yesterday = "2026-12-12";
 
 // The planning screens' cases where a row, a hint box or a picker goes while its own

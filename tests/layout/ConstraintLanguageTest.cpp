@@ -20,16 +20,16 @@ using runtime::Value;
 
 namespace {
 
-Value sym(const char* name) { return Value::symbol(name); }
+using qw::runtime::sym;
 
-class Picture : public View {
+class LanguagePicture : public View {
 public:
     Size natural;
     Size intrinsicContentSize() const override { return natural; }
 };
 
 struct Block {
-    std::shared_ptr<Picture> view = std::make_shared<Picture>();
+    std::shared_ptr<LanguagePicture> view = std::make_shared<LanguagePicture>();
     std::shared_ptr<ConstraintsTarget> target;
 
     Block()

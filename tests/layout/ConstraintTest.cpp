@@ -26,7 +26,7 @@ using runtime::Value;
 
 namespace {
 
-Value sym(const char* name) { return Value::symbol(name); }
+using qw::runtime::sym;
 
 // A parent with a child `view` and a sibling named `title`, and a stand-in layout that
 // answers `get_view` for the sibling's id.

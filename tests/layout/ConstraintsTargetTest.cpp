@@ -22,7 +22,7 @@ using runtime::Value;
 
 namespace {
 
-Value sym(const char* name) { return Value::symbol(name); }
+using qw::runtime::sym;
 
 // A 600 × 400 root holding a panel, which holds `view` and its sibling `title`; a stand-in
 // layout answers `get_view` for the ids of the three.

@@ -13,11 +13,11 @@ namespace {
 
 // A 600 × 400 superview (flipped or not) holding a 100 × 20 box at the origin and a
 // title at ((10, 100), (200, 30)); style calls are made in a context on the box.
-struct Stage {
+struct FrameStage {
     std::shared_ptr<Layout> layout;
     std::shared_ptr<View> root, box, title;
 
-    explicit Stage(bool flipped = false)
+    explicit FrameStage(bool flipped = false)
     {
         static TestLayoutClass cls = [] {
             TestLayoutClass c;
@@ -75,7 +75,7 @@ TEST(FrameHelpers, OneAxisSetters)
         {false, "size", Value::list({"50%", 40}), {0, 0, 300, 40}, platform::sizeValue({300, 40})},
     };
     for (const OneAxis& c : cases) {
-        Stage stage(c.flipped);
+        FrameStage stage(c.flipped);
         EXPECT_EQ(stage.onBox(c.name, c.amount), c.result) << c.name << (c.flipped ? " flipped" : "");
         EXPECT_EQ(stage.box->frame(), c.frame) << c.name << (c.flipped ? " flipped" : "");
     }
@@ -84,7 +84,7 @@ TEST(FrameHelpers, OneAxisSetters)
 TEST(FrameHelpers, WithoutASuperviewBottomAndTopReadAsFlipped)
 {
     registerLibrary();
-    Stage stage;
+    FrameStage stage;
     stage.box->removeFromSuperview();
     EXPECT_EQ(stage.onBox("bottom", 50), Value(50.0));
     EXPECT_EQ(stage.box->frame().origin.y, 30);
@@ -95,13 +95,13 @@ TEST(FrameHelpers, WithoutASuperviewBottomAndTopReadAsFlipped)
 
 TEST(FrameHelpers, EachCallReadsTheFrameAsItIsThen)
 {
-    Stage stage;
+    FrameStage stage;
     stage.onBox("right", 600);
     stage.onBox("width", 200);
     EXPECT_EQ(stage.box->frame(), (Rect {500, 0, 200, 20}));
     // A relative dictionary moves down on screen in either kind of superview.
     for (bool flipped : {false, true}) {
-        Stage s(flipped);
+        FrameStage s(flipped);
         s.onBox("origin", Value::dictionary({{sym("relative"), true}, {sym("down"), 5}}));
         EXPECT_EQ(s.box->frame().origin.y, flipped ? 5 : -5);
     }
@@ -134,14 +134,14 @@ TEST(FrameHelpers, RelativePlacementsComputeWithoutMovingTheTarget)
         {false, "relative_to", {sym("title"), Value::dictionary({{sym("width"), sym("auto")}})}, {10, 100, 0, 20}},
     };
     for (const Placement& c : cases) {
-        Stage stage(c.flipped);
+        FrameStage stage(c.flipped);
         Value result;
         stage.layout->context(Value(stage.box), block([&] { result = stage.layout->s.call(c.name, c.args); }));
         EXPECT_EQ(platform::rectFrom(result), c.expected) << c.name << (c.flipped ? " flipped" : "");
         EXPECT_EQ(stage.box->frame(), (Rect {0, 0, 100, 20})) << c.name;
     }
     // The target's own origin enters a from_ result.
-    Stage moved;
+    FrameStage moved;
     moved.box->setFrame({5, 5, 100, 20});
     EXPECT_EQ(platform::rectFrom(moved.onBox("from_top_left", size)), (Rect {5, 385, 100, 20}));
     // Placed by passing the result to frame.

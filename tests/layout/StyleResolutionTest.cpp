@@ -73,7 +73,7 @@ struct Resolved {
     std::string answered;
 };
 
-std::shared_ptr<Layout> builtLayout()
+std::shared_ptr<Layout> builtStyledLayout()
 {
     static TestLayoutClass cls("StyleLayout");
     auto layout = cls.make();
@@ -95,7 +95,7 @@ TEST(StyleResolution, EachStepOfTheLadderOnTheTarget)
         {"setString", {"abc"}, "setString: \"abc\""},                              // plain name again (no setSetString:)
         {"background_color", {7}, "setBackgroundColor: 7"},                        // the snake-case retry
     };
-    auto layout = builtLayout();
+    auto layout = builtStyledLayout();
     Value target = Ladder::targetClass().newInstance();
     for (const Resolved& c : cases) {
         Ladder::log().clear();
@@ -109,7 +109,7 @@ TEST(StyleResolution, EachStepOfTheLadderOnTheTarget)
 TEST(StyleResolution, TheDelegateAnswersFirst)
 {
     Ladder ladder;
-    auto layout = builtLayout();
+    auto layout = builtStyledLayout();
     Value target = runtime::Runtime::instance().classNamed("LadderDelegated").newInstance();
     layout->context(target, block([&] {
         layout->s("foo", 1, Value::dictionary({{sym("bar"), 2}}));
@@ -135,7 +135,7 @@ TEST(StyleResolution, ACallNamedLikeTheDelegatesOwnOperationIsAnsweredByTheDeleg
 TEST(StyleResolution, ABlockCallMakesTheGettersResultTheTargetOfTheBlock)
 {
     Ladder ladder;
-    auto layout = builtLayout();
+    auto layout = builtStyledLayout();
     Value target = Ladder::targetClass().newInstance();
     Value inner, answered;
     layout->context(target, block([&] {
@@ -167,7 +167,7 @@ TEST(StyleResolution, PlatformControlsAnswerThroughTheirSetters)
 TEST(StyleResolution, ErrorTexts)
 {
     Ladder ladder;
-    auto layout = builtLayout();
+    auto layout = builtStyledLayout();
     Value target = Ladder::targetClass().newInstance();
     std::string address = Value(layout).toText();
     EXPECT_EQ(messageOf([&] { layout->s("foo", 1); }, "NoMethodError"),

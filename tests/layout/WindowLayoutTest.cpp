@@ -25,7 +25,7 @@ namespace {
 
 Value list(std::initializer_list<Value> items) { return Value::list(items); }
 
-Value dict(std::initializer_list<std::pair<const char*, Value>> entries)
+Value windowDict(std::initializer_list<std::pair<const char*, Value>> entries)
 {
     Value d = Value::dictionary();
     for (const auto& [key, value] : entries)
@@ -143,7 +143,7 @@ TEST(WindowLayout, FrameHelpersMeasureAgainstTheWindowsScreen)
         {"center", list({"50%", "50%"}), {520, 300, 400, 300}, list({720.0, 450.0})},
         {"size", list({500, "50%"}), {100, 100, 500, 450}, list({500.0, 450.0})},
         {"origin", list({10, 20}), {10, 20, 400, 300}, list({10.0, 20.0})},
-        {"frame", dict({{"relative", true}, {"up", 10}}), {100, 110, 400, 300}, list({list({100.0, 110.0}), list({400.0, 300.0})})},
+        {"frame", windowDict({{"relative", true}, {"up", 10}}), {100, 110, 400, 300}, list({list({100.0, 110.0}), list({400.0, 300.0})})},
     };
     for (const Setter& c : cases) {
         Stage stage;
@@ -164,7 +164,7 @@ TEST(WindowLayout, PositionsMeasuredOnASecondScreenStandOnIt)
     stage.window->setFrame({1500, 100, 400, 300});
     stage.on("center", {list({"50%", "50%"})});
     EXPECT_EQ(stage.window->frame(), (Rect{1440 + 960 - 200, 540 - 150, 400, 300}));
-    Value placed = stage.on("from_center", {dict({{"x", 0}, {"y", 0}})});
+    Value placed = stage.on("from_center", {windowDict({{"x", 0}, {"y", 0}})});
     EXPECT_EQ(platform::rectFrom(placed), (Rect{1440 + 760, 390, 400, 300}));
 }
 
@@ -177,17 +177,17 @@ struct Placement {
 TEST(WindowLayout, RelativePlacementsComputeFramesWithoutMovingTheWindow)
 {
     const Placement cases[] = {
-        {"from_center", {dict({{"x", 0}, {"y", 0}})}, {520, 300, 400, 300}},
+        {"from_center", {windowDict({{"x", 0}, {"y", 0}})}, {520, 300, 400, 300}},
         {"from_center", {}, {620, 400, 400, 300}},
-        {"from_top_right", {dict({{"x", 0}, {"y", 0}})}, {1040, 600, 400, 300}},
-        {"from_bottom_left", {dict({{"x", 0}, {"y", 0}})}, {0, 0, 400, 300}},
+        {"from_top_right", {windowDict({{"x", 0}, {"y", 0}})}, {1040, 600, 400, 300}},
+        {"from_bottom_left", {windowDict({{"x", 0}, {"y", 0}})}, {0, 0, 400, 300}},
         {"above", {Value("other")}, {200, 300, 400, 300}},
         {"below", {Value("other")}, {200, -200, 400, 300}},
         {"before", {Value("other")}, {-200, 100, 400, 300}},
         {"left_of", {Value("other")}, {-200, 100, 400, 300}},
         {"after", {Value("other")}, {700, 100, 400, 300}},
         {"right_of", {Value("other")}, {700, 100, 400, 300}},
-        {"relative_to", {Value("other"), dict({{"x", 10}, {"y", 20}})}, {210, 120, 400, 300}},
+        {"relative_to", {Value("other"), windowDict({{"x", 10}, {"y", 20}})}, {210, 120, 400, 300}},
     };
     for (const Placement& c : cases) {
         Stage stage;

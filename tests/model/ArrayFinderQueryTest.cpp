@@ -19,10 +19,7 @@ using qw::runtime::Value;
 
 namespace {
 
-Value sym(const char* name)
-{
-    return Value::symbol(name);
-}
+using qw::runtime::sym;
 
 // An in-memory class with a text column `label` and an integer column `size`.
 qw::runtime::Class& item_class(const char* name)

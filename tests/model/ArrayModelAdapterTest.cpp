@@ -22,10 +22,7 @@ using qw::runtime::Value;
 
 namespace {
 
-Value sym(const char* name)
-{
-    return Value::symbol(name);
-}
+using qw::runtime::sym;
 
 qw::runtime::Class& note_class(const char* name, bool validations = false, qw::runtime::Class* superclass = nullptr)
 {
@@ -37,7 +34,7 @@ qw::runtime::Class& note_class(const char* name, bool validations = false, qw::r
     return cls;
 }
 
-Value make(qw::runtime::Class& cls, Value attributes = Value::dictionary())
+Value makeRecord(qw::runtime::Class& cls, Value attributes = Value::dictionary())
 {
     return cls.self().send("new", { attributes });
 }
@@ -61,8 +58,8 @@ TEST(ArrayModelAdapterTest, IdsComeFromTheClassCounter)
 {
     auto& cls = note_class("MemoryIds");
     auto& store = ArrayModelAdapter::of(cls);
-    EXPECT_EQ(make(cls).send("id"), Value(1));
-    EXPECT_EQ(make(cls).send("id"), Value(2));
+    EXPECT_EQ(makeRecord(cls).send("id"), Value(1));
+    EXPECT_EQ(makeRecord(cls).send("id"), Value(2));
     struct Case {
         Value given;
         std::int64_t counter_before;
@@ -70,13 +67,13 @@ TEST(ArrayModelAdapterTest, IdsComeFromTheClassCounter)
     };
     for (const Case& c : std::vector<Case> { { 10, 3, 11 }, { 2, 11, 12 }, { "30abc", 12, 31 }, { 4.9, 31, 32 } }) {
         EXPECT_EQ(store.next_id(), c.counter_before);
-        make(cls, with_id(c.given));
+        makeRecord(cls, with_id(c.given));
         EXPECT_EQ(store.next_id(), c.counter_after) << c.given.inspect();
     }
     // One option map used twice gives both records the first one's id.
     Value options = Value::dictionary();
-    Value first = make(cls, options);
-    Value second = make(cls, options);
+    Value first = makeRecord(cls, options);
+    Value second = makeRecord(cls, options);
     EXPECT_EQ(first.send("id"), second.send("id"));
 
     // Unsaved records use up their ids; deleting the highest does not lower the counter.
@@ -84,7 +81,7 @@ TEST(ArrayModelAdapterTest, IdsComeFromTheClassCounter)
     first.send("delete");
     EXPECT_EQ(store.next_id(), 34);
     cls.self().send("delete_all");
-    EXPECT_EQ(make(cls).send("id"), Value(1));
+    EXPECT_EQ(makeRecord(cls).send("id"), Value(1));
 }
 
 TEST(ArrayModelAdapterTest, SavesAppendOnceAndDeletesRemoveThatVeryRecord)
@@ -94,10 +91,10 @@ TEST(ArrayModelAdapterTest, SavesAppendOnceAndDeletesRemoveThatVeryRecord)
     auto observer = qw::platform::NotificationCenter::default_center().observe("ModelLayerDataDidChangeNotification", Value(),
         [&](const qw::platform::Notification& n) { actions.push_back(n.user_info.asDictionary().fetch(sym("action")).asText()); });
 
-    Value a = make(cls, Value::dictionary({ { sym("text"), "a" } }));
+    Value a = makeRecord(cls, Value::dictionary({ { sym("text"), "a" } }));
     EXPECT_TRUE(a.send("save").truthy());
     EXPECT_EQ(a.send("save"), Value(true));
-    Value b = make(cls, with_id(1));  // shares a's id
+    Value b = makeRecord(cls, with_id(1));  // shares a's id
     ASSERT_TRUE(b.send("save").truthy());
     EXPECT_EQ(cls.self().send("count"), Value(2));
     EXPECT_FALSE(a.as<Record>().new_record());
@@ -107,7 +104,7 @@ TEST(ArrayModelAdapterTest, SavesAppendOnceAndDeletesRemoveThatVeryRecord)
     ASSERT_EQ(cls.self().send("all").asList().size(), 1U);
     EXPECT_TRUE(cls.self().send("all").asList()[0].identical(a));
     // A record never stored removes nothing.
-    make(cls, with_id(1)).send("delete");
+    makeRecord(cls, with_id(1)).send("delete");
     EXPECT_EQ(cls.self().send("count"), Value(1));
 
     b.send("undelete");
@@ -115,7 +112,7 @@ TEST(ArrayModelAdapterTest, SavesAppendOnceAndDeletesRemoveThatVeryRecord)
     EXPECT_EQ(actions, (std::vector<std::string> { "add", "update", "add", "delete", "delete", "add" }));
 
     // `all` is the live list.
-    Value c = make(cls);
+    Value c = makeRecord(cls);
     cls.self().send("all").asList().push(c);
     EXPECT_EQ(cls.self().send("count"), Value(3));
 
@@ -129,7 +126,7 @@ TEST(ArrayModelAdapterTest, FindsByIdByFieldAndByBlock)
 {
     auto& cls = note_class("MemoryFind");
     for (const char* text : { "x", "y", "z" })
-        make(cls, Value::dictionary({ { sym("text"), text } })).send("save");
+        makeRecord(cls, Value::dictionary({ { sym("text"), text } })).send("save");
 
     EXPECT_EQ(cls.self().send("find", { 3 }).send("text"), Value("z"));
     EXPECT_EQ(cls.self().send("find", { 3.9 }).send("text"), Value("z"));
@@ -164,9 +161,9 @@ TEST(ArrayModelAdapterTest, ClassesKeepTheirOwnListsAndNeverReachSql)
 {
     auto& base = note_class("MemoryBase");
     auto& sub = note_class("MemorySub", false, &base);
-    make(base).send("save");
-    make(base).send("save");
-    Value child = make(sub, Value::dictionary({ { sym("text"), "child" } }));
+    makeRecord(base).send("save");
+    makeRecord(base).send("save");
+    Value child = makeRecord(sub, Value::dictionary({ { sym("text"), "child" } }));
     EXPECT_EQ(child.send("id"), Value(1));
     child.send("save");
     EXPECT_EQ(base.self().send("count"), Value(2));
@@ -180,14 +177,14 @@ TEST(ArrayModelAdapterTest, ClassesKeepTheirOwnListsAndNeverReachSql)
         EXPECT_STREQ(error.what(), "MemoryBase keeps its records in memory: it has no SQL table or database adapter");
     }
     EXPECT_THROW(ArrayModelAdapter::of(qw::runtime::Runtime::instance().classNamed("String")), qw::runtime::ArgumentError);
-    EXPECT_EQ(make(base).send("adapter"), Value("Array Model Adapter"));
+    EXPECT_EQ(makeRecord(base).send("adapter"), Value("Array Model Adapter"));
 }
 
 TEST(ArrayModelAdapterTest, ValidationsRefuseBeforeStoring)
 {
     auto& cls = note_class("MemoryValidated", true);
     cls.self().send("validate", { sym("text"), Value::dictionary({ { sym("presence"), true } }) });
-    Value empty = make(cls);
+    Value empty = makeRecord(cls);
     EXPECT_EQ(empty.send("save"), Value(false));
     EXPECT_EQ(cls.self().send("count"), Value(0));
     empty.send("text=", { "filled" });
@@ -212,10 +209,10 @@ TEST(ArrayModelAdapterTest, InMemoryAssociationsAttachThroughQueries)
     }
     auto& shelves = rt.classNamed("Shelf");
     auto& volumes = rt.classNamed("Volume");
-    Value shelf = make(shelves, Value::dictionary({ { sym("name"), "top" } }));
+    Value shelf = makeRecord(shelves, Value::dictionary({ { sym("name"), "top" } }));
     ASSERT_TRUE(shelf.send("save").truthy());
-    Value a = make(volumes, Value::dictionary({ { sym("title"), "a" } }));
-    Value b = make(volumes, Value::dictionary({ { sym("title"), "b" } }));
+    Value a = makeRecord(volumes, Value::dictionary({ { sym("title"), "a" } }));
+    Value b = makeRecord(volumes, Value::dictionary({ { sym("title"), "b" } }));
     shelf.send("volumes=", { Value::list({ a, b }) });
     EXPECT_EQ(a.send("shelf_id"), shelf.send("id"));
     EXPECT_FALSE(b.as<Record>().new_record());
@@ -242,7 +239,7 @@ TEST(ArrayModelAdapterTest, IncludingTheModuleByNameMakesAnInMemoryRecordClass)
     cls.self().send("columns", { Value::dictionary({ { sym("title"), sym("string") } }) });
     EXPECT_TRUE(ArrayModelAdapter::stores(cls));
 
-    Value shelf = make(cls, Value::dictionary({ { sym("title"), "oak" } }));
+    Value shelf = makeRecord(cls, Value::dictionary({ { sym("title"), "oak" } }));
     EXPECT_EQ(shelf.send("id"), Value(1));
     EXPECT_EQ(shelf.send("adapter"), Value("Array Model Adapter"));
     EXPECT_TRUE(shelf.send("save").truthy());

@@ -27,10 +27,7 @@ using qw::runtime::Value;
 
 namespace {
 
-Value sym(const char* name)
-{
-    return Value::symbol(name);
-}
+using qw::runtime::sym;
 
 std::string read_file(const std::filesystem::path& path)
 {

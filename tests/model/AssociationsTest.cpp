@@ -29,10 +29,7 @@ using qw::runtime::Value;
 
 namespace {
 
-Value sym(const char* name)
-{
-    return Value::symbol(name);
-}
+using qw::runtime::sym;
 
 Value dict(std::initializer_list<std::pair<Value, Value>> entries)
 {

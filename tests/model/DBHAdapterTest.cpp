@@ -27,7 +27,7 @@ using qw::runtime::Value;
 
 namespace {
 
-Value quiet()
+Value quietAdapter()
 {
     return Value::dictionary({ { Value::symbol("logger"), false }, { Value::symbol("ns_log"), false } });
 }
@@ -59,7 +59,7 @@ protected:
 
 TEST_F(DBHAdapterTest, ThePathIsUnderApplicationSupportAndTheFileOpensAtTheFirstStatement)
 {
-    auto adapter = DBHAdapter::create("/Quindleway/quindle_way.db", quiet());
+    auto adapter = DBHAdapter::create("/Quindleway/quindle_way.db", quietAdapter());
     EXPECT_EQ(adapter->db_path(), folder_.path() / "Quindleway/quindle_way.db");
     EXPECT_EQ(Store::singleton()->db_adapter(), adapter);
     EXPECT_FALSE(std::filesystem::exists(adapter->db_path()));
@@ -70,18 +70,18 @@ TEST_F(DBHAdapterTest, ThePathIsUnderApplicationSupportAndTheFileOpensAtTheFirst
 TEST_F(DBHAdapterTest, ResetDeletesTheFileBeforeItIsOpened)
 {
     {
-        auto adapter = DBHAdapter::create("t.db", quiet());
+        auto adapter = DBHAdapter::create("t.db", quietAdapter());
         adapter->create_table("key_vals", key_val_columns());
     }
-    EXPECT_TRUE(DBHAdapter::create("t.db", quiet())->table_exists("key_vals"));
-    Value options = quiet();
+    EXPECT_TRUE(DBHAdapter::create("t.db", quietAdapter())->table_exists("key_vals"));
+    Value options = quietAdapter();
     options.asDictionary().set(Value::symbol("reset"), true);
     EXPECT_FALSE(DBHAdapter::create("t.db", options)->table_exists("key_vals"));
 }
 
 TEST_F(DBHAdapterTest, TableCreationTexts)
 {
-    auto adapter = DBHAdapter::create("t.db", quiet());
+    auto adapter = DBHAdapter::create("t.db", quietAdapter());
     EXPECT_EQ(texts(adapter->create_table_sql("key_vals", key_val_columns(), Value::dictionary({ { Value::symbol("drop"), true } }))),
         (std::vector<std::string> {
             R"(DROP TABLE IF EXISTS "main"."key_vals";)",
@@ -113,7 +113,7 @@ TEST_F(DBHAdapterTest, TableCreationTexts)
 
 TEST_F(DBHAdapterTest, RowsComeBackAsDictionariesAndTextColumnsIgnoreCase)
 {
-    auto adapter = DBHAdapter::create("t.db", quiet());
+    auto adapter = DBHAdapter::create("t.db", quietAdapter());
     adapter->create_table("key_vals", key_val_columns());
     EXPECT_TRUE(adapter->table_exists("key_vals"));
     // A table named like a column of the schema table cannot fool the check.
@@ -149,7 +149,7 @@ TEST_F(DBHAdapterTest, RowsComeBackAsDictionariesAndTextColumnsIgnoreCase)
 
 TEST_F(DBHAdapterTest, RefusedStatementsAnswerNothingOrFalseAndAFailedCreateTableRaises)
 {
-    auto adapter = DBHAdapter::create("t.db", quiet());
+    auto adapter = DBHAdapter::create("t.db", quietAdapter());
     EXPECT_EQ(adapter->build_sql_context("select", "SELECT * FROM missing;").execute(), Value());
     EXPECT_EQ(adapter->build_sql_context("insert", "INSERT INTO missing VALUES (1);").execute(), Value(false));
     // An update without an id is refused rather than matching nothing.
@@ -170,7 +170,7 @@ TEST_F(DBHAdapterTest, RefusedStatementsAnswerNothingOrFalseAndAFailedCreateTabl
 
 TEST_F(DBHAdapterTest, ALockedFileRaisesABusyErrorForALoneStatement)
 {
-    auto adapter = DBHAdapter::create("t.db", quiet(), 50ms);
+    auto adapter = DBHAdapter::create("t.db", quietAdapter(), 50ms);
     adapter->create_table("key_vals", key_val_columns());
     Database other(adapter->db_path());
     Transaction lock(other);
@@ -182,7 +182,7 @@ TEST_F(DBHAdapterTest, ALockedFileRaisesABusyErrorForALoneStatement)
 // holds the file for writing; writes, and reads inside a transaction, stay busy.
 TEST_F(DBHAdapterTest, AFileHeldForWritingIsStillReadWithWriteAheadLogging)
 {
-    auto adapter = DBHAdapter::create("t.db", quiet(), 50ms);
+    auto adapter = DBHAdapter::create("t.db", quietAdapter(), 50ms);
     adapter->create_table("key_vals", key_val_columns());
     adapter->db().exec("PRAGMA journal_mode=WAL;");
     adapter->build_sql_context("insert", "INSERT INTO key_vals (key) VALUES ('stored');").execute();
@@ -207,7 +207,7 @@ TEST_F(DBHAdapterTest, AFileHeldForWritingIsStillReadWithWriteAheadLogging)
 TEST_F(DBHAdapterTest, AWriteUnderALockWaitWaitsForTheLockThatOtherWritesNoLongerWaitFor)
 {
     using std::chrono::steady_clock;
-    auto adapter = DBHAdapter::create("t.db", quiet(), 250ms);
+    auto adapter = DBHAdapter::create("t.db", quietAdapter(), 250ms);
     adapter->create_table("key_vals", key_val_columns());
     auto insert = [&](const std::string& key) {
         return adapter->build_sql_context("insert", "INSERT INTO key_vals (key) VALUES ('" + key + "');").execute();

@@ -43,10 +43,7 @@ using qw::runtime::Value;
 
 namespace {
 
-Value sym(const char* name)
-{
-    return Value::symbol(name);
-}
+using qw::runtime::sym;
 
 Value quiet()
 {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "RuntimeTestSupport.h"
 #include "runtime/ArgumentError.h"
 #include "runtime/Call.h"
 #include "runtime/NoMethodError.h"
@@ -10,21 +11,9 @@
 #include "runtime/TypeError.h"
 
 using namespace qw::runtime;
+using namespace qw::runtime::test;
 
 namespace {
-
-template <typename E, typename F>
-std::string messageOf(F f)
-{
-    try {
-        f();
-    } catch (const E& e) {
-        return e.message();
-    }
-    return "(nothing raised)";
-}
-
-Runtime& rt() { return Runtime::instance(); }
 
 // A C++ type exposed to name-based callers.
 class Label : public Object {
@@ -56,11 +45,6 @@ public:
 private:
     std::string title_;
 };
-
-MethodFunction answer(Value v)
-{
-    return [v](const Call&) { return v; };
-}
 
 }
 

@@ -30,6 +30,4 @@ inline MethodFunction answer(Value v)
 // A block of the given arity that also receives the call's block.
 inline Value blockWithBlock(Block::Function fn, int arity = -1) { return Value(std::make_shared<Block>(std::move(fn), arity)); }
 
-inline Value sym(const char* name) { return Value::symbol(name); }
-
 }

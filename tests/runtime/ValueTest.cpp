@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "RuntimeTestSupport.h"
 #include "runtime/Class.h"
 #include "runtime/KeyError.h"
 #include "runtime/NoMethodError.h"
@@ -12,23 +13,7 @@
 #include "runtime/ZeroDivisionError.h"
 
 using namespace qw::runtime;
-
-namespace {
-
-Value sym(const char* s) { return Value::symbol(s); }
-
-template <typename E, typename F>
-std::string messageOf(F f)
-{
-    try {
-        f();
-    } catch (const E& e) {
-        return e.message();
-    }
-    return "(nothing raised)";
-}
-
-}
+using namespace qw::runtime::test;
 
 TEST(Value, EqualityFollowsTheLanguage)
 {

@@ -31,11 +31,6 @@ model::Database& handler_connection()
     return *db;
 }
 
-std::string text_cell(const model::Cell& cell)
-{
-    return model::SQLDBAdapter::cell_value(cell).toText();
-}
-
 } // namespace
 
 WebServer::WebServer(Op& op, WorkSessionController& work_sesh, ActivityState& activity, std::string environment)
@@ -67,7 +62,7 @@ nlohmann::ordered_json WebServer::distracting_sites(const nlohmann::ordered_json
     {
         model::Statement rows(handler_connection(), "SELECT * FROM key_vals WHERE key = 'distracting_sites'");
         while (rows.step())
-            reply = { { "sites", text_cell(rows.row().at("val")) } };
+            reply = { { "sites", model::SQLDBAdapter::cell_text(rows.row().at("val")) } };
     }
     const auto work = work_sesh_.snapshot();
     if (work && work->active && work->active->id > 0 && work->blocks) {

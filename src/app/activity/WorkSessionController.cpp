@@ -35,10 +35,7 @@ namespace {
 
 constexpr const char* settings_key = "work_sesh_settings";
 
-Value sym(const char* name)
-{
-    return Value::symbol(name);
-}
+using qw::runtime::sym;
 
 model::SQLScope settings_rows()
 {

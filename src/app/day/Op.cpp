@@ -21,10 +21,7 @@ using runtime::Value;
 
 namespace {
 
-Value sym(const char* name)
-{
-    return Value::symbol(name);
-}
+using qw::runtime::sym;
 
 std::vector<Value> numbers(std::initializer_list<int> list)
 {

@@ -19,10 +19,7 @@ using runtime::Value;
 
 namespace {
 
-Value sym(const char* name)
-{
-    return Value::symbol(name);
-}
+using qw::runtime::sym;
 
 std::string day_text(const runtime::Time& time)
 {

@@ -15,10 +15,7 @@ using runtime::Value;
 
 namespace {
 
-Value sym(const char* name)
-{
-    return Value::symbol(name);
-}
+using qw::runtime::sym;
 
 std::string text_of(const Value& value)
 {

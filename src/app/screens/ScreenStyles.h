@@ -16,6 +16,11 @@ namespace qw::app {
 // current element through the layout's own style calls, so that a screen's style method
 // states only what is its own.
 
+// Where a work session screen's title and the task box below it stand: a failure text
+// keeps above the box.
+constexpr double sessionTitleTop = 18;
+constexpr double sessionTaskTop = 70;
+
 // A colour of 0-255 components as a style value.
 runtime::Value rgbValue(double r, double g, double b);
 // A face ("Avenir Next", "Avenir Next Medium", …) at a size as a style value; the system

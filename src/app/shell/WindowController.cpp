@@ -49,7 +49,7 @@ double now()
     return platform::Clock::current().elapsed_seconds();
 }
 
-bool answers(const Value& object, const char* name)
+bool presentAndAnswers(const Value& object, const char* name)
 {
     try {
         return object.truthy() && object.respondsTo(Symbol(name));
@@ -250,7 +250,7 @@ void WindowController::activateQuin(bool prevent)
         m_window->recalculateKeyViewLoop();
         if (m_panelViewController) {
             const Value screen = m_panelViewController->activeView();
-            if (answers(screen, "onActivate"))
+            if (presentAndAnswers(screen, "onActivate"))
                 screen.send(Symbol("onActivate"));
         }
     }
@@ -283,7 +283,7 @@ bool WindowController::deactivateQuin()
     }
     if (m_panelViewController) {
         const Value screen = m_panelViewController->activeView();
-        if (answers(screen, "onDeactivate"))
+        if (presentAndAnswers(screen, "onDeactivate"))
             screen.send(Symbol("onDeactivate"));
     }
     return true;

@@ -22,7 +22,7 @@ struct Family {
     Value attribute;
 };
 
-Value sym(const char* name) { return Value::symbol(name); }
+using qw::runtime::sym;
 Value pair(const char* a, const char* b) { return Value::list({sym(a), sym(b)}); }
 
 std::vector<ConstraintLanguage::Operation> buildOperations()

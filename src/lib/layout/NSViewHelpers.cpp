@@ -7,6 +7,7 @@
 
 #include "lib/layout/Constraint.h"
 #include "lib/layout/ConstraintsTarget.h"
+#include "lib/layout/FrameAmounts.h"
 #include "lib/layout/ViewCalculator.h"
 #include "lib/layout/ViewTree.h"
 #include "platform/classes/PlatformValues.h"
@@ -117,15 +118,10 @@ Value NSViewHelpers::constraints(const Value& viewOrId, const Value& block)
 
 namespace {
 
-const Symbol kWidth("width");
-const Symbol kHeight("height");
-
-double number(const Value& value, const char* what)
-{
-    if (!value.isNumber())
-        throw runtime::TypeError(std::string("The ") + what + " amount resolved to " + value.inspect() + ", not a number");
-    return value.asFloat();
-}
+using frame_amounts::is;
+using frame_amounts::kHeight;
+using frame_amounts::kWidth;
+using frame_amounts::number;
 
 // The platform's rectangle functions, which read a rectangle with a negative size as the
 // same rectangle with a positive one.
@@ -135,8 +131,6 @@ double minY(const Rect& r) { return std::min(r.origin.y, r.origin.y + r.size.hei
 double maxY(const Rect& r) { return std::max(r.origin.y, r.origin.y + r.size.height); }
 double midX(const Rect& r) { return (minX(r) + maxX(r)) / 2.0; }
 double midY(const Rect& r) { return (minY(r) + maxY(r)) / 2.0; }
-
-bool is(const Value& code, const char* name) { return code.isSymbol() && code.asSymbol() == Symbol(name); }
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "lib/layout/NSWindowHelpers.h"
 
+#include "lib/layout/FrameAmounts.h"
 #include "lib/layout/ViewCalculator.h"
 #include "platform/classes/PlatformValues.h"
 #include "platform/foundation/PlatformClasses.h"
@@ -28,17 +29,10 @@ NSWindowHelpers::NSWindowHelpers(runtime::Class& cls, Value options)
 
 namespace {
 
-const Symbol kWidth("width");
-const Symbol kHeight("height");
-
-bool is(const Value& code, const char* name) { return code.isSymbol() && code.asSymbol() == Symbol(name); }
-
-double number(const Value& value, const char* what)
-{
-    if (!value.isNumber())
-        throw runtime::TypeError(std::string("The ") + what + " amount resolved to " + value.inspect() + ", not a number");
-    return value.asFloat();
-}
+using frame_amounts::is;
+using frame_amounts::kHeight;
+using frame_amounts::kWidth;
+using frame_amounts::number;
 
 // Whether an amount of one axis is measured on the screen: a percentage, `full` or
 // `center`. Plain numbers are global positions.

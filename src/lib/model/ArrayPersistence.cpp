@@ -40,16 +40,11 @@ ArrayPersistence::Writer& writer()
     runtime::Runtime::instance().raise(ModelErrors::error_class("ModelLayer::PersistFileError"), std::move(message));
 }
 
-std::string text_of(const Value& v)
-{
-    return v.isSymbol() ? v.asSymbol().name() : v.toText();
-}
-
 // The name given, remembered for later calls; or the one remembered.
 Value file_name(ArrayModelAdapter& store, const Value& name)
 {
     if (name.truthy())
-        store.set_file_name(text_of(name));
+        store.set_file_name(nameOrText(name));
     return store.file_name().empty() ? Value() : Value(store.file_name());
 }
 
@@ -69,7 +64,7 @@ std::filesystem::path ArrayPersistence::documents_file(const Value& name)
 {
     if (!name.isText() && !name.isSymbol())
         throw runtime::TypeError("no implicit conversion of " + name.classOf().name() + " into String");
-    std::string relative = text_of(name);
+    std::string relative = nameOrText(name);
     for (const auto& part : std::filesystem::path(relative)) {
         if (part == "..")
             throw runtime::ArgumentError("the file name " + relative + " leaves the Documents folder");

@@ -13,15 +13,6 @@ namespace qw::model {
 using runtime::Symbol;
 using runtime::Value;
 
-namespace {
-
-std::string text_of(const Value& v)
-{
-    return v.isSymbol() ? v.asSymbol().name() : v.toText();
-}
-
-}
-
 Column::Column(runtime::Class* owner, Symbol name, Value type, Value options)
     : owner_(owner)
     , name_(name)
@@ -60,20 +51,20 @@ Value Column::option(std::string_view name) const
 std::string Column::class_name() const
 {
     Value joined = option("joined_class_name");
-    return joined.truthy() ? text_of(joined) : name_.name();
+    return joined.truthy() ? nameOrText(joined) : name_.name();
 }
 
 std::string Column::foreign_name() const
 {
     Value as = option("as");
-    return as.truthy() ? text_of(as) : name_.name();
+    return as.truthy() ? nameOrText(as) : name_.name();
 }
 
 Symbol Column::foreign_key() const
 {
     Value key = option("foreign_key");
     if (key.truthy())
-        return Symbol(text_of(key));
+        return Symbol(nameOrText(key));
     return Symbol(support::singularize(foreign_name()) + "_id");
 }
 
@@ -112,12 +103,12 @@ runtime::Class& Column::class_const_get()
         classify();
     if (associated_.isObject())
         throw runtime::TypeError(associated_.inspect() + " is not a symbol nor a string");
-    return runtime::Runtime::instance().classNamed(text_of(associated_));
+    return runtime::Runtime::instance().classNamed(nameOrText(associated_));
 }
 
 runtime::Class& Column::through_class()
 {
-    return runtime::Runtime::instance().classNamed(support::classify(text_of(option("through"))));
+    return runtime::Runtime::instance().classNamed(support::classify(nameOrText(option("through"))));
 }
 
 namespace {
@@ -133,10 +124,10 @@ Symbol Column::inverse_name()
 {
     Value as = option("as");
     if (as.truthy())
-        return Symbol(text_of(as));
+        return Symbol(nameOrText(as));
     Value inverse_of = option("inverse_of");
     if (inverse_of.truthy())
-        return Symbol(text_of(inverse_of));
+        return Symbol(nameOrText(inverse_of));
     const std::string word = owner_word(owner_);
     if (is("belongs_to") && !option("polymorphic").truthy()) {
         runtime::Class& associated = classify();

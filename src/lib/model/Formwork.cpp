@@ -25,11 +25,6 @@ namespace {
 
 const Symbol expose_variable("@expose_auto_date_fields");
 
-std::string text_of(const Value& v)
-{
-    return v.isSymbol() ? v.asSymbol().name() : v.toText();
-}
-
 Value formwork_map()
 {
     static const Value map = [] {
@@ -46,7 +41,7 @@ Value formwork_map()
 std::string type_of(Record& record, Symbol name)
 {
     auto column = record.model().column(name);
-    return column && (column->type().isSymbol() || column->type().isText()) ? text_of(column->type()) : std::string();
+    return column && (column->type().isSymbol() || column->type().isText()) ? nameOrText(column->type()) : std::string();
 }
 
 bool date_time(Record& record, Symbol name)
@@ -115,7 +110,7 @@ void Formwork::include_into(runtime::Class& record_class)
 
 bool Formwork::should_return(Record& record, const Value& column)
 {
-    const std::string name = text_of(column);
+    const std::string name = nameOrText(column);
     const bool expose = record.instanceVariable(expose_variable).truthy();
     if (name == "id" || (!expose && (name == "created_at" || name == "updated_at")))
         return false;
@@ -206,13 +201,13 @@ void Formwork::register_module()
     formwork.define("returnable_columns", [record](const Call& call) { return returnable_columns(record(call)); });
     formwork.define("default_hash_for", [record](const Call& call) {
         call.expectArguments(2);
-        return default_hash_for(record(call), Symbol(text_of(call.args[0])), call.args[1]);
+        return default_hash_for(record(call), Symbol(nameOrText(call.args[0])), call.args[1]);
     });
-    formwork.define("is_date_time?", [record](const Call& call) { return Value(date_time(record(call), Symbol(text_of(call.arg(0))))); });
-    formwork.define("value_for", [record](const Call& call) { return value_for(record(call), Symbol(text_of(call.arg(0)))); });
+    formwork.define("is_date_time?", [record](const Call& call) { return Value(date_time(record(call), Symbol(nameOrText(call.arg(0))))); });
+    formwork.define("value_for", [record](const Call& call) { return value_for(record(call), Symbol(nameOrText(call.arg(0)))); });
     formwork.define("combine_options", [record](const Call& call) {
         call.expectArguments(2);
-        return combine_options(record(call), Symbol(text_of(call.args[0])), call.args[1]);
+        return combine_options(record(call), Symbol(nameOrText(call.args[0])), call.args[1]);
     });
 }
 

@@ -36,11 +36,6 @@ std::map<const runtime::Class*, Value>& lists()
     return binding_lists;
 }
 
-std::string text_of(const Value& v)
-{
-    return v.isSymbol() ? v.asSymbol().name() : v.toText();
-}
-
 Value binding_at(const Value& controller, const Value& position)
 {
     Value list = InputHelpers::bindings(controller);
@@ -90,7 +85,7 @@ Value InputHelpers::field(runtime::Class& controller_class, const Value& name, c
     if (!label.truthy()) {
         if (!name.isText() && !name.isSymbol())
             throw runtime::NoMethodError("undefined method `humanize' for " + name.inspect(), Value::symbol("humanize"));
-        label = Value(support::humanize(text_of(name)));
+        label = Value(support::humanize(nameOrText(name)));
     }
     Value binding = runtime::Runtime::instance().classNamed("ModelLayer::InputHelpers::FieldBindingMap").newInstance(
         { Value::dictionary({ { Value::symbol("name"), name }, { Value::symbol("label"), label } }) });
@@ -132,7 +127,7 @@ void InputHelpers::bind(const Value& controller)
         else if (auto* area = dynamic_cast<platform::TextView*>(found))
             text = area->string();
         if (text)
-            model.send(Symbol(text_of(binding.send("name")) + "="), { Value(*text) });
+            model.send(Symbol(nameOrText(binding.send("name")) + "="), { Value(*text) });
     }
 }
 
@@ -174,7 +169,7 @@ void InputHelpers::register_module()
     });
     helpers.define("value_at:", [](const Call& call) {
         Value model = call.self.asObject().instanceVariable(model_variable);
-        return model.send(Symbol(text_of(call.arg(0).send("name"))));
+        return model.send(Symbol(nameOrText(call.arg(0).send("name"))));
     });
     helpers.define("fields", [](const Call& call) {
         Value block = call.block;

@@ -37,11 +37,6 @@ std::map<const runtime::Class*, std::unique_ptr<ModelClass>>& registry()
     return classes;
 }
 
-std::string text_of(const Value& v)
-{
-    return v.isSymbol() ? v.asSymbol().name() : v.toText();
-}
-
 void define_hook_methods(runtime::Class& record_class, const std::string& action)
 {
     for (const char* prefix : { "before_", "after_" }) {
@@ -78,7 +73,7 @@ std::shared_ptr<Column> column_arg(const runtime::Call& call, const Value& given
         return object->column();
     if (given.isNil())
         return nullptr;
-    return model_of(call).column(Symbol(text_of(given)));
+    return model_of(call).column(Symbol(nameOrText(given)));
 }
 
 // A column that must exist: asking a name that is no column for its type fails as asking
@@ -167,15 +162,15 @@ void define_record_operations(runtime::Class& c)
         return Value();
     });
     c.defineClassMethod("column?", [](const Call& call) {
-        return Value(model_of(call).column(Symbol(text_of(call.arg(0)))) != nullptr);
+        return Value(model_of(call).column(Symbol(nameOrText(call.arg(0)))) != nullptr);
     });
     c.defineClassMethod("column_type", [](const Call& call) {
-        auto column = model_of(call).column(Symbol(text_of(call.arg(0))));
+        auto column = model_of(call).column(Symbol(nameOrText(call.arg(0))));
         if (!column)
             throw runtime::NoMethodError("undefined method `type' for nil:NilClass", Value::symbol("type"));
         return column->type();
     });
-    c.defineClassMethod("default", [](const Call& call) { return model_of(call).default_value(Symbol(text_of(call.arg(0)))); });
+    c.defineClassMethod("default", [](const Call& call) { return model_of(call).default_value(Symbol(nameOrText(call.arg(0)))); });
     c.defineClassMethod("has_many", [](const Call& call) {
         call.expectArguments(1, 2);
         model_of(call).has_many(call.args[0], call.args.size() > 1 ? call.args[1] : Value());
@@ -233,7 +228,7 @@ void define_sql_operations(runtime::Class& c)
     using runtime::Call;
     c.defineClassMethod("table_name", [](const Call& call) { return Value(model_of(call).table_name()); });
     c.defineClassMethod("table_name=", [](const Call& call) {
-        model_of(call).set_table_name(text_of(call.arg(0)));
+        model_of(call).set_table_name(nameOrText(call.arg(0)));
         return call.args[0];
     });
     c.defineClassMethod("table_exists?", [](const Call& call) { return Value(model_of(call).table_exists()); });
@@ -368,7 +363,7 @@ runtime::Class& ModelClass::class_for_row(const Value& attributes)
     const Value* named = attributes.asDictionary().find(Value::symbol("inheritance_type"));
     if (!named || !named->truthy())
         return *class_;
-    const std::string name = text_of(*named);
+    const std::string name = nameOrText(*named);
     auto found = runtime::Runtime::instance().constant(name);
     auto* named_class = found && found->isObject() ? dynamic_cast<runtime::Class*>(&found->asObject()) : nullptr;
     if (!named_class || !named_class->isSubclassOf(sti_base_->record_class())) {
@@ -408,10 +403,10 @@ void ModelClass::columns(runtime::Args args)
     const Value& first = args[0];
     if (first.isDictionary()) {
         for (const auto& entry : first.asDictionary()) {
-            if (text_of(entry.key) == "description")
+            if (nameOrText(entry.key) == "description")
                 throw runtime::ArgumentError(
                     "you cannot use `description' as a column name because of a conflict with Cocoa.");
-            Symbol name(text_of(entry.key));
+            Symbol name(nameOrText(entry.key));
             if (entry.value.isSymbol() || entry.value.isText()) {
                 add_field(name, entry.value);
             } else if (entry.value.isDictionary()) {
@@ -423,7 +418,7 @@ void ModelClass::columns(runtime::Args args)
         }
     } else if (first.isText() || first.isSymbol()) {
         for (const Value& name : args)
-            add_field(Symbol(text_of(name)), Value::symbol("string"));
+            add_field(Symbol(nameOrText(name)), Value::symbol("string"));
     } else {
         throw runtime::ArgumentError(
             "arguments to `columns' must be a symbol, a hash, or a hash of hashes -- was " + first.toText() + ".");
@@ -506,19 +501,19 @@ void ModelClass::has_many(const Value& name, const Value& options)
 {
     if (!name.isSymbol() && !name.isText())
         throw runtime::ArgumentError("arguments to has_many must be a symbol or string.");
-    add_field(Symbol(text_of(name)), Value::symbol("has_many"), options.isDictionary() ? options : Value::dictionary());
+    add_field(Symbol(nameOrText(name)), Value::symbol("has_many"), options.isDictionary() ? options : Value::dictionary());
 }
 
 void ModelClass::has_one(const Value& name, const Value& options)
 {
     if (!name.isSymbol() && !name.isText())
         throw runtime::ArgumentError("arguments to has_one must be a symbol or string.");
-    add_field(Symbol(text_of(name)), Value::symbol("has_one"), options.isDictionary() ? options : Value::dictionary());
+    add_field(Symbol(nameOrText(name)), Value::symbol("has_one"), options.isDictionary() ? options : Value::dictionary());
 }
 
 void ModelClass::belongs_to(const Value& name, const Value& options)
 {
-    add_field(Symbol(text_of(name)), Value::symbol("belongs_to"), options.isDictionary() ? options : Value::dictionary());
+    add_field(Symbol(nameOrText(name)), Value::symbol("belongs_to"), options.isDictionary() ? options : Value::dictionary());
 }
 
 bool ModelClass::is_generated_writer(const runtime::Method* method) const
@@ -593,11 +588,11 @@ bool ModelClass::bulk_update(const std::function<void()>& block)
 
 void ModelClass::validate(const Value& field, const Value& types)
 {
-    if (field.isNil() || text_of(field).empty())
+    if (field.isNil() || nameOrText(field).empty())
         ModelErrors::raise_specification("field not present in validation call");
     if (!types.isDictionary() || types.asDictionary().empty())
         ModelErrors::raise_specification("validation type not present or not a hash");
-    validations_.emplace_back(Symbol(text_of(field)), types);
+    validations_.emplace_back(Symbol(nameOrText(field)), types);
 }
 
 Value ModelClass::create_record(const Value& attributes)

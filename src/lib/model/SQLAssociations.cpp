@@ -55,18 +55,13 @@ struct SaveJournal {
 
 thread_local SaveJournal* running_save = nullptr;
 
-std::string text_of(const Value& v)
-{
-    return v.isSymbol() ? v.asSymbol().name() : v.toText();
-}
-
 std::shared_ptr<Column> column_of(Record& record, const Value& given)
 {
     if (auto object = given.pointerAs<ColumnObject>())
         return object->column();
     if (given.isNil())
         return nullptr;
-    return record.model().column(Symbol(text_of(given)));
+    return record.model().column(Symbol(nameOrText(given)));
 }
 
 std::shared_ptr<Column> existing_column(Record& record, const Value& given)
@@ -132,11 +127,11 @@ std::pair<runtime::Class*, AbstractRelation::ScopeMaker> has_scope(Record& recor
     std::string inverse_table;
     Value through = column->option("through");
     if (through.truthy()) {
-        auto through_column = record.model().column(Symbol(text_of(through)));
+        auto through_column = record.model().column(Symbol(nameOrText(through)));
         if (!through_column || !through_column->is_association())
-            throw runtime::ArgumentError(record.objectClass().name() + " declares no association " + text_of(through)
+            throw runtime::ArgumentError(record.objectClass().name() + " declares no association " + nameOrText(through)
                 + " for " + column->name_text() + " to go through");
-        start = start.joins({ Value::symbol(text_of(through)) });
+        start = start.joins({ Value::symbol(nameOrText(through)) });
         inverse = through_column->inverse_column();
         inverse_table = ModelClass::of(through_column->classify()).table_name();
     } else {
@@ -405,7 +400,7 @@ void SQLAssociations::register_operations()
         Value reloaded = Value::list();
         for (const auto& candidate : record(call).model().column_list()) {
             Value through = candidate->option("through");
-            if (through.truthy() && text_of(through) == column->name_text())
+            if (through.truthy() && nameOrText(through) == column->name_text())
                 reloaded.asList().push(call.self.send("reload_relation", { ColumnObject::wrap(candidate) }));
         }
         return reloaded;

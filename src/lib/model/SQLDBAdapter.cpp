@@ -16,16 +16,11 @@ using runtime::Value;
 
 namespace {
 
-std::string text_of(const Value& v)
-{
-    return v.isSymbol() ? v.asSymbol().name() : v.toText();
-}
-
 SqlText::Assignments literals(const Value& attributes)
 {
     SqlText::Assignments values;
     for (const auto& entry : attributes.asDictionary())
-        values.emplace_back(text_of(entry.key), SqlValue::literal(entry.value));
+        values.emplace_back(nameOrText(entry.key), SqlValue::literal(entry.value));
     return values;
 }
 
@@ -117,13 +112,13 @@ std::string SQLDBAdapter::create_index_sql(const std::string& table, const Value
     std::vector<std::string> names;
     if (columns.isList()) {
         for (const Value& column : columns.asList())
-            names.push_back(text_of(column));
+            names.push_back(nameOrText(column));
     } else {
-        names.push_back(text_of(columns));
+        names.push_back(nameOrText(columns));
     }
     Value index_name = option_of(options, "index_name");
     return SqlText::create_index(table, names, option_of(options, "unique").isTrue(),
-        index_name.truthy() ? std::optional<std::string>(text_of(index_name)) : std::nullopt);
+        index_name.truthy() ? std::optional<std::string>(nameOrText(index_name)) : std::nullopt);
 }
 
 std::string SQLDBAdapter::to_insert_sql(const std::string& table, const Value& attributes)

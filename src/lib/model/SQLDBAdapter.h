@@ -30,6 +30,8 @@ public:
     // nil for nothing.
     static runtime::Value rows_value(const std::optional<std::vector<Row>>& rows);
     static runtime::Value cell_value(const Cell& cell);
+    // The same value as text.
+    static std::string cell_text(const Cell& cell) { return cell_value(cell).toText(); }
     // The message of the last statement the database refused on this thread's work.
     virtual std::string last_error() const = 0;
     // SQLite's primary result code of that refusal (SQLITE_FULL, SQLITE_BUSY, ...);

@@ -18,11 +18,6 @@ using runtime::Value;
 
 namespace {
 
-std::string text_of(const Value& v)
-{
-    return v.isSymbol() ? v.asSymbol().name() : v.toText();
-}
-
 template <typename Items>
 std::string joined(const Items& items, std::string_view separator)
 {
@@ -112,7 +107,7 @@ SQLScope SQLScope::order(const Value& spec) const
             continue;
         }
         bool descending = direction.isSymbol() && direction.asSymbol() == Symbol("desc");
-        copy.orders_->push_back(SqlText::column_reference(table, text_of(key)) + (descending ? " DESC" : " ASC"));
+        copy.orders_->push_back(SqlText::column_reference(table, nameOrText(key)) + (descending ? " DESC" : " ASC"));
     }
     return copy;
 }
@@ -122,7 +117,7 @@ SQLScope SQLScope::group(const Value& column) const
     if (is_null_scope())
         return *this;
     SQLScope copy = deep_clone();
-    copy.group_ = SqlText::column_reference(table_name(), text_of(column));
+    copy.group_ = SqlText::column_reference(table_name(), nameOrText(column));
     return copy;
 }
 
@@ -142,9 +137,9 @@ SQLScope SQLScope::select(std::initializer_list<Value> args) const
 
 std::string SQLScope::qualified(const std::string& table, const Value& field) const
 {
-    std::string term = SqlText::column_reference(table, text_of(field));
+    std::string term = SqlText::column_reference(table, nameOrText(field));
     if (table != table_name())
-        term += " AS " + SqlText::identifier(table + "_" + text_of(field));
+        term += " AS " + SqlText::identifier(table + "_" + nameOrText(field));
     return term;
 }
 
@@ -163,7 +158,7 @@ SQLScope SQLScope::select(runtime::Args args) const
         const Value* found = options.isDictionary() ? options.asDictionary().find(Value::symbol(name)) : nullptr;
         return found ? *found : Value();
     };
-    const std::string table = option("table_name").truthy() ? text_of(option("table_name")) : table_name();
+    const std::string table = option("table_name").truthy() ? nameOrText(option("table_name")) : table_name();
     Value field;
     if (option("add").truthy()) {
         field = option("add");
@@ -210,8 +205,8 @@ void SQLScope::add_join(const JoinArgs& args)
     Value options = args.options.isDictionary() ? args.options : Value::dictionary();
     const Value* named = options.asDictionary().find(Value::symbol("joining_class"));
     if (named && named->truthy())
-        joining = &runtime::Runtime::instance().classNamed(support::classify(text_of(*named)));
-    const std::string name = text_of(args.name);
+        joining = &runtime::Runtime::instance().classNamed(support::classify(nameOrText(*named)));
+    const std::string name = nameOrText(args.name);
     auto column = ModelClass::of(*joining).column(Symbol(name));
     if (!column || !column->is_association())
         throw runtime::RuntimeError("cannot join " + name + " to " + joining->name() + ": " + joining->name()

@@ -23,7 +23,6 @@ namespace {
 
 using Resolver = std::function<Value(const Value& receiver)>;
 
-std::string text(const Value& v) { return v.isSymbol() ? v.asSymbol().name() : v.toText(); }
 
 Resolver headResolver(const std::string& head)
 {
@@ -63,12 +62,12 @@ Value delegate(Module& module, std::vector<Value> arguments)
     auto& table = options.asDictionary();
     Value prefix = table.get(Value::symbol("prefix"));
     bool allowNil = table.get(Value::symbol("allow_nil")).truthy();
-    std::string target = text(*to);
+    std::string target = nameOrText(*to);
     if (prefix.isTrue() && (target.empty() || !((target[0] >= 'a' && target[0] <= 'z') || target[0] == '_')))
         throw runtime::ArgumentError("Can only automatically set the delegation prefix when delegating to a method.");
     std::string prefixText;
     if (prefix.truthy())
-        prefixText = (prefix.isTrue() ? target : text(prefix)) + "_";
+        prefixText = (prefix.isTrue() ? target : nameOrText(prefix)) + "_";
 
     std::vector<std::string> pieces;
     for (std::size_t start = 0;;) {
@@ -91,7 +90,7 @@ Value delegate(Module& module, std::vector<Value> arguments)
     }
 
     for (auto& nameValue : arguments) {
-        std::string name = text(nameValue);
+        std::string name = nameOrText(nameValue);
         Symbol delegated(name);
         module.define(prefixText + name, [resolve, allowNil, delegated, target, prefixText](const Call& c) {
             Value destination = resolve(c.self);

@@ -31,10 +31,7 @@ namespace {
 
 constexpr int kDefaultPort = RouteTable::default_port;
 
-Value sym(std::string_view name)
-{
-    return Value::symbol(name);
-}
+using qw::runtime::sym;
 
 // The route method symbol of a method: get, post, put, patch, delete.
 Value method_symbol(HttpMethod method)

@@ -8,7 +8,7 @@ namespace {
 
 std::mutex mutex;
 
-std::shared_ptr<IdleTimeReader>& installed()
+std::shared_ptr<IdleTimeReader>& installedReader()
 {
     static std::shared_ptr<IdleTimeReader> reader;
     return reader;
@@ -26,15 +26,15 @@ std::shared_ptr<IdleTimeReader> since_process_start()
 std::shared_ptr<IdleTimeReader> IdleTimeReader::system()
 {
     std::lock_guard lock(mutex);
-    if (installed())
-        return installed();
+    if (installedReader())
+        return installedReader();
     return since_process_start();
 }
 
 void IdleTimeReader::install(std::shared_ptr<IdleTimeReader> reader)
 {
     std::lock_guard lock(mutex);
-    installed() = std::move(reader);
+    installedReader() = std::move(reader);
 }
 
 std::uint64_t SinceStartIdleTimeReader::idle_nanoseconds()

@@ -5,17 +5,17 @@
 namespace qw::platform {
 
 namespace {
-std::atomic<SystemSoundService*> installed { nullptr };
+std::atomic<SystemSoundService*> installedSounds { nullptr };
 }
 
 SystemSoundService* SystemSoundService::current()
 {
-    return installed.load(std::memory_order_acquire);
+    return installedSounds.load(std::memory_order_acquire);
 }
 
 SystemSoundService* SystemSoundService::install(SystemSoundService* service)
 {
-    return installed.exchange(service, std::memory_order_acq_rel);
+    return installedSounds.exchange(service, std::memory_order_acq_rel);
 }
 
 } // namespace qw::platform

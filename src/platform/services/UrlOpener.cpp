@@ -7,20 +7,20 @@
 namespace qw::platform {
 
 namespace {
-std::shared_ptr<UrlOpener>& installed()
+std::shared_ptr<UrlOpener>& installedOpener()
 {
     static std::shared_ptr<UrlOpener> opener = std::make_shared<XdgUrlOpener>();
     return opener;
 }
 } // namespace
 
-UrlOpener& UrlOpener::current() { return *installed(); }
+UrlOpener& UrlOpener::current() { return *installedOpener(); }
 
 std::shared_ptr<UrlOpener> UrlOpener::install(std::shared_ptr<UrlOpener> opener)
 {
     if (!opener)
         opener = std::make_shared<XdgUrlOpener>();
-    return std::exchange(installed(), std::move(opener));
+    return std::exchange(installedOpener(), std::move(opener));
 }
 
 } // namespace qw::platform

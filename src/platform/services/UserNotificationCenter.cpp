@@ -6,18 +6,18 @@ namespace qw::platform {
 
 namespace {
 
-std::atomic<UserNotificationCenter*> installed { nullptr };
+std::atomic<UserNotificationCenter*> installedCenter { nullptr };
 
 } // namespace
 
 UserNotificationCenter* UserNotificationCenter::default_center()
 {
-    return installed.load(std::memory_order_acquire);
+    return installedCenter.load(std::memory_order_acquire);
 }
 
 UserNotificationCenter* UserNotificationCenter::install(UserNotificationCenter* center)
 {
-    return installed.exchange(center, std::memory_order_acq_rel);
+    return installedCenter.exchange(center, std::memory_order_acq_rel);
 }
 
 } // namespace qw::platform

@@ -1,21 +1,13 @@
 #include "platform/solver/Expression.h"
 
-#include <charconv>
 #include <cmath>
 #include <unordered_map>
 
+#include "platform/solver/detail/NumberText.h"
+
 namespace qw::solver {
 
-namespace {
-
-std::string number_text(double number)
-{
-    char buffer[32];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
-    return std::string(buffer, result.ptr);
-}
-
-} // namespace
+using detail::number_text;
 
 double Expression::value() const
 {

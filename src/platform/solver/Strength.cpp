@@ -1,19 +1,10 @@
 #include "platform/solver/Strength.h"
 
-#include <charconv>
+#include "platform/solver/detail/NumberText.h"
 
 namespace qw::solver {
 
-namespace {
-
-std::string number_text(double number)
-{
-    char buffer[32];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
-    return std::string(buffer, result.ptr);
-}
-
-} // namespace
+using detail::number_text;
 
 std::string Strength::to_string() const
 {

@@ -23,6 +23,9 @@
 
 namespace qw::testing {
 
+// The day the planning fixture's clock stands on.
+inline constexpr const char* today = "2026-12-13";
+
 // The real shell on a 1440 × 900 screen with the planning screens in its panel, at
 // 10:00 on 13 December 2026 (the day ends at 9 pm).
 class PlanningFixture : public ShellFixture {

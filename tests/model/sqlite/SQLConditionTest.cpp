@@ -13,10 +13,7 @@ using qw::runtime::Value;
 
 namespace {
 
-Value sym(const char* name)
-{
-    return Value::symbol(name);
-}
+using qw::runtime::sym;
 
 // The WHERE clause of one clause on the table tasks.
 std::string where(const Value& clause)

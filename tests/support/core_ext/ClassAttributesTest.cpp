@@ -22,14 +22,14 @@ protected:
     static void SetUpTestSuite() { registerLibrary(); }
 };
 
-Class& defineClass(const char* name, Class* super = nullptr) { return Runtime::instance().defineClass(name, super); }
+Class& defineTestClass(const char* name, Class* super = nullptr) { return Runtime::instance().defineClass(name, super); }
 
 } // namespace
 
 TEST_F(ClassAttributes, InheritedUntilAssigned)
 {
-    Class& base = defineClass("ClassAttrTestBase");
-    Class& sub = defineClass("ClassAttrTestSub", &base);
+    Class& base = defineTestClass("ClassAttrTestBase");
+    Class& sub = defineTestClass("ClassAttrTestSub", &base);
     Value b = base.self(), s = sub.self();
     EXPECT_EQ(b.send("class_attribute", { sym("setting") }), list({ sym("setting") }));
     EXPECT_EQ(b.send("setting"), Value());
@@ -76,7 +76,7 @@ TEST_F(ClassAttributes, InstanceOptions)
         { "no_accessor", dict({ { sym("instance_accessor"), false } }), false, false },
         { "nil_accessor", dict({ { sym("instance_accessor"), Value() } }), false, false },
     };
-    Class& c = defineClass("ClassAttrTestOptions");
+    Class& c = defineTestClass("ClassAttrTestOptions");
     for (auto& k : cases) {
         SCOPED_TRACE(k.name);
         c.self().send("class_attribute", { Value(k.name), k.options });
@@ -95,7 +95,7 @@ TEST_F(ClassAttributes, InstanceOptions)
 
 TEST_F(ClassAttributes, AReplacedValueIsReleased)
 {
-    Class& c = defineClass("ClassAttrTestReleased");
+    Class& c = defineTestClass("ClassAttrTestReleased");
     c.self().send("class_attribute", { sym("held") });
     std::weak_ptr<qw::runtime::Object> first;
     {
@@ -112,8 +112,8 @@ TEST_F(ClassAttributes, AReplacedValueIsReleased)
 
 TEST_F(ClassAttributes, ClassVariableAttributesAreShared)
 {
-    Class& base = defineClass("ClassAttrTestShared");
-    Class& sub = defineClass("ClassAttrTestSharedSub", &base);
+    Class& base = defineTestClass("ClassAttrTestShared");
+    Class& sub = defineTestClass("ClassAttrTestSharedSub", &base);
     base.self().send("cattr_accessor", { sym("count") });
     EXPECT_EQ(base.self().send("count"), Value());
     sub.self().send("count=", { Value(4) });
@@ -138,7 +138,7 @@ TEST_F(ClassAttributes, ClassVariableAttributesAreShared)
 
     // mattr's instance reader reads the declaring module's variable from any includer.
     m.self().send("level=", { Value("debug") });
-    Class& includer = defineClass("ClassAttrTestIncluder");
+    Class& includer = defineTestClass("ClassAttrTestIncluder");
     includer.include(m);
     EXPECT_EQ(includer.newInstance().send("level"), Value("debug"));
 

@@ -8,7 +8,7 @@ using namespace qw::support;
 
 namespace {
 
-struct Case {
+struct InflectionCase {
     const char* in;
     const char* out;
 };
@@ -25,7 +25,7 @@ std::vector<std::string> sources(const Inflections::Rules& rules)
 
 TEST(Inflections, TableNamesOfTheRecordClasses)
 {
-    const Case cases[] = {
+    const InflectionCase cases[] = {
         { "Task", "tasks" },
         { "KeyVal", "key_vals" },
         { "WorkSession", "work_sessions" },
@@ -43,7 +43,7 @@ TEST(Inflections, TableNamesOfTheRecordClasses)
 
 TEST(Inflections, DefaultPlurals)
 {
-    const Case cases[] = {
+    const InflectionCase cases[] = {
         // A rule that matches ends the search even when it changes nothing.
         { "data", "data" }, { "octopi", "octopi" }, { "oxen", "oxen" }, { "people", "people" },
         // Irregular pairs keep the initial's case and have no start anchor.
@@ -65,7 +65,7 @@ TEST(Inflections, DefaultPlurals)
 
 TEST(Inflections, DefaultSingulars)
 {
-    const Case cases[] = {
+    const InflectionCase cases[] = {
         { "tasks", "task" }, { "key_vals", "key_val" }, { "work_sessions", "work_session" },
         { "planning_stats", "planning_stat" }, { "news", "news" }, { "analyses", "analysis" },
         { "Analyses", "Analysis" }, { "diagnoses", "diagnosis" }, { "movies", "movie" }, { "series", "series" },

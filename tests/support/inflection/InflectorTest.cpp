@@ -9,7 +9,7 @@ using namespace qw::support;
 
 namespace {
 
-struct Case {
+struct InflectorCase {
     const char* in;
     const char* out;
 };
@@ -28,14 +28,14 @@ TEST(Inflector, EmptyTextStaysEmpty)
 
 TEST(Inflector, Camelize)
 {
-    const Case upper[] = {
+    const InflectorCase upper[] = {
         { "ui_view", "UIView" }, { "key_val", "KeyVal" }, { "admin/user_ui", "Admin::UserUI" },
         { "my_UI", "MyUi" }, { "FOO_bar", "FOOBar" }, { "work_session", "WorkSession" }, { "ui", "UI" },
         { "2nd_place", "2ndPlace" },
     };
     for (const auto& c : upper)
         EXPECT_EQ(camelize(c.in), c.out) << c.in;
-    const Case lower[] = {
+    const InflectorCase lower[] = {
         { "key_val", "keyVal" }, { "Key_val", "keyVal" }, { "UIView", "uiView" }, { "UI", "ui" }, { "_foo", "Foo" },
         { "UIs_list", "uIsList" }, { "background_color", "backgroundColor" },
     };
@@ -45,7 +45,7 @@ TEST(Inflector, Camelize)
 
 TEST(Inflector, Underscore)
 {
-    const Case cases[] = {
+    const InflectorCase cases[] = {
         { "Tasks", "tasks" }, { "KeyVals", "key_vals" }, { "WorkSessions", "work_sessions" },
         { "PlanningStats", "planning_stats" }, { "UIView", "ui_view" }, { "MyUIView", "my_ui_view" },
         { "Admin::UserSession", "admin/user_session" }, { "HTMLParser", "html_parser" }, { "Foo-Bar", "foo_bar" },
@@ -57,13 +57,13 @@ TEST(Inflector, Underscore)
 
 TEST(Inflector, HumanizeAndTitleize)
 {
-    const Case humanized[] = {
+    const InflectorCase humanized[] = {
         { "employee_salary", "Employee salary" }, { "author_id", "Author" }, { "key_val", "Key val" },
         { "ui_element", "UI element" }, { "UI_element", "Ui element" }, { "line_id\nother_id", "Line\nOther" },
     };
     for (const auto& c : humanized)
         EXPECT_EQ(humanize(c.in), c.out) << c.in;
-    const Case titles[] = {
+    const InflectorCase titles[] = {
         { "lady_of_the_lighthouse", "Lady Of The Lighthouse" }, { "x-ray: the first look", "X Ray: The First Look" },
         { "o'clock", "O'clock" }, { "rock\u2019n\u2019roll", "Rock\u2019n\u2019roll" }, { "UIView", "UI View" },
         { "WorkSession", "Work Session" },
@@ -86,7 +86,7 @@ TEST(Inflector, HumanRulesComeFirst)
 
 TEST(Inflector, ClassifyAndPaths)
 {
-    const Case classes[] = {
+    const InflectorCase classes[] = {
         { "public.key_vals", "KeyVal" }, { "ui_elements", "UIElement" }, { "work_sessions", "WorkSession" },
         { "a.b.people", "Person" },
     };

@@ -14,7 +14,7 @@ namespace {
 // The same operation on a date and on a time, with the day it must land on and whether
 // a time is finished at the start of that day, at its end, or keeps its clock.
 enum class Finish { start, end, clock };
-struct Case {
+struct CalculationCase {
     const char* name;
     std::function<Date(const Date&)> on_date;
     std::function<Time(const Time&)> on_time;
@@ -24,7 +24,7 @@ struct Case {
 
 #define BOTH(expr) [](const Date& r) { return expr; }, [](const Time& r) { return expr; }
 
-const Case wednesday_cases[] = {
+const CalculationCase wednesday_cases[] = {
     {"beginning_of_week", BOTH(beginning_of_week(r)), Date(2014, 3, 3), Finish::start},
     {"monday", BOTH(monday(r)), Date(2014, 3, 3), Finish::start},
     {"end_of_week", BOTH(end_of_week(r)), Date(2014, 3, 9), Finish::end},
@@ -60,7 +60,7 @@ TEST(DateAndTimeCalculations, NavigatesFromAWednesday)
 {
     Date date(2014, 3, 5);
     Time time = Time::utc(2014, 3, 5, 14, 30);
-    for (const Case& c : wednesday_cases) {
+    for (const CalculationCase& c : wednesday_cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.on_date(date), c.expected);
         EXPECT_EQ(c.on_date(date).to_time(), c.expected.to_time());

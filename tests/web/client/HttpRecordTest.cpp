@@ -14,10 +14,7 @@ using qw::web::client::Response;
 
 namespace {
 
-Value sym(std::string_view name)
-{
-    return Value::symbol(name);
-}
+using qw::runtime::sym;
 
 class HttpRecordTest : public ::testing::Test {
 protected:

@@ -20,9 +20,9 @@ using runtime::Value;
 
 namespace {
 
-Value classNamed(const char* name) { return runtime::Runtime::instance().classNamed(name).self(); }
+using qw::runtime::classNamed;
 Value colour(double r, double g, double b, double a = 1) { return platform::colourValue(platform::Colour::from_bytes(r, g, b, a)); }
-Value sym(const char* name) { return Value::symbol(name); }
+using qw::runtime::sym;
 
 } // namespace
 

@@ -21,7 +21,7 @@ using runtime::Value;
 
 namespace {
 
-Value sym(const char* name) { return Value::symbol(name); }
+using qw::runtime::sym;
 
 } // namespace
 

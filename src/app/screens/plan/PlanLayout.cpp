@@ -17,9 +17,9 @@ using runtime::Value;
 
 namespace {
 
-Value classNamed(const char* name) { return runtime::Runtime::instance().classNamed(name).self(); }
+using qw::runtime::classNamed;
 Value colour(double r, double g, double b) { return platform::colourValue(platform::Colour::from_bytes(r, g, b)); }
-Value sym(const char* name) { return Value::symbol(name); }
+using qw::runtime::sym;
 
 std::string lower(std::string text)
 {

@@ -21,8 +21,8 @@ using runtime::Value;
 
 namespace {
 
-Value classNamed(const char* name) { return runtime::Runtime::instance().classNamed(name).self(); }
-Value sym(const char* name) { return Value::symbol(name); }
+using qw::runtime::classNamed;
+using qw::runtime::sym;
 
 } // namespace
 

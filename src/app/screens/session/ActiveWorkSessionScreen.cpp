@@ -33,12 +33,9 @@ using runtime::Value;
 namespace {
 
 constexpr const char* runningTitle = "You're Working On:";
-// Where the title and the task box stand: a failure text keeps above the box.
-constexpr double titleTop = 18;
-constexpr double taskTop = 70;
 
-Value sym(const char* name) { return Value::symbol(name); }
-Value classNamed(const char* name) { return runtime::Runtime::instance().classNamed(name).self(); }
+using qw::runtime::sym;
+using qw::runtime::classNamed;
 
 } // namespace
 
@@ -264,7 +261,7 @@ void ActiveWorkSessionController::task_complete_action()
             platform::Log::write("work sessions: the session's task could not be marked done (" + why + "); the session goes on");
             if (auto title = m_layout ? m_layout->get(sym("title")).pointerAs<platform::TextView>() : nullptr)
                 showWarning(*title, "The task could not be marked done: " + why + ". The session goes on; Task Complete! tries again.",
-                    taskTop - titleTop);
+                    sessionTaskTop - sessionTitleTop);
             return;
         }
     }

@@ -31,13 +31,10 @@ using runtime::Value;
 
 namespace {
 
-// Where the title and the task box stand: a failure text keeps above the box.
-constexpr double titleTop = 18;
-constexpr double taskTop = 70;
 constexpr double titleWidth = 488;
 
-Value sym(const char* name) { return Value::symbol(name); }
-Value classNamed(const char* name) { return runtime::Runtime::instance().classNamed(name).self(); }
+using qw::runtime::sym;
+using qw::runtime::classNamed;
 
 } // namespace
 
@@ -79,7 +76,7 @@ void FinishedWorkSessionLayout::title_style()
 {
     // Centred on the screen as wide as keeps a failure text of two lines clear of the
     // sidebar's button (22 wide, 28 from the panel's right edge: 546 into the view).
-    titleStyle(*this, "Nice Job, Session Complete!", { .top = titleTop, .left = 56, .width = titleWidth, .height = 55 },
+    titleStyle(*this, "Nice Job, Session Complete!", { .top = sessionTitleTop, .left = 56, .width = titleWidth, .height = 55 },
         TitleAlignment::Centred);
 }
 
@@ -204,7 +201,7 @@ void FinishedWorkSessionController::sayUnsaved(const std::string& text)
         // its width yet: the text is fitted to the width the layout gives it.
         if (title->frame().width() != titleWidth)
             title->setFrameSize({ titleWidth, title->frame().height() });
-        showWarning(*title, text, taskTop - titleTop);
+        showWarning(*title, text, sessionTaskTop - sessionTitleTop);
     }
     watchUntilSaved();
 }

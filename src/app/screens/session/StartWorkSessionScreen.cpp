@@ -33,13 +33,12 @@ using runtime::Value;
 namespace {
 
 constexpr const char* formTitle = "Start a Work Session";
-// Where the title and the task row stand: what the form says in the title's place keeps
-// above the row.
-constexpr double titleTop = 18;
+// Where the task row stands (the title at sessionTitleTop): what the form says in the
+// title's place keeps above the row.
 constexpr double taskRowTop = 70;
 
-Value sym(const char* name) { return Value::symbol(name); }
-Value classNamed(const char* name) { return runtime::Runtime::instance().classNamed(name).self(); }
+using qw::runtime::sym;
+using qw::runtime::classNamed;
 // The identifier of a task record; nil for anything else.
 Value taskId(const Value& task)
 {
@@ -149,7 +148,7 @@ void StartWorkSessionLayout::row_alt_style() { s("fillColor", rgbValue(253, 253,
 
 void StartWorkSessionLayout::title_style()
 {
-    titleStyle(*this, formTitle, { .top = titleTop, .left = 20, .width = 450, .height = 55 });
+    titleStyle(*this, formTitle, { .top = sessionTitleTop, .left = 20, .width = 450, .height = 55 });
 }
 
 void StartWorkSessionLayout::rowAt(double top)
@@ -422,7 +421,7 @@ std::shared_ptr<platform::TextView> StartWorkSessionController::title() const
 void StartWorkSessionController::sayWhy(const std::string& text)
 {
     if (auto shown = title())
-        showWarning(*shown, text, taskRowTop - titleTop);
+        showWarning(*shown, text, taskRowTop - sessionTitleTop);
 }
 
 void StartWorkSessionController::task_action()

@@ -24,8 +24,8 @@ using runtime::Value;
 
 namespace {
 
-Value sym(const char* name) { return Value::symbol(name); }
-Value classNamed(const char* name) { return runtime::Runtime::instance().classNamed(name).self(); }
+using qw::runtime::sym;
+using qw::runtime::classNamed;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "app/screens/sidebar/SidebarScreen.h"
 
 #include "app/Globals.h"
+#include "app/controls/Palette.h"
 #include "app/controls/QWButton.h"
 #include "app/controls/QWButtonCell.h"
 #include "app/day/Op.h"
@@ -27,9 +28,9 @@ using runtime::Value;
 
 namespace {
 
-platform::Colour rgb(double r, double g, double b) { return platform::Colour::from_bytes(r, g, b); }
+using palette_detail::rgb;
 Value colour(double r, double g, double b) { return platform::colourValue(rgb(r, g, b)); }
-Value sym(const char* name) { return Value::symbol(name); }
+using qw::runtime::sym;
 platform::Font demiBold(double size) { return platform::Font::named("Avenir Next Demi Bold", size).value_or(platform::Font::system(size, 600)); }
 
 } // namespace

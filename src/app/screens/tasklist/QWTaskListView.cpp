@@ -4,6 +4,7 @@
 
 #include "app/Globals.h"
 #include "app/controls/ControlClass.h"
+#include "app/controls/Palette.h"
 #include "app/controls/QWBox.h"
 #include "app/controls/QWButton.h"
 #include "app/day/Op.h"
@@ -28,7 +29,7 @@ using runtime::Value;
 
 namespace {
 
-Colour rgb(double r, double g, double b, double a = 1) { return Colour::from_bytes(r, g, b, a); }
+using palette_detail::rgb;
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "app/Globals.h"
 #include "app/controls/ControlClass.h"
 #include "app/controls/LongText.h"
+#include "app/controls/Palette.h"
 #include "app/controls/QWButton.h"
 #include "app/controls/QWButtonCell.h"
 #include "app/controls/QWIconButton.h"
@@ -40,7 +41,7 @@ using runtime::Value;
 
 namespace {
 
-Colour rgb(double r, double g, double b, double a = 1) { return Colour::from_bytes(r, g, b, a); }
+using palette_detail::rgb;
 
 std::shared_ptr<platform::Image> bundleImage(const char* name)
 {

@@ -30,7 +30,7 @@ using runtime::Value;
 
 namespace {
 
-Value sym(const char* name) { return Value::symbol(name); }
+using qw::runtime::sym;
 
 struct PopUp {
     const char* id;

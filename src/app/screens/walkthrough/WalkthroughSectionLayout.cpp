@@ -32,7 +32,7 @@ using runtime::Value;
 
 namespace {
 
-Value sym(const char* name) { return Value::symbol(name); }
+using qw::runtime::sym;
 
 // A description's value under a symbol key (or a text key, from hand-written callers).
 Value field(const Value& description, const char* key)

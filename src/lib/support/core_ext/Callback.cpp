@@ -20,7 +20,7 @@ namespace {
 
 const Symbol sequence("@@_callback_sequence");
 
-Value sym(const char* name) { return Value::symbol(name); }
+using qw::runtime::sym;
 
 // The object model's list conversion: nil gives an empty list, a list stays, any other
 // value gives a one-element list.

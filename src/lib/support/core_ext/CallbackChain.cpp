@@ -17,7 +17,7 @@ using runtime::Runtime;
 
 namespace {
 
-Value sym(const char* name) { return Value::symbol(name); }
+using qw::runtime::sym;
 
 void removeDuplicates(List& list, const Callback& callback)
 {

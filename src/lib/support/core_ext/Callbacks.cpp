@@ -21,10 +21,9 @@ using runtime::Symbol;
 
 namespace {
 
-Value sym(const char* name) { return Value::symbol(name); }
-std::string text(const Value& v) { return v.isSymbol() ? v.asSymbol().name() : v.toText(); }
-Symbol reader(const Value& event) { return Symbol("_" + text(event) + "_callbacks"); }
-Symbol writer(const Value& event) { return Symbol("_" + text(event) + "_callbacks="); }
+using qw::runtime::sym;
+Symbol reader(const Value& event) { return Symbol("_" + nameOrText(event) + "_callbacks"); }
+Symbol writer(const Value& event) { return Symbol("_" + nameOrText(event) + "_callbacks="); }
 
 bool isKind(const Value& v)
 {
@@ -47,7 +46,7 @@ std::string generatedRunnerName(Class& c, const Value& event)
 {
     // The class's identity, not a hash of its name: classes with equal names (or none)
     // never share a runner.
-    return "_run__" + std::to_string(reinterpret_cast<std::uintptr_t>(&c)) + "__" + text(event) + "__callbacks";
+    return "_run__" + std::to_string(reinterpret_cast<std::uintptr_t>(&c)) + "__" + nameOrText(event) + "__callbacks";
 }
 
 } // namespace
@@ -66,7 +65,7 @@ Value Callbacks::define_callbacks(Class& c, std::vector<Value> arguments)
         arguments.pop_back();
     }
     for (auto& name : arguments) {
-        class_attribute(c, { "_" + text(name) + "_callbacks" }, Dictionary());
+        class_attribute(c, { "_" + nameOrText(name) + "_callbacks" }, Dictionary());
         c.self().send(writer(name), { CallbackChain::make(name, settings) });
     }
     return Value(std::make_shared<List>(arguments));

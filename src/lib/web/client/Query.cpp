@@ -44,10 +44,7 @@ constexpr std::string_view filtered = "[FILTERED]";
 constexpr std::int64_t utf8_encoding = 4;
 constexpr std::int64_t credential_persistence_for_session = 1;
 
-Value sym(std::string_view name)
-{
-    return Value::symbol(name);
-}
+using qw::runtime::sym;
 
 bool has_line_break(std::string_view text)
 {

@@ -27,7 +27,6 @@ using qw::runtime::Value;
 
 namespace {
 
-const char* today = "2026-12-13";
 const char* tomorrow = "2026-12-14";
 const char* yesterday = "2026-12-12";
 

@@ -23,8 +23,6 @@ using qw::runtime::Value;
 
 namespace {
 
-const char* today = "2026-12-13";
-
 class RunningSessionTest : public SessionFixture {
 protected:
     // Starts a session of `minutes` on a task through the form; the running screen shows.

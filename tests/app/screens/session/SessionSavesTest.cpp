@@ -24,8 +24,6 @@ using qw::runtime::Value;
 
 namespace {
 
-const char* today = "2026-12-13";
-
 // What keeps the database from taking a write: another program holding it (a write
 // transaction on a connection of its own), or a full disk (every write of the day's tables
 // fails as SQLite fails when the disk has no room: SQLITE_FULL).

@@ -18,8 +18,6 @@ using qw::runtime::Value;
 
 namespace {
 
-const char* today = "2026-12-13";
-
 class StartWorkSessionTest : public SessionFixture {
 protected:
     qw::platform::PopUpButton& popUp(const char* id) { return *startForm().popUp(id); }

@@ -32,8 +32,6 @@ using qw::runtime::Value;
 
 namespace {
 
-const char* today = "2026-12-13";
-
 class TaskListTest : public PlanningFixture {
 protected:
     QWTaskListView& list() { return *home().taskList(); }
