@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "common/EndpointTurn.h"
+#include "common/display/Processes.h"
 
 // Two tests that start the endpoint at once, each in a process of its own as ctest runs
 // them: each takes the turn, then listens on the endpoint's port as the program does (no
@@ -33,11 +34,14 @@ TEST(EndpointTurn, TwoTestsThatStartTheEndpointAtOnceBothGetThePort)
         std::_Exit(0);
     };
     pid_t tests[2];
+    const pid_t self = ::getpid();
     for (pid_t& pid : tests) {
         pid = ::fork();
         ASSERT_GE(pid, 0);
-        if (pid == 0)
+        if (pid == 0) {
+            endWithParent(self);
             test();
+        }
     }
     for (pid_t pid : tests) {
         int status = 0;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "ProgramDriver.h"
+#include "common/display/Processes.h"
 
 // The program itself without a display: it runs on the GLib loop with no window and no
 // desktop services, says so once, and ends cleanly on SIGTERM.
@@ -33,8 +34,9 @@ TEST(HeadlessProgram, RunsWithoutADisplayAndEndsCleanlyOnTerminate)
     GPid pid = 0;
     gint errFd = -1;
     GError* error = nullptr;
+    pid_t self = getpid();
     ASSERT_TRUE(g_spawn_async_with_pipes(nullptr, argv, envp.data(), G_SPAWN_DO_NOT_REAP_CHILD,
-                                         nullptr, nullptr, &pid, nullptr, nullptr, &errFd, &error))
+                                         endWithParentSetup, &self, &pid, nullptr, nullptr, &errFd, &error))
         << (error ? error->message : "");
     // Wait for the start-up to reach the desktop (it logs there) and to catch SIGTERM.
     std::string log;

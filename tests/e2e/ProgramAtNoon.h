@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ProgramDriver.h"
+#include "common/display/Processes.h"
 #include "common/SqlColumn.h"
 #include "model/TempFolder.h"
 #include "platform/foundation/UserDefaults.h"
@@ -108,8 +109,10 @@ protected:
     {
         int in[2];
         ASSERT_EQ(pipe(in), 0);
+        const pid_t self = getpid();
         holder_ = fork();
         if (holder_ == 0) {
+            endWithParent(self);
             dup2(in[0], STDIN_FILENO);
             close(in[1]);
             execlp("sqlite3", "sqlite3", database_.c_str(), nullptr);
@@ -151,8 +154,8 @@ protected:
     void fillTheDisk() const
     {
         const std::filesystem::path folder = database_.parent_path();
-        std::system(("dd if=/dev/zero of=" + (folder / "fill").string() + " bs=4k 2>/dev/null").c_str());
-        std::system(("dd if=/dev/zero of=" + (folder / "fill-rest").string() + " bs=1 2>/dev/null").c_str());
+        runProcess({ "dd", "if=/dev/zero", "of=" + (folder / "fill").string(), "bs=4k" });
+        runProcess({ "dd", "if=/dev/zero", "of=" + (folder / "fill-rest").string(), "bs=1" });
     }
 
     TempFolder home_;

@@ -22,8 +22,10 @@ pid_t waitingChild(bool ignoreTerm)
     int ready[2];
     if (pipe(ready) != 0)
         return -1;
+    const pid_t self = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
+        endWithParent(self);
         if (ignoreTerm)
             signal(SIGTERM, SIG_IGN);
         close(ready[0]);

@@ -2,8 +2,6 @@
 
 #include <signal.h>
 
-#include <glib.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "ProgramDriver.h"
+#include "common/display/Processes.h"
 #include "runtime/Value.h"
 #include "app/day/Op.h"
 #include "app/day/Task.h"
@@ -191,9 +190,8 @@ TEST_F(ProgramEndToEnd, AnotherWindowTakesTheFocusAndItsFullScreenHoldsTheOverla
     ASSERT_FALSE(id.empty());
     ASSERT_TRUE(eventually([&] { return takesKeys(id); }));
 
-    GPid other = 0;
-    const char* argv[] = { "xmessage", "-name", "another", "Another Program", nullptr };
-    ASSERT_TRUE(g_spawn_async(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &other, nullptr));
+    const pid_t other = startProcess({ "xmessage", "-name", "another", "Another Program" });
+    ASSERT_GT(other, 0);
     pids_.push_back(other);
     // The idle rule (6 s) may show the overlay over a window that is not full screen: the
     // pointer moves just before each step, as a person's would, so that it is the full

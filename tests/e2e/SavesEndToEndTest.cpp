@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <glib.h>
-
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -277,7 +275,7 @@ TEST_F(SavesEndToEnd, ATaskOnAFullDiskStaysInTheFormUntilItIsStored)
     typeText("T1 before full", 20ms);
     pressKeys("Return");
     ASSERT_TRUE(within(5s, [&] { return today().size() == 1; })) << ::testing::PrintToString(today());
-    std::system(("dd if=/dev/zero of=" + (folder / "fill").string() + " bs=4k 2>/dev/null").c_str());
+    runProcess({ "dd", "if=/dev/zero", "of=" + (folder / "fill").string(), "bs=4k" });
     typeText("T2 while full", 20ms);
     // The failed save says why on the title line.
     afterChange([] { pressKeys("Return"); });
@@ -410,10 +408,9 @@ TEST_F(SavesEndToEnd, ARefusedStartSaysWhyInAWindowUntilItIsClosed)
                                                                         " it is left untouched. Start the program again once the other program has let go of it";
     const std::string damaged = "The database " + database_.string() + " is damaged (";
 
-    GPid other = 0;
     // Placed so that the window in the middle of the screen covers part of it.
-    const char* argv[] = { "xmessage", "-name", "another", "-geometry", "600x200+250+300", "Another Program", nullptr };
-    ASSERT_TRUE(g_spawn_async(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &other, nullptr));
+    const pid_t other = startProcess({ "xmessage", "-name", "another", "-geometry", "600x200+250+300", "Another Program" });
+    ASSERT_GT(other, 0);
     std::string another;
     ASSERT_TRUE(eventually([&] {
         std::istringstream ids(commandOutput({ "xdotool", "search", "--onlyvisible", "--name", "^another$" }));
@@ -970,7 +967,7 @@ TEST_F(SavesEndToEnd, EveryRefusedSaveOfThePlanFormIsSaidInRedAndRaisesNothing)
     };
     const Condition conditions[] = {
         { "full",
-            [&] { std::system(("dd if=/dev/zero of=" + (folder / "fill").string() + " bs=4k 2>/dev/null").c_str()); },
+            [&] { runProcess({ "dd", "if=/dev/zero", "of=" + (folder / "fill").string(), "bs=4k" }); },
             [&] { std::filesystem::remove(folder / "fill"); } },
         { "held", [&] { holdDatabase(); }, [&] { releaseDatabase(); } },
     };
@@ -1272,7 +1269,7 @@ TEST_F(SettingsSavesEndToEnd, ASiteOnAFullDiskStaysInItsBoxAndTheTitleSaysWhy)
     launchToPlan();
     const double view = openDistractions();
     const std::string before = sites();
-    auto fill = [&] { std::system(("dd if=/dev/zero of=" + (folder / "fill").string() + " bs=4k 2>/dev/null").c_str()); };
+    auto fill = [&] { runProcess({ "dd", "if=/dev/zero", "of=" + (folder / "fill").string(), "bs=4k" }); };
     fill();
     afterChange([&] { pressAddSite(view); });
     typeText("news.example.org", 20ms);

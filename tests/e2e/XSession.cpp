@@ -1,5 +1,7 @@
 #include "XSession.h"
 
+#include "common/display/Processes.h"
+
 #include <fcntl.h>
 #include <glib.h>
 #include <signal.h>
@@ -99,8 +101,9 @@ int runCommand(const std::vector<std::string>& argv, std::string* output)
     gchar* out = nullptr;
     gint status = 0;
     GError* error = nullptr;
-    if (!g_spawn_sync(nullptr, args.data(), nullptr, GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL), nullptr, nullptr,
-                      &out, nullptr, &status, &error)) {
+    pid_t self = getpid();
+    if (!g_spawn_sync(nullptr, args.data(), nullptr, GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL), endWithParentSetup,
+                      &self, &out, nullptr, &status, &error)) {
         g_clear_error(&error);
         return -1;
     }

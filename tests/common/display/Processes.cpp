@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,6 +36,17 @@ std::vector<std::string> changedEnvironment(const std::vector<std::string>& chan
 
 } // namespace
 
+void endWithParent(pid_t parent)
+{
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // A parent that ended before the request above was made sends nothing: the child has
+    // been handed to another process already.
+    if (getppid() != parent)
+        _exit(127);
+}
+
+void endWithParentSetup(void* parent) { endWithParent(*static_cast<const pid_t*>(parent)); }
+
 pid_t startProcess(const std::vector<std::string>& argv, const std::vector<std::string>& changes,
     const std::filesystem::path& log, int keep)
 {
@@ -49,8 +61,10 @@ pid_t startProcess(const std::vector<std::string>& argv, const std::vector<std::
     args.push_back(nullptr);
     const std::string output = log.empty() ? std::string("/dev/null") : log.string();
     const int lastDescriptor = static_cast<int>(std::min(sysconf(_SC_OPEN_MAX), 4096L));
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
+        endWithParent(parent);
         const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
         dup2(fd, STDOUT_FILENO);
         dup2(fd, STDERR_FILENO);

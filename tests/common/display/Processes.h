@@ -10,9 +10,26 @@
 
 // Starting and ending the processes of a private desktop (the X server, the compositor,
 // the window manager, the program itself) for the end-to-end tests and the benches.
+//
+// A process started for a test ends with the process that started it, however that one
+// ends (SIGKILL, a crash, an abort): a test killed halfway leaves no program holding the
+// endpoint's port and no X server behind. The kernel sends the child SIGKILL when the
+// *thread* that started it ends, so processes are started from a thread that outlives
+// them (a test's own thread). A program that must end cleanly is still ended with
+// SIGTERM first (stopProcess).
+
+// For a child between fork and exec: it gets SIGKILL once `parent` (the starting
+// process's id, read before the fork) ends, and ends at once when that has happened
+// already. Calls only what is safe after a fork.
+void endWithParent(pid_t parent);
+// The same as the child setup of GLib's spawn functions, its data pointing to the
+// starting process's id (read before the spawn). The spawn must keep the child its own
+// (G_SPAWN_DO_NOT_REAP_CHILD, or a synchronous spawn): otherwise GLib starts it through
+// an intermediate process that ends at once.
+void endWithParentSetup(void* parent);
 
 // Starts argv[0] (searched in PATH) with its output and errors appended to `log` (thrown
-// away when empty). The process gets this one's environment changed by `changes`:
+// away when empty); it ends with this process. The process gets this one's environment changed by `changes`:
 // "NAME=value" sets a variable, a bare "NAME" removes it. Every descriptor above the
 // standard three is closed in it except `keep`.
 pid_t startProcess(const std::vector<std::string>& argv, const std::vector<std::string>& changes = {},

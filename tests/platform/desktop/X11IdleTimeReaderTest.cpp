@@ -4,16 +4,14 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fcntl.h>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
+#include "common/display/Processes.h"
 #include "platform/desktop/X11IdleTimeReader.h"
-
-extern char** environ;
 
 using qw::platform::desktop::X11IdleTimeReader;
 using namespace std::chrono_literals;
@@ -31,9 +29,9 @@ public:
         int fds[2];
         if (::pipe(fds) != 0)
             return;
-        const std::string fd = std::to_string(fds[1]);
-        const bool started = spawn({ "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", "640x480x24", "-nolisten", "tcp" },
-                                   pid_);
+        pid_ = startProcess({ "Xvfb", "-displayfd", std::to_string(fds[1]), "-noreset", "-screen", "0", "640x480x24", "-nolisten", "tcp" },
+            {}, {}, fds[1]);
+        const bool started = pid_ > 0;
         ::close(fds[1]);
         std::string number;
         char c = 0;
@@ -57,43 +55,9 @@ public:
     const std::string& name() const { return name_; }
 
     // Runs a program with DISPLAY set to this server; answers its exit status.
-    int run(std::initializer_list<const char*> arguments) const
-    {
-        const std::string display = "DISPLAY=" + name_;
-        std::vector<std::string> env { display };
-        for (char** e = environ; *e; ++e)
-            if (std::string(*e).rfind("DISPLAY=", 0) != 0)
-                env.emplace_back(*e);
-        std::vector<char*> envp;
-        for (auto& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        pid_t child = -1;
-        if (!spawn(arguments, child, envp.data()))
-            return -1;
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    int run(const std::vector<std::string>& arguments) const { return runProcess(arguments, { "DISPLAY=" + name_ }); }
 
 private:
-    // Runs a program with its output discarded (it inherits the descriptors that are not
-    // closed on exec, the pipe's writing end among them).
-    static bool spawn(std::initializer_list<const char*> arguments, pid_t& pid, char** env = environ)
-    {
-        std::vector<char*> argv;
-        for (const char* a : arguments)
-            argv.push_back(const_cast<char*>(a));
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), env);
-        posix_spawn_file_actions_destroy(&actions);
-        return rc == 0;
-    }
-
     std::string name_;
     pid_t pid_ = -1;
     bool ready_ = false;

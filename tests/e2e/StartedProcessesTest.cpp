@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "ProgramDriver.h"
+#include "common/LocalHttp.h"
+#include "common/display/Processes.h"
+#include "model/TempFolder.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The folder of the test process that is killed: its home, its log and its word that it is ready.
+constexpr const char* folderVariable = "QW_KILLED_TEST_FOLDER";
+constexpr int endpointPort = 41213;
+
+// What the killed test process does: the private display with its compositor, the program
+// on it with its overlay and its endpoint up, then nothing until it is killed.
+class StartsTheProgramAndWaits : public ::testing::Test {
+    void TestBody() override
+    {
+        const std::filesystem::path folder = std::getenv(folderVariable);
+        ASSERT_TRUE(XSession::shared().start(true)) << XSession::shared().failure();
+        const pid_t program = launchProgram(folder / "home");
+        ASSERT_FALSE(overlayWindow(program).empty()) << programLog(folder / "home");
+        ASSERT_TRUE(eventually([] {
+            const int fd = local_http::connect_loopback(endpointPort);
+            if (fd >= 0)
+                ::close(fd);
+            return fd >= 0;
+        })) << programLog(folder / "home");
+        std::ofstream(folder / "ready") << "ready\n";
+        for (;;)
+            ::pause();
+    }
+};
+
+// Only the process that the test below starts has it.
+[[maybe_unused]] const bool registered = [] {
+    if (std::getenv(folderVariable))
+        ::testing::RegisterTest("KilledTestProcess", "StartsTheProgramAndWaits", nullptr, nullptr, __FILE__, __LINE__,
+            []() -> ::testing::Test* { return new StartsTheProgramAndWaits; });
+    return true;
+}();
+
+// A process as /proc shows it: its parent, its state and when it started (which tells it
+// from a later process given the same id).
+struct ProcessEntry {
+    pid_t parent = 0;
+    char state = '?';
+    unsigned long long started = 0;
+    std::string name;
+};
+
+std::optional<ProcessEntry> processEntry(pid_t pid)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    if (!std::getline(file, stat))
+        return std::nullopt;
+    // The name is in parentheses and may hold blanks and parentheses itself.
+    const auto open = stat.find('('), close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos)
+        return std::nullopt;
+    ProcessEntry entry;
+    entry.name = stat.substr(open + 1, close - open - 1);
+    std::istringstream fields(stat.substr(close + 2));
+    std::string skipped;
+    fields >> entry.state >> entry.parent;
+    // The start time is the 22nd field; the state was the 3rd.
+    for (int field = 5; field < 22; ++field)
+        fields >> skipped;
+    fields >> entry.started;
+    return entry;
+}
+
+// Every process that descends from `ancestor`, by id.
+std::map<pid_t, ProcessEntry> descendants(pid_t ancestor)
+{
+    std::map<pid_t, ProcessEntry> all;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") == std::string::npos)
+            if (auto process = processEntry(std::stoi(name)))
+                all[std::stoi(name)] = *process;
+    }
+    std::map<pid_t, ProcessEntry> found;
+    for (bool more = true; more;) {
+        more = false;
+        for (const auto& [pid, process] : all)
+            if ((process.parent == ancestor || found.count(process.parent)) && !found.count(pid)) {
+                found.emplace(pid, process);
+                more = true;
+            }
+    }
+    return found;
+}
+
+// Whether the process still runs: not ended, not a zombie waiting for its new parent, and
+// not another process that got its id since.
+bool stillRuns(pid_t pid, const ProcessEntry& seen)
+{
+    const auto now = processEntry(pid);
+    return now && now->started == seen.started && now->state != 'Z' && now->state != 'X';
+}
+
+// Whether the process listens on the endpoint's port of 127.0.0.1 in this network namespace.
+bool listensOnEndpoint(pid_t pid)
+{
+    std::ifstream table("/proc/self/net/tcp");
+    std::string line;
+    std::getline(table, line);
+    std::string listener;
+    char local[32];
+    std::snprintf(local, sizeof local, "0100007F:%04X", endpointPort);
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, address, remote, state, queues, timer, retransmits, user, timeout, inode;
+        fields >> slot >> address >> remote >> state >> queues >> timer >> retransmits >> user >> timeout >> inode;
+        if (address == local && state == "0A")
+            listener = "socket:[" + inode + "]";
+    }
+    if (listener.empty())
+        return false;
+    std::error_code ec;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec))
+        if (std::filesystem::read_symlink(fd.path(), ec) == listener)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// A test process killed halfway (SIGKILL, as a crash or a time limit would end it) takes
+// along everything it started: the program, the X server, the compositor and the window
+// manager end with it, and the next test's program listens on the endpoint's port.
+TEST(StartedProcesses, EndWithTheTestProcessThatIsKilled)
+{
+    TempFolder folder;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe");
+    // The test process and what it started, ended when this test ends however it ends, so
+    // that a failure leaves nothing behind.
+    struct KilledTest {
+        pid_t pid = -1;
+        std::map<pid_t, ProcessEntry> started;
+        ~KilledTest()
+        {
+            if (pid > 0 && ::kill(pid, SIGKILL) == 0)
+                ::waitpid(pid, nullptr, 0);
+            for (const auto& [child, process] : started)
+                if (stillRuns(child, process))
+                    ::kill(child, SIGKILL);
+        }
+    } killed;
+    const pid_t test = killed.pid = startProcess({ self, "--gtest_filter=KilledTestProcess.*" },
+        { std::string(folderVariable) + "=" + folder.path().string() }, folder / "test.log");
+    ASSERT_GT(test, 0);
+    auto testLog = [&] {
+        std::ifstream log(folder / "test.log");
+        std::stringstream text;
+        text << log.rdbuf();
+        return "The killed test's log:\n" + text.str() + "\nIts program's log:\n" + programLog(folder / "home");
+    };
+    const bool ready = static_cast<bool>(within(4 * patience, [&] {
+        if (::waitpid(test, nullptr, WNOHANG) == test)
+            killed.pid = -1;
+        return killed.pid < 0 || std::filesystem::exists(folder / "ready");
+    }));
+    ASSERT_TRUE(ready && std::filesystem::exists(folder / "ready")) << testLog();
+
+    const auto started = killed.started = descendants(test);
+    std::multiset<std::string> names;
+    for (const auto& [pid, process] : started)
+        names.insert(process.name);
+    for (const char* part : { "quindleway", "Xvfb", "xcompmgr", "openbox" })
+        EXPECT_EQ(names.count(part), 1u) << part << " not started by the killed test: " << ::testing::PrintToString(names);
+
+    ASSERT_EQ(::kill(test, SIGKILL), 0);
+    ASSERT_EQ(::waitpid(test, nullptr, 0), test);
+    killed.pid = -1;
+    const bool allEnded = eventually([&] {
+        for (const auto& [pid, process] : started)
+            if (stillRuns(pid, process))
+                return false;
+        return true;
+    });
+    std::string remaining;
+    for (const auto& [pid, process] : started)
+        if (stillRuns(pid, process))
+            remaining += " " + process.name + " (" + std::to_string(pid) + ")";
+    EXPECT_TRUE(allEnded) << "still running after the test process was killed:" << remaining;
+
+    // The killed test let the endpoint's turn go: the next program gets it, and the port.
+    ASSERT_TRUE(XSession::shared().start()) << XSession::shared().failure();
+    TempFolder nextHome;
+    const pid_t next = launchProgram(nextHome.path());
+    EXPECT_TRUE(eventually([&] { return listensOnEndpoint(next) || logged(nextHome.path(), "cannot listen"); }));
+    EXPECT_TRUE(listensOnEndpoint(next)) << "the next program does not listen on port " << endpointPort << ":\n"
+                                         << programLog(nextHome.path());
+    EXPECT_FALSE(logged(nextHome.path(), "cannot listen")) << programLog(nextHome.path());
+    endProcess(next);
+}
