@@ -1,6 +1,6 @@
 // What the real program costs while its overlay is hidden and it waits: the program is
 // started twice at once on a private X display (Xvfb with a compositor, xcompmgr, and
-// openbox), in a D-Bus session of its own (dbus-run-session) where a minimal
+// openbox), in a D-Bus session of its own (its own dbus-daemon) where a minimal
 // StatusNotifierWatcher of this driver's stands in for a panel, so that the status item
 // and its menu are exported as on a desktop. One copy has "auto" 0 (nothing to count
 // down), the other "auto" 30 (the status menu's countdown changes every second); both
@@ -21,7 +21,6 @@
 #include <glib.h>
 #include <gtk/gtk.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -196,7 +195,7 @@ int watcher()
 
 std::string quoted(double seconds) { return std::to_string(seconds); }
 
-// Inside the D-Bus session: the display, the two programs, the floor, the figures.
+// In the D-Bus session: the display, the two programs, the floor, the figures.
 int measure(const std::string& self, const std::string& program, double seconds)
 {
     const pid_t panel = startProcess({ self, "--watcher" });
@@ -298,18 +297,27 @@ int main(int argc, char** argv)
         return baseline(argc > 2 ? std::atof(argv[2]) : 60.0, argc > 3 ? argv[3] : "/dev/null");
     if (mode == "--watcher")
         return watcher();
-    if (mode == "--session")
-        return measure(self, argv[2], std::atof(argv[3]));
     const double seconds = argc > 1 ? std::atof(argv[1]) : 60.0;
     const std::string program = argc > 2 ? argv[2] : (fs::path(self).parent_path().parent_path() / "quindleway").string();
-    // A D-Bus session of its own, which ends with the measurement.
-    const pid_t session = fork();
-    if (session == 0) {
-        execlp("dbus-run-session", "dbus-run-session", "--", self.c_str(), "--session", program.c_str(),
-            std::to_string(seconds).c_str(), static_cast<char*>(nullptr));
-        _exit(127);
+    // A D-Bus session of its own, which ends with the measurement. The bus says its address
+    // on the pipe once it takes connections.
+    int address[2];
+    if (pipe(address) != 0)
+        return 1;
+    const pid_t bus
+        = startProcess({ "dbus-daemon", "--session", "--nofork", "--print-address=" + std::to_string(address[1]) }, {}, {}, address[1]);
+    close(address[1]);
+    std::string text;
+    for (char c; read(address[0], &c, 1) == 1 && c != '\n';)
+        text += c;
+    close(address[0]);
+    if (text.empty()) {
+        std::fprintf(stderr, "the D-Bus session did not start\n");
+        stopProcess(bus);
+        return 1;
     }
-    int status = 0;
-    waitpid(session, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+    setenv("DBUS_SESSION_BUS_ADDRESS", text.c_str(), 1);
+    const int result = measure(self, program, seconds);
+    stopProcess(bus);
+    return result;
 }
