@@ -29,9 +29,9 @@ void endWithParent(pid_t parent);
 void endWithParentSetup(void* parent);
 
 // Starts argv[0] (searched in PATH) with its output and errors appended to `log` (thrown
-// away when empty); it ends with this process. The process gets this one's environment changed by `changes`:
-// "NAME=value" sets a variable, a bare "NAME" removes it. Every descriptor above the
-// standard three is closed in it except `keep`.
+// away when empty); it ends with this process. The process gets this one's environment
+// changed by `changes`: "NAME=value" sets a variable, a bare "NAME" removes it. Every
+// descriptor above the standard three is closed in it except `keep`.
 pid_t startProcess(const std::vector<std::string>& argv, const std::vector<std::string>& changes = {},
     const std::filesystem::path& log = {}, int keep = -1);
 // Runs a command to its end, its output thrown away; answers its exit status (-1 when it
