@@ -2,11 +2,13 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <memory>
 #include <tuple>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/controls/Alert.h"
@@ -23,6 +25,7 @@
 #include "platform/services/HotKeyCenter.h"
 #include "platform/services/Workspace.h"
 #include "platform/views/Application.h"
+#include "platform/views/ApplicationDelegate.h"
 #include "platform/views/Event.h"
 #include "platform/views/Screen.h"
 #include "platform/views/View.h"
@@ -327,6 +330,58 @@ TEST_F(DesktopEndToEnd, NativeAlertIsModalAboveOurWindowAndHoldsDueTimers)
     EXPECT_TRUE(pumpUntil([&] { return timerFired; }));
     // The focus went to our own dialog and comes back: active again.
     EXPECT_TRUE(pumpUntil([&] { return p::Application::shared().isActive(); }));
+}
+
+// The first turn after a cancelled alert is busy for 0.3 s (a timer that came due under
+// the alert waits that long, as a write waits for the database's lock): the focus, back in
+// our window by then, arrives as an event that is read only after it. The application
+// stays active all along, cancelled with Escape or with the "Cancel" button.
+TEST_F(DesktopEndToEnd, TheFocusComingBackAfterABusyTurnKeepsTheApplicationActive)
+{
+    struct Resigns : p::ApplicationDelegate {
+        int count = 0;
+        void applicationDidResignActive(p::Application&) override { ++count; }
+    };
+    auto resigns = std::make_shared<Resigns>();
+    p::Application::shared().setDelegate(resigns);
+    auto window = makeWindow({200, 200, 400, 300}, p::Window::Borderless);
+    window->setLevel(p::WindowLevel::Floating);
+    ASSERT_TRUE(takeFocus(window));
+    ASSERT_TRUE(pumpUntil([&] { return hostOf(window)->frameOnScreen(*window); }));
+    for (const char* keys : {"Escape", "Tab Return"}) {
+        SCOPED_TRACE(keys);
+        ASSERT_TRUE(pumpUntil([&] { return focused(window); }));
+        loop.schedule_once(10ms, [] { std::this_thread::sleep_for(300ms); });
+        const std::string press = keys;
+        std::thread answer([&] {
+            // Once the dialog has the keyboard.
+            for (int i = 0; i < 100; ++i) {
+                std::string name;
+                runCommand({"xdotool", "getactivewindow", "getwindowname"}, &name);
+                if (name.rfind("Are you sure", 0) == 0)
+                    break;
+                std::this_thread::sleep_for(50ms);
+            }
+            std::vector<std::string> command{"xdotool", "key", "--delay", "100"};
+            for (std::size_t at = 0; at < press.size();) {
+                const std::size_t end = std::min(press.find(' ', at), press.size());
+                command.push_back(press.substr(at, end - at));
+                at = end + 1;
+            }
+            runCommand(command);
+        });
+        auto alert = std::make_shared<p::Alert>();
+        alert->setMessageText("Are you sure you want to quit Quindleway?");
+        alert->addButtonWithTitle("Quit");
+        alert->addButtonWithTitle("Cancel");
+        const auto answered = alert->runModal();
+        answer.join();
+        EXPECT_EQ(answered, p::Alert::FirstButtonReturn + 1);
+        pumpFor(1500ms);
+        EXPECT_EQ(resigns->count, 0) << "the application resigned after the alert";
+        EXPECT_TRUE(p::Application::shared().isActive());
+        EXPECT_TRUE(focused(window));
+    }
 }
 
 TEST_F(DesktopEndToEnd, AFadeNeitherRestacksTheWindowNorAsksForTheFocusAgain)

@@ -1897,6 +1897,62 @@ TEST_F(FinishedSessionEndToEnd, ARatingTheRetryStoredIsNotReplacedByZeroAfterARe
     EXPECT_EQ(ratings(), (std::vector<std::string> { "Write the report:quit:75" }));
 }
 
+// The database held by another program: "Stop Early", "8" on the bar and "Back to Tasks"
+// each say in red that what they stored waits. The quit question asked then and answered
+// with Escape, then with its "Cancel" button, leaves the overlay shown with the keyboard,
+// although the writes that waited under the question are tried again as it closes.
+TEST_F(FinishedSessionEndToEnd, TheQuitQuestionCancelledWhileARatingWaitsLeavesTheOverlayShown)
+{
+    ASSERT_NO_FATAL_FAILURE(openStartForm());
+    afterChange([&] { click(viewLeft + 300, footer()); });
+    ASSERT_TRUE(within(5s, [&] { return query("SELECT count(*) FROM work_sessions WHERE status = 'active'") == std::vector<std::string> { "1" }; }));
+    holdDatabase();
+    afterChange([&] { click(viewLeft + 300, footer()); });
+    expectRedTitleAbove("cancel-quit-stopped", view(), 70, 352);
+    rate(383); // 8
+    afterChange([&] { click(viewLeft + 150, footer()); });
+    expectRedTitleAbove("cancel-quit-rating-waits", view(), 70, 352);
+    const std::string id = overlayWindow(pid_);
+    for (const std::string way : { "escape", "cancel" }) {
+        SCOPED_TRACE(way);
+        ASSERT_TRUE(eventually([&] { return takesKeys(id); }));
+        pressKeys("ctrl+q");
+        std::string question;
+        within(10s, [&] {
+            std::istringstream ids(commandOutput({ "xdotool", "search", "--onlyvisible", "--name", "Are you sure you want to quit Quindleway" }));
+            return static_cast<bool>(ids >> question);
+        });
+        ASSERT_FALSE(question.empty()) << "no question";
+        ASSERT_TRUE(eventually([&] { return takesKeys(question); }));
+        keep("cancel-quit-" + way + "-question");
+        // Read for a while: the writes that waited under the question then wait out the
+        // lock once more, on the first turn after it.
+        pumpFor(3s);
+        if (way == "escape") {
+            pressKeys("Escape");
+        } else {
+            // "Cancel", the second of the two buttons along the question's foot.
+            const std::string info = commandOutput({ "xwininfo", "-id", question });
+            const auto value = [&](const std::string& key) {
+                const auto at = info.find(key + ":");
+                return at == std::string::npos ? 0 : std::atoi(info.c_str() + at + key.size() + 1);
+            };
+            click(value("Absolute upper-left X") + value("Width") * 3 / 4, value("Absolute upper-left Y") + value("Height") - 16);
+        }
+        ASSERT_TRUE(eventually([&] {
+            return commandOutput({ "xdotool", "search", "--onlyvisible", "--name", "Are you sure you want to quit Quindleway" }).empty();
+        })) << "the question stayed";
+        // Past the second after which the waiting writes are tried again.
+        pumpFor(2s);
+        EXPECT_TRUE(takesKeys(id)) << "the overlay does not take the keyboard";
+        EXPECT_TRUE(panelIs(360));
+        keep("cancel-quit-" + way + "-answered");
+    }
+    EXPECT_EQ(query("SELECT status FROM work_sessions"), (std::vector<std::string> { "active" }));
+    const std::string log = programLog(home_.path());
+    EXPECT_EQ(log.find("Exception in window event"), std::string::npos) << log;
+}
+
 // Each duration the form refuses says its own why in red on the title line: an empty field
 // (or one of blanks), a text that is no number, a number under one minute (0, -3) and a
 // fraction of a minute (1.5); one that is no number is not told it is too short.

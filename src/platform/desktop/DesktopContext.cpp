@@ -9,6 +9,8 @@
 // After our own headers: Xlib defines macros (None, True, False, Bool) that clash with them.
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 namespace qw::platform::desktop {
 
@@ -65,6 +67,62 @@ bool DesktopContext::anyWindowFocused() const
         if (gtk_widget_get_visible(dialog) && gtk_window_has_toplevel_focus(GTK_WINDOW(dialog)))
             return true;
     return false;
+}
+
+FocusTracker::Focus DesktopContext::whereIsTheFocus() const
+{
+    if (anyWindowFocused())
+        return FocusTracker::Focus::Ours;
+    Display* dpy = GDK_DISPLAY_XDISPLAY(m_display);
+    const ::Window root = DefaultRootWindow(dpy);
+    gdk_x11_display_error_trap_push(m_display);
+    ::Window focus = 0;
+    int revertTo = 0;
+    XGetInputFocus(dpy, &focus, &revertTo);
+    // The window the window manager names as active, when it names one.
+    bool named = false;
+    ::Window active = 0;
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(dpy, root, XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False), 0, 1, False, XA_WINDOW, &type,
+                           &format, &items, &after, &data) == Success
+        && type == XA_WINDOW && format == 32) {
+        named = true;
+        if (data && items == 1)
+            active = static_cast<::Window>(*reinterpret_cast<long*>(data));
+    }
+    if (data)
+        XFree(data);
+    // The window that has the focus and its ancestors: one of ours, or the active one.
+    FocusTracker::Focus where = FocusTracker::Focus::Nowhere;
+    for (::Window w = focus; w > PointerRoot && w != root;) {
+        if (isOurs(w)) {
+            where = FocusTracker::Focus::Ours;
+            break;
+        }
+        if (named && w == active) {
+            where = FocusTracker::Focus::Elsewhere;
+            break;
+        }
+        ::Window parent = 0, top = 0;
+        ::Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(dpy, w, &top, &parent, &children, &count))
+            break;
+        if (children)
+            XFree(children);
+        w = parent;
+    }
+    gdk_x11_display_error_trap_pop_ignored(m_display);
+    // Another window that has the focus is another program's, unless the window manager
+    // names another one as active: then it is still moving the focus (a closed window's
+    // focus goes to its parent, the window manager's frame, until the window manager gives
+    // it to the next window), or it holds the focus itself between two windows.
+    if (where == FocusTracker::Focus::Nowhere && !named && focus > PointerRoot && focus != root)
+        where = FocusTracker::Focus::Elsewhere;
+    return where;
 }
 
 GtkWidget* DesktopContext::dialogParent() const

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "platform/desktop/DesktopGeometry.h"
+#include "platform/desktop/FocusTracker.h"
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _GdkDisplay GdkDisplay;
 
 namespace qw::platform::desktop {
 
-class FocusTracker;
 class GtkWindowHost;
 
 // What the hosts of one desktop session share: the display, the coordinate mapping, the
@@ -41,8 +41,13 @@ public:
 
     // Whether an X window is one of our native windows.
     bool isOurs(unsigned long xid) const;
-    // Whether one of our native windows has the keyboard focus.
+    // Whether one of our native windows has the keyboard focus, as far as GTK has read
+    // the server's events.
     bool anyWindowFocused() const;
+    // Where the keyboard focus is now. GTK learns of a change only from an event, which
+    // waits unread while the main thread is busy: what it does not know yet, the server
+    // is asked.
+    FocusTracker::Focus whereIsTheFocus() const;
     // The topmost of our windows that can carry a dialog: the key window's, else any
     // visible one (nullptr when none).
     GtkWidget* dialogParent() const;

@@ -54,7 +54,7 @@ bool openDisplay()
 
 struct DesktopSession::Parts {
     explicit Parts(GdkDisplay* display)
-        : focus([this] { return context.anyWindowFocused(); }),
+        : focus([this] { return context.whereIsTheFocus(); }),
           context(display, focus),
           screens(display, [this](const DesktopGeometry& g) { screensChanged(g); }),
           grabber(std::make_shared<X11HotKeyGrabber>(display)),

@@ -5,8 +5,8 @@
 
 namespace qw::platform::desktop {
 
-FocusTracker::FocusTracker(Query anyWindowOfOursFocused, std::chrono::milliseconds settle)
-    : m_anyFocused(std::move(anyWindowOfOursFocused)), m_settle(settle)
+FocusTracker::FocusTracker(Query whereIsTheFocus, std::chrono::milliseconds settle, std::chrono::milliseconds patience)
+    : m_where(std::move(whereIsTheFocus)), m_settle(settle), m_patience(patience)
 {
 }
 
@@ -15,6 +15,7 @@ FocusTracker::~FocusTracker() { m_pending.cancel(); }
 void FocusTracker::focusEntered()
 {
     m_pending.cancel();
+    m_nowhereSince.reset();
     Application& app = Application::shared();
     if (!app.isActive())
         app.activateIgnoringOtherApps(true);
@@ -22,13 +23,18 @@ void FocusTracker::focusEntered()
 
 void FocusTracker::focusLeft()
 {
+    m_leftWhileActive = Application::shared().isActive();
+    judgeLater();
+}
+
+void FocusTracker::judgeLater()
+{
     RunLoop* loop = RunLoop::main();
     if (!loop) {
         judge();
         return;
     }
     m_pending.cancel();
-    m_leftWhileActive = Application::shared().isActive();
     m_pending = loop->schedule_once(m_settle, [this] {
         // Shown again since a focus-out that came while hidden: not a loss of the focus.
         if (!m_leftWhileActive && Application::shared().isActive())
@@ -39,9 +45,20 @@ void FocusTracker::focusLeft()
 
 void FocusTracker::judge()
 {
-    if (m_anyFocused && m_anyFocused())
-        return;
-    Application::shared().deactivate();
+    const Focus where = m_where ? m_where() : Focus::Elsewhere;
+    RunLoop* loop = RunLoop::main();
+    if (where == Focus::Nowhere && loop && Application::shared().isActive()) {
+        const auto now = loop->now();
+        if (!m_nowhereSince)
+            m_nowhereSince = now;
+        if (now - *m_nowhereSince < m_patience) {
+            judgeLater();
+            return;
+        }
+    }
+    m_nowhereSince.reset();
+    if (where != Focus::Ours)
+        Application::shared().deactivate();
 }
 
 } // namespace qw::platform::desktop

@@ -43,6 +43,8 @@ public:
 
 class FocusTrackerTest : public ::testing::Test {
 protected:
+    using Focus = d::FocusTracker::Focus;
+
     void SetUp() override
     {
         p::Application::resetShared();
@@ -53,17 +55,17 @@ protected:
 
     p::ManualRunLoop loop;
     std::shared_ptr<ActivityDelegate> delegate = std::make_shared<ActivityDelegate>();
-    bool ours = false; // whether a window of ours has the focus, as the fake desktop says
-    d::FocusTracker tracker{[this] { return ours; }, 100ms};
+    Focus where = Focus::Elsewhere; // where the focus is, as the fake desktop says
+    d::FocusTracker tracker{[this] { return where; }, 100ms, 5s};
 };
 
 TEST_F(FocusTrackerTest, FocusLeavingAllOurWindowsResignsActiveAfterTheFocusSettles)
 {
-    ours = true;
+    where = Focus::Ours;
     tracker.focusEntered();
     EXPECT_EQ(delegate->events, std::vector<std::string>{"active"});
 
-    ours = false;
+    where = Focus::Elsewhere;
     tracker.focusLeft();
     loop.advance(99ms);
     EXPECT_TRUE(p::Application::shared().isActive());
@@ -74,7 +76,7 @@ TEST_F(FocusTrackerTest, FocusLeavingAllOurWindowsResignsActiveAfterTheFocusSett
 
 TEST_F(FocusTrackerTest, FocusMovingToAnotherOfOurWindowsOrOurAlertDoesNotCount)
 {
-    ours = true;
+    where = Focus::Ours;
     tracker.focusEntered();
     // Out of one window and into another (or into our alert dialog).
     tracker.focusLeft();
@@ -89,14 +91,55 @@ TEST_F(FocusTrackerTest, FocusMovingToAnotherOfOurWindowsOrOurAlertDoesNotCount)
     EXPECT_EQ(delegate->events, std::vector<std::string>{"active"});
 }
 
+// A closed dialog hands the focus back to its window through the window manager, which
+// holds it in no program's window meanwhile; on a busy machine for longer than the settle
+// time. The application stays active however long that takes, within the patience, and
+// resigns once the focus lands in another program's window, or nowhere for good.
+TEST_F(FocusTrackerTest, FocusOnTheWayBackIsNoLossOfTheFocus)
+{
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds nowhereFor;
+        Focus landsIn;
+        bool landsWithAFocusIn;
+        bool active; // at the end
+    };
+    const Case cases[] = {
+        {"back to ours after 0.3 s", 300ms, Focus::Ours, true, true},
+        {"back to ours after 4 s, its focus-in not read yet", 4s, Focus::Ours, false, true},
+        {"to another program after 0.3 s", 300ms, Focus::Elsewhere, false, false},
+        {"nowhere for good", 20s, Focus::Nowhere, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        p::Application::resetShared();
+        delegate = std::make_shared<ActivityDelegate>();
+        p::Application::shared().setDelegate(delegate);
+        where = Focus::Ours;
+        tracker.focusEntered();
+        where = Focus::Nowhere;
+        tracker.focusLeft();
+        loop.advance(c.nowhereFor);
+        EXPECT_EQ(p::Application::shared().isActive(), c.nowhereFor < 5s);
+        where = c.landsIn;
+        if (c.landsWithAFocusIn)
+            tracker.focusEntered();
+        loop.advance(1s);
+        EXPECT_EQ(p::Application::shared().isActive(), c.active);
+        EXPECT_EQ(delegate->events,
+                  c.active ? std::vector<std::string>{"active"} : (std::vector<std::string>{"active", "resigned"}));
+        loop.advance(10s);
+    }
+}
+
 // Hidden (the application resigned), then shown again before the focus-out of the hiding
 // is judged: the new showing, whose window has no focus yet, stays active.
 TEST_F(FocusTrackerTest, AFocusOutFromBeforeAShowingDoesNotResignTheShowing)
 {
-    ours = true;
+    where = Focus::Ours;
     tracker.focusEntered();
     p::Application::shared().hide();
-    ours = false;
+    where = Focus::Elsewhere;
     tracker.focusLeft();
     loop.advance(50ms);
     p::Application::shared().activateIgnoringOtherApps(true);
@@ -111,9 +154,9 @@ TEST_F(FocusTrackerTest, AFocusOutFromBeforeAShowingDoesNotResignTheShowing)
 
 TEST_F(FocusTrackerTest, ResigningWaitsWhileAModalAlertIsUp)
 {
-    ours = true;
+    where = Focus::Ours;
     tracker.focusEntered();
-    ours = false;
+    where = Focus::Elsewhere;
     loop.enter_modal();
     tracker.focusLeft();
     loop.advance(1s);
