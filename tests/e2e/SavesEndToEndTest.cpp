@@ -1363,6 +1363,130 @@ TEST_F(SettingsSavesEndToEnd, AListThatCannotBeReadIsSaidAboveTheTabs)
     EXPECT_NE(log.find("The distracting sites could not be read"), std::string::npos) << log;
 }
 
+// "Add Site" twice: the second time the box opens with the site typed last selected, so the
+// next site typed replaces it and both are stored as sites of their own. End, or a click in
+// the field, keeps the text, and what is typed then runs on from it.
+TEST_F(SettingsSavesEndToEnd, TheSiteBoxOpensWithTheSiteTypedLastSelected)
+{
+    launchToPlan();
+    ASSERT_EQ(runCommand({ "sqlite3", database_.string(), "UPDATE key_vals SET val = 'one.example' WHERE key = 'distracting_sites';" }), 0);
+    const double view = openDistractions();
+    // The box's field: 310 × 30 at (20, 80) in the box, which stands 65 in from the tab's left;
+    // its text stands 10 inside it. A click 250 in is past the end of every site typed here.
+    const int fieldLeft = static_cast<int>(tabX(65 + 20));
+    const int fieldTop = static_cast<int>(tabY(view, 80));
+    // The points of the field in the selection's light blue.
+    auto selected = [&](const ScreenCapture& shot) {
+        int n = 0;
+        for (int y = fieldTop; y < fieldTop + 30; ++y)
+            for (int x = fieldLeft; x < fieldLeft + 310; ++x)
+                n += shot.blue(x, y) > 240 && shot.red(x, y) < 200 && shot.green(x, y) > shot.red(x, y) + 20;
+        return n;
+    };
+    // The tab's own "Add Site" shows while the box is closed; the box's field has its
+    // paper fill at its left edge.
+    auto closed = [&](const ScreenCapture& shot) { return shot.at(static_cast<int>(tabX(50)), static_cast<int>(tabY(view, 207 + 13))) == 0x869079; };
+    auto open = [&](const ScreenCapture& shot) { return !closed(shot) && shot.at(fieldLeft + 3, fieldTop + 15) == 0xfbfaf4; };
+    auto waitFor = [&](const std::string& what, const std::function<bool(const ScreenCapture&)>& expected) {
+        const bool seen = eventually([&] { return expected(XSession::shared().capture()); });
+        EXPECT_TRUE(seen) << "the screen never showed " << what;
+        return seen;
+    };
+    struct Step {
+        const char* name;
+        bool keptText; // the box opens with text of the site before
+        std::function<void()> keep; // End or a click, before typing
+        const char* typed;
+        const char* added;
+    };
+    const std::vector<Step> steps {
+        { "first", false, nullptr, "site1.example", "site1.example" },
+        { "typed-at-once", true, nullptr, "site2.example", "site2.example" },
+        { "after-end", true, [] { pressKeys("End"); }, "/news", "site2.example/news" },
+        { "after-a-click", true, [&] { click(fieldLeft + 250, fieldTop + 15); }, "/today", "site2.example/news/today" },
+    };
+    std::string expected = sites();
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        pressAddSite(view);
+        if (!waitFor("the box open", [&](const ScreenCapture& shot) { return open(shot) && (selected(shot) > 300) == step.keptText; }))
+            break;
+        keep(std::string("site-box-opened-") + step.name);
+        if (step.keep) {
+            step.keep();
+            ASSERT_TRUE(waitFor("the text no longer selected", [&](const ScreenCapture& shot) { return open(shot) && selected(shot) == 0; }));
+        }
+        typeText(step.typed, 20ms);
+        ASSERT_TRUE(waitFor("the typed text unselected in the box", [&](const ScreenCapture& shot) { return open(shot) && selected(shot) == 0; }));
+        keep(std::string("site-box-typed-") + step.name);
+        pressKeys("Return");
+        expected += std::string(",") + step.added;
+        EXPECT_TRUE(within(5s, [&] { return sites() == expected; })) << sites();
+        ASSERT_TRUE(waitFor("the box closed", closed));
+    }
+    keep("site-box-two-sites-stored");
+    EXPECT_EQ(sites(), "one.example,site1.example,site2.example,site2.example/news,site2.example/news/today");
+    expectNoExceptionLogged();
+}
+
+// The settings opened once, the list read; then the page of the database that holds the
+// sites is damaged: the next opening reads the list again and says in red above the tabs
+// that it cannot, showing no rows. Once the file is whole again, the opening after shows the
+// rows under the settings' own title.
+TEST_F(SettingsSavesEndToEnd, AListDamagedAfterTheSettingsWereOpenedIsSaidAtTheNextOpening)
+{
+    launchToPlan();
+    ASSERT_EQ(runCommand({ "sqlite3", database_.string(),
+                  "UPDATE key_vals SET val = 'one.example,two.example,three.example' WHERE key = 'distracting_sites';" }),
+        0);
+    // The ink of the list's rows: points of its first 80 from its top, the height of three rows,
+    // well darker than the rows' pale fills.
+    auto rowInk = [&](const ScreenCapture& shot, double view) {
+        int n = 0;
+        for (int y = static_cast<int>(tabY(view, 45)); y < static_cast<int>(tabY(view, 45 + 80)); ++y)
+            for (int x = static_cast<int>(tabX(0)); x < static_cast<int>(tabX(340)); ++x)
+                n += shot.red(x, y) < 190 && shot.green(x, y) < 190 && shot.blue(x, y) < 190;
+        return n;
+    };
+    // The red of a failure text in the title's place, above the tabs.
+    auto redTitle = [&](const ScreenCapture& shot, double view) {
+        int n = 0;
+        for (int y = static_cast<int>(view); y < static_cast<int>(view + 73); ++y)
+            for (int x = static_cast<int>(left); x < static_cast<int>(left + 592); ++x)
+                n += shot.red(x, y) > shot.green(x, y) + 60 && shot.red(x, y) > shot.blue(x, y) + 60;
+        return n;
+    };
+    auto waitFor = [&](const std::string& what, const std::function<bool(const ScreenCapture&)>& expected) {
+        const bool seen = eventually([&] { return expected(XSession::shared().capture()); });
+        EXPECT_TRUE(seen) << "the screen never showed " << what;
+        return seen;
+    };
+    const double view = openDistractions();
+    ASSERT_TRUE(waitFor("the rows under the settings' own title",
+        [&](const ScreenCapture& shot) { return rowInk(shot, view) > 100 && redTitle(shot, view) == 0; }));
+    keep("sites-read-at-the-first-opening");
+    pressKeys("Escape");
+    ASSERT_TRUE(panelIs(290));
+    const std::string page = damageKeyVals();
+
+    const double again = openSettingsAgain();
+    ASSERT_TRUE(waitFor("the red title without rows",
+        [&](const ScreenCapture& shot) { return redTitle(shot, again) > 200 && rowInk(shot, again) == 0; }));
+    expectRedTitleAbove("sites-damaged-after-the-first-opening", again, 73, 428 - 8);
+    const std::string log = programLog(home_.path());
+    EXPECT_NE(log.find("The distracting sites could not be read"), std::string::npos) << log;
+
+    pressKeys("Escape");
+    ASSERT_TRUE(panelIs(290));
+    healKeyVals(page);
+    const double healed = openSettingsAgain();
+    ASSERT_TRUE(waitFor("the rows again under the settings' own title",
+        [&](const ScreenCapture& shot) { return rowInk(shot, healed) > 100 && redTitle(shot, healed) == 0; }));
+    keep("sites-read-again-once-whole");
+    EXPECT_EQ(sites(), "one.example,two.example,three.example");
+    expectNoExceptionLogged();
+}
+
 // The walkthrough, resumed at its day-end page, while the settings file cannot be written (a
 // folder stands in its place): the hour chosen goes back to the stored one and the page says
 // why; "Continue" moves on, each page saying that the place reached was not saved; "Start

@@ -74,6 +74,16 @@ void TextField::textDidChange()
     announceChange(*this, TextDidChangeNotification, "controlTextDidChange:", delegate());
 }
 
+bool TextField::selectText()
+{
+    if (!isSelectable())
+        return false;
+    if (Window* w = window(); w && !w->makeFirstResponder(this))
+        return false;
+    setSelectedRange(0, stringValue().size());
+    return true;
+}
+
 bool TextField::becomeFirstResponder()
 {
     editingFocusChanged(true);

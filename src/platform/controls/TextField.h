@@ -34,6 +34,11 @@ public:
     int focusRingType() const { return m_focusRingType; }
     void setFocusRingType(int type) { m_focusRingType = type; }
 
+    // Gives the field the keyboard with its whole text selected, as the desktop does when a
+    // program puts the keyboard in an entry: typing replaces the text, while End or a click
+    // keeps it. False when the field cannot take the keyboard.
+    bool selectText();
+
     bool acceptsFirstResponder() const override { return isSelectable(); }
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;

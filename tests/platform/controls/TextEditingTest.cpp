@@ -140,6 +140,49 @@ TEST_F(TextEditingTest, TheMousePlacesTheCaretAndSelectsByDragShiftAndMultipleCl
     EXPECT_EQ(window->firstResponder(), window.get());
 }
 
+// selectText gives a field holding text the keyboard with that text selected, as the desktop
+// does when a program puts the keyboard in an entry: typing replaces the text, End or a
+// click keeps it. Making the field first responder alone leaves the caret where it was.
+TEST_F(TextEditingTest, AFieldGivenTheKeyboardBySelectTextHasItsTextSelected)
+{
+    struct Case {
+        const char* name;
+        bool selectText; // or only made first responder
+        std::function<void()> before; // what the person does before typing "-"
+        const char* typed;
+    };
+    const std::vector<Case> cases{
+        {"typing replaces it", true, [] {}, "-"},
+        {"End keeps it", true, [this] { key("", KeyCode::End); }, "Plan the day-"},
+        {"a click keeps it", true, [this] { click({at(4) + 1, 212}); }, "Plan- the day"},
+        {"first responder alone", false, [] {}, "Plan the day-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->makeFirstResponder(nullptr);
+        field->setStringValue("Plan the day");
+        if (c.selectText) {
+            ASSERT_TRUE(field->selectText());
+            EXPECT_EQ(selection(), (P{0, 12}));
+        } else {
+            ASSERT_TRUE(window->makeFirstResponder(field.get()));
+            EXPECT_EQ(selection(), (P{12, 0}));
+        }
+        EXPECT_EQ(window->firstResponder(), field.get());
+        c.before();
+        key("-");
+        EXPECT_EQ(field->stringValue(), c.typed);
+    }
+    // A label cannot take the keyboard: it stays where it was, and nothing is selected.
+    auto label = std::make_shared<TextField>(Rect{10, 100, 200, 24});
+    window->contentView()->addSubview(label);
+    label->setStringValue("Today");
+    label->setSelectable(false);
+    EXPECT_FALSE(label->selectText());
+    EXPECT_EQ(window->firstResponder(), field.get());
+    EXPECT_EQ(label->editor().selectionLength(), 0u);
+}
+
 TEST_F(TextEditingTest, TheCaretBlinksOnTheRunLoopOnlyWhileTheFieldHasTheFocus)
 {
     // Spaces only: the real font's glyphs would mark the pixels looked at.

@@ -402,11 +402,8 @@ void StartWorkSessionController::start_work_session_action()
     case Refusal::duration_not_whole:
     case Refusal::duration_too_long:
         sayWhy(durationRefusal(*started.refusal));
-        if (auto field = durationField()) {
-            if (auto* window = field->window())
-                window->makeFirstResponder(field->field().get());
-            field->field()->selectAll();
-        }
+        if (auto field = durationField())
+            field->field()->selectText();
         break;
     default:
         break;

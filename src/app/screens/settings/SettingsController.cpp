@@ -119,8 +119,9 @@ void SettingsController::postSwitch()
         return;
     m_layout->lastHeight();
     m_source = Value(m_layout);
-    // Distracting sites that could not be read are tried again at every show.
-    if (auto sites = distractions(); sites && !sites->unreadText().empty())
+    // Every show reads the distracting sites again: a list that can no longer be read is
+    // said at once, instead of rows read at an earlier show standing for it.
+    if (auto sites = distractions())
         sites->reloadSites();
     showOwnTitle();
 }

@@ -133,8 +133,10 @@ void SettingsDistractionsLayout::addSite()
         return;
     if (auto box = shell->view().pointerAs<platform::View>())
         box->setHidden(false);
+    // The box keeps the site typed last; it opens with that text selected, so that typing
+    // a new site replaces it instead of running on from its end.
     if (auto field = shell->field())
-        field->send(Symbol("becomeFirstResponder"));
+        field->field()->selectText();
     for (const char* id : { "sites_select", "add_site", "remove_site", "sites_label" }) {
         if (auto view = get(sym(id)).pointerAs<platform::View>())
             view->setHidden(true);
@@ -193,7 +195,10 @@ bool SettingsDistractionsLayout::showStoredSites(QWList& sites)
     if (!Globals::op())
         return true;
     try {
-        sites.setData(DistractingSites(*Globals::op()).entries());
+        // Rows that are already the stored entries stay as they are, with their selection.
+        auto entries = DistractingSites(*Globals::op()).entries();
+        if (entries != sites.data())
+            sites.setData(std::move(entries));
         m_unread.clear();
         return true;
     } catch (const std::exception& failure) {

@@ -30,7 +30,8 @@ public:
 
     // Installs the add-site box's place, once.
     void addConstraints();
-    // "Add Site": opens the box over the tab and gives its field the focus.
+    // "Add Site": opens the box over the tab and gives its field the keyboard, with the text
+    // it kept selected.
     void addSite();
     // "Remove Site": removes the selected row's entry; nothing without a selection. An
     // entry the store does not let go of stays in the list, and the settings' title says

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -261,6 +262,54 @@ TEST_F(SitesTest, TheBoxCoversTheListUntilItClosesAndKeepsItsText)
     EXPECT_FALSE(hidden("sites_select"));
 }
 
+// The box keeps the site typed last and opens with it selected, so that a site typed at once
+// replaces it: two sites typed one after the other are two entries. End, or a click in the
+// field, keeps the text, and what is typed then runs on from it.
+TEST_F(SitesTest, TheBoxOpensWithTheSiteTypedLastSelectedSoTheNextSiteReplacesIt)
+{
+    op().setVal("distracting_sites", Value("a.com"));
+    openTab();
+    auto field = [&] { return box().field()->field(); };
+    auto* window = panel().view()->window();
+    ASSERT_NE(window, nullptr);
+    struct Step {
+        const char* name;
+        std::function<void()> before; // what the person does before typing
+        const char* typed;
+        const char* added;
+    };
+    const std::vector<Step> steps {
+        { "the first site", [] {}, "site1.example", "site1.example" },
+        { "the next site, typed at once", [] {}, "site2.example", "site2.example" },
+        { "after End", [&] { window->sendEvent(qw::platform::Event::key(qw::platform::Event::Type::KeyDown, "", "", qw::platform::KeyCode::End)); },
+            "/news", "site2.example/news" },
+        { "after a click past the text's end",
+            [&] {
+                const Rect inside = field()->bounds();
+                mouse(qw::platform::Event::Type::LeftMouseDown, *field(), { inside.maxX() - 2, inside.midY() });
+                mouse(qw::platform::Event::Type::LeftMouseUp, *field(), { inside.maxX() - 2, inside.midY() });
+            },
+            "/today", "site2.example/news/today" },
+    };
+    std::string expected = "a.com";
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        const std::string kept = field()->stringValue();
+        button("add_site")->performClick();
+        loop_.run_until_idle();
+        EXPECT_EQ(window->firstResponder(), field().get());
+        EXPECT_EQ(field()->editor().selectionStart(), 0u);
+        EXPECT_EQ(field()->editor().selectionLength(), kept.size());
+        step.before();
+        type(std::string(step.typed) + "\r");
+        loop_.run_until_idle();
+        expected += std::string(",") + step.added;
+        EXPECT_EQ(stored(), std::optional<std::string>(expected));
+        EXPECT_EQ(rows(), DistractingSites::split(expected));
+        EXPECT_TRUE(shell()->isHidden());
+    }
+}
+
 TEST_F(SitesTest, TheEndpointHandsOnTheListAsItStandsAfterEachChange)
 {
     op().setVal("distracting_sites", Value("reddit.com,a.com"));
@@ -506,4 +555,37 @@ TEST_F(SitesTest, AStoredListThatCannotBeReadIsSaidAboveTheTabsAndNoRowsShow)
         EXPECT_EQ(title()->string(), "Quindleway Settings");
     }
     EXPECT_TRUE(log_.contains("The distracting sites could not be read"));
+}
+
+// Every show of the settings reads the stored list again: rows read at an earlier show do not
+// stand for a list that can no longer be read, which the title says in red from the first
+// show after the damage. Rows that are still the stored entries keep their selection.
+TEST_F(SitesTest, EveryShowOfTheSettingsReadsTheStoredListAgain)
+{
+    op().setVal("distracting_sites", Value("a.com,b.com"));
+    openTab();
+    selectRow(1);
+    auto showAgain = [&] {
+        panel().switchPanelView("home");
+        showSettings();
+    };
+    showAgain();
+    EXPECT_EQ(rows(), (Rows { "a.com", "b.com" }));
+    EXPECT_EQ(tab().list()->selectedRow(), 1);
+    EXPECT_FALSE(hidden("remove_site"));
+    op().setVal("distracting_sites", Value("a.com,b.com,c.com"));
+    showAgain();
+    EXPECT_EQ(rows(), (Rows { "a.com", "b.com", "c.com" }));
+    {
+        DamagedTable damaged(*adapter_, "key_vals");
+        showAgain();
+        EXPECT_EQ(title()->string(), "The distracting sites could not be read: the database file is damaged. The list shows none.");
+        EXPECT_EQ(title()->textColor(), qw::app::Palette::Warning);
+        EXPECT_EQ(rows(), Rows {});
+        EXPECT_TRUE(hidden("remove_site"));
+        EXPECT_TRUE(log_.contains("The distracting sites could not be read"));
+    }
+    showAgain();
+    EXPECT_EQ(title()->string(), "Quindleway Settings");
+    EXPECT_EQ(rows(), (Rows { "a.com", "b.com", "c.com" }));
 }
