@@ -10,7 +10,9 @@
 #include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ProgramDriver.h"
@@ -18,6 +20,8 @@
 #include "common/SqlColumn.h"
 #include "model/TempFolder.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/TextLayout.h"
 #include "runtime/Value.h"
 
 // The real program on a private 1440 × 900 display with a compositor, in a home of its own
@@ -75,30 +79,106 @@ protected:
     // 4 points inside it: its first row from the top that is white, or the sidebar's fill.
     static int boxTopFor(double height) { return static_cast<int>(std::ceil(screenHeight * 0.42 - height / 2 + 4)); }
     static double panelTopFor(double height) { return screenHeight * 0.42 - height / 2; }
-    static int boxTop(const ScreenCapture& shot)
+    // Waits until the panel is `height` high (its box top within a point of it, in two looks).
+    static bool panelIs(double height) { return panelBoxAt(boxTopFor(height), 760); }
+
+    // The sidebar, once the screen shows it (sidebarShown): answers the panel's top; nothing,
+    // and the test fails, when it did not come.
+    static std::optional<int> sidebarTop() { return sidebarShown((screenWidth - 600) / 2); }
+
+    // What the rows of the plan screen's list (in the box under the panel) have on them.
+    enum class RowButtons {
+        EditAndDelete,  // the rows of the day planned: "Edit" and "Delete", 60 wide each
+        AddAgain,  // another day's: "Add Again", 90 wide
+    };
+    // A row of that list as the screen shows it: its buttons (first and last column of each,
+    // from the left; their fill (134, 144, 121), or the lighter shade of a highlighted one,
+    // is on nothing else that wide) and the last column of its name's ink.
+    struct ListRowShown {
+        int top = 0;  // the buttons' first line
+        std::vector<std::pair<int, int>> buttons;
+        int nameRight = -1;
+
+        // The middle of the `n`th button from the left.
+        std::pair<int, int> button(int n) const { return { (buttons[n].first + buttons[n].second) / 2, top + 13 }; }
+        bool operator==(const ListRowShown&) const = default;
+    };
+    // The rows of the list from the screen's line `from` down: each row's buttons are 28
+    // high, 1 below its top, the last one's right edge 20 inside the row (590 wide); its
+    // name is written from 27 into the row in 16-point type, in the buttons' fill.
+    static std::vector<ListRowShown> listRowsShown(const ScreenCapture& shot, int from)
     {
-        for (int y = 40; y < shot.height - 3; ++y) {
-            bool white = true;
-            for (int dy = 0; dy < 3 && white; ++dy)
-                white = shot.at(760, y + dy) == 0xffffff || shot.at(760, y + dy) == 0xf9f8f4;
-            if (white)
-                return y;
+        auto runsOn = [&](int y) {
+            std::vector<std::pair<int, int>> runs;
+            for (int x = 0; x < shot.width; ++x) {
+                if (shot.at(x, y) != 0x869079 && shot.at(x, y) != 0x8c967f)
+                    continue;
+                if (runs.empty() || x > runs.back().second + 3)
+                    runs.push_back({ x, x });
+                else
+                    runs.back().second = x;
+            }
+            std::erase_if(runs, [](const auto& r) { return r.second - r.first < 40; });
+            return runs;
+        };
+        std::vector<ListRowShown> rows;
+        for (int y = std::max(from, 0); y < shot.height - 30; ++y) {
+            if (!rows.empty() && y < rows.back().top + 30)
+                continue;
+            if (runsOn(y).empty())
+                continue;
+            ListRowShown row;
+            row.top = y;
+            // Clear of the rounded corners and of the title written in the middle.
+            row.buttons = runsOn(y + 4);
+            if (row.buttons.empty())
+                continue;
+            const int rowLeft = row.buttons.back().second + 1 - 570;
+            const std::uint32_t fill = shot.at(rowLeft + 443, y + 13);
+            auto ink = [&](std::uint32_t p) {
+                for (int shift : { 0, 8, 16 })
+                    if (std::abs(static_cast<int>((p >> shift) & 0xff) - static_cast<int>((fill >> shift) & 0xff)) > 40)
+                        return true;
+                return false;
+            };
+            for (int x = rowLeft + 440; x > rowLeft + 27 && row.nameRight < 0; --x)
+                for (int dy = 2; dy < 32 && row.nameRight < 0; ++dy)
+                    if (ink(shot.at(x, y + dy)))
+                        row.nameRight = x;
+            row.nameRight = row.nameRight < 0 ? -1 : row.nameRight - rowLeft;
+            rows.push_back(std::move(row));
         }
-        return -1;
+        return rows;
     }
-    // Waits until the panel is `height` high (its box top within a point of it).
-    bool panelIs(double height, ScreenCapture* last = nullptr)
+    // Whether a row shows the task with the buttons: its name's ink ends where the task's
+    // text, as the program sets it on one line, ends. An empty task stands for any name
+    // (one too long for a line, which the row wraps).
+    static bool rowShows(const ListRowShown& row, const std::string& task, RowButtons buttons)
     {
-        ScreenCapture shot;
-        const bool ok = eventually([&] {
-            shot = XSession::shared().capture();
-            return std::abs(boxTop(shot) - boxTopFor(height)) <= 1;
+        const bool kind = buttons == RowButtons::EditAndDelete
+            ? row.buttons.size() == 2 && std::abs(row.buttons[0].second - row.buttons[0].first - 59) <= 3
+                && std::abs(row.buttons[1].second - row.buttons[1].first - 59) <= 3
+            : row.buttons.size() == 1 && std::abs(row.buttons[0].second - row.buttons[0].first - 89) <= 3;
+        if (!kind || task.empty())
+            return kind && row.nameRight > 0;
+        const qw::platform::TextLayout text(task, qw::platform::Font::system(16), 0, 0, qw::platform::TextAlignment::Left);
+        // The ink ends a column or two short of the text's advance.
+        return std::abs(row.nameRight - (27 + text.width() - 2)) <= 3;
+    }
+    // The row of the plan screen's list (below the screen's line `from`) that shows the task
+    // with the buttons, the `index`th of the list when one is given, once the screen shows
+    // it; nothing, and the test fails saying so, when it did not come.
+    static std::optional<ListRowShown> listRow(int from, const std::string& task, RowButtons buttons, std::optional<int> index = std::nullopt)
+    {
+        const std::string what = "the row \"" + task + "\" with " + (buttons == RowButtons::EditAndDelete ? "Edit and Delete" : "Add Again")
+            + (index ? " as the list's row " + std::to_string(*index) : std::string()) + " under the panel";
+        return foundOnScreen(what, [&](const ScreenCapture& shot) -> std::optional<ListRowShown> {
+            const std::vector<ListRowShown> rows = listRowsShown(shot, from);
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                if ((!index || static_cast<int>(i) == *index) && rowShows(rows[i], task, buttons))
+                    return rows[i];
+            return std::nullopt;
         });
-        if (last)
-            *last = shot;
-        if (!ok)
-            ADD_FAILURE() << "the panel's box starts at " << boxTop(shot) << ", not " << boxTopFor(height) << " for a height of " << height;
-        return ok;
     }
 
     std::vector<std::string> query(const std::string& sql) const { return qw::testing::first_column(database_, sql); }

@@ -186,6 +186,93 @@ ScreenCapture screenshot(const std::string& name)
     return shot;
 }
 
+bool pointAtRowForItsTimer(double viewLeft, double rowTop)
+{
+    moveMouse(viewLeft + 300, rowTop + 25);
+    const int left = static_cast<int>(std::lround(viewLeft + 552)), top = static_cast<int>(std::lround(rowTop + 9));
+    // The row's fill shows between the name's view (to 544) and the button.
+    const auto button = foundOnScreen("the row's timer button", [&](const ScreenCapture& shot) -> std::optional<std::vector<std::uint32_t>> {
+        const std::uint32_t fill = shot.at(left - 5, top + 12);
+        std::vector<std::uint32_t> pixels;
+        int ink = 0;
+        for (int y = top; y < top + 25; ++y)
+            for (int x = left; x < left + 22; ++x) {
+                const std::uint32_t p = shot.at(x, y);
+                pixels.push_back(p);
+                for (int shift : { 0, 8, 16 })
+                    if (std::abs(static_cast<int>((p >> shift) & 0xff) - static_cast<int>((fill >> shift) & 0xff)) > 40) {
+                        ++ink;
+                        break;
+                    }
+            }
+        return ink > 15 ? std::optional(pixels) : std::nullopt;
+    });
+    return button.has_value();
+}
+
+int panelBoxTop(const ScreenCapture& shot, int x)
+{
+    for (int y = 40; y < shot.height - 3; ++y) {
+        bool box = true;
+        for (int dy = 0; dy < 3 && box; ++dy)
+            box = shot.at(x, y + dy) == 0xffffff || shot.at(x, y + dy) == 0xf9f8f4;
+        if (box)
+            return y;
+    }
+    return -1;
+}
+
+bool panelBoxAt(double line, int x, int slack)
+{
+    int last = -1;
+    const bool shown = screenShowing("the panel's box from the line " + std::to_string(static_cast<int>(line)), [&](const ScreenCapture& shot) {
+        last = panelBoxTop(shot, x);
+        return std::abs(last - line) <= slack;
+    }).has_value();
+    if (!shown)
+        ADD_FAILURE() << "the panel's box starts at " << last << ", not at " << line;
+    return shown;
+}
+
+std::optional<int> sidebarShown(int panelLeft)
+{
+    return foundOnScreen("the sidebar", [&](const ScreenCapture& shot) -> std::optional<int> {
+        const int box = panelBoxTop(shot, panelLeft + 340);
+        if (box < 0 || shot.at(panelLeft + 340, box + 2) != 0xf9f8f4)
+            return std::nullopt;
+        const int today = box + 48 + 27;
+        int ink = 0;
+        for (int x = panelLeft + 340; x < panelLeft + 460; ++x)
+            ink += shot.green(x, today) < 200;
+        return ink > 10 ? std::optional(box - 4) : std::nullopt;
+    });
+}
+
+int footerButtons(const ScreenCapture& shot, double viewLeft, double footerTop)
+{
+    const int top = static_cast<int>(std::floor(footerTop)), x0 = static_cast<int>(viewLeft) + 10;
+    // No footer there: not its fill (or a pressed button's) under a darker top line, which,
+    // at a fraction of a pixel, is spread lighter over two rows.
+    const std::uint32_t fill = shot.at(x0, top + 5);
+    if ((fill != 0xfbfaf4 && fill != 0xf9f8f4) || std::min({ shot.green(x0, top - 1), shot.green(x0, top), shot.green(x0, top + 1) }) > 244)
+        return 0;
+    const int y = top + 5;
+    int parts = 0;
+    bool inLine = false;
+    for (int x = x0; x < static_cast<int>(viewLeft) + 582; ++x) {
+        const bool line = std::abs(shot.red(x, y) - 230) <= 6 && std::abs(shot.green(x, y) - 230) <= 6 && std::abs(shot.blue(x, y) - 230) <= 6;
+        parts += line && !inLine;
+        inLine = line;
+    }
+    return parts + 1;
+}
+
+bool footerShows(int buttons, double viewLeft, double footerTop)
+{
+    return screenShowing("the footer with " + std::to_string(buttons) + " buttons",
+        [&](const ScreenCapture& shot) { return footerButtons(shot, viewLeft, footerTop) == buttons; })
+        .has_value();
+}
 
 namespace {
 

@@ -83,3 +83,30 @@ void keepScreen(const ScreenCapture& shot, const std::string& name);
 // The screen now, kept as <name>.png among the artefacts.
 ScreenCapture screenshot(const std::string& name);
 
+
+// Home's row whose top is at `rowTop`, in a screen's view whose left is `viewLeft`, pointed
+// at (300 into it) until its timer button, which shows while the row is pointed at, stands
+// there whole (22 × 25, 552 into the row and 9 below its top, the same in two looks): a
+// click there then reaches it. False, and the test fails, when it did not show.
+bool pointAtRowForItsTimer(double viewLeft, double rowTop);
+
+// The panel's box (white, or the sidebar's fill) is 4 inside the panel, which is 600 wide:
+// the first line from the top, from line 40 on, where the column x turns to it for 3 lines
+// (-1 when none does).
+int panelBoxTop(const ScreenCapture& shot, int x);
+// Whether the box starts at `line` (within `slack`) at the column x, once the screen shows
+// it so in two looks; the test fails saying where it starts when it does not.
+bool panelBoxAt(double line, int x, int slack = 1);
+// The sidebar of the panel whose left edge is at `panelLeft`, once the screen shows it: the
+// fill of its buttons (249, 248, 244) from the box's top on at 340 into the panel, and
+// "Today" written on the first of them (280 × 55 at the right, 48 below the box's top).
+// Answers the panel's top; nothing, and the test fails, when it did not come.
+std::optional<int> sidebarShown(int panelLeft);
+// How many buttons the footer of a screen's view shows: the footer, 55 high from
+// `footerTop` across the view's 592 points from `viewLeft`, parts its buttons with lines
+// of (230, 230, 230) from its top line, of the same grey, down. 0 where there is no footer.
+int footerButtons(const ScreenCapture& shot, double viewLeft, double footerTop);
+// Whether the footer shows that many buttons, once the screen shows it so in two looks: how
+// the session screens (the start form 1, the running screen 3, the finished one 2) are
+// told apart; the test fails saying so when it does not.
+bool footerShows(int buttons, double viewLeft, double footerTop);

@@ -77,11 +77,7 @@ protected:
         const std::string id = overlayWindow(pid_);
         ASSERT_FALSE(id.empty()) << "no window of the screen's size";
         ASSERT_TRUE(eventually([&] { return takesKeys(id); }));
-        const int boxTop = static_cast<int>(std::ceil(screenHeight * 0.42 - 290.0 / 2 + 4));
-        ASSERT_TRUE(eventually([&] {
-            const ScreenCapture shot = XSession::shared().capture();
-            return shot.at(760, boxTop + 1) == 0xffffff || shot.at(760, boxTop + 1) == 0xf9f8f4;
-        })) << "no plan screen";
+        ASSERT_TRUE(panelIs(290)) << "no plan screen";
         top_ = screenHeight * 0.42 - 290.0 / 2;
         stillScreen();
     }
@@ -91,28 +87,15 @@ protected:
     double field(int n) const { return top_ + 4 + 70 + 47 * n + 20; }
     static constexpr double fieldX = 720;
 
-    // The rows' small buttons under the panel are the only things on the screen in their
-    // fill colour (134, 144, 121): the middle of the `n`th from the left on the first
-    // row that has any.
-    std::optional<std::pair<int, int>> listButton(int n) const
+    // The middle of the `n`th button from the left of the list's `row`th row under the
+    // panel, once that row shows the task with the buttons (an empty task: any name).
+    std::optional<std::pair<int, int>> listButton(int row, const std::string& task, RowButtons buttons, int n) const
     {
-        const ScreenCapture shot = XSession::shared().capture();
-        for (int y = static_cast<int>(top_ + 300); y < screenHeight - 5; ++y) {
-            std::vector<std::pair<int, int>> runs;
-            for (int x = 0; x < screenWidth; ++x) {
-                if (shot.at(x, y) != 0x869079)
-                    continue;
-                if (runs.empty() || x > runs.back().second + 3)
-                    runs.push_back({ x, x });
-                else
-                    runs.back().second = x;
-            }
-            std::erase_if(runs, [](const auto& r) { return r.second - r.first < 40; });
-            if (static_cast<int>(runs.size()) > n)
-                return std::pair { (runs[n].first + runs[n].second) / 2, y + 12 };
-        }
-        return std::nullopt;
+        const auto shown = listRow(static_cast<int>(top_ + 300), task, buttons, row);
+        return shown ? std::optional(shown->button(n)) : std::nullopt;
     }
+    static constexpr RowButtons editAndDelete = RowButtons::EditAndDelete;
+    static constexpr RowButtons addAgain = RowButtons::AddAgain;
 
     void keep(const std::string& name)
     {
@@ -161,10 +144,18 @@ protected:
         SCOPED_TRACE(name);
         char number[8];
         std::snprintf(number, sizeof number, "%02d", ++shots_);
+        const int left = (screenWidth - 600) / 2 + 4;
+        // The text comes first; the picture looked at is the one once the screen stands still.
+        screenShowing("red text in the title's place", [&](const ScreenCapture& s) {
+            int ink = 0;
+            for (int y = static_cast<int>(viewTop); y < static_cast<int>(viewTop + belowTop); ++y)
+                for (int x = left; x < left + 592; ++x)
+                    ink += s.red(x, y) > s.green(x, y) + 60 && s.red(x, y) > s.blue(x, y) + 60;
+            return ink > 200;
+        });
         const ScreenCapture shot = stillScreen();
         keepScreen(shot, "saves-" + std::string(number) + "-" + name);
         auto red = [&](int x, int y) { return shot.red(x, y) > shot.green(x, y) + 60 && shot.red(x, y) > shot.blue(x, y) + 60; };
-        const int left = (screenWidth - 600) / 2 + 4;
         int inTitle = 0, under = 0, lowest = -1;
         for (int y = static_cast<int>(viewTop); y < static_cast<int>(viewTop + viewHeight); ++y)
             for (int x = left; x < left + 592; ++x)
@@ -223,9 +214,11 @@ protected:
     void fromTheMenu(double height, double top)
     {
         const double left = (screenWidth - 600) / 2.0;
-        const ScreenCapture sidebar = afterChange([&] { click(left + 600 - 28 - 11, panelTopFor(height) + 31 + 11); });
-        const int sidebarTop = boxTop(sidebar) - 4;
-        afterChange([&] { click(left + 600 - 4 - 140, sidebarTop + 4 + top + 27); });
+        ASSERT_TRUE(panelIs(height));
+        click(left + 600 - 28 - 11, panelTopFor(height) + 31 + 11);
+        const auto sidebar = sidebarTop();
+        ASSERT_TRUE(sidebar) << "no sidebar";
+        afterChange([&] { click(left + 600 - 4 - 140, *sidebar + 4 + top + 27); });
     }
 
     std::vector<int> heights_;
@@ -243,7 +236,7 @@ TEST_F(SavesEndToEnd, TheListsButtonsLeaveTheKeyboardInTheForm)
     typeText("x", 20ms);
     // "Add Again": the typed task is stored first, the task field takes the row's task, and
     // the empty actions field the keyboard.
-    auto add = listButton(0);
+    auto add = listButton(0, "Read the contract", addAgain, 0);
     ASSERT_TRUE(add) << "no \"Add Again\" under the panel";
     // Taken once the form shows the task.
     afterChange([&] { click(add->first, add->second); });
@@ -254,7 +247,7 @@ TEST_F(SavesEndToEnd, TheListsButtonsLeaveTheKeyboardInTheForm)
     keep("added-again");
     // "Edit" on today's first row keeps the keyboard in the why field that had it.
     click(fieldX, field(2));
-    auto edit = listButton(0);
+    auto edit = listButton(0, "x", editAndDelete, 0);
     ASSERT_TRUE(edit) << "no \"Edit\" under the panel";
     afterChange([&] { click(edit->first, edit->second); });
     typeText("it is due", 20ms);
@@ -545,7 +538,7 @@ TEST_F(SavesEndToEnd, AMegabyteTaskTakenIntoTheFormIsEditedAndStoredWhole)
         return field.size() > 12 ? (std::atof(field[11].c_str()) + std::atof(field[12].c_str())) / sysconf(_SC_CLK_TCK) : 0.0;
     };
     const double atStart = cpu();
-    auto add = listButton(0);
+    auto add = listButton(0, "", addAgain, 0);
     ASSERT_TRUE(add) << "no \"Add Again\" under the panel";
     click(add->first, add->second);
     click(fieldX, field(0));
@@ -574,7 +567,7 @@ TEST_F(SavesEndToEnd, AnEditStaysAnEditOfTheSameTaskWhenTheOverlayIsHiddenAndSho
     typeText("Buy milk", 20ms);
     pressKeys("Return");
     ASSERT_TRUE(within(5s, [&] { return today() == std::vector<std::string> { "Buy milk||" }; })) << ::testing::PrintToString(today());
-    auto edit = listButton(0);
+    auto edit = listButton(0, "Buy milk", editAndDelete, 0);
     ASSERT_TRUE(edit) << "no \"Edit\" under the panel";
     afterChange([&] { click(edit->first, edit->second); });
     keep("edit-opened");
@@ -590,7 +583,7 @@ TEST_F(SavesEndToEnd, AnEditStaysAnEditOfTheSameTaskWhenTheOverlayIsHiddenAndSho
     keep("edit-stored");
 
     // Another program takes the focus, which hides the overlay; the hot key brings it back.
-    edit = listButton(0);
+    edit = listButton(0, "Buy milk and eggs", editAndDelete, 0);
     ASSERT_TRUE(edit) << "no \"Edit\" under the panel";
     afterChange([&] { click(edit->first, edit->second); });
     const pid_t other = startProcess({ "xmessage", "-name", "another", "Another Program" });
@@ -643,7 +636,7 @@ TEST_F(SavesEndToEnd, AnEditLeftWithItsTaskRubbedOutEndsAndOverwritesNothing)
     }
     ASSERT_TRUE(within(5s, [&] { return today().size() == 2; })) << ::testing::PrintToString(today());
     const auto editFirst = [&] {
-        const auto edit = listButton(0);
+        const auto edit = listButton(0, "Read chapter 3", editAndDelete, 0);
         ASSERT_TRUE(edit) << "no \"Edit\" under the panel";
         afterChange([&] { click(edit->first, edit->second); });
     };
@@ -722,38 +715,14 @@ TEST_F(SavesEndToEnd, ARowsEditOrAddAgainStoresWhatIsTypedFirst)
         EXPECT_TRUE(ok) << ::testing::PrintToString(stored());
         return ok;
     };
-    // The middle of the `n`th small button from the left on the `row`th row of the list under
-    // the panel: rows are 40 apart, their buttons 28 high.
-    const auto rowButton = [&](int row, int n) -> std::optional<std::pair<int, int>> {
-        const ScreenCapture shot = XSession::shared().capture();
-        int bandTop = -100, band = -1;
-        for (int y = static_cast<int>(top_ + 300); y < screenHeight - 5; ++y) {
-            std::vector<std::pair<int, int>> runs;
-            for (int x = 0; x < screenWidth; ++x) {
-                if (shot.at(x, y) != 0x869079)
-                    continue;
-                if (runs.empty() || x > runs.back().second + 3)
-                    runs.push_back({ x, x });
-                else
-                    runs.back().second = x;
-            }
-            std::erase_if(runs, [](const auto& r) { return r.second - r.first < 40; });
-            if (runs.empty() || y < bandTop + 30)
-                continue;
-            bandTop = y;
-            if (++band == row)
-                return static_cast<int>(runs.size()) > n ? std::optional(std::pair { (runs[n].first + runs[n].second) / 2, y + 12 }) : std::nullopt;
-        }
-        return std::nullopt;
-    };
-    const auto press = [&](int row, int n) {
-        std::optional<std::pair<int, int>> button;
-        eventually([&] { return (button = rowButton(row, n)).has_value(); });
+    // The `n`th button of the list's `row`th row, once it shows the task with the buttons.
+    const auto press = [&](int row, const std::string& task, RowButtons buttons, int n) {
+        const auto button = listButton(row, task, buttons, n);
         ASSERT_TRUE(button) << "no button " << n << " on the row " << row << " under the panel";
         afterChange([&] { click(button->first, button->second); });
     };
-    const auto edit = [&](int row) { press(row, 0); };
-    const auto addAgain = [&](int row) { press(row, 0); };
+    const auto edit = [&](int row, const std::string& task) { press(row, task, editAndDelete, 0); };
+    const auto addAgainOn = [&](int row, const std::string& task) { press(row, task, addAgain, 0); };
     // The task field's text as a person copies it, once it is the one expected.
     const auto taskField = [&](const std::string& expected) {
         click(fieldX, field(0));
@@ -779,18 +748,18 @@ TEST_F(SavesEndToEnd, ARowsEditOrAddAgainStoresWhatIsTypedFirst)
     // Today's plan, an edit: tomorrow's "Book the train" opened with Edit on tomorrow's
     // plan, " early" typed, then today's plan, whose list shows yesterday's task.
     fromTheMenu(290, 158);
-    edit(0);
+    edit(0, "Book the train");
     typeAtTheEnd(" early");
     fromTheMenu(290, 103);
     keep("row-today-edit-of-tomorrow");
-    addAgain(0);
+    addAgainOn(0, "Read the contract");
     keep("row-today-edit-add-again");
     storedIs({ "yesterday Read the contract|:0", "tomorrow Book the train early|:0" });
     EXPECT_EQ(taskField("Read the contract"), "Read the contract");
 
     // Today's plan, a typed task: "Add Again" once more.
     typeTask("Fix the login bug");
-    addAgain(0);
+    addAgainOn(0, "Read the contract");
     keep("row-today-typed-add-again");
     storedIs({ "yesterday Read the contract|:0", "today Fix the login bug|:0", "tomorrow Book the train early|:0" });
     EXPECT_EQ(taskField("Read the contract"), "Read the contract");
@@ -801,9 +770,9 @@ TEST_F(SavesEndToEnd, ARowsEditOrAddAgainStoresWhatIsTypedFirst)
         "tomorrow Book the train early|:0" });
 
     // Today's plan, an edit: Edit on "Fix the login bug", End, " today", Edit on "Call the bank".
-    edit(0);
+    edit(0, "Fix the login bug");
     typeAtTheEnd(" today");
-    edit(2);
+    edit(2, "Call the bank");
     keep("row-today-edit-edit");
     storedIs({ "yesterday Read the contract|:0", "today Read the contract|:0", "today Call the bank|:1", "today Fix the login bug today|:2",
         "tomorrow Book the train early|:0" });
@@ -812,7 +781,7 @@ TEST_F(SavesEndToEnd, ARowsEditOrAddAgainStoresWhatIsTypedFirst)
     // Today's plan, a typed task: Edit on "Read the contract".
     pressKeys("Return");
     typeTask("Buy stamps");
-    edit(0);
+    edit(0, "Read the contract");
     keep("row-today-typed-edit");
     storedIs({ "yesterday Read the contract|:0", "today Read the contract|:0", "today Fix the login bug today|:1", "today Call the bank|:2",
         "today Buy stamps|:3", "tomorrow Book the train early|:0" });
@@ -822,9 +791,9 @@ TEST_F(SavesEndToEnd, ARowsEditOrAddAgainStoresWhatIsTypedFirst)
     // deleted, the list shows today's, and "Add Again" on "Fix the login bug today".
     typeAtTheEnd(" first");
     fromTheMenu(290, 158);
-    press(0, 1);
+    press(0, "Book the train early", editAndDelete, 1);
     keep("row-tomorrow-edit-of-today");
-    addAgain(1);
+    addAgainOn(1, "Fix the login bug today");
     keep("row-tomorrow-edit-add-again");
     storedIs({ "yesterday Read the contract|:0", "today Fix the login bug today|:0", "today Call the bank|:1", "today Buy stamps|:2",
         "today Read the contract first|:3" });
@@ -832,7 +801,7 @@ TEST_F(SavesEndToEnd, ARowsEditOrAddAgainStoresWhatIsTypedFirst)
 
     // Tomorrow's plan, a typed task: "Add Again" on "Call the bank".
     typeTask("Book the train");
-    addAgain(1);
+    addAgainOn(1, "Call the bank");
     keep("row-tomorrow-typed-add-again");
     storedIs({ "yesterday Read the contract|:0", "today Fix the login bug today|:0", "today Call the bank|:1", "today Buy stamps|:2",
         "today Read the contract first|:3", "tomorrow Book the train|:0" });
@@ -849,9 +818,9 @@ TEST_F(SavesEndToEnd, ARowsEditOrAddAgainStoresWhatIsTypedFirst)
     storedIs(with({ "Book the train|:0", "Call the bank|:1" }));
 
     // Tomorrow's plan, an edit: Edit on "Book the train", End, " early", Edit on "Call the bank".
-    edit(0);
+    edit(0, "Book the train");
     typeAtTheEnd(" early");
-    edit(1);
+    edit(1, "Call the bank");
     keep("row-tomorrow-edit-edit");
     storedIs(with({ "Call the bank|:0", "Book the train early|:1" }));
     EXPECT_EQ(taskField("Call the bank"), "Call the bank");
@@ -860,7 +829,7 @@ TEST_F(SavesEndToEnd, ARowsEditOrAddAgainStoresWhatIsTypedFirst)
     pressKeys("Return");
     storedIs(with({ "Book the train early|:0", "Call the bank|:1" }));
     typeTask("Pack the bag");
-    edit(0);
+    edit(0, "Book the train early");
     keep("row-tomorrow-typed-edit");
     storedIs(with({ "Book the train early|:0", "Call the bank|:1", "Pack the bag|:2" }));
     EXPECT_EQ(taskField("Book the train early"), "Book the train early");
@@ -870,14 +839,16 @@ TEST_F(SavesEndToEnd, ARowsEditOrAddAgainStoresWhatIsTypedFirst)
     // database is let go, the same Edit stores it.
     holdDatabase();
     typeAtTheEnd(" now");
-    const auto pack = rowButton(2, 0);
+    const auto pack = listButton(2, "Pack the bag", editAndDelete, 0);
     ASSERT_TRUE(pack);
     afterChange([&] { click(pack->first, pack->second); });
     expectRedTitleAbove("row-refused-edit", top_ + 4, 70, 290 - 8);
     EXPECT_EQ(taskField("Book the train early now"), "Book the train early now");
     releaseDatabase();
     storedIs(with({ "Book the train early|:0", "Call the bank|:1", "Pack the bag|:2" }));
-    afterChange([&] { click(pack->first, pack->second); });
+    const auto packAgain = listButton(2, "Pack the bag", editAndDelete, 0);
+    ASSERT_TRUE(packAgain);
+    afterChange([&] { click(packAgain->first, packAgain->second); });
     keep("row-released-edit");
     storedIs(with({ "Call the bank|:0", "Pack the bag|:1", "Book the train early now|:2" }));
     EXPECT_EQ(taskField("Pack the bag"), "Pack the bag");
@@ -906,7 +877,7 @@ TEST_F(SavesEndToEnd, TheQuitQuestionSaysThatATypedTaskWillBeLost)
     ASSERT_TRUE(within(5s, [&] { return today() == std::vector<std::string> { "Stored first||", "Water the plants||" }; }))
         << ::testing::PrintToString(today());
     const int stored = quitQuestionHeight("quit-typed-task-stored");
-    const auto edit = listButton(0);
+    const auto edit = listButton(0, "Stored first", editAndDelete, 0);
     ASSERT_TRUE(edit) << "no \"Edit\" under the panel";
     afterChange([&] { click(edit->first, edit->second); });
     typeText(" today", 20ms);
@@ -955,8 +926,9 @@ TEST_F(SavesEndToEnd, EveryRefusedSaveOfThePlanFormIsSaidInRedAndRaisesNothing)
         expectRedTitleAbove(name, top_ + 4, 70, 290 - 8);
         EXPECT_EQ(count("Exception in"), 0u) << programLog(home_.path());
     };
-    const auto listClick = [&](int n) {
-        const auto button = listButton(n);
+    // The `n`th button of the list's first row, once it shows the task with the buttons.
+    const auto listClick = [&](const std::string& task, RowButtons buttons, int n) {
+        const auto button = listButton(0, task, buttons, n);
         ASSERT_TRUE(button) << "no button " << n << " under the panel";
         click(button->first, button->second);
     };
@@ -977,7 +949,9 @@ TEST_F(SavesEndToEnd, EveryRefusedSaveOfThePlanFormIsSaidInRedAndRaisesNothing)
         c.enter();
         if (stored.empty()) {
             // Yesterday's task taken over: nothing is written until Return.
-            afterChange([&] { listClick(0); });
+            const auto take = listButton(0, "Read the contract", addAgain, 0);
+            ASSERT_TRUE(take) << "no \"Add Again\" under the panel";
+            afterChange([&] { click(take->first, take->second); });
             EXPECT_EQ(count("Exception in"), 0u);
         } else {
             click(fieldX, field(0));
@@ -997,12 +971,15 @@ TEST_F(SavesEndToEnd, EveryRefusedSaveOfThePlanFormIsSaidInRedAndRaisesNothing)
         stored.push_back(task + "||");
         EXPECT_TRUE(within(5s, [&] { return today() == stored; })) << ::testing::PrintToString(today());
 
-        // The list's first row: "Edit" writes nothing, its Return and "Delete" are refused.
+        // The list's first row ("Read the contract!"): "Edit" writes nothing, its Return and
+        // "Delete" are refused.
         c.enter();
-        afterChange([&] { listClick(0); });
+        const auto edit = listButton(0, "Read the contract!", editAndDelete, 0);
+        ASSERT_TRUE(edit) << "no \"Edit\" under the panel";
+        afterChange([&] { click(edit->first, edit->second); });
         EXPECT_EQ(count("Exception in"), 0u);
         refused(name + "-edit-return", "The task could not be saved", [] { pressKeys("Return"); });
-        refused(name + "-delete", "A task could not be changed", [&] { listClick(1); });
+        refused(name + "-delete", "A task could not be changed", [&] { listClick("Read the contract!", editAndDelete, 1); });
         c.leave();
         pressKeys("Escape");
         ASSERT_TRUE(panelIs(136 + 50 * static_cast<double>(stored.size()))) << "no home";
@@ -1073,8 +1050,7 @@ TEST_F(SavesEndToEnd, EveryFailureTextStandsRedAboveWhatIsUnderTheTitle)
 
     // The start form, from the row's timer button (shown while the row is pointed at, as it
     // is since the tick).
-    moveMouse(left + 300, home + 2 + 72 + 25);
-    stillScreen();
+    ASSERT_TRUE(pointAtRowForItsTimer(left, home + 2 + 72));
     afterChange([&] { click(left + 550 + 11, home + 2 + 81 + 12.5); });
     ASSERT_TRUE(panelIs(360));
     const double form = panelTopFor(360) + 4;
@@ -1101,8 +1077,10 @@ TEST_F(SavesEndToEnd, EveryFailureTextStandsRedAboveWhatIsUnderTheTitle)
     // settings file cannot be written: "Auto-Start" chosen from Yes to No.
     pressKeys("Escape");
     ASSERT_TRUE(panelIs(186));
-    afterChange([&] { click(left - 4 + 600 - 28 - 11, panelTopFor(186) + 31 + 11); });
-    afterChange([&] { click(left + 592 - 140, panelTopFor(320) + 4 + 213 + 27.5); });
+    click(left - 4 + 600 - 28 - 11, panelTopFor(186) + 31 + 11);
+    const auto sidebar = sidebarTop();
+    ASSERT_TRUE(sidebar) << "no sidebar";
+    afterChange([&] { click(left + 592 - 140, *sidebar + 4 + 213 + 27.5); });
     ASSERT_TRUE(panelIs(440));
     const std::filesystem::path defaults = home_.path() / "config" / "Quindleway" / "defaults.json";
     std::filesystem::remove(defaults);
@@ -1127,13 +1105,22 @@ protected:
     // (the panel 428 high); answers the top of the settings' view.
     double openDistractions()
     {
-        afterChange([&] { click(left - 4 + 600 - 28 - 11, panelTopFor(290) + 31 + 11); });
-        afterChange([&] { click(left + 592 - 140, panelTopFor(320) + 4 + 213 + 27.5); });
+        openSettings();
         EXPECT_TRUE(panelIs(440));
         // The third tab's button, 3 below the tab strip's top (73 in the view).
         afterChange([&] { click(left + 332, panelTopFor(440) + 4 + 73 + 3 + 12.5); });
         EXPECT_TRUE(panelIs(428));
         return panelTopFor(428) + 4;
+    }
+    // The plan screen's menu button, then the sidebar's "Settings" (its fourth button, 213
+    // below its top) once the sidebar shows.
+    void openSettings()
+    {
+        ASSERT_TRUE(panelIs(290));
+        click(left - 4 + 600 - 28 - 11, panelTopFor(290) + 31 + 11);
+        const auto sidebar = sidebarTop();
+        ASSERT_TRUE(sidebar) << "no sidebar";
+        afterChange([&] { click(left + 592 - 140, *sidebar + 4 + 213 + 27.5); });
     }
     // Places in the tab, whose content stands 20 in from the view's left and 106 below its top.
     static double tabX(double x) { return left + 20 + x; }
@@ -1174,20 +1161,29 @@ protected:
     // the Distractions tab (the panel 428 high); answers the top of the settings' view.
     double openSettingsAgain()
     {
-        afterChange([&] { click(left - 4 + 600 - 28 - 11, panelTopFor(290) + 31 + 11); });
-        afterChange([&] { click(left + 592 - 140, panelTopFor(320) + 4 + 213 + 27.5); });
+        openSettings();
         EXPECT_TRUE(panelIs(428));
         return panelTopFor(428) + 4;
     }
     // The rows of the screen, from the tab's top, that the list's selected row fills (the
     // only row in the buttons' fill colour, across the list's width).
-    std::vector<int> selectedRowLines(double view) const
+    static std::vector<int> selectedRowLines(double view, const ScreenCapture& shot)
     {
-        const ScreenCapture shot = stillScreen();
         std::vector<int> lines;
         for (int y = static_cast<int>(tabY(view, 0)); y < static_cast<int>(tabY(view, 240)); ++y)
             if (shot.at(static_cast<int>(tabX(320)), y) == 0x869079 && shot.at(static_cast<int>(tabX(335)), y) == 0x869079)
                 lines.push_back(static_cast<int>(y - tabY(view, 0)));
+        return lines;
+    }
+    // Those rows once the list shows a selected row whole (25 high, with its edges 24 rows
+    // or more in the fill).
+    static std::vector<int> selectedRowShown(double view)
+    {
+        std::vector<int> lines;
+        screenShowing("a whole selected row in the list", [&](const ScreenCapture& shot) {
+            lines = selectedRowLines(view, shot);
+            return lines.size() >= 24;
+        });
         return lines;
     }
     // Overwrites the pages of the table of stored texts in the database file, as a damaged
@@ -1307,7 +1303,7 @@ TEST_F(SettingsSavesEndToEnd, AnAddedSiteShowsSelectedInALongListAndRemoveSiteTa
     for (const char* site : { "six.example", "seven.example", "eight.example" }) {
         SCOPED_TRACE(site);
         addSite(view, site);
-        const std::vector<int> lines = selectedRowLines(view);
+        const std::vector<int> lines = selectedRowShown(view);
         ASSERT_FALSE(lines.empty()) << "no row is selected";
         EXPECT_GE(lines.size(), 24u) << "the selected row is not whole in view";
         EXPECT_GE(lines.front(), 45) << "the selected row stands above the list";
@@ -1336,7 +1332,7 @@ TEST_F(SettingsSavesEndToEnd, AListThatCannotBeReadIsSaidAboveTheTabs)
     const std::string page = damageKeyVals();
     const double view = openDistractions();
     expectRedTitleAbove("sites-unreadable", view, 73, 428 - 8);
-    EXPECT_TRUE(selectedRowLines(view).empty());
+    EXPECT_TRUE(selectedRowLines(view, stillScreen()).empty());
     // "Add Site" says why it could not add; Cancel brings back what the list's read said.
     afterChange([&] { pressAddSite(view); });
     typeText("news.example.org", 20ms);
@@ -1387,11 +1383,6 @@ TEST_F(SettingsSavesEndToEnd, TheSiteBoxOpensWithTheSiteTypedLastSelected)
     // paper fill at its left edge.
     auto closed = [&](const ScreenCapture& shot) { return shot.at(static_cast<int>(tabX(50)), static_cast<int>(tabY(view, 207 + 13))) == 0x869079; };
     auto open = [&](const ScreenCapture& shot) { return !closed(shot) && shot.at(fieldLeft + 3, fieldTop + 15) == 0xfbfaf4; };
-    auto waitFor = [&](const std::string& what, const std::function<bool(const ScreenCapture&)>& expected) {
-        const bool seen = eventually([&] { return expected(XSession::shared().capture()); });
-        EXPECT_TRUE(seen) << "the screen never showed " << what;
-        return seen;
-    };
     struct Step {
         const char* name;
         bool keptText; // the box opens with text of the site before
@@ -1409,20 +1400,20 @@ TEST_F(SettingsSavesEndToEnd, TheSiteBoxOpensWithTheSiteTypedLastSelected)
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
         pressAddSite(view);
-        if (!waitFor("the box open", [&](const ScreenCapture& shot) { return open(shot) && (selected(shot) > 300) == step.keptText; }))
+        if (!screenShowing("the box open", [&](const ScreenCapture& shot) { return open(shot) && (selected(shot) > 300) == step.keptText; }))
             break;
         keep(std::string("site-box-opened-") + step.name);
         if (step.keep) {
             step.keep();
-            ASSERT_TRUE(waitFor("the text no longer selected", [&](const ScreenCapture& shot) { return open(shot) && selected(shot) == 0; }));
+            ASSERT_TRUE(screenShowing("the text no longer selected", [&](const ScreenCapture& shot) { return open(shot) && selected(shot) == 0; }));
         }
         typeText(step.typed, 20ms);
-        ASSERT_TRUE(waitFor("the typed text unselected in the box", [&](const ScreenCapture& shot) { return open(shot) && selected(shot) == 0; }));
+        ASSERT_TRUE(screenShowing("the typed text unselected in the box", [&](const ScreenCapture& shot) { return open(shot) && selected(shot) == 0; }));
         keep(std::string("site-box-typed-") + step.name);
         pressKeys("Return");
         expected += std::string(",") + step.added;
         EXPECT_TRUE(within(5s, [&] { return sites() == expected; })) << sites();
-        ASSERT_TRUE(waitFor("the box closed", closed));
+        ASSERT_TRUE(screenShowing("the box closed", closed));
     }
     keep("site-box-two-sites-stored");
     EXPECT_EQ(sites(), "one.example,site1.example,site2.example,site2.example/news,site2.example/news/today");
@@ -1456,13 +1447,8 @@ TEST_F(SettingsSavesEndToEnd, AListDamagedAfterTheSettingsWereOpenedIsSaidAtTheN
                 n += shot.red(x, y) > shot.green(x, y) + 60 && shot.red(x, y) > shot.blue(x, y) + 60;
         return n;
     };
-    auto waitFor = [&](const std::string& what, const std::function<bool(const ScreenCapture&)>& expected) {
-        const bool seen = eventually([&] { return expected(XSession::shared().capture()); });
-        EXPECT_TRUE(seen) << "the screen never showed " << what;
-        return seen;
-    };
     const double view = openDistractions();
-    ASSERT_TRUE(waitFor("the rows under the settings' own title",
+    ASSERT_TRUE(screenShowing("the rows under the settings' own title",
         [&](const ScreenCapture& shot) { return rowInk(shot, view) > 100 && redTitle(shot, view) == 0; }));
     keep("sites-read-at-the-first-opening");
     pressKeys("Escape");
@@ -1470,7 +1456,7 @@ TEST_F(SettingsSavesEndToEnd, AListDamagedAfterTheSettingsWereOpenedIsSaidAtTheN
     const std::string page = damageKeyVals();
 
     const double again = openSettingsAgain();
-    ASSERT_TRUE(waitFor("the red title without rows",
+    ASSERT_TRUE(screenShowing("the red title without rows",
         [&](const ScreenCapture& shot) { return redTitle(shot, again) > 200 && rowInk(shot, again) == 0; }));
     expectRedTitleAbove("sites-damaged-after-the-first-opening", again, 73, 428 - 8);
     const std::string log = programLog(home_.path());
@@ -1480,7 +1466,7 @@ TEST_F(SettingsSavesEndToEnd, AListDamagedAfterTheSettingsWereOpenedIsSaidAtTheN
     ASSERT_TRUE(panelIs(290));
     healKeyVals(page);
     const double healed = openSettingsAgain();
-    ASSERT_TRUE(waitFor("the rows again under the settings' own title",
+    ASSERT_TRUE(screenShowing("the rows again under the settings' own title",
         [&](const ScreenCapture& shot) { return rowInk(shot, healed) > 100 && redTitle(shot, healed) == 0; }));
     keep("sites-read-again-once-whole");
     EXPECT_EQ(sites(), "one.example,two.example,three.example");
@@ -1582,8 +1568,7 @@ protected:
         ASSERT_TRUE(panelIs(186));
         // The timer button is shown while the row is pointed at.
         const double home = panelTopFor(186) + 4;
-        moveMouse(viewLeft + 300, home + 2 + 72 + 25);
-        stillScreen();
+        ASSERT_TRUE(pointAtRowForItsTimer(viewLeft, home + 2 + 72));
         afterChange([&] { click(viewLeft + 550 + 11, home + 2 + 81 + 12.5); });
         ASSERT_TRUE(panelIs(360));
     }
@@ -1616,6 +1601,7 @@ protected:
         EXPECT_TRUE(within(5s, [&] {
             return query("SELECT timer_duration || ':' || notify || ':' || status FROM work_sessions") == std::vector<std::string> { "30:10:active" };
         }));
+        ASSERT_TRUE(footerShows(3, viewLeft, footer - 27.5)) << "not the running screen";
         keep("session-" + fault + "-running");
         breakStore();
         // Task Complete! (the third of three footer buttons): the session goes on.
@@ -1625,6 +1611,7 @@ protected:
         afterChange([&] { click(viewLeft + 300, footer); });
         expectRedTitleAbove("session-" + fault + "-stopped", view, 70, 352);
         clearOfTheSidebarButton(view);
+        ASSERT_TRUE(footerShows(2, viewLeft, footer - 27.5)) << "not the finished screen";
         // Rated three quarters along the bar (30 from the task box's left, 510 wide), then
         // Back to Tasks (the first of two): said once, then home.
         click(viewLeft + 30 + 383, view + 70 + 125 + 39);
@@ -1796,8 +1783,7 @@ TEST_F(SessionSavesEndToEnd, ARefusedDurationIsNotRemembered)
     const double home = panelTopFor(186) + 4;
     auto openForm = [&] {
         ASSERT_TRUE(panelIs(186));
-        moveMouse(viewLeft + 300, home + 2 + 72 + 25);
-        stillScreen();
+        ASSERT_TRUE(pointAtRowForItsTimer(viewLeft, home + 2 + 72));
         afterChange([&] { click(viewLeft + 550 + 11, home + 2 + 81 + 12.5); });
         ASSERT_TRUE(panelIs(360));
     };
@@ -1877,13 +1863,16 @@ protected:
     void startAndStop()
     {
         const std::string before = query("SELECT count(*) FROM work_sessions WHERE status = 'quit'").at(0);
+        ASSERT_TRUE(footerShows(1, viewLeft, footer() - 27.5)) << "not the start form";
         afterChange([&] { click(viewLeft + 300, footer()); });
         ASSERT_TRUE(within(5s, [&] { return query("SELECT count(*) FROM work_sessions WHERE status = 'active'") == std::vector<std::string> { "1" }; }));
+        ASSERT_TRUE(footerShows(3, viewLeft, footer() - 27.5)) << "not the running screen";
         afterChange([&] { click(viewLeft + 300, footer()); });
         ASSERT_TRUE(within(5s, [&] {
             return query("SELECT count(*) FROM work_sessions WHERE status = 'quit'") != std::vector<std::string> { before };
         }));
         ASSERT_TRUE(panelIs(360));
+        ASSERT_TRUE(footerShows(2, viewLeft, footer() - 27.5)) << "not the finished screen";
     }
 
     // Super+Escape hides the overlay; `meanwhile` runs while it is hidden; Super+Escape shows it.
@@ -1895,6 +1884,7 @@ protected:
         meanwhile();
         pressKeys("super+Escape");
         ASSERT_TRUE(eventually([&] { return takesKeys(id); })) << "Super+Escape did not show the overlay";
+        ASSERT_TRUE(panelIs(360));
         stillScreen();
     }
 
@@ -1903,10 +1893,11 @@ protected:
     void sidebarAndBack()
     {
         const double right = (screenWidth - 600) / 2.0 + 600 - 28 - 11;
-        const ScreenCapture sidebar = afterChange([&] { click(right, panelTopFor(360) + 31 + 11); });
+        click(right, panelTopFor(360) + 31 + 11);
+        const auto sidebar = sidebarTop();
+        ASSERT_TRUE(sidebar) << "no sidebar";
         keep("finished-sidebar");
-        const int sidebarTop = boxTop(sidebar) - 4;
-        afterChange([&] { click(right, sidebarTop + 31 + 11); });
+        afterChange([&] { click(right, *sidebar + 31 + 11); });
         ASSERT_TRUE(panelIs(360));
     }
 
@@ -1924,6 +1915,7 @@ protected:
         stopProcess(other);
         pressKeys("super+Escape");
         ASSERT_TRUE(eventually([&] { return takesKeys(id); })) << "Super+Escape did not show the overlay";
+        ASSERT_TRUE(panelIs(360));
         stillScreen();
     }
 
@@ -1981,8 +1973,7 @@ TEST_F(FinishedSessionEndToEnd, APickedRatingStaysThroughEveryWayBackToTheScreen
 
     // The next session: an empty bar; 50 picked, hidden and shown, "Start Another Session".
     const double home = panelTopFor(186) + 4;
-    moveMouse(viewLeft + 300, home + 2 + 72 + 25);
-    stillScreen();
+    ASSERT_TRUE(pointAtRowForItsTimer(viewLeft, home + 2 + 72));
     afterChange([&] { click(viewLeft + 550 + 11, home + 2 + 81 + 12.5); });
     ASSERT_TRUE(panelIs(360));
     ASSERT_NO_FATAL_FAILURE(startAndStop());
@@ -2030,9 +2021,11 @@ TEST_F(FinishedSessionEndToEnd, TheQuitQuestionCancelledWhileARatingWaitsLeavesT
     ASSERT_NO_FATAL_FAILURE(openStartForm());
     afterChange([&] { click(viewLeft + 300, footer()); });
     ASSERT_TRUE(within(5s, [&] { return query("SELECT count(*) FROM work_sessions WHERE status = 'active'") == std::vector<std::string> { "1" }; }));
+    ASSERT_TRUE(footerShows(3, viewLeft, footer() - 27.5)) << "not the running screen";
     holdDatabase();
     afterChange([&] { click(viewLeft + 300, footer()); });
     expectRedTitleAbove("cancel-quit-stopped", view(), 70, 352);
+    ASSERT_TRUE(footerShows(2, viewLeft, footer() - 27.5)) << "not the finished screen";
     rate(383); // 8
     afterChange([&] { click(viewLeft + 150, footer()); });
     expectRedTitleAbove("cancel-quit-rating-waits", view(), 70, 352);
@@ -2131,14 +2124,14 @@ TEST_F(FinishedSessionEndToEnd, StartAnotherSessionOffersTheTaskJustWorkedOn)
     ASSERT_TRUE(panelIs(236));
     // The second row's timer button, shown while the row is pointed at.
     const double home = panelTopFor(236) + 4;
-    moveMouse(viewLeft + 300, home + 2 + 72 + 50 + 25);
-    stillScreen();
+    ASSERT_TRUE(pointAtRowForItsTimer(viewLeft, home + 2 + 72 + 50));
     afterChange([&] { click(viewLeft + 550 + 11, home + 2 + 81 + 50 + 12.5); });
     ASSERT_TRUE(panelIs(360));
     keep("another-first-form");
     ASSERT_NO_FATAL_FAILURE(startAndStop());
     afterChange([&] { click(viewLeft + 450, footer()); });
     ASSERT_TRUE(panelIs(360));
+    ASSERT_TRUE(footerShows(1, viewLeft, footer() - 27.5)) << "not the start form";
     keep("another-session-form");
     afterChange([&] { click(viewLeft + 300, footer()); });
     EXPECT_TRUE(within(5s, [&] { return query("SELECT count(*) FROM work_sessions") == std::vector<std::string> { "2" }; }));

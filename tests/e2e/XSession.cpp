@@ -15,6 +15,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <thread>
@@ -193,4 +194,35 @@ std::filesystem::path artefactFolder()
     auto folder = (ec ? std::filesystem::current_path() : exe.parent_path()) / "e2e-artefacts";
     std::filesystem::create_directories(folder, ec);
     return folder;
+}
+
+std::optional<ScreenCapture> screenShowing(const std::string& what, const std::function<bool(const ScreenCapture&)>& shows,
+    std::chrono::milliseconds limit)
+{
+    bool before = false;
+    ScreenCapture shot;
+    const bool seen = pumpUntil(
+        [&] {
+            shot = XSession::shared().capture();
+            const bool now = shows(shot);
+            const bool twice = now && before;
+            before = now;
+            return twice;
+        },
+        limit, std::chrono::milliseconds(100));
+    if (seen)
+        return shot;
+    screenNeverShowed(what, shot, limit);
+    return std::nullopt;
+}
+
+void screenNeverShowed(const std::string& what, const ScreenCapture& last, std::chrono::milliseconds limit)
+{
+    // never-<test>-<what>.png, with what is neither a letter nor a digit as '-'.
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string("never-") + (test ? test->name() : "") + "-" + what.substr(0, 80);
+    std::replace_if(name.begin(), name.end(), [](unsigned char c) { return !std::isalnum(c) && c != '-'; }, '-');
+    const bool kept = last.writePng(artefactFolder() / (name + ".png"));
+    ADD_FAILURE() << "the screen never showed " << what << " within " << limit.count() << " ms"
+                  << (kept ? "; its last look is kept as " + name + ".png" : std::string("; no look could be kept"));
 }

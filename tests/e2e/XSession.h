@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/display/PrivateDisplay.h"
@@ -91,3 +93,39 @@ ScreenCapture afterChange(const std::function<void()>& action, const ScreenArea&
 void pumpFor(std::chrono::milliseconds time);
 // The folder for screenshots and other artefacts, beside the test executable.
 std::filesystem::path artefactFolder();
+
+// A step that acts on something the screen shows (clicks a button it found, reads a row, a
+// title, a box) first waits until the screen shows what the test expects there: never the
+// first picture after a change, which may still show the screen before it, or the program
+// half way through drawing the next one.
+//
+// The screen once `shows` answers true for two looks 100 ms apart, each looking afresh;
+// nothing when that has not come within `limit`: then the test fails saying that `what`
+// never showed, and the last look is kept among the artefacts (never-….png).
+std::optional<ScreenCapture> screenShowing(const std::string& what, const std::function<bool(const ScreenCapture&)>& shows,
+    std::chrono::milliseconds limit = patience);
+// The test fails saying that `what` never showed within `limit`, and keeps the last look.
+void screenNeverShowed(const std::string& what, const ScreenCapture& last, std::chrono::milliseconds limit);
+// What `find` finds on the screen (a button's place, a row) once it finds the same in two
+// looks 100 ms apart: what is still moving or being drawn is not taken. Nothing when that
+// has not come within `limit`, and the test fails as for screenShowing.
+template <class Find>
+auto foundOnScreen(const std::string& what, const Find& find, std::chrono::milliseconds limit = patience)
+    -> decltype(find(std::declval<const ScreenCapture&>()))
+{
+    using Found = decltype(find(std::declval<const ScreenCapture&>()));
+    Found found, before;
+    ScreenCapture shot;
+    const bool seen = pumpUntil(
+        [&] {
+            shot = XSession::shared().capture();
+            before = std::move(found);
+            found = find(shot);
+            return found && before && *found == *before;
+        },
+        limit, std::chrono::milliseconds(100));
+    if (seen)
+        return found;
+    screenNeverShowed(what, shot, limit);
+    return Found();
+}
