@@ -159,13 +159,14 @@ TEST_F(DesktopConditionsEndToEnd, SettingTheClockNeitherEndsNorFreezesNorLengthe
     }
     ASSERT_FALSE(id.empty()) << "no window of the screen's size";
 
-    // Home with its one row: the pointer over it shows the row's timer, which opens the
-    // form, which starts the session.
+    // Home with its one row, once it shows: the pointer over it shows the row's timer,
+    // which opens the form, which starts the session.
     const PanelPlace home { 186 };
-    const ScreenArea row { static_cast<int>(home.x(0)), static_cast<int>(home.y(2 + 72)), 592, 50 };
-    afterChange([&] { moveMouse(home.x(300), home.y(2 + 72 + 25)); }, row);
+    ASSERT_TRUE(panelBoxAt(home.top() + 4, 500, 2)) << "not home with one row";
+    ASSERT_TRUE(pointAtRowForItsTimer(home.x(0), home.y(2 + 72)));
     afterChange([&] { click(home.x(550 + 11), home.y(2 + 81 + 12.5)); });
     const PanelPlace form { 360 };
+    ASSERT_TRUE(footerShows(1, form.x(0), form.y(352 - 55))) << "not the start form";
     const std::time_t startedAt = std::time(nullptr);
     const auto started = std::chrono::steady_clock::now();
     click(form.x(300), form.y(352 - 27.5));

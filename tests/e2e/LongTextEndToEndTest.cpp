@@ -102,6 +102,8 @@ TEST_F(LongTextEndToEnd, AMegabyteTaskAndSettingsWithoutTheDayEndOpenTodayAndATe
     // in which none may be.
     moveMouse(700, 60);
     pumpFor(2500ms);
+    // The picture kept shows the panel's box.
+    EXPECT_TRUE(screenShowing("the panel's box", [](const ScreenCapture& shot) { return panelBoxTop(shot, 760) >= 0; }));
     keepScreen(stillScreen(), "long-text-home");
     EXPECT_EQ(query("SELECT count(*) FROM planning_stats WHERE day = '" + tomorrow_ + "'"), std::vector<std::string> { "0" })
         << "the program plans tomorrow at 13:00";

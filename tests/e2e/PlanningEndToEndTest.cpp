@@ -215,6 +215,7 @@ TEST_F(PlanningEndToEnd, ADayPlannedTickedOffAndEnded)
     // The menu button (22 × 22, 31 below the panel's top, 28 inside its right edge): the
     // sidebar, 320 high.
     click(420 + 600 - 28 - 11, top + 31 + 11);
+    ASSERT_TRUE(sidebarTop()) << "no sidebar";
     ASSERT_TRUE(panelIs(320));
     top = panelTopFor(320);
     const std::vector<std::string> ordered { "Water the plants:0:not-done", "Write the report:1:not-done", "Call the bank:2:done" };
@@ -393,11 +394,14 @@ TEST_F(PlanningEndToEnd, TheDropLineLiesWhereTheDraggedTaskLands)
     // sidebar, as high as home was; then "Plan Today", the second of its buttons (280 × 55
     // at the right, 103 below the top): the plan screen with today's tasks in the list
     // under it.
-    const ScreenCapture sidebar = afterChange([&] { click(420 + 600 - 28 - 11, top + 31 + 11); });
+    click(420 + 600 - 28 - 11, top + 31 + 11);
+    const auto sidebar = sidebarTop();
+    ASSERT_TRUE(sidebar) << "no sidebar";
     keep("sidebar");
-    const int sidebarTop = boxTop(sidebar) - 4;
-    click(420 + 600 - 4 - 140, sidebarTop + 4 + 103 + 27);
+    click(420 + 600 - 4 - 140, *sidebar + 4 + 103 + 27);
     ASSERT_TRUE(panelIs(290));
+    // Once the list shows today's first task with its Edit and Delete.
+    ASSERT_TRUE(listRow(static_cast<int>(panelTopFor(290) + 290), order.front(), RowButtons::EditAndDelete, 0)) << "no list under the plan screen";
     const ScreenCapture plan = stillScreen();
     keep("plan");
     // The plan screen's list in the box under the panel: small rows 40 high from x 431,

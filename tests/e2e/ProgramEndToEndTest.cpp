@@ -110,6 +110,8 @@ TEST_F(ProgramEndToEnd, TheOverlayCoversThePrimaryScreenAboveEverythingWithThePa
     // Once faded in, the overlay is 90 % white over what was there.
     auto overlaid = [&](const ScreenCapture& shot) { return std::abs(shot.red(50, 50) - (0.9 * 255 + 0.1 * before.red(50, 50))) <= 3; };
     EXPECT_TRUE(eventually([&] { return overlaid(XSession::shared().capture()); })) << "the overlay did not fade in";
+    // The picture looked at shows home's panel: its box where the list of one row puts it.
+    EXPECT_TRUE(panelBoxAt(234, 500, 2));
     const ScreenCapture shot = stillScreen();
     ASSERT_FALSE(shot.empty());
     EXPECT_TRUE(shot.writePng(artefactFolder() / "overlay-at-launch.png"));

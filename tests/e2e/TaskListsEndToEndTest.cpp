@@ -74,7 +74,8 @@ protected:
         return y;
     }
 
-    // Launches and waits for home with its list `height` high (136 around it).
+    // Launches and waits for home with its list `height` high (136 around it), its first
+    // row drawn (its fill within 40 lines of where the list starts); answers that row's top.
     double launchToHome(double listHeight)
     {
         launch();
@@ -83,27 +84,46 @@ protected:
         EXPECT_TRUE(eventually([&] { return takesKeys(id); }));
         EXPECT_TRUE(panelIs(listHeight + 136));
         homeTop_ = panelTopFor(listHeight + 136);
-        return firstRowTop(stillScreen(), static_cast<int>(homeTop_ + 60));
+        const int from = static_cast<int>(homeTop_ + 60);
+        screenShowing("home's first row", [&](const ScreenCapture& shot) { return firstRowTop(shot, from) < from + 40; });
+        return firstRowTop(stillScreen(), from);
     }
 
     // From home, through the menu button (22 × 22, 31 below the panel's top, 28 inside
     // its right edge) and the sidebar's "Plan Today" (its second button, 280 × 55 at the
-    // right, 103 below its top): the plan screen. Answers the top of its list's first row.
-    double toPlanToday()
+    // right, 103 below its top): the plan screen, once its list shows `firstTask` in its
+    // first row. Answers the top of that row.
+    double toPlanToday(const std::string& firstTask)
     {
-        const ScreenCapture sidebar = afterChange([&] { click(420 + 600 - 28 - 11, homeTop_ + 31 + 11); });
-        const int sidebarTop = boxTop(sidebar) - 4;
-        click(420 + 600 - 4 - 140, sidebarTop + 4 + 103 + 27);
+        click(420 + 600 - 28 - 11, homeTop_ + 31 + 11);
+        const auto sidebar = sidebarTop();
+        EXPECT_TRUE(sidebar) << "no sidebar";
+        click(420 + 600 - 4 - 140, sidebar.value_or(0) + 4 + 103 + 27);
         EXPECT_TRUE(panelIs(290));
-        return firstRowTop(stillScreen(), static_cast<int>(panelTopFor(290) + 290));
+        const int from = static_cast<int>(panelTopFor(290) + 290);
+        EXPECT_TRUE(listRow(from, firstTask, RowButtons::EditAndDelete, 0)) << "no list under the plan screen";
+        return firstRowTop(stillScreen(), from);
     }
 
-    // Notches of the wheel down over a list, then the screen once still.
-    static ScreenCapture wheelDown(double x, double y, int notches)
+    // Notches of the wheel down over a list whose first row's top is at `listTop` and whose
+    // rows are `rowHeight` high, then the screen once it shows the list scrolled `by` and
+    // stands still: the fill changes from one row to the next where a row's edge then is
+    // (scrolled by a part of a row), or the plan screen's list shows `topTask` in its top
+    // row (scrolled by whole rows).
+    static ScreenCapture wheelDown(double x, double y, int notches, double listTop, double rowHeight, double by, const std::string& topTask = "")
     {
         moveMouse(x, y);
         for (int i = 0; i < notches; ++i)
             EXPECT_EQ(runCommand({ "xdotool", "click", "5" }), 0);
+        if (!topTask.empty()) {
+            EXPECT_TRUE(listRow(static_cast<int>(listTop) - 2, topTask, RowButtons::EditAndDelete, 0)) << "the list did not scroll";
+            return stillScreen();
+        }
+        const int edge = static_cast<int>(listTop + rowHeight - std::fmod(by, rowHeight));
+        screenShowing("the list scrolled by " + std::to_string(static_cast<int>(by)), [&](const ScreenCapture& shot) {
+            return shot.at(800, edge - 2) == shot.at(800, edge - 4) && shot.at(800, edge + 1) == shot.at(800, edge + 3)
+                && shot.at(800, edge - 2) != shot.at(800, edge + 1);
+        });
         return stillScreen();
     }
 
@@ -173,7 +193,7 @@ protected:
             releaseButton();
         });
         quiet();
-        const double small = toPlanToday();
+        const double small = toPlanToday("Alpha");
         const double planTitle = panelTopFor(290) + 4;
         // The small rows' circles 5 to 29 across, 6 to 30 down; "Delete" 510 to 570
         // across, 1 to 29 down.
@@ -213,7 +233,7 @@ TEST_F(TaskListsEndToEnd, ALongListKeepsItsPlaceAndTheNextClickLandsOnTheTaskSho
     const double first = launchToHome(275);
     keep(stillScreen(), "home-at-the-top");
     // Seven notches scroll 280, as far as 275 goes: the last row is the lowest 50.
-    const ScreenCapture end = wheelDown(700, first + 100, 7);
+    const ScreenCapture end = wheelDown(700, first + 100, 7, first, 50, 275);
     keep(end, "home-scrolled-to-the-end");
     const double last = first + 225;
     // What shows of the rows above the last one stays as it was through each click (left
@@ -241,12 +261,15 @@ TEST_F(TaskListsEndToEnd, ALongListKeepsItsPlaceAndTheNextClickLandsOnTheTaskSho
     EXPECT_TRUE(sameIn(end, shot, { static_cast<int>(left), static_cast<int>(first), 500, 170 })) << "the list moved";
 
     // The plan screen's box: eleven rows of 40, 180 shown; seven notches reach its end (260).
-    const double small = toPlanToday();
-    const ScreenCapture planEnd = wheelDown(700, small + 60, 7);
+    const double small = toPlanToday("Task 1");
+    const ScreenCapture planEnd = wheelDown(700, small + 60, 7, small, 40, 260);
     keep(planEnd, "plan-scrolled-to-the-end");
     // Rows 6.5 to 11 show: row n's top is at small + 40 n − 260.
     auto rowTop = [&](int n) { return small + 40 * n - 260; };
+    // The row `n`, once it shows the task with its Edit and Delete.
+    auto shownAt = [&](int n, const std::string& task) { return listRow(static_cast<int>(rowTop(n)) - 2, task, RowButtons::EditAndDelete, 0); };
     // A tick of "Task 11" (row 9): done, to the end; the rows above it stay.
+    ASSERT_TRUE(shownAt(9, "Task 11"));
     shot = afterChange([&] { click(smallLeft + 17, rowTop(9) + 18); });
     keep(shot, "plan-ticked");
     order = { "Task 1:not-done", "Task 2:not-done", "Task 3:not-done", "Task 4:not-done", "Task 5:not-done", "Task 6:not-done",
@@ -255,6 +278,7 @@ TEST_F(TaskListsEndToEnd, ALongListKeepsItsPlaceAndTheNextClickLandsOnTheTaskSho
     EXPECT_TRUE(sameIn(planEnd, shot, { static_cast<int>(smallLeft), static_cast<int>(small), 590, 95 })) << "the list moved";
     // "Task 9" (row 8) dropped in the upper half of row 7: it lands there, in view, and
     // what shows above row 7 stays.
+    ASSERT_TRUE(shownAt(8, "Task 9"));
     const ScreenCapture beforeDrop = shot;
     moveMouse(700, rowTop(8) + 20);
     pressButton();
@@ -268,8 +292,10 @@ TEST_F(TaskListsEndToEnd, ALongListKeepsItsPlaceAndTheNextClickLandsOnTheTaskSho
     EXPECT_TRUE(rowsBecome(order)) << ::testing::PrintToString(rows());
     EXPECT_TRUE(sameIn(beforeDrop, shot, { static_cast<int>(smallLeft), static_cast<int>(small), 590, 18 })) << "the list moved";
     // "Edit" on row 8 ("Task 8", 445 to 505 across): the form takes it, the list stays.
+    const auto edited = shownAt(8, "Task 8");
+    ASSERT_TRUE(edited);
     const ScreenCapture beforeEdit = stillScreen();
-    click(smallLeft + 475, rowTop(8) + 15);
+    click(edited->button(0).first, edited->button(0).second);
     shot = stillScreen();
     keep(shot, "plan-edit");
     EXPECT_TRUE(sameIn(beforeEdit, shot, { static_cast<int>(smallLeft), static_cast<int>(small), 590, 180 })) << "the list moved";
@@ -282,7 +308,9 @@ TEST_F(TaskListsEndToEnd, ALongListKeepsItsPlaceAndTheNextClickLandsOnTheTaskSho
     EXPECT_TRUE(sameIn(beforeEdit, shot, { static_cast<int>(smallLeft), static_cast<int>(small), 590, 58 })) << "the list moved";
     // "Delete" on the last row ("Task 11"): ten rows, the end now 220 down; the rows
     // that showed above the deleted one now end at the list's bottom.
-    shot = afterChange([&] { click(smallLeft + 540, rowTop(10) + 15); });
+    const auto lastRow = shownAt(10, "Task 11");
+    ASSERT_TRUE(lastRow);
+    shot = afterChange([&] { click(lastRow->button(1).first, lastRow->button(1).second); });
     keep(shot, "plan-deleted-the-last");
     order.pop_back();
     EXPECT_TRUE(rowsBecome(order)) << ::testing::PrintToString(rows());
@@ -329,7 +357,7 @@ TEST_F(TaskListsEndToEnd, ATickLeavesTheListWhereItWasAndTheNextClickTicksTheTas
         << "the second click did not tick \"Task 2\": " << ::testing::PrintToString(rows());
 
     // Two notches scroll 80: "Task 7" (the fifth row) shows 120 below the list's top.
-    const ScreenCapture partWay = wheelDown(700, first + 100, 2);
+    const ScreenCapture partWay = wheelDown(700, first + 100, 2, first, 50, 80);
     keep(partWay, "tick-home-scrolled-part-way");
     const ScreenArea above { static_cast<int>(left), static_cast<int>(first), 500, 118 };
     moveMouse(circle, first + 120 + 24);
@@ -345,8 +373,8 @@ TEST_F(TaskListsEndToEnd, ATickLeavesTheListWhereItWasAndTheNextClickTicksTheTas
 
     // The plan screen's box: twelve rows of 40, 180 shown; two notches scroll 80 and the
     // fifth row ("Task 9") shows 80 below the box's list top.
-    const double small = toPlanToday();
-    const ScreenCapture planPartWay = wheelDown(700, small + 60, 2);
+    const double small = toPlanToday("Task 3");
+    const ScreenCapture planPartWay = wheelDown(700, small + 60, 2, small, 40, 80, "Task 5");
     keep(planPartWay, "tick-plan-scrolled-part-way");
     const ScreenArea planAbove { static_cast<int>(smallLeft), static_cast<int>(small), 590, 78 };
     moveMouse(smallLeft + 17, small + 80 + 18);

@@ -64,6 +64,9 @@ protected:
     // which is 600 wide from x 420.
     static constexpr double left = 420 + 4;
     static double top() { return panelTopFor(360) + 4; }
+    // The session screen with that many footer buttons (the form 1, the running screen 3,
+    // the finished one 2), once it shows.
+    static bool sessionScreen(int buttons) { return footerShows(buttons, left, top() + 352 - 55); }
 
     // The rows of the task name's view (60 high, 100 below the screen's top) that hold ink
     // between two columns of the panel's box (592 wide): pixels unlike the task box's fill
@@ -111,7 +114,7 @@ TEST_F(TaskNamesEndToEnd, EveryNameShowsWholeSmallerOrCutOnBothSessionScreensAnd
     // high from 72 below the home view's top) shows its timer button, which opens the form.
     ASSERT_TRUE(panelIs(411));
     const double home = panelTopFor(411) + 4;
-    afterChange([&] { moveMouse(700, home + 2 + 72 + 25); });
+    ASSERT_TRUE(pointAtRowForItsTimer(left, home + 2 + 72));
     keepScreen(stillScreen(), "task-names-0-home");
     clickAt(left + 550 + 11, home + 2 + 81 + 12.5);
     ASSERT_TRUE(panelIs(360));
@@ -124,6 +127,7 @@ TEST_F(TaskNamesEndToEnd, EveryNameShowsWholeSmallerOrCutOnBothSessionScreensAnd
 
         // The task pop-up (250 wide at 25, 55 high at 18 in the row at 70): its list opens
         // over the panel and leaves the screen beside the panel as it was.
+        ASSERT_TRUE(sessionScreen(1)) << "not the start form";
         const ScreenCapture form = stillScreen();
         const ScreenCapture open = clickAt(left + 25 + 125, top() + 70 + 18 + 27.5);
         EXPECT_TRUE(sameIn(form, open, { 0, 0, 420, 900 })) << "the list runs out of the panel to the left";
@@ -140,6 +144,7 @@ TEST_F(TaskNamesEndToEnd, EveryNameShowsWholeSmallerOrCutOnBothSessionScreensAnd
         clickAt(left + 300, top() + 352 - 27.5);
         ASSERT_TRUE(eventually([&] { return query("SELECT task FROM work_sessions WHERE status = 'active'") == std::vector { name }; }))
             << "the session did not start on the task";
+        ASSERT_TRUE(sessionScreen(3)) << "not the running screen";
         const ScreenCapture running = stillScreen({ static_cast<int>(left), static_cast<int>(top()) + 100, 592, 60 });
         keepScreen(running, "task-names-" + label + "-running");
         expectNameClear(running, "running");
@@ -147,6 +152,7 @@ TEST_F(TaskNamesEndToEnd, EveryNameShowsWholeSmallerOrCutOnBothSessionScreensAnd
         // "Stop Early": the finished screen, its name 24 points at the most.
         clickAt(left + 300, top() + 352 - 27.5);
         ASSERT_TRUE(eventually([&] { return query("SELECT count(*) FROM work_sessions WHERE status = 'active'") == std::vector<std::string> { "0" }; }));
+        ASSERT_TRUE(sessionScreen(2)) << "not the finished screen";
         const ScreenCapture finished = stillScreen();
         keepScreen(finished, "task-names-" + label + "-finished");
         expectNameClear(finished, "finished");

@@ -123,14 +123,22 @@ protected:
         }
     }
 
-    // The hovered home row's timer button, then the form's "Start Work Session".
+    // Home's row, once home shows, pointed at until its timer button shows; the button
+    // then opens the start form.
     void startFromTheRow()
     {
         const PanelPlace home { 186 };  // one row: 50 + 136
-        // Pointing at the row shows its timer button.
-        afterChange([&] { moveMouse(home.x(300), home.y(2 + 72 + 25)); },
-            { static_cast<int>(home.x(550)), static_cast<int>(home.y(2 + 72)), 22, 50 });
+        ASSERT_TRUE(boxStartsAt(home.top() + 4.4)) << "not home with one row";
+        ASSERT_TRUE(pointAtRowForItsTimer(home.x(0), home.y(2 + 72)));
         clickAt(home.x(550 + 11), home.y(2 + 81 + 12.5));
+        ASSERT_TRUE(boxStartsAt(form_.top() + 4.4)) << "not the start form";
+    }
+    // Whether the screen shows the finished screen (the rating bar's ground where the
+    // running screen has the task box), once it does.
+    bool finishedScreen() const
+    {
+        const int x = static_cast<int>(form_.x(34)), y = static_cast<int>(form_.y(70 + 125 + 10));
+        return screenShowing("the finished screen", [&](const ScreenCapture& s) { return near(s, x, y, 253, 255, 250, 4); }).has_value();
     }
 
     // Chooses the item `steps` rows below (above, when negative) the selected one of a
@@ -197,11 +205,13 @@ protected:
     }
 
     // The menu button of a panel, then "Settings" in the menu (320 high, or the screen's
-    // height + 10 when that is more).
+    // height + 10 when that is more) once the menu shows.
     void openSettings(const PanelPlace& from)
     {
-        clickAt(212 + 600 - 28 - 11, from.top() + 31 + 11);
+        ASSERT_TRUE(boxStartsAt(from.top() + 4.4));
+        click(212 + 600 - 28 - 11, from.top() + 31 + 11);
         const PanelPlace menu { std::max(320.0, from.height - 8 + 10) };
+        ASSERT_TRUE(sidebarShown(212)) << "no menu";
         clickAt(menu.x(592 - 140), menu.y(213 + 27.5));
     }
     // The middles of the three tab titles of the settings screen, once they are drawn.
@@ -215,10 +225,13 @@ protected:
         });
         return runs;
     }
-    // Whether the panel's white box starts at the row, at x 500, once the screen shows it.
+    // Whether the panel's white box starts at the row, at x 500, once the screen shows it
+    // so in two looks.
     static bool boxStartsAt(double top)
     {
-        return eventually([&] { return std::abs(whiteFrom(XSession::shared().capture(), 500) - top) <= 2; });
+        return screenShowing("the panel's box from the line " + std::to_string(static_cast<int>(top)),
+            [&](const ScreenCapture& shot) { return std::abs(whiteFrom(shot, 500) - top) <= 2; })
+            .has_value();
     }
 
     TempFolder home_;
@@ -239,7 +252,9 @@ TEST_F(WorkSessionEndToEnd, ANewUserSetsUpPlansTimesRatesAndChangesTheSettingsTh
     stillScreen();
 
     // 1. The walkthrough: welcome (360), the hot key (635, centred), the day end (450),
-    // the distraction delay (470), the end (415).
+    // the distraction delay (470), the end (415); each page's box waited for before a click
+    // on it.
+    ASSERT_TRUE(boxStartsAt(PanelPlace { 360 }.top() + 4.4)) << "not the welcome page";
     shot("1-welcome");
     clickAt(PanelPlace { 360 }.x(300), PanelPlace { 360 }.y(360 - 37.5));
     // Centred: its inner box's middle at half the screen's height.
@@ -251,8 +266,9 @@ TEST_F(WorkSessionEndToEnd, ANewUserSetsUpPlansTimesRatesAndChangesTheSettingsTh
     ASSERT_TRUE(eventually([&] { return !mapped(id); })) << "Super+Escape did not hide the overlay";
     key("super+Escape");
     ASSERT_TRUE(eventually([&] { return takesKeys(id); })) << "Super+Escape did not show the overlay";
-    stillScreen();
     const PanelPlace dayEnd { 450 };
+    ASSERT_TRUE(boxStartsAt(dayEnd.top() + 4.4)) << "not the day-end page";
+    stillScreen();
     const double popUpY = dayEnd.y(450 - 95 - 17.5);
     choose(dayEnd.x(204 + 27.5), popUpY, -1);  // 11 → 10
     choose(dayEnd.x(257 + 27.5), popUpY, 2);  // 00 → 30
@@ -260,10 +276,12 @@ TEST_F(WorkSessionEndToEnd, ANewUserSetsUpPlansTimesRatesAndChangesTheSettingsTh
     shot("1-day-end");
     clickAt(dayEnd.x(300), dayEnd.y(450 - 37.5));
     const PanelPlace distractions { 470 };
+    ASSERT_TRUE(boxStartsAt(distractions.top() + 4.4)) << "not the distraction page";
     choose(distractions.x(204 + 75), distractions.y(470 - 95 - 17.5), 1);  // 2 → 4 Minutes
     shot("1-distractions");
     clickAt(distractions.x(300), distractions.y(470 - 37.5));
     const PanelPlace finish { 415 };
+    ASSERT_TRUE(boxStartsAt(finish.top() + 4.4)) << "not the last page";
     shot("1-finish");
     clickAt(finish.x(300), finish.y(415 - 37.5));
     settingIs("dayend_hour", "10");
@@ -277,7 +295,7 @@ TEST_F(WorkSessionEndToEnd, ANewUserSetsUpPlansTimesRatesAndChangesTheSettingsTh
     typeText("Write the report", 30ms);
     key("Escape");
     ASSERT_TRUE(stored("SELECT task || ':' || status FROM tasks", { "Write the report:not-done" }));
-    startFromTheRow();
+    ASSERT_NO_FATAL_FAILURE(startFromTheRow());
     clickAt(form_.x(25 + 25), form_.y(144 + 35 + 13));
     key("ctrl+a");
     key("1");
@@ -319,6 +337,7 @@ TEST_F(WorkSessionEndToEnd, ANewUserSetsUpPlansTimesRatesAndChangesTheSettingsTh
 
     // 4. Stop early, rate 385 points into the 510-point bar, back to the tasks.
     clickAt(form_.x(300), form_.y(352 - 27.5));
+    ASSERT_TRUE(finishedScreen());
     clickAt(form_.x(30 + 385), form_.y(70 + 125 + 39));
     shot("4-finished-rated");
     clickAt(form_.x(150), form_.y(352 - 27.5));
@@ -328,7 +347,7 @@ TEST_F(WorkSessionEndToEnd, ANewUserSetsUpPlansTimesRatesAndChangesTheSettingsTh
     // and the overlay is back on the finished screen when the minute since the session's
     // stored start is up, never before (it looks every second: 60 to 62 s after it, later
     // only when a busy machine delays the look).
-    startFromTheRow();
+    ASSERT_NO_FATAL_FAILURE(startFromTheRow());
     clickAt(form_.x(300), form_.y(352 - 27.5));
     ASSERT_TRUE(stored("SELECT status FROM work_sessions ORDER BY id", { "quit", "active" }));
     const auto started = instantOf(rows("SELECT stamp FROM work_sessions WHERE status = 'active'")[0]);
@@ -356,6 +375,7 @@ TEST_F(WorkSessionEndToEnd, ANewUserSetsUpPlansTimesRatesAndChangesTheSettingsTh
     openSettings(form_);
     const PanelPlace general { 440 };
     const double tabX = general.x(20), tabY = general.y(73 + 33);
+    ASSERT_TRUE(boxStartsAt(general.top() + 4.4)) << "not the settings";
     shot("6-general");
     choose(tabX + 3 + 50, tabY + 120 + 17.5, 1);  // Yes → No
     settingIs("startup", "false");
@@ -369,6 +389,7 @@ TEST_F(WorkSessionEndToEnd, ANewUserSetsUpPlansTimesRatesAndChangesTheSettingsTh
     shot("6-auto-appear");
     clickAt(tabs[2], general.y(73 + 3 + 12.5));
     const PanelPlace sites { 428 };
+    ASSERT_TRUE(boxStartsAt(sites.top() + 4.4)) << "not the Distractions tab";
     const double siteX = sites.x(20), siteY = sites.y(73 + 33);
     clickAt(siteX + 50, siteY + 207 + 13);  // "Add Site"
     typeText("https://example.org/r?u=http://b", 20ms);
@@ -410,6 +431,6 @@ TEST_F(WorkSessionEndToEnd, ANewUserSetsUpPlansTimesRatesAndChangesTheSettingsTh
     clickAt(tabsAgain[2], general.y(73 + 3 + 12.5));
     shot("7-distractions");
     afterChange([] { key("Escape"); });
-    startFromTheRow();
+    ASSERT_NO_FATAL_FAILURE(startFromTheRow());
     shot("7-start-form");
 }
