@@ -174,6 +174,22 @@ protected:
         EXPECT_LT(lastInk, viewTop + belowTop - 3) << "the title's text runs on to what is under it";
     }
 
+    // The window of Ctrl+Q's question (its dialog's title is its message) once it shows,
+    // or "" when it has not come within 10 s.
+    static std::string quitQuestionShown()
+    {
+        std::string question;
+        within(10s, [&] {
+            std::istringstream ids(commandOutput({ "xdotool", "search", "--onlyvisible", "--name", "Are you sure you want to quit Quindleway" }));
+            return static_cast<bool>(ids >> question);
+        });
+        return question;
+    }
+    static bool quitQuestionShowing()
+    {
+        return !commandOutput({ "xdotool", "search", "--onlyvisible", "--name", "Are you sure you want to quit Quindleway" }).empty();
+    }
+
     // Ctrl+Q's question (its dialog's title is its message), kept as a picture and answered
     // "Cancel" with Escape: its height, or 0 when it did not come.
     int quitQuestionHeight(const std::string& name)
@@ -184,10 +200,7 @@ protected:
             if (!eventually([&] { return takesKeys(id); }))
                 break;
             pressKeys("ctrl+q");
-            within(10s, [&] {
-                std::istringstream ids(commandOutput({ "xdotool", "search", "--onlyvisible", "--name", "Are you sure you want to quit Quindleway" }));
-                return static_cast<bool>(ids >> question);
-            });
+            question = quitQuestionShown();
         }
         if (question.empty()) {
             ADD_FAILURE() << "no question";
@@ -203,7 +216,7 @@ protected:
         });
         pressKeys("Escape");
         EXPECT_TRUE(eventually([&] {
-            return mapped(id) && commandOutput({ "xdotool", "search", "--onlyvisible", "--name", "Are you sure you want to quit Quindleway" }).empty();
+            return mapped(id) && !quitQuestionShowing();
         }));
         return height;
     }
@@ -1681,11 +1694,7 @@ TEST_F(SessionSavesEndToEnd, QuittingWhileASessionsEndWaitsSaysSoAndStoresItOnce
         const std::string id = overlayWindow(pid_);
         ASSERT_TRUE(eventually([&] { return takesKeys(id); }));
         pressKeys("ctrl+q");
-        std::string question;
-        within(10s, [&] {
-            std::istringstream ids(commandOutput({ "xdotool", "search", "--onlyvisible", "--name", "Are you sure you want to quit Quindleway" }));
-            return static_cast<bool>(ids >> question);
-        });
+        const std::string question = quitQuestionShown();
         ASSERT_FALSE(question.empty()) << "no question";
         releaseDatabase();
         // More than the second after which the program would try again by itself.
@@ -1738,11 +1747,7 @@ TEST_F(SessionSavesEndToEnd, TheLastWriteAtQuittingWaitsForTheLockAfterRefusedRe
             const std::string id = overlayWindow(pid_);
             ASSERT_TRUE(eventually([&] { return takesKeys(id); }));
             pressKeys("ctrl+q");
-            std::string question;
-            within(10s, [&] {
-                std::istringstream ids(commandOutput({ "xdotool", "search", "--onlyvisible", "--name", "Are you sure you want to quit Quindleway" }));
-                return static_cast<bool>(ids >> question);
-            });
+            const std::string question = quitQuestionShown();
             ASSERT_FALSE(question.empty()) << "no question";
             eventually([&] {
                 runCommand({ "xdotool", "windowactivate", question });
@@ -2034,11 +2039,7 @@ TEST_F(FinishedSessionEndToEnd, TheQuitQuestionCancelledWhileARatingWaitsLeavesT
         SCOPED_TRACE(way);
         ASSERT_TRUE(eventually([&] { return takesKeys(id); }));
         pressKeys("ctrl+q");
-        std::string question;
-        within(10s, [&] {
-            std::istringstream ids(commandOutput({ "xdotool", "search", "--onlyvisible", "--name", "Are you sure you want to quit Quindleway" }));
-            return static_cast<bool>(ids >> question);
-        });
+        const std::string question = quitQuestionShown();
         ASSERT_FALSE(question.empty()) << "no question";
         ASSERT_TRUE(eventually([&] { return takesKeys(question); }));
         keep("cancel-quit-" + way + "-question");
@@ -2057,7 +2058,7 @@ TEST_F(FinishedSessionEndToEnd, TheQuitQuestionCancelledWhileARatingWaitsLeavesT
             click(value("Absolute upper-left X") + value("Width") * 3 / 4, value("Absolute upper-left Y") + value("Height") - 16);
         }
         ASSERT_TRUE(eventually([&] {
-            return commandOutput({ "xdotool", "search", "--onlyvisible", "--name", "Are you sure you want to quit Quindleway" }).empty();
+            return !quitQuestionShowing();
         })) << "the question stayed";
         // Past the second after which the waiting writes are tried again.
         pumpFor(2s);
