@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ProgramDriver.h"
 #include "common/LocalHttp.h"
@@ -142,21 +144,25 @@ bool listensOnEndpoint(pid_t pid)
     return false;
 }
 
-} // namespace
+// What is killed in the tests below: the test process itself, or the process that started
+// it and waits for it, as ctest does (here a shell).
+enum class Killed { testProcess, starter };
 
-// A test process killed halfway (SIGKILL, as a crash or a time limit would end it) takes
-// along everything it started: the program, the X server, the compositor and the window
-// manager end with it, and the next test's program listens on the endpoint's port.
-TEST(StartedProcesses, EndWithTheTestProcessThatIsKilled)
+// Starts a test process (through a shell that waits for it, when its starter is killed) that
+// starts the program on a display of its own, kills the one named once the overlay shows,
+// and expects everything started below the killed one to end, the endpoint's port free for
+// the next program.
+void expectNothingLeftAfterKilling(Killed killed)
 {
     TempFolder folder;
     const std::string self = std::filesystem::read_symlink("/proc/self/exe");
-    // The test process and what it started, ended when this test ends however it ends, so
-    // that a failure leaves nothing behind.
-    struct KilledTest {
+    const std::string filter = "--gtest_filter=KilledTestProcess.*";
+    // The killed process and what it started, ended when this test ends however it ends,
+    // so that a failure leaves nothing behind.
+    struct KilledProcesses {
         pid_t pid = -1;
         std::map<pid_t, ProcessEntry> started;
-        ~KilledTest()
+        ~KilledProcesses()
         {
             if (pid > 0 && ::kill(pid, SIGKILL) == 0)
                 ::waitpid(pid, nullptr, 0);
@@ -164,10 +170,15 @@ TEST(StartedProcesses, EndWithTheTestProcessThatIsKilled)
                 if (stillRuns(child, process))
                     ::kill(child, SIGKILL);
         }
-    } killed;
-    const pid_t test = killed.pid = startProcess({ self, "--gtest_filter=KilledTestProcess.*" },
-        { std::string(folderVariable) + "=" + folder.path().string() }, folder / "test.log");
-    ASSERT_GT(test, 0);
+    } target;
+    // The shell runs the test process as its child and waits for it, as ctest does: the "exit"
+    // that follows keeps it from handing its own process over.
+    const std::vector<std::string> argv = killed == Killed::starter
+        ? std::vector<std::string> { "sh", "-c", "\"$0\" \"$1\"; exit $?", self, filter }
+        : std::vector<std::string> { self, filter };
+    const pid_t pid = target.pid = startProcess(argv, { std::string(folderVariable) + "=" + folder.path().string() },
+        folder / "test.log");
+    ASSERT_GT(pid, 0);
     auto testLog = [&] {
         std::ifstream log(folder / "test.log");
         std::stringstream text;
@@ -175,33 +186,38 @@ TEST(StartedProcesses, EndWithTheTestProcessThatIsKilled)
         return "The killed test's log:\n" + text.str() + "\nIts program's log:\n" + programLog(folder / "home");
     };
     const bool ready = static_cast<bool>(within(4 * patience, [&] {
-        if (::waitpid(test, nullptr, WNOHANG) == test)
-            killed.pid = -1;
-        return killed.pid < 0 || std::filesystem::exists(folder / "ready");
+        if (::waitpid(pid, nullptr, WNOHANG) == pid)
+            target.pid = -1;
+        return target.pid < 0 || std::filesystem::exists(folder / "ready");
     }));
     ASSERT_TRUE(ready && std::filesystem::exists(folder / "ready")) << testLog();
 
-    const auto started = killed.started = descendants(test);
+    const auto started = target.started = descendants(pid);
     std::multiset<std::string> names;
-    for (const auto& [pid, process] : started)
+    for (const auto& [child, process] : started)
         names.insert(process.name);
-    for (const char* part : { "quindleway", "Xvfb", "xcompmgr", "openbox" })
-        EXPECT_EQ(names.count(part), 1u) << part << " not started by the killed test: " << ::testing::PrintToString(names);
+    std::vector<std::string> expected { "quindleway", "Xvfb", "xcompmgr", "openbox" };
+    if (killed == Killed::starter)
+        expected.push_back(processEntry(::getpid())->name);
+    for (const auto& part : expected)
+        EXPECT_EQ(names.count(part), 1u) << part << " not started below the killed process: " << ::testing::PrintToString(names);
 
-    ASSERT_EQ(::kill(test, SIGKILL), 0);
-    ASSERT_EQ(::waitpid(test, nullptr, 0), test);
-    killed.pid = -1;
-    const bool allEnded = eventually([&] {
-        for (const auto& [pid, process] : started)
-            if (stillRuns(pid, process))
+    ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    ASSERT_EQ(::waitpid(pid, nullptr, 0), pid);
+    target.pid = -1;
+    const auto ended = within(patience, [&] {
+        for (const auto& [child, process] : started)
+            if (stillRuns(child, process))
                 return false;
         return true;
     });
     std::string remaining;
-    for (const auto& [pid, process] : started)
-        if (stillRuns(pid, process))
-            remaining += " " + process.name + " (" + std::to_string(pid) + ")";
-    EXPECT_TRUE(allEnded) << "still running after the test process was killed:" << remaining;
+    for (const auto& [child, process] : started)
+        if (stillRuns(child, process))
+            remaining += " " + process.name + " (" + std::to_string(child) + ")";
+    // The next steps would wait for the endpoint's turn that a test process left running keeps.
+    ASSERT_TRUE(ended) << "still running " << patience.count() << " ms after the kill:" << remaining;
+    std::cout << "everything started below the killed process ended " << ended->count() << " ms after the kill\n";
 
     // The killed test let the endpoint's turn go: the next program gets it, and the port.
     ASSERT_TRUE(XSession::shared().start()) << XSession::shared().failure();
@@ -212,4 +228,21 @@ TEST(StartedProcesses, EndWithTheTestProcessThatIsKilled)
                                          << programLog(nextHome.path());
     EXPECT_FALSE(logged(nextHome.path(), "cannot listen")) << programLog(nextHome.path());
     endProcess(next);
+}
+
+} // namespace
+
+// A test process killed halfway (SIGKILL, as a crash or a time limit would end it) takes
+// along everything it started: the program, the X server, the compositor and the window
+// manager end with it, and the next test's program listens on the endpoint's port.
+TEST(StartedProcesses, EndWithTheTestProcessThatIsKilled)
+{
+    expectNothingLeftAfterKilling(Killed::testProcess);
+}
+
+// A test process whose starter is killed (ctest ended with SIGKILL, which its own time
+// limits then no longer hold) ends with it, and so does everything it started.
+TEST(StartedProcesses, EndWithTheStarterOfTheTestProcessWhenItIsKilled)
+{
+    expectNothingLeftAfterKilling(Killed::starter);
 }

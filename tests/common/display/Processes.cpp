@@ -45,6 +45,8 @@ void endWithParent(pid_t parent)
         _exit(127);
 }
 
+void endWithStarter() { endWithParent(getppid()); }
+
 void endWithParentSetup(void* parent) { endWithParent(*static_cast<const pid_t*>(parent)); }
 
 pid_t startProcess(const std::vector<std::string>& argv, const std::vector<std::string>& changes,

@@ -9,7 +9,8 @@
 #include <vector>
 
 // Starting and ending the processes of a private desktop (the X server, the compositor,
-// the window manager, the program itself) for the end-to-end tests and the benches.
+// the window manager, the program itself) for the end-to-end tests and the benches, and
+// the end of every test program with the process that started it.
 //
 // A process started for a test ends with the process that started it, however that one
 // ends (SIGKILL, a crash, an abort): a test killed halfway leaves no program holding the
@@ -22,6 +23,13 @@
 // process's id, read before the fork) ends, and ends at once when that has happened
 // already. Calls only what is safe after a fork.
 void endWithParent(pid_t parent);
+// For a test program at its start: it gets SIGKILL once the process that started it (ctest,
+// a shell) ends, however that ends, so that a ctest killed with SIGKILL, whose time limits
+// then hold no more, leaves no test running with what it started. The kernel sends it when
+// the starter's thread that started this process ends (ctest and a shell start tests from
+// their main thread). A starter that ended before this call goes unnoticed, since nothing
+// tells this process its id: such a test runs to its end, and what it started ends with it.
+void endWithStarter();
 // The same as the child setup of GLib's spawn functions, its data pointing to the
 // starting process's id (read before the spawn). The spawn must keep the child its own
 // (G_SPAWN_DO_NOT_REAP_CHILD, or a synchronous spawn): otherwise GLib starts it through
