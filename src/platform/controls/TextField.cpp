@@ -76,12 +76,10 @@ void TextField::textDidChange()
 
 bool TextField::selectText()
 {
-    if (!isSelectable())
+    Window* w = window();
+    if (!w || !isSelectable() || !w->makeFirstResponder(this))
         return false;
-    if (Window* w = window(); w && !w->makeFirstResponder(this))
-        return false;
-    setSelectedRange(0, stringValue().size());
-    return true;
+    return selectAll();
 }
 
 bool TextField::becomeFirstResponder()

@@ -36,7 +36,8 @@ public:
 
     // Gives the field the keyboard with its whole text selected, as the desktop does when a
     // program puts the keyboard in an entry: typing replaces the text, while End or a click
-    // keeps it. False when the field cannot take the keyboard.
+    // keeps it. False when the field cannot take the keyboard: it cannot be selected, or it
+    // is in no window.
     bool selectText();
 
     bool acceptsFirstResponder() const override { return isSelectable(); }

@@ -181,6 +181,12 @@ TEST_F(TextEditingTest, AFieldGivenTheKeyboardBySelectTextHasItsTextSelected)
     EXPECT_FALSE(label->selectText());
     EXPECT_EQ(window->firstResponder(), field.get());
     EXPECT_EQ(label->editor().selectionLength(), 0u);
+    // Nor can a field in no window: it says so, and its text is left as it was.
+    auto alone = std::make_shared<TextField>(Rect{10, 100, 200, 24});
+    alone->setStringValue("Tomorrow");
+    EXPECT_FALSE(alone->selectText());
+    EXPECT_EQ(alone->editor().selectionLength(), 0u);
+    EXPECT_EQ(window->firstResponder(), field.get());
 }
 
 TEST_F(TextEditingTest, TheCaretBlinksOnTheRunLoopOnlyWhileTheFieldHasTheFocus)
