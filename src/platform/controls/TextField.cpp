@@ -147,6 +147,12 @@ Rect TextField::textRect() const
     return bounds().insetBy(horizontalInset + (framed ? 1 : 0), framed ? framedVerticalInset : 0);
 }
 
+Rect TextField::textRoom() const
+{
+    const Rect b = bounds();
+    return (m_bordered || m_bezeled) ? b.insetBy(1, 0) : b;
+}
+
 Rect TextField::textBox() const
 {
     Rect r = textRect();
@@ -220,15 +226,30 @@ void TextField::drawRect(Painter& painter, const Rect&)
         return;
     }
     TextLayout layout = textLayout();
-    // Scroll sideways just enough to show the caret while the field is being edited; text
-    // that fits shows whole, and a field that is not being edited (a label, a list's row)
-    // shows the start of a longer text, cut with "…".
+    // Text that fits the field shows whole: when it is wider than the space between the
+    // insets, it spreads into them, moved left no further than it must. A longer text
+    // scrolls sideways just enough to show the caret while the field is being edited, and
+    // a field that is not being edited (a label, a list's row) shows its start, cut with "…".
     Window* shownIn = window();
     const bool editing = shownIn && shownIn->firstResponder() == this;
-    if (layout.width() <= inner.width() || !editing) {
+    const Rect room = textRoom();
+    double from = 0;
+    double to = 0;
+    for (const TextLayout::Line& line : layout.lines()) {
+        from = std::min(from, line.x);
+        to = std::max(to, line.x + line.width);
+    }
+    to += 1; // the caret after the last character
+    // The least and the most the text can move left and still lie inside the room.
+    const double least = inner.minX() + to - room.maxX();
+    const double most = inner.minX() + from - room.minX();
+    if (layout.width() <= inner.width()) {
         m_scrollX = 0;
-        if (!editing && layout.width() > inner.width())
-            layout = TextLayout(truncatedToWidth(m_editor.text(), font(), inner.width()), font(), inner.width(), 0, alignment());
+    } else if (least <= most) {
+        m_scrollX = std::clamp(0.0, least, most);
+    } else if (!editing) {
+        m_scrollX = 0;
+        layout = TextLayout(truncatedToWidth(m_editor.text(), font(), inner.width()), font(), inner.width(), 0, alignment());
     } else {
         double caretX = layout.caretRect(m_editor.caret()).minX();
         if (caretX - m_scrollX > inner.width() - 1)
@@ -238,7 +259,7 @@ void TextField::drawRect(Painter& painter, const Rect&)
         m_scrollX = std::clamp(m_scrollX, 0.0, layout.width() - inner.width() + 1);
     }
     Painter::StateSaver saver(painter);
-    painter.clipRect(inner.insetBy(0, -framedVerticalInset).intersection(b));
+    painter.clipRect(room);
     drawSelection(painter, layout);
     Colour colour = isEnabled() ? m_textColor : m_textColor.with_alpha(m_textColor.alpha() * 0.5);
     drawLines(painter, layout, font(), colour);

@@ -72,7 +72,10 @@ protected:
     virtual void drawFrame(Painter& painter, const Rect& bounds);
 
 private:
+    // Where the text stands: inside the frame, with a little space on either side.
     Rect textRect() const;
+    // Where the text may be drawn: the whole field inside its frame line.
+    Rect textRoom() const;
     // Moves the part of a very long text that is laid out when the caret comes near its
     // ends, so that the caret stays well inside it; the text shown stays where it was.
     void keepCaretInShownPart() const;

@@ -189,6 +189,49 @@ TEST_F(TextEditingTest, AFieldGivenTheKeyboardBySelectTextHasItsTextSelected)
     EXPECT_EQ(window->firstResponder(), field.get());
 }
 
+// A text that fits the field shows whole, also where it is wider than the space between the
+// field's insets: selected by selectText (as a refused entry is), with the caret after it,
+// and in a field no longer edited. Its first letters draw as in a field wide enough for it.
+TEST_F(TextEditingTest, ATextThatFitsTheFieldShowsWholeWhereverTheCaretIs)
+{
+    // Four 13-point characters are 26 points wide; a field 29 wide without a frame keeps
+    // 2 points of inset on either side, so that 25 lie between them.
+    auto narrow = std::make_shared<TextField>(Rect{10, 100, 29, 24});
+    auto wide = std::make_shared<TextField>(Rect{10, 40, 200, 24});
+    for (const auto& f : {narrow, wide}) {
+        f->setBezeled(false);
+        f->setStringValue("abcd");
+        window->contentView()->addSubview(f);
+    }
+    // The field's first 20 columns, where its first letters stand.
+    const auto firstLetters = [&](const TextField& f) {
+        std::vector<std::uint32_t> pixels;
+        for (int y = static_cast<int>(f.frame().minY()); y < static_cast<int>(f.frame().maxY()); ++y)
+            for (int x = 10; x < 30; ++x)
+                pixels.push_back(pixel(x, y));
+        return pixels;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(TextField&)> show;
+    };
+    const std::vector<Case> cases{
+        {"selected", [](TextField& f) { EXPECT_TRUE(f.selectText()); }},
+        {"caret after it", [this](TextField& f) {
+             EXPECT_TRUE(f.selectText());
+             key("", KeyCode::End);
+         }},
+        {"not edited", [this](TextField&) { window->makeFirstResponder(nullptr); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.show(*wide);
+        const auto whole = firstLetters(*wide);
+        c.show(*narrow);
+        EXPECT_TRUE(firstLetters(*narrow) == whole) << "the first letters are cut or moved";
+    }
+}
+
 TEST_F(TextEditingTest, TheCaretBlinksOnTheRunLoopOnlyWhileTheFieldHasTheFocus)
 {
     // Spaces only: the real font's glyphs would mark the pixels looked at.
