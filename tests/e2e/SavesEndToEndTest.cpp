@@ -1199,6 +1199,35 @@ protected:
         });
         return lines;
     }
+    // The add-site box open over the tab: the tab's own "Add Site" is hidden, and the box's
+    // field (310 × 30 at (20, 80) in the box, which stands 65 in from the tab's left) shows
+    // its paper fill at its left edge.
+    static bool siteBoxOpen(double view, const ScreenCapture& shot)
+    {
+        return shot.at(static_cast<int>(tabX(50)), static_cast<int>(tabY(view, 207 + 13))) != 0x869079
+            && shot.at(static_cast<int>(tabX(65 + 20 + 3)), static_cast<int>(tabY(view, 80 + 15))) == 0xfbfaf4;
+    }
+    // The ink of the text in the box's field: its points well darker than the paper.
+    static int siteInk(double view, const ScreenCapture& shot)
+    {
+        int n = 0;
+        for (int y = static_cast<int>(tabY(view, 80)); y < static_cast<int>(tabY(view, 80 + 30)); ++y)
+            for (int x = static_cast<int>(tabX(65 + 20)); x < static_cast<int>(tabX(65 + 20 + 310)); ++x)
+                n += shot.red(x, y) < 200 && shot.green(x, y) < 200 && shot.blue(x, y) < 200;
+        return n;
+    }
+    // "Remove Site" shows its fill at its middle.
+    static bool removeSiteShown(double view, const ScreenCapture& shot)
+    {
+        return shot.at(static_cast<int>(tabX(150)), static_cast<int>(tabY(view, 207 + 13))) == 0x869079;
+    }
+    // Keeps a picture the test waited for, numbered as keep() numbers them.
+    void keepShown(const ScreenCapture& shot, const std::string& name)
+    {
+        char number[8];
+        std::snprintf(number, sizeof number, "%02d", ++shots_);
+        keepScreen(shot, "saves-" + std::string(number) + "-" + name);
+    }
     // Overwrites the pages of the table of stored texts in the database file, as a damaged
     // disk leaves it; another connection then writes a page of its own, so that the
     // program's connection reads the file afresh. Answers the page as it was.
@@ -1483,6 +1512,38 @@ TEST_F(SettingsSavesEndToEnd, AListDamagedAfterTheSettingsWereOpenedIsSaidAtTheN
         [&](const ScreenCapture& shot) { return rowInk(shot, healed) > 100 && redTitle(shot, healed) == 0; }));
     keep("sites-read-again-once-whole");
     EXPECT_EQ(sites(), "one.example,two.example,three.example");
+    expectNoExceptionLogged();
+}
+
+// "Add Site", "news.exam" typed, Escape to the plan screen, and the settings opened again
+// from its menu: the box shows the text, its field has the keyboard with the caret after
+// the text, and "ple" and Return store "news.example".
+TEST_F(SettingsSavesEndToEnd, TheSiteBoxLeftOpenTakesTheKeysAgainAtTheNextOpening)
+{
+    launchToPlan();
+    ASSERT_EQ(runCommand({ "sqlite3", database_.string(), "UPDATE key_vals SET val = 'one.example' WHERE key = 'distracting_sites';" }), 0);
+    const double view = openDistractions();
+    pressAddSite(view);
+    ASSERT_TRUE(screenShowing("the box open", [&](const ScreenCapture& shot) { return siteBoxOpen(view, shot); }));
+    typeText("news.exam", 20ms);
+    ASSERT_TRUE(screenShowing("the site typed in the box", [&](const ScreenCapture& shot) { return siteBoxOpen(view, shot) && siteInk(view, shot) > 100; }));
+    pressKeys("Escape");
+    ASSERT_TRUE(panelIs(290));
+
+    const double again = openSettingsAgain();
+    const auto reopened = screenShowing("the box open again with its site",
+        [&](const ScreenCapture& shot) { return siteBoxOpen(again, shot) && siteInk(again, shot) > 100; });
+    ASSERT_TRUE(reopened);
+    keepShown(*reopened, "site-box-open-at-the-next-opening");
+    const int before = siteInk(again, *reopened);
+    typeText("ple", 20ms);
+    const auto typed = screenShowing("the site typed on in the box",
+        [&](const ScreenCapture& shot) { return siteBoxOpen(again, shot) && siteInk(again, shot) > before + 30; });
+    if (typed)
+        keepShown(*typed, "site-box-typed-on-at-the-next-opening");
+    pressKeys("Return");
+    EXPECT_TRUE(within(5s, [&] { return sites() == "one.example,news.example"; })) << sites();
+    ASSERT_TRUE(screenShowing("the box closed", [&](const ScreenCapture& shot) { return !siteBoxOpen(again, shot) && removeSiteShown(again, shot); }));
     expectNoExceptionLogged();
 }
 

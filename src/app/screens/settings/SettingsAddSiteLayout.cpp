@@ -13,6 +13,7 @@
 #include "platform/classes/PlatformValues.h"
 #include "platform/foundation/PlatformClasses.h"
 #include "platform/views/View.h"
+#include "platform/views/Window.h"
 #include "runtime/Call.h"
 #include "runtime/Runtime.h"
 
@@ -142,6 +143,13 @@ void SettingsAddSiteLayout::closePanel()
 {
     if (auto box = view().pointerAs<platform::View>())
         box->setHidden(true);
+    // The field, hidden with the box, gives up the keyboard: keys typed then would change a
+    // site nobody sees, and Return would add it.
+    if (auto input = field()) {
+        auto& text = *input->field();
+        if (auto* window = text.window(); window && window->firstResponder() == &text)
+            window->makeFirstResponder(nullptr);
+    }
     auto parent = m_parent.lock();
     if (!parent)
         return;

@@ -13,7 +13,8 @@ class SettingsDistractionsLayout;
 // Site" or Return stores the typed site when it is new, "Cancel" stores nothing; either
 // closes the box and shows the tab's list and buttons again. The field keeps its text.
 // A site the store does not take keeps the box open, its text in the field, and the
-// settings' title says why; Return tries again.
+// settings' title says why; Return tries again. The field has the keyboard only while the
+// box shows.
 class SettingsAddSiteLayout : public layout::Layout {
 public:
     explicit SettingsAddSiteLayout(runtime::Class& cls) : Layout(cls) { }

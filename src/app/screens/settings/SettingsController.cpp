@@ -12,6 +12,7 @@
 #include "platform/foundation/PlatformClasses.h"
 #include "platform/classes/PlatformValues.h"
 #include "platform/views/View.h"
+#include "platform/views/Window.h"
 #include "runtime/ArgumentError.h"
 #include "runtime/Call.h"
 #include "runtime/Runtime.h"
@@ -124,6 +125,21 @@ void SettingsController::postSwitch()
     if (auto sites = distractions())
         sites->reloadSites();
     showOwnTitle();
+}
+
+void SettingsController::keyboardToShownTab()
+{
+    auto root = m_layout ? m_layout->view().pointerAs<platform::View>() : nullptr;
+    auto* window = root ? root->window() : nullptr;
+    if (!window)
+        return;
+    if (auto sites = distractions(); sites && sites->boxIsShown()) {
+        sites->keyboardToBox();
+        return;
+    }
+    auto* holder = dynamic_cast<platform::View*>(window->firstResponder());
+    if (holder && holder->isDescendantOf(*root) && holder->isHiddenOrHasHiddenAncestor())
+        window->makeFirstResponder(nullptr);
 }
 
 void SettingsController::showOwnTitle()

@@ -45,6 +45,12 @@ public:
     // "showOwnTitle" once a setting is stored again).
     bool saveSetting(const std::string& key, const std::string& popupId, const runtime::Value& tabId = runtime::Value(false));
 
+    // The keyboard follows what the settings show: the add-site box's field has it whenever
+    // the box shows (SettingsDistractionsLayout::keyboardToBox), and a field on a tab that
+    // is not shown gives it up, so that keys typed change nothing nobody sees. Run at every
+    // show of the settings and whenever a tab is chosen.
+    void keyboardToShownTab();
+
     // The title line above the tabs: its own text (or, while the distracting sites cannot
     // be read, that they cannot), or why a change made on a tab could not be stored.
     void showOwnTitle();

@@ -143,6 +143,26 @@ void SettingsDistractionsLayout::addSite()
     }
 }
 
+bool SettingsDistractionsLayout::boxIsShown()
+{
+    auto shell = addShell();
+    auto box = shell ? shell->view().pointerAs<platform::View>() : nullptr;
+    return box && !box->isHiddenOrHasHiddenAncestor();
+}
+
+void SettingsDistractionsLayout::keyboardToBox()
+{
+    auto shell = addShell();
+    auto input = shell ? shell->field() : nullptr;
+    if (!input)
+        return;
+    auto& field = *input->field();
+    auto* window = field.window();
+    if (!window || window->firstResponder() == &field || !window->makeFirstResponder(&field))
+        return;
+    field.setSelectedRange(field.stringValue().size(), 0);
+}
+
 void SettingsDistractionsLayout::removeSite()
 {
     auto sites = list();

@@ -33,6 +33,11 @@ public:
     // "Add Site": opens the box over the tab and gives its field the keyboard, with the text
     // it kept selected.
     void addSite();
+    // Whether the add-site box shows: open, on the tab shown.
+    bool boxIsShown();
+    // Gives the box's field the keyboard with the caret after its text, so that typing goes
+    // on from what the person began; a field that has it already keeps its caret where it is.
+    void keyboardToBox();
     // "Remove Site": removes the selected row's entry; nothing without a selection. An
     // entry the store does not let go of stays in the list, and the settings' title says
     // why.

@@ -4,6 +4,7 @@
 #include "app/controls/QWTabLayout.h"
 #include "app/screens/ScreenStyles.h"
 #include "app/screens/settings/SettingsAutoAppearLayout.h"
+#include "app/screens/settings/SettingsController.h"
 #include "app/screens/settings/SettingsDistractionsLayout.h"
 #include "app/screens/settings/SettingsGeneralLayout.h"
 #include "app/shell/PanelController.h"
@@ -135,6 +136,8 @@ void SettingsLayout::updateHeight(double h)
         m_rootHeight->equals(Value(h + 128));
     if (auto& panel = Globals::the_panel())
         panel->setHeight(Value(h + 138));
+    if (auto controller = m_controller.pointerAs<SettingsController>())
+        controller->keyboardToShownTab();
 }
 
 void SettingsLayout::lastHeight()

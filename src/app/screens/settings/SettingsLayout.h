@@ -34,7 +34,9 @@ public:
 
     // Installs the root's constraints and starts the tabs, once.
     void addConstraints();
-    // A tab of height h was chosen: the strip, the screen and the panel follow.
+    // A tab of height h was chosen, or is shown again with the screen: the strip, the
+    // screen and the panel follow, and so does the keyboard
+    // (SettingsController::keyboardToShownTab).
     void updateHeight(double h);
     // Applies the height last given again; nothing before the first.
     void lastHeight();

@@ -310,6 +310,91 @@ TEST_F(SitesTest, TheBoxOpensWithTheSiteTypedLastSelectedSoTheNextSiteReplacesIt
     }
 }
 
+// The add-site box left open is what the person comes back to: whenever the settings show
+// it again (another screen and back, another tab and back), its field has the keyboard with
+// the caret after its text, so that typing goes on from what they began. While the box is not
+// shown (another tab, the box closed) its field has no keyboard: keys typed then change
+// nothing in it and add nothing. The overlay hidden and shown again over the open box leaves
+// the caret where it was.
+TEST_F(SitesTest, TheBoxLeftOpenHasTheKeyboardWheneverItShowsAndOnlyThen)
+{
+    using qw::platform::Event;
+    op().setVal("distracting_sites", Value("a.com"));
+    openTab();
+    auto field = [&] { return box().field()->field(); };
+    auto* window = panel().view()->window();
+    ASSERT_NE(window, nullptr);
+    auto key = [&](std::uint16_t code) { window->sendEvent(Event::key(Event::Type::KeyDown, "", "", code)); };
+    auto hasKeyboard = [&] { return window->firstResponder() == field().get(); };
+    auto caret = [&] { return field()->editor().selectionLength() == 0 ? std::optional(field()->editor().selectionStart()) : std::nullopt; };
+    auto leaveAndShowAgain = [&] {
+        pressEscape();
+        layOut();
+        ASSERT_NE(panel().activeViewName(), "settings");
+        showSettings();
+    };
+    auto clickTab = [&](std::size_t index) {
+        click(*settingsLayout().tabs()->tabButtons()[index]);
+        layOut();
+    };
+
+    // Left open with a site half typed, on another screen and back.
+    click(*button("add_site"));
+    type("news.exam");
+    leaveAndShowAgain();
+    EXPECT_FALSE(shell()->isHidden());
+    EXPECT_TRUE(hasKeyboard()) << "another screen and back";
+    EXPECT_EQ(caret(), std::optional<std::size_t>(9));
+    type("ple\r");
+    EXPECT_EQ(stored(), std::optional<std::string>("a.com,news.example"));
+    EXPECT_TRUE(shell()->isHidden());
+
+    // Closed: keys reach the field no more.
+    EXPECT_FALSE(hasKeyboard()) << "the box closed";
+    type("x\r");
+    EXPECT_EQ(stored(), std::optional<std::string>("a.com,news.example"));
+    EXPECT_EQ(field()->stringValue(), "news.example");
+
+    // Open on another tab: the field has no keyboard there, and has it again on the
+    // Distractions tab, also after the settings were left on another tab.
+    click(*button("add_site"));
+    type("b.com");
+    clickTab(0);
+    EXPECT_FALSE(hasKeyboard()) << "another tab";
+    type("zz");
+    EXPECT_EQ(field()->stringValue(), "b.com");
+    leaveAndShowAgain();
+    EXPECT_FALSE(hasKeyboard()) << "shown again on another tab";
+    clickTab(2);
+    EXPECT_TRUE(hasKeyboard()) << "back on the Distractions tab";
+    EXPECT_EQ(caret(), std::optional<std::size_t>(5));
+
+    // The overlay hidden and shown again: the caret stays where the person put it.
+    key(qw::platform::KeyCode::LeftArrow);
+    key(qw::platform::KeyCode::LeftArrow);
+    key(qw::platform::KeyCode::LeftArrow);
+    key(qw::platform::KeyCode::LeftArrow);
+    controller_->deactivateQuin();
+    loop_.advance(std::chrono::milliseconds(500));
+    controller_->activateQuin();
+    layOut();
+    EXPECT_TRUE(hasKeyboard()) << "the overlay shown again";
+    EXPECT_EQ(caret(), std::optional<std::size_t>(1));
+    type("lo");
+    EXPECT_EQ(field()->stringValue(), "blo.com");
+
+    // Emptied, then left: the next show gives the empty field the keyboard.
+    key(qw::platform::KeyCode::End);
+    for (int i = 0; i < 7; ++i)
+        key(qw::platform::KeyCode::Delete);
+    EXPECT_EQ(field()->stringValue(), "");
+    leaveAndShowAgain();
+    EXPECT_TRUE(hasKeyboard()) << "emptied, another screen and back";
+    EXPECT_EQ(caret(), std::optional<std::size_t>(0));
+    type("c.com\r");
+    EXPECT_EQ(stored(), std::optional<std::string>("a.com,news.example,c.com"));
+}
+
 TEST_F(SitesTest, TheEndpointHandsOnTheListAsItStandsAfterEachChange)
 {
     op().setVal("distracting_sites", Value("reddit.com,a.com"));
@@ -589,3 +674,4 @@ TEST_F(SitesTest, EveryShowOfTheSettingsReadsTheStoredListAgain)
     EXPECT_EQ(title()->string(), "Quindleway Settings");
     EXPECT_EQ(rows(), (Rows { "a.com", "b.com", "c.com" }));
 }
+
