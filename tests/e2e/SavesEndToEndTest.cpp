@@ -1547,6 +1547,68 @@ TEST_F(SettingsSavesEndToEnd, TheSiteBoxLeftOpenTakesTheKeysAgainAtTheNextOpenin
     expectNoExceptionLogged();
 }
 
+// A row selected, the settings left, and the stored list changed with sqlite3 meanwhile: at
+// the next opening the selection is on the same site, and "Remove Site" removes that site;
+// a selected site that was removed meanwhile leaves no row selected and no "Remove Site".
+TEST_F(SettingsSavesEndToEnd, ASelectionFollowsItsSiteThroughAChangeOfTheStoredList)
+{
+    launchToPlan();
+    ASSERT_EQ(runCommand({ "sqlite3", database_.string(),
+                  "UPDATE key_vals SET val = 'one.example,two.example,three.example,four.example' WHERE key = 'distracting_sites';" }),
+        0);
+    const double view = openDistractions();
+    // A whole row selected, its middle that of the list's row `row` (25 high, from 45 in the
+    // tab, below the list's frame).
+    auto selectedAt = [](double top, int row) {
+        return [top, row](const ScreenCapture& shot) {
+            const auto lines = selectedRowLines(top, shot);
+            return lines.size() >= 24 && std::abs((lines.front() + lines.back()) / 2.0 - (45 + 25 * row + 12.5)) <= 4;
+        };
+    };
+    clickRow(view, 2);
+    const auto selected = screenShowing("three.example selected", selectedAt(view, 2));
+    ASSERT_TRUE(selected);
+    keepShown(*selected, "site-selected-before-the-list-changed");
+    pressKeys("Escape");
+    ASSERT_TRUE(panelIs(290));
+    ASSERT_EQ(runCommand({ "sqlite3", database_.string(),
+                  "UPDATE key_vals SET val = 'two.example,three.example,four.example' WHERE key = 'distracting_sites';" }),
+        0);
+
+    const double again = openSettingsAgain();
+    const auto followed = screenShowing("three.example selected on the second row",
+        [&](const ScreenCapture& shot) { return selectedAt(again, 1)(shot) && removeSiteShown(again, shot); });
+    ASSERT_TRUE(followed);
+    keepShown(*followed, "site-selection-followed-its-site");
+    pressRemoveSite(again);
+    EXPECT_TRUE(within(5s, [&] { return sites() == "two.example,four.example"; })) << sites();
+    ASSERT_TRUE(screenShowing("no row selected once it is removed",
+        [&](const ScreenCapture& shot) { return selectedRowLines(again, shot).empty() && !removeSiteShown(again, shot); }));
+
+    // two.example selected, then removed while the settings were left.
+    clickRow(again, 0);
+    ASSERT_TRUE(screenShowing("two.example selected", selectedAt(again, 0)));
+    pressKeys("Escape");
+    ASSERT_TRUE(panelIs(290));
+    ASSERT_EQ(runCommand({ "sqlite3", database_.string(), "UPDATE key_vals SET val = 'four.example' WHERE key = 'distracting_sites';" }), 0);
+    const double third = openSettingsAgain();
+    // One row of ink (four.example) and none in the second row's place.
+    auto rowInk = [&](const ScreenCapture& shot, int row) {
+        int n = 0;
+        for (int y = static_cast<int>(tabY(third, 45 + 25 * row)); y < static_cast<int>(tabY(third, 45 + 25 * (row + 1))); ++y)
+            for (int x = static_cast<int>(tabX(0)); x < static_cast<int>(tabX(340)); ++x)
+                n += shot.red(x, y) < 190 && shot.green(x, y) < 190 && shot.blue(x, y) < 190;
+        return n;
+    };
+    const auto gone = screenShowing("four.example alone, no row selected, no Remove Site", [&](const ScreenCapture& shot) {
+        return rowInk(shot, 0) > 50 && rowInk(shot, 1) == 0 && selectedRowLines(third, shot).empty() && !removeSiteShown(third, shot);
+    });
+    ASSERT_TRUE(gone);
+    keepShown(*gone, "site-selection-gone-with-its-site");
+    EXPECT_EQ(sites(), "four.example");
+    expectNoExceptionLogged();
+}
+
 // The walkthrough, resumed at its day-end page, while the settings file cannot be written (a
 // folder stands in its place): the hour chosen goes back to the stored one and the page says
 // why; "Continue" moves on, each page saying that the place reached was not saved; "Start

@@ -98,12 +98,17 @@ std::int64_t QWList::selectedRow() const
 
 void QWList::selectRow(std::int64_t row)
 {
-    if (row < 0 || static_cast<std::size_t>(row) >= m_tableView->numberOfRows()) {
-        m_tableView->selectRow(std::nullopt);
-    } else {
-        m_tableView->selectRow(static_cast<std::size_t>(row));
+    selectRowInPlace(row);
+    if (row >= 0)
         m_tableView->scrollRowToVisible(static_cast<std::size_t>(row));
-    }
+}
+
+void QWList::selectRowInPlace(std::int64_t row)
+{
+    if (row < 0 || static_cast<std::size_t>(row) >= m_tableView->numberOfRows())
+        m_tableView->selectRow(std::nullopt);
+    else
+        m_tableView->selectRow(static_cast<std::size_t>(row));
     selectionDidChange();
 }
 

@@ -33,6 +33,8 @@ public:
     // Selects `row` from code and scrolls it into view; the remove button follows the
     // selection. A row the list does not have selects none.
     void selectRow(std::int64_t row);
+    // The same without scrolling: the rows under a still pointer stay where they are.
+    void selectRowInPlace(std::int64_t row);
     void reload();
     void setController(runtime::Value controller) { m_controller = std::move(controller); }
 

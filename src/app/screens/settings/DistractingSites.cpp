@@ -51,6 +51,35 @@ std::string DistractingSites::normalise(std::string_view typed)
     return std::string(typed);
 }
 
+std::optional<std::size_t> DistractingSites::followRow(const std::vector<std::string>& before, const std::vector<std::string>& after,
+    std::size_t row)
+{
+    if (row >= before.size())
+        return std::nullopt;
+    std::size_t head = 0;
+    while (head < before.size() && head < after.size() && before[head] == after[head])
+        ++head;
+    if (row < head)
+        return row;
+    std::size_t tail = 0;
+    while (tail < before.size() - head && tail < after.size() - head && before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+        ++tail;
+    if (row >= before.size() - tail)
+        return row - before.size() + after.size();
+    const auto same = [&](const std::string& entry) { return entry == before[row]; };
+    const auto earlier = std::count_if(before.begin() + static_cast<std::ptrdiff_t>(head), before.begin() + static_cast<std::ptrdiff_t>(row), same);
+    auto found = after.begin() + static_cast<std::ptrdiff_t>(head);
+    const auto end = after.end() - static_cast<std::ptrdiff_t>(tail);
+    for (std::ptrdiff_t skipped = 0;; ++skipped) {
+        found = std::find_if(found, end, same);
+        if (found == end)
+            return std::nullopt;
+        if (skipped == earlier)
+            return static_cast<std::size_t>(found - after.begin());
+        ++found;
+    }
+}
+
 std::vector<std::string> DistractingSites::entries() const
 {
     const runtime::Value stored = m_op.getVal(kKey);
@@ -74,15 +103,16 @@ DistractingSites::Change DistractingSites::add(std::string_view typed)
     return store(list);
 }
 
-DistractingSites::Change DistractingSites::remove(std::int64_t index)
+DistractingSites::Change DistractingSites::remove(const std::vector<std::string>& shown, std::size_t row)
 {
     m_failure.clear();
     std::vector<std::string> list;
     if (!read(list))
         return Change::failed;
-    if (index < 0 || index >= static_cast<std::int64_t>(list.size()))
+    const auto index = followRow(shown, list, row);
+    if (!index)
         return Change::unchanged;
-    list.erase(list.begin() + index);
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(*index));
     return store(list);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,13 @@ public:
     // A typed site as it is stored: one leading "https://" or "http://" (lower case)
     // removed, everything else kept as typed.
     static std::string normalise(std::string_view typed);
+    // Where the entry at `row` of `before` stands in `after`, when `after` still has it.
+    // Entries that both lists have in the same order at their start and at their end are
+    // matched first, so that a change at one place (entries added or removed there) is
+    // followed exactly, also among entries of the same text; in the part that differs,
+    // an entry is matched by its text and the number of entries of that text before it.
+    static std::optional<std::size_t> followRow(const std::vector<std::string>& before, const std::vector<std::string>& after,
+        std::size_t row);
 
     explicit DistractingSites(Op& op) : m_op(op) { }
 
@@ -35,8 +43,10 @@ public:
     // Appends the typed site unless it is empty once normalised or already an entry
     // (letter case counts); the row is made when missing.
     Change add(std::string_view typed);
-    // Removes the entry at `index` of the stored list; an index outside it changes nothing.
-    Change remove(std::int64_t index);
+    // Removes the entry that `shown` (the list as it was read for the person) has at `row`
+    // from the stored list, wherever it stands there now; nothing when the stored list no
+    // longer has it.
+    Change remove(const std::vector<std::string>& shown, std::size_t row);
     // Why the last change failed, in plain words ("the disk is full"); empty after one that
     // did not fail.
     const std::string& failure() const { return m_failure; }

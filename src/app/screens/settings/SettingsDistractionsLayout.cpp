@@ -172,7 +172,9 @@ void SettingsDistractionsLayout::removeSite()
     if (row < 0)
         return;
     DistractingSites stored(*Globals::op());
-    const auto change = stored.remove(row);
+    // The site the row shows, which another program may have moved in the stored list
+    // since the rows were read.
+    const auto change = stored.remove(sites->data(), static_cast<std::size_t>(row));
     // The rows are read back from the store, so that they are what it holds; when they
     // cannot be read, the title says so (reloadSites) instead.
     reloadSites();
@@ -216,9 +218,15 @@ bool SettingsDistractionsLayout::showStoredSites(QWList& sites)
         return true;
     try {
         // Rows that are already the stored entries stay as they are, with their selection.
+        // Otherwise a selected row follows its site to where it stands now, or goes with it;
+        // the list is not scrolled to it.
         auto entries = DistractingSites(*Globals::op()).entries();
-        if (entries != sites.data())
+        if (entries != sites.data()) {
+            const std::int64_t selected = sites.selectedRow();
+            const auto follows = selected < 0 ? std::nullopt : DistractingSites::followRow(sites.data(), entries, static_cast<std::size_t>(selected));
             sites.setData(std::move(entries));
+            sites.selectRowInPlace(follows ? static_cast<std::int64_t>(*follows) : -1);
+        }
         m_unread.clear();
         return true;
     } catch (const std::exception& failure) {

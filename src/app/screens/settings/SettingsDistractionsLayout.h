@@ -38,11 +38,12 @@ public:
     // Gives the box's field the keyboard with the caret after its text, so that typing goes
     // on from what the person began; a field that has it already keeps its caret where it is.
     void keyboardToBox();
-    // "Remove Site": removes the selected row's entry; nothing without a selection. An
-    // entry the store does not let go of stays in the list, and the settings' title says
-    // why.
+    // "Remove Site": removes the site of the selected row, wherever the stored list has it
+    // now; nothing without a selection. An entry the store does not let go of stays in the
+    // list, and the settings' title says why.
     void removeSite();
-    // Shows the stored entries as the list's rows. When they cannot be read the list shows
+    // Shows the stored entries as the list's rows; a selected row stays on its site, and
+    // no row is selected once its site is gone. When they cannot be read the list shows
     // none, and the settings' title says why until a later read succeeds.
     void reloadSites();
     // Selects the row of `site` (the last one that shows it) and scrolls it into view.

@@ -675,3 +675,108 @@ TEST_F(SitesTest, EveryShowOfTheSettingsReadsTheStoredListAgain)
     EXPECT_EQ(rows(), (Rows { "a.com", "b.com", "c.com" }));
 }
 
+// A row selected, the settings left, and the stored list changed meanwhile (by another
+// program): at the next show the selection is on the same site wherever it now stands, or
+// on no row when its site is gone, and "Remove Site" removes that site. Following it never
+// scrolls the list: the rows under a still pointer stay where they are.
+TEST_F(SitesTest, ASelectionFollowsItsSiteWhenTheStoredListChanged)
+{
+    struct Case {
+        const char* name;
+        const char* before;
+        std::size_t selected;
+        const char* changed; // stored while the settings were left
+        std::int64_t selectedAfter; // -1: none
+        const char* afterRemove; // nullptr: Remove Site is not offered
+    };
+    const std::vector<Case> cases {
+        { "the first site removed", "a.com,b.com,c.com,d.com", 2, "b.com,c.com,d.com", 1, "b.com,d.com" },
+        { "the selected site removed", "a.com,b.com,c.com,d.com", 2, "a.com,b.com,d.com", -1, nullptr },
+        { "sites added before it", "a.com,b.com,c.com", 1, "x.com,y.com,a.com,b.com,c.com", 3, "x.com,y.com,a.com,c.com" },
+        { "the list turned round", "a.com,b.com,c.com", 0, "c.com,b.com,a.com", 2, "c.com,b.com" },
+        { "its text twice, one added before", "a.com,b.com,a.com", 2, "a.com,a.com,b.com,a.com", 3, "a.com,a.com,b.com" },
+        { "its text twice, the first removed", "a.com,b.com,a.com", 0, "b.com,a.com", -1, nullptr },
+        { "all gone", "a.com,b.com", 1, "", -1, nullptr },
+    };
+    bool opened = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        op().setVal("distracting_sites", Value(c.before));
+        if (!opened) {
+            openTab();
+            opened = true;
+        } else {
+            showSettings();
+        }
+        ASSERT_EQ(rows(), DistractingSites::split(c.before));
+        selectRow(c.selected);
+        pressEscape();
+        layOut();
+        ASSERT_NE(panel().activeViewName(), "settings");
+        op().setVal("distracting_sites", Value(c.changed));
+        showSettings();
+        EXPECT_EQ(rows(), DistractingSites::split(c.changed));
+        EXPECT_EQ(tab().list()->selectedRow(), c.selectedAfter);
+        EXPECT_EQ(hidden("remove_site"), c.afterRemove == nullptr);
+        if (c.afterRemove) {
+            button("remove_site")->performClick();
+            EXPECT_EQ(stored(), std::optional<std::string>(c.afterRemove));
+        }
+        pressEscape();
+        layOut();
+    }
+
+    // A long list scrolled to its end, its last row selected; three sites added at its top
+    // meanwhile: the selection follows its site, and the list stays where it was scrolled.
+    Rows many;
+    for (int i = 0; i < 12; ++i)
+        many.push_back("site" + std::to_string(i) + ".example");
+    op().setVal("distracting_sites", Value(DistractingSites::join(many)));
+    showSettings();
+    selectRow(11);
+    layOut();
+    const Rect scrolled = tab().list()->scrollView()->documentVisibleRect();
+    ASSERT_GT(scrolled.minY(), 0);
+    pressEscape();
+    layOut();
+    op().setVal("distracting_sites", Value("new1.example,new2.example,new3.example," + DistractingSites::join(many)));
+    showSettings();
+    EXPECT_EQ(tab().list()->selectedRow(), 14);
+    EXPECT_EQ(tab().list()->scrollView()->documentVisibleRect(), scrolled);
+}
+
+// The stored list changed by another program while the settings show: "Remove Site"
+// removes the site the selected row shows wherever it now stands in the stored list, and
+// nothing when it is no longer stored; the rows then show what is stored.
+TEST_F(SitesTest, RemoveSiteRemovesTheSiteShownEvenWhenTheStoredListChangedMeanwhile)
+{
+    struct Case {
+        const char* name;
+        const char* changed;
+        const char* afterRemove;
+    };
+    const std::vector<Case> cases {
+        { "the first site removed", "b.com,c.com,d.com", "b.com,d.com" },
+        { "a site added before it", "x.com,a.com,b.com,c.com,d.com", "x.com,a.com,b.com,d.com" },
+        { "the site already gone", "a.com,b.com,d.com", "a.com,b.com,d.com" },
+    };
+    bool opened = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        op().setVal("distracting_sites", Value("a.com,b.com,c.com,d.com"));
+        if (!opened) {
+            openTab();
+            opened = true;
+        } else {
+            tab().reloadSites();
+        }
+        selectRow(2);
+        op().setVal("distracting_sites", Value(c.changed));
+        button("remove_site")->performClick();
+        EXPECT_EQ(stored(), std::optional<std::string>(c.afterRemove));
+        EXPECT_EQ(rows(), DistractingSites::split(c.afterRemove));
+        EXPECT_EQ(tab().list()->selectedRow(), -1);
+        EXPECT_TRUE(hidden("remove_site"));
+    }
+}
+
