@@ -120,8 +120,8 @@ void SettingsController::postSwitch()
         return;
     m_layout->lastHeight();
     m_source = Value(m_layout);
-    // Every show reads the distracting sites again: a list that can no longer be read is
-    // said at once, instead of rows read at an earlier show standing for it.
+    // Every show reads the distracting sites, once: a list that can no longer be read is said
+    // at once, instead of rows read at an earlier show standing for it.
     if (auto sites = distractions())
         sites->reloadSites();
     showOwnTitle();

@@ -83,8 +83,8 @@ void SettingsDistractionsLayout::sites_label_style()
 
 void SettingsDistractionsLayout::sites_select_style()
 {
-    if (auto list = target().pointerAs<QWList>())
-        showStoredSites(*list);
+    // The rows are read at every show of the settings (SettingsController::postSwitch), the
+    // first one, which builds the tab, included.
     placeStyle(*this, { .top = 45, .left = 0, .width = 350, .height = 162 });
 }
 

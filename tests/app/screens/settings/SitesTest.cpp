@@ -1,5 +1,7 @@
 #include <httplib.h>
+#include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -780,3 +782,33 @@ TEST_F(SitesTest, RemoveSiteRemovesTheSiteShownEvenWhenTheStoredListChangedMeanw
     }
 }
 
+// Every show of the settings reads the stored list once, the first show, which builds the
+// tab, included.
+TEST_F(SitesTest, EachShowOfTheSettingsReadsTheStoredListOnce)
+{
+    op().setVal("distracting_sites", Value("a.com,b.com"));
+    start();
+    // The statements the program's connection runs, with their values in place.
+    std::vector<std::string> statements;
+    auto record = [](unsigned, void* context, void* statement, void*) {
+        if (char* text = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement))) {
+            static_cast<std::vector<std::string>*>(context)->emplace_back(text);
+            sqlite3_free(text);
+        }
+        return 0;
+    };
+    sqlite3_trace_v2(adapter_->db().handle(), SQLITE_TRACE_STMT, record, &statements);
+    auto readsOfTheList = [&] {
+        return std::count_if(statements.begin(), statements.end(),
+            [](const std::string& sql) { return sql.find("distracting_sites") != std::string::npos; });
+    };
+    for (const char* show : { "the first show", "the second show" }) {
+        SCOPED_TRACE(show);
+        statements.clear();
+        showSettings();
+        EXPECT_EQ(readsOfTheList(), 1);
+        EXPECT_EQ(rows(), (Rows { "a.com", "b.com" }));
+        panel().switchPanelView("home");
+    }
+    sqlite3_trace_v2(adapter_->db().handle(), 0, nullptr, nullptr);
+}
