@@ -13,6 +13,7 @@
 
 #include "platform/controls/Alert.h"
 #include "platform/controls/Button.h"
+#include "platform/controls/CaretBlink.h"
 #include "platform/controls/Menu.h"
 #include "platform/controls/MenuItem.h"
 #include "platform/controls/TextField.h"
@@ -183,6 +184,26 @@ TEST_F(DesktopEndToEnd, ControlsTakeTypingAndClicksAndTheScreenshotIsKept)
     })) << "the button is not on the screen";
     ASSERT_FALSE(shot.empty());
     EXPECT_TRUE(stillScreen().writePng(artefactFolder() / "desktop-window.png"));
+}
+
+// Carets blink as the desktop says: GTK's cursor settings, its defaults where the desktop
+// sets none (a bare X server has no settings daemon), followed when they change, and the
+// carets' own defaults again once the session ends.
+TEST_F(DesktopEndToEnd, CaretsBlinkAsTheDesktopsCursorSettingsSay)
+{
+    GtkSettings* settings = gtk_settings_get_default();
+    EXPECT_EQ(p::CaretBlink::current(), (p::CaretBlink { true, 1200ms, 10s }));
+    g_object_set(settings, "gtk-cursor-blink-time", 900, "gtk-cursor-blink-timeout", 3, nullptr);
+    EXPECT_EQ(p::CaretBlink::current(), (p::CaretBlink { true, 900ms, 3s }));
+    g_object_set(settings, "gtk-cursor-blink", FALSE, nullptr);
+    EXPECT_FALSE(p::CaretBlink::current().isOn());
+    for (const char* name : { "gtk-cursor-blink", "gtk-cursor-blink-time", "gtk-cursor-blink-timeout" })
+        gtk_settings_reset_property(settings, name);
+    EXPECT_EQ(p::CaretBlink::current(), p::CaretBlink {});
+    g_object_set(settings, "gtk-cursor-blink-timeout", 5, nullptr);
+    session.reset();
+    EXPECT_EQ(p::CaretBlink::current(), p::CaretBlink {});
+    gtk_settings_reset_property(settings, "gtk-cursor-blink-timeout");
 }
 
 TEST_F(DesktopEndToEnd, SuperEscapeReachesTheHotKeyTargetAlsoWithCapsLock)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "platform/controls/CaretBlink.h"
 #include "platform/foundation/Pasteboard.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Painter.h"
@@ -167,6 +168,7 @@ bool EditableText::handleEditingKey(const Event& event, TextEditing::Options opt
 {
     if (!m_selectable)
         return false;
+    caretTouched();
     // Escape asks for completions of the word before the caret, as in any text editor.
     constexpr std::uint32_t commandKeys = Event::Command | Event::Control | Event::Shift;
     if (event.keyCode() == KeyCode::Escape && m_editable && !(event.modifierFlags() & commandKeys)) {
@@ -228,54 +230,100 @@ void EditableText::editingFocusChanged(bool focused)
     if (!focused)
         unmarkText();
     if (focused)
-        restartBlink();
+        wakeCaret();
     else
-        m_blink.cancel();
-    m_caretOn = true;
+        stopBlinking();
+    m_view.setNeedsDisplay();
+}
+
+void EditableText::editingKeyStatusChanged()
+{
+    if (hasEditingFocus())
+        wakeCaret();
+    else
+        stopBlinking();
     m_view.setNeedsDisplay();
 }
 
 void EditableText::selectionMoved()
 {
     m_caretOn = true;
-    if (m_blink.is_valid())
-        restartBlink();
+    caretTouched();
     m_view.setNeedsDisplay();
 }
 
-void EditableText::restartBlink()
+void EditableText::caretTouched()
+{
+    if (m_blink.is_valid() || m_caretRests)
+        wakeCaret();
+}
+
+void EditableText::wakeCaret()
 {
     m_blink.cancel();
     m_caretOn = true;
+    m_caretRests = true;
     RunLoop* loop = RunLoop::main();
-    auto weak = m_view.weak_from_this();
-    if (!loop || weak.expired())
+    const CaretBlink& blinking = CaretBlink::current();
+    if (!loop || m_view.weak_from_this().expired() || !blinking.isOn())
         return;
-    auto interval = std::chrono::duration_cast<RunLoop::Duration>(std::chrono::duration<double>(blinkInterval));
-    m_blink = loop->schedule_repeating(interval, [weak] {
-        if (auto self = weak.lock())
-            if (auto* text = dynamic_cast<EditableText*>(self.get()))
-                text->blink();
-    }, RunLoop::Modes::DefaultAndModal);
+    m_caretRests = false;
+    m_caretWokeAt = loop->now();
+    scheduleBlink(blinking.shownTime());
+}
+
+void EditableText::stopBlinking()
+{
+    m_blink.cancel();
+    m_caretOn = true;
+    m_caretRests = false;
 }
 
 void EditableText::blink()
 {
     // Focus can leave without a resign (the view left its window): stop then.
     if (!hasEditingFocus()) {
-        m_blink.cancel();
-        m_caretOn = true;
+        stopBlinking();
         m_view.setNeedsDisplay();
         return;
     }
-    // Off screen (the application hidden, the window ordered out) the caret rests and
-    // the timer stops; drawing the caret again starts it again.
+    // Off screen (the application hidden, the window ordered out) the caret stops
+    // blinking; drawing it again wakes it.
     if (Window* window = m_view.window(); window && !window->isVisible()) {
-        m_blink.cancel();
-        m_caretOn = true;
+        stopBlinking();
+        return;
+    }
+    RunLoop* loop = RunLoop::main();
+    const CaretBlink& blinking = CaretBlink::current();
+    const bool drawn = m_editable && m_editor.selectionLength() == 0;
+    if (!loop || !drawn || !blinking.isOn() || loop->now() - m_caretWokeAt >= blinking.timeout) {
+        m_caretRests = true;
+        if (!m_caretOn) {
+            m_caretOn = true;
+            invalidateCaret();
+        }
         return;
     }
     m_caretOn = !m_caretOn;
+    invalidateCaret();
+    scheduleBlink(m_caretOn ? blinking.shownTime() : blinking.hiddenTime());
+}
+
+void EditableText::scheduleBlink(std::chrono::milliseconds after)
+{
+    RunLoop* loop = RunLoop::main();
+    auto weak = m_view.weak_from_this();
+    if (!loop || weak.expired())
+        return;
+    m_blink = loop->schedule_once(after, [weak] {
+        if (auto self = weak.lock())
+            if (auto* text = dynamic_cast<EditableText*>(self.get()))
+                text->blink();
+    }, RunLoop::Modes::DefaultAndModal);
+}
+
+void EditableText::invalidateCaret()
+{
     if (m_editable && m_editor.selectionLength() == 0)
         m_view.setNeedsDisplayInRect(fromLayout(textLayout().caretRect(m_editor.caret())).insetBy(-1, 0));
 }
@@ -318,8 +366,8 @@ void EditableText::drawMarkedText(Painter& painter, const TextLayout& layout, Co
 
 void EditableText::drawCaret(Painter& painter, const TextLayout& layout, Colour colour) const
 {
-    if (!m_blink.is_valid() && hasEditingFocus())
-        const_cast<EditableText*>(this)->restartBlink();
+    if (!m_blink.is_valid() && !m_caretRests && hasEditingFocus())
+        const_cast<EditableText*>(this)->wakeCaret();
     if (!isCaretShown())
         return;
     painter.fillRect(fromLayout(layout.caretRect(m_editor.caret())), colour);

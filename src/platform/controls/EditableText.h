@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,7 +25,8 @@ class View;
 // What text fields and text views share: the editor with its editable and selectable
 // flags and delegate, the editing actions, keys and mouse selection, and the drawing of
 // the selection and of the caret, which blinks on the main run loop's timers while the
-// view is the first responder of the key window.
+// view is the first responder of the key window, as CaretBlink::current() says: after its
+// timeout without a key or a click it rests, shown, and no timer runs until the next one.
 //
 // The view lays its text out in a box (textBox(), in the view's coordinates) whose
 // top-left corner is the layout's origin; layout coordinates run downwards.
@@ -69,8 +71,6 @@ public:
     // first appearance: what is offered when nobody offers something else.
     std::vector<std::string> defaultCompletions(size_t from, size_t to) const;
 
-    static constexpr double blinkInterval = 0.5; // seconds
-
 protected:
     explicit EditableText(View& view) : m_view(view) {}
     ~EditableText() override;
@@ -91,8 +91,10 @@ protected:
     bool handleEditingMouseDown(const Event& event);
     bool handleEditingMouseDragged(const Event& event);
     // Starts or stops the caret blinking; the owner calls them from becoming and
-    // resigning first responder.
+    // resigning first responder, and from its window becoming or ceasing to be the key
+    // window.
     void editingFocusChanged(bool focused);
+    void editingKeyStatusChanged();
     // Draws the selection highlight (while focused) under the text, and the lines of text.
     void drawSelection(Painter& painter, const TextLayout& layout) const;
     void drawLines(Painter& painter, const TextLayout& layout, const Font& font, Colour colour) const;
@@ -113,14 +115,26 @@ protected:
 
 private:
     bool edited(bool changed);
+    // A key, a click or a change while the caret blinks or rests: it shows at once and
+    // blinks anew, its timeout counted from now.
+    void caretTouched();
+    void wakeCaret();
+    // No timer, the caret shown; the next drawing with the keyboard wakes it.
+    void stopBlinking();
     void blink();
-    void restartBlink();
+    void scheduleBlink(std::chrono::milliseconds after);
+    void invalidateCaret();
 
     View& m_view;
     bool m_editable = true;
     bool m_selectable = true;
     std::weak_ptr<runtime::Object> m_delegate;
     bool m_caretOn = true;
+    // The caret stopped blinking for want of a key or a click, or never blinks: it stays
+    // shown, and only a key, a click, a change or the keyboard coming back wakes it.
+    bool m_caretRests = false;
+    // The run loop's time of the last wake.
+    std::chrono::nanoseconds m_caretWokeAt {};
     TimerHandle m_blink;
 };
 

@@ -67,6 +67,7 @@ public:
     bool acceptsFirstResponder() const override { return isSelectable(); }
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
+    void windowKeyStatusChanged() override { editingKeyStatusChanged(); }
     void keyDown(const Event& event) override;
     void mouseDown(const Event& event) override;
     void mouseDragged(const Event& event) override;

@@ -8,6 +8,7 @@
 #include "platform/controls/Alert.h"
 #include "platform/controls/StatusBar.h"
 #include "platform/desktop/AppIndicatorStatusHost.h"
+#include "platform/desktop/CaretSettingsMonitor.h"
 #include "platform/desktop/ClipboardBridge.h"
 #include "platform/desktop/DesktopContext.h"
 #include "platform/desktop/EwmhMonitor.h"
@@ -58,7 +59,8 @@ struct DesktopSession::Parts {
           context(display, focus),
           screens(display, [this](const DesktopGeometry& g) { screensChanged(g); }),
           grabber(std::make_shared<X11HotKeyGrabber>(display)),
-          ewmh(display, spaces, [this](unsigned long xid) { return context.isOurs(xid); })
+          ewmh(display, spaces, [this](unsigned long xid) { return context.isOurs(xid); }),
+          caret(gtk_settings_get_for_screen(gdk_display_get_default_screen(display)))
     {
         context.setGeometry(screens.refresh());
         Window::setHostFactory([this](Window& window) { return std::make_shared<GtkWindowHost>(window, context); });
@@ -102,6 +104,7 @@ struct DesktopSession::Parts {
     SpaceTracker spaces;
     EwmhMonitor ewmh;
     SleepMonitor sleep;
+    CaretSettingsMonitor caret;
     std::shared_ptr<AlertPresenter> previousPresenter;
 };
 

@@ -219,11 +219,16 @@ void Application::setKeyWindow(Window* window)
     if (old.get() == window)
         return;
     m_keyWindow.reset();
-    if (old)
+    if (old) {
         old->resignKeyWindow();
+        if (Responder* responder = old->firstResponder())
+            responder->windowKeyStatusChanged();
+    }
     if (window) {
         m_keyWindow = std::static_pointer_cast<Window>(window->weak_from_this().lock());
         window->becomeKeyWindow();
+        if (Responder* responder = window->firstResponder())
+            responder->windowKeyStatusChanged();
         if (window->m_host)
             window->m_host->becameKey(*window);
     }

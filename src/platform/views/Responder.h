@@ -27,6 +27,9 @@ public:
     virtual bool becomeFirstResponder() { return true; }
     // Asked when the window wants to take first-responder status away; false keeps it.
     virtual bool resignFirstResponder() { return true; }
+    // Told to a window's first responder when the window became the key window or
+    // stopped being it.
+    virtual void windowKeyStatusChanged() {}
 
     virtual void mouseDown(const Event& e) { forward(&Responder::mouseDown, e); }
     virtual void mouseUp(const Event& e) { forward(&Responder::mouseUp, e); }

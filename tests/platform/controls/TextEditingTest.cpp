@@ -3,6 +3,7 @@
 #include <functional>
 #include <set>
 
+#include "platform/controls/CaretBlink.h"
 #include "platform/controls/ControlFixture.h"
 #include "platform/controls/TextField.h"
 #include "platform/controls/TextView.h"
@@ -240,18 +241,23 @@ TEST_F(TextEditingTest, TheCaretBlinksOnTheRunLoopOnlyWhileTheFieldHasTheFocus)
     ASSERT_TRUE(window->makeFirstResponder(field.get()));
     field->setSelectedRange(1, 0);
     const auto caretColumn = [&] { return pixel(19, 212); }; // layout x 6.5, on the pixel grid
+    // The desktop's default rhythm: shown for 0.8 s, hidden for 0.4 s.
     EXPECT_TRUE(field->isCaretShown());
     EXPECT_EQ(caretColumn(), 0x000000u);
-    loop.advance(500ms);
+    loop.advance(799ms);
+    EXPECT_TRUE(field->isCaretShown());
+    loop.advance(1ms);
     EXPECT_FALSE(field->isCaretShown());
     EXPECT_EQ(caretColumn(), 0xffffffu);
-    loop.advance(500ms);
+    loop.advance(399ms);
+    EXPECT_FALSE(field->isCaretShown());
+    loop.advance(1ms);
     EXPECT_TRUE(field->isCaretShown());
     loop.advance(400ms);
     key(" "); // a keystroke shows the caret and starts the phase again
-    loop.advance(400ms);
+    loop.advance(799ms);
     EXPECT_TRUE(field->isCaretShown());
-    loop.advance(100ms);
+    loop.advance(1ms);
     EXPECT_FALSE(field->isCaretShown());
 
     // The selection is drawn instead of the caret, under the text.
@@ -269,8 +275,135 @@ TEST_F(TextEditingTest, TheCaretBlinksOnTheRunLoopOnlyWhileTheFieldHasTheFocus)
     // A focused field taken out of its window stops blinking at the next tick.
     ASSERT_TRUE(window->makeFirstResponder(field.get()));
     field->removeFromSuperview();
-    loop.advance(600ms);
+    loop.advance(800ms);
     EXPECT_EQ(loop.scheduled_timer_count(), 0u);
+}
+
+namespace {
+// The desktop's caret settings for one test; the defaults again after it.
+class DesktopCaret {
+public:
+    explicit DesktopCaret(const CaretBlink& blink) { CaretBlink::setCurrent(blink); }
+    ~DesktopCaret() { CaretBlink::setCurrent({}); }
+};
+} // namespace
+
+// The caret follows the desktop's settings: a cycle two thirds shown and one third hidden,
+// and once the timeout has passed without a key or a click it stops, shown, with no timer
+// left to wake the program; turned off (or a timeout of zero) it never blinks at all.
+TEST_F(TextEditingTest, TheCaretBlinksAsTheDesktopSaysAndRestsShownAfterItsTimeout)
+{
+    struct Look {
+        std::chrono::milliseconds at; // since the field took the keyboard
+        bool shown;
+        bool timer;
+    };
+    struct Case {
+        const char* name;
+        CaretBlink blink;
+        std::vector<Look> looks;
+    };
+    const Case cases[] = {
+        { "the defaults", {},
+            { { 799ms, true, true }, { 800ms, false, true }, { 1200ms, true, true }, { 9200ms, false, true }, { 9600ms, true, true },
+                { 10399ms, true, true }, { 10400ms, true, false }, { 70s, true, false } } },
+        { "a short cycle and timeout", { true, 600ms, 2s },
+            { { 399ms, true, true }, { 400ms, false, true }, { 600ms, true, true }, { 1600ms, false, true }, { 2199ms, true, true },
+                { 2200ms, true, false } } },
+        { "a timeout ending on a hidden phase", { true, 1200ms, 1s }, { { 800ms, false, true }, { 1199ms, false, true }, { 1200ms, true, false } } },
+        { "blinking turned off", { false, 1200ms, 10s }, { { 0ms, true, false }, { 5s, true, false } } },
+        { "a timeout of zero", { true, 1200ms, 0s }, { { 0ms, true, false }, { 5s, true, false } } },
+        { "a timeout of never", { true, 1200ms, std::chrono::seconds(2147483647) }, { { 3600s, true, true }, { 3600s + 800ms, false, true } } },
+    };
+    field->setStringValue("      ");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesktopCaret desktop(c.blink);
+        ASSERT_TRUE(window->makeFirstResponder(field.get()));
+        field->setSelectedRange(1, 0);
+        const auto start = loop.now();
+        for (const Look& look : c.looks) {
+            loop.advance(start + look.at - loop.now());
+            EXPECT_EQ(field->isCaretShown(), look.shown) << "at " << look.at.count() << " ms";
+            EXPECT_EQ(loop.scheduled_timer_count(), look.timer ? 1u : 0u) << "at " << look.at.count() << " ms";
+        }
+        EXPECT_EQ(pixel(19, 212), c.looks.back().shown ? 0x000000u : 0xffffffu);
+        window->makeFirstResponder(nullptr);
+        loop.run_until_idle();
+    }
+}
+
+// A resting caret blinks again at the next key or click in its field, or when its window
+// gets the keyboard back, and rests again once the timeout has passed since.
+TEST_F(TextEditingTest, ARestingCaretBlinksAgainAtTheNextKeyOrClickOrWhenItsWindowBecomesKey)
+{
+    field->setStringValue("Plan");
+    ASSERT_TRUE(window->makeFirstResponder(field.get()));
+    // Drawing waits for a timer of no delay: the blink's is the one left after it.
+    const auto timerRuns = [&] {
+        loop.run_until_idle();
+        return loop.scheduled_timer_count() == 1;
+    };
+    const auto restsAfter = [&](std::chrono::milliseconds time) {
+        loop.advance(time - 1ms);
+        const bool blinking = timerRuns();
+        loop.advance(1ms);
+        return blinking && loop.scheduled_timer_count() == 0 && field->isCaretShown();
+    };
+    const auto blinksAgain = [&] {
+        const bool shownAtOnce = field->isCaretShown() && timerRuns();
+        loop.advance(800ms);
+        return shownAtOnce && !field->isCaretShown();
+    };
+    EXPECT_TRUE(restsAfter(10400ms));
+    struct Wake {
+        const char* name;
+        std::function<void()> act;
+    };
+    auto other = std::make_shared<Window>(Rect{500, 0, 100, 100});
+    for (const Wake& wake : std::vector<Wake>{
+             { "a letter typed", [&] { key("s"); } },
+             { "End", [&] { key("", KeyCode::End); } },
+             { "a click", [&] { click({at(2) + 1, 212}); } },
+             { "the window key again", [&] {
+                  other->makeKeyAndOrderFront();
+                  loop.run_until_idle();
+                  EXPECT_EQ(loop.scheduled_timer_count(), 0u);
+                  window->makeKeyWindow();
+              } },
+             { "the window shown again", [&] {
+                  window->orderOut();
+                  window->makeKeyAndOrderFront();
+              } },
+         }) {
+        SCOPED_TRACE(wake.name);
+        wake.act();
+        EXPECT_TRUE(blinksAgain());
+        // Counted from the wake: 10.4 s in all, 0.8 s of it gone.
+        EXPECT_TRUE(restsAfter(9600ms));
+    }
+    // A key typed while it blinks counts the timeout from then on.
+    key("", KeyCode::Home);
+    loop.advance(5s);
+    key("", KeyCode::End);
+    EXPECT_TRUE(restsAfter(10400ms));
+    // A selection shows no caret, so nothing blinks while it stands.
+    key("", KeyCode::LeftArrow, Event::Shift);
+    EXPECT_FALSE(field->isCaretShown());
+    loop.advance(800ms);
+    EXPECT_EQ(loop.scheduled_timer_count(), 0u);
+    key("", KeyCode::End);
+    EXPECT_TRUE(blinksAgain());
+    // Blinking turned off on the desktop while the caret blinks: it rests at the next turn.
+    {
+        DesktopCaret off({ false, 1200ms, 10s });
+        loop.advance(400ms);
+        EXPECT_TRUE(field->isCaretShown());
+        EXPECT_EQ(loop.scheduled_timer_count(), 0u);
+        key("s");
+        loop.run_until_idle();
+        EXPECT_EQ(loop.scheduled_timer_count(), 0u);
+    }
 }
 
 TEST_F(TextEditingTest, ALongTextShowsItsStartUnlessTheFieldIsBeingEdited)
