@@ -1,6 +1,7 @@
 #include "platform/desktop/DesktopContext.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/desktop/GtkWindowHost.h"
 #include "platform/views/Application.h"
@@ -13,6 +14,75 @@
 #include <X11/Xlib.h>
 
 namespace qw::platform::desktop {
+
+namespace {
+
+// The window that has the keyboard focus, as the X server says: None, PointerRoot or a window.
+::Window inputFocus(Display* dpy)
+{
+    ::Window focus = 0;
+    int revertTo = 0;
+    XGetInputFocus(dpy, &focus, &revertTo);
+    return focus;
+}
+
+// The window the window manager names as active (0 for none), or nothing when it names
+// none at all: no window manager that says so runs.
+std::optional<::Window> activeWindow(Display* dpy)
+{
+    std::optional<::Window> active;
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False), 0, 1, False,
+                           XA_WINDOW, &type, &format, &items, &after, &data) == Success
+        && type == XA_WINDOW && format == 32)
+        active = data && items == 1 ? static_cast<::Window>(*reinterpret_cast<long*>(data)) : 0;
+    if (data)
+        XFree(data);
+    return active;
+}
+
+// The parent of a window, or nothing when the window is gone.
+std::optional<::Window> parentOf(Display* dpy, ::Window window)
+{
+    ::Window parent = 0, top = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(dpy, window, &top, &parent, &children, &count))
+        return std::nullopt;
+    if (children)
+        XFree(children);
+    return parent;
+}
+
+// Where the focus is by the window that has it and its ancestors: in one of ours, in the
+// active one, or elsewhere.
+FocusTracker::Focus focusAlongAncestors(const DesktopContext& context, Display* dpy, ::Window focus,
+                                        std::optional<::Window> active)
+{
+    const ::Window root = DefaultRootWindow(dpy);
+    for (::Window w = focus; w > PointerRoot && w != root;) {
+        if (context.isOurs(w))
+            return FocusTracker::Focus::Ours;
+        if (active && w == *active)
+            return FocusTracker::Focus::Elsewhere;
+        const std::optional<::Window> parent = parentOf(dpy, w);
+        if (!parent)
+            break;
+        w = *parent;
+    }
+    // Another window that has the focus is another program's, unless the window manager
+    // names another one as active: then it is still moving the focus (a closed window's
+    // focus goes to its parent, the window manager's frame, until the window manager gives
+    // it to the next window), or it holds the focus itself between two windows.
+    if (!active && focus > PointerRoot && focus != root)
+        return FocusTracker::Focus::Elsewhere;
+    return FocusTracker::Focus::Nowhere;
+}
+
+} // namespace
 
 DesktopContext::DesktopContext(GdkDisplay* display, FocusTracker& focus) : m_display(display), m_focus(focus) {}
 
@@ -74,54 +144,11 @@ FocusTracker::Focus DesktopContext::whereIsTheFocus() const
     if (anyWindowFocused())
         return FocusTracker::Focus::Ours;
     Display* dpy = GDK_DISPLAY_XDISPLAY(m_display);
-    const ::Window root = DefaultRootWindow(dpy);
     gdk_x11_display_error_trap_push(m_display);
-    ::Window focus = 0;
-    int revertTo = 0;
-    XGetInputFocus(dpy, &focus, &revertTo);
-    // The window the window manager names as active, when it names one.
-    bool named = false;
-    ::Window active = 0;
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(dpy, root, XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False), 0, 1, False, XA_WINDOW, &type,
-                           &format, &items, &after, &data) == Success
-        && type == XA_WINDOW && format == 32) {
-        named = true;
-        if (data && items == 1)
-            active = static_cast<::Window>(*reinterpret_cast<long*>(data));
-    }
-    if (data)
-        XFree(data);
-    // The window that has the focus and its ancestors: one of ours, or the active one.
-    FocusTracker::Focus where = FocusTracker::Focus::Nowhere;
-    for (::Window w = focus; w > PointerRoot && w != root;) {
-        if (isOurs(w)) {
-            where = FocusTracker::Focus::Ours;
-            break;
-        }
-        if (named && w == active) {
-            where = FocusTracker::Focus::Elsewhere;
-            break;
-        }
-        ::Window parent = 0, top = 0;
-        ::Window* children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(dpy, w, &top, &parent, &children, &count))
-            break;
-        if (children)
-            XFree(children);
-        w = parent;
-    }
+    const ::Window focus = inputFocus(dpy);
+    const std::optional<::Window> active = activeWindow(dpy);
+    const FocusTracker::Focus where = focusAlongAncestors(*this, dpy, focus, active);
     gdk_x11_display_error_trap_pop_ignored(m_display);
-    // Another window that has the focus is another program's, unless the window manager
-    // names another one as active: then it is still moving the focus (a closed window's
-    // focus goes to its parent, the window manager's frame, until the window manager gives
-    // it to the next window), or it holds the focus itself between two windows.
-    if (where == FocusTracker::Focus::Nowhere && !named && focus > PointerRoot && focus != root)
-        where = FocusTracker::Focus::Elsewhere;
     return where;
 }
 
