@@ -22,6 +22,9 @@
 #include "platform/foundation/UserDefaults.h"
 #include "runtime/Value.h"
 
+// After our own headers: Xlib defines macros (None, True, False) that clash with them.
+#include <X11/Xlib.h>
+
 using namespace std::chrono_literals;
 using qw::runtime::Value;
 
@@ -46,16 +49,38 @@ std::filesystem::path fakeTimeLibrary()
     return {};
 }
 
+// The desktop the window manager keeps the window on, as _NET_WM_DESKTOP says; -1 when the
+// window has none (the window manager does not manage it: its program withdrew it).
+int desktopOf(const std::string& id)
+{
+    const std::string out = commandOutput({ "xprop", "-id", id, "_NET_WM_DESKTOP" });
+    const auto equals = out.find(" = ");
+    return equals == std::string::npos ? -1 : std::stoi(out.substr(equals + 3));
+}
+
+// Whether the overlay covers the screen: its white, 90 % over the dark desktop, at a corner
+// and in the middle of the left edge, where the panel is not.
+bool overlayShown(const ScreenCapture& shot)
+{
+    for (const auto& [x, y] : { std::pair { 20, 20 }, std::pair { 20, shot.height / 2 } })
+        if (shot.red(x, y) < 200 || shot.green(x, y) < 200 || shot.blue(x, y) < 200)
+            return false;
+    return true;
+}
+
 // The real program under conditions that real desktops have and the usual test display
 // lacks: a wall clock that is set while it runs, an X server without an idle source, a
 // keyboard with Caps Lock on. Past the walkthrough, in a home of its own.
 class DesktopConditionsEndToEnd : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { writeSettings(0.1); }
+
+    // The settings, with the overlay back after so many minutes without input.
+    void writeSettings(double idleMinutes)
     {
         qw::platform::UserDefaults defaults(home_.path() / "config" / "Quindleway" / "defaults.json");
         defaults.set_value("op", Value::dictionary({ { Value("class"), Value("Op") },
-            { Value("settings"), Value::dictionary({ { Value("idle"), Value(0.1) }, { Value("auto"), Value(0) },
+            { Value("settings"), Value::dictionary({ { Value("idle"), Value(idleMinutes) }, { Value("auto"), Value(0) },
                 { Value("dayend_hour"), Value(11) }, { Value("dayend_minute"), Value(59) }, { Value("dayend_ampm"), Value("pm") },
                 { Value("walkthrough"), Value(4) } }) } }));
     }
@@ -301,4 +326,80 @@ TEST_F(DesktopConditionsEndToEnd, TheHintFollowsTheWheelAndStaysAwayDuringADrag)
     }
     releaseButton();
     EXPECT_FALSE(hinted) << "a hint box showed during the drag";
+}
+
+// Another desktop shown (what Ctrl+Alt+Right does) takes the overlay away with the keyboard:
+// the program hides it as when another program takes the focus, at once, not after the 5 s
+// that a focus in the window manager's own window is waited for. The next Super+Escape
+// shows it on the desktop the person is on, at the first press, desktop after desktop.
+TEST_F(DesktopConditionsEndToEnd, AnotherDesktopHidesTheOverlayAndTheHotKeyShowsItThereAtTheFirstPress)
+{
+    ASSERT_TRUE(XSession::shared().start(true, { 1440, 900 })) << XSession::shared().failure();
+    ASSERT_EQ(runCommand({ "wmctrl", "-n", "4" }), 0);
+    ASSERT_EQ(runCommand({ "wmctrl", "-s", "0" }), 0);
+    // Only the hot key shows the overlay here, not the idle time (6 s with the usual settings).
+    writeSettings(15);
+    const std::string id = launchAndWait();
+    ASSERT_FALSE(id.empty()) << "no window of the screen's size";
+    for (const int desktop : { 1, 2, 3, 0 }) {
+        SCOPED_TRACE("to desktop " + std::to_string(desktop));
+        ASSERT_TRUE(eventually([&] { return takesKeys(id); })) << "the overlay does not have the keyboard";
+        ASSERT_EQ(runCommand({ "xdotool", "set_desktop", std::to_string(desktop) }), 0);
+        // Hidden, the program's window is no longer the window manager's to keep on a desktop.
+        const auto hidden = within(4s, [&] { return desktopOf(id) < 0; });
+        ASSERT_TRUE(hidden) << "the overlay was still the program's shown window 4 s after the switch";
+        std::cout << "hidden " << hidden->count() << " ms after the switch to desktop " << desktop << "\n";
+        ASSERT_TRUE(pressKeys("super+Escape"));
+        EXPECT_TRUE(eventually([&] { return takesKeys(id) && desktopOf(id) == desktop; }))
+            << "the first Super+Escape did not show the overlay on desktop " << desktop << " (it is on "
+            << desktopOf(id) << ")";
+        const auto shown = screenShowing("the overlay on desktop " + std::to_string(desktop), overlayShown);
+        if (shown && desktop == 1)
+            keepScreen(*shown, "desktop-switch-first-press");
+    }
+}
+
+// A window that no window manager frames (a launcher's, a picker's, another program's
+// pop-up menu), mapped and given the keyboard by its own program, which names no process:
+// the overlay hides at once, as for any other program's window, not after the 5 s that a
+// focus in the window manager's own window is waited for.
+TEST_F(DesktopConditionsEndToEnd, AnotherProgramsUnframedWindowTakingTheKeyboardHidesTheOverlay)
+{
+    ASSERT_TRUE(XSession::shared().start(true, { 1440, 900 })) << XSession::shared().failure();
+    // Only the hot key shows the overlay here, not the idle time (6 s with the usual settings).
+    writeSettings(15);
+    const std::string id = launchAndWait();
+    ASSERT_FALSE(id.empty()) << "no window of the screen's size";
+    // The test is the other program, on its own connection to the display.
+    Display* other = XOpenDisplay(XSession::shared().display().c_str());
+    ASSERT_TRUE(other);
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        ASSERT_TRUE(eventually([&] { return takesKeys(id); })) << "the overlay does not have the keyboard";
+        XSetWindowAttributes attributes {};
+        attributes.override_redirect = True;
+        attributes.background_pixel = 0x3060c0;
+        const ::Window popup = XCreateWindow(other, DefaultRootWindow(other), 400, 300, 640, 300, 0, CopyFromParent,
+            InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+        XMapRaised(other, popup);
+        XSync(other, False);
+        XSetInputFocus(other, popup, RevertToParent, CurrentTime);
+        XSync(other, False);
+        const auto hidden = within(4s, [&] { return !mapped(id); });
+        EXPECT_TRUE(hidden) << "the overlay stayed over the other program's window for 4 s";
+        if (hidden)
+            std::cout << "hidden " << hidden->count() << " ms after the unframed window took the keyboard\n";
+        if (attempt == 1) {
+            const auto seen = screenShowing("the unframed window without the overlay",
+                [](const ScreenCapture& shot) { return !overlayShown(shot) && shot.at(700, 450) == 0x3060c0; });
+            if (seen)
+                keepScreen(*seen, "unframed-window-took-the-keyboard");
+        }
+        XDestroyWindow(other, popup);
+        XSync(other, False);
+        if (!hidden)
+            break;
+        ASSERT_TRUE(pressKeys("super+Escape"));
+    }
+    XCloseDisplay(other);
 }

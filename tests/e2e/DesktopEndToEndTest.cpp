@@ -274,6 +274,42 @@ TEST_F(DesktopEndToEnd, WorkspaceFollowsDesktopsAndAnotherProgramsFullScreenWind
     gtk_widget_destroy(other);
 }
 
+// Another desktop shown takes our window off the screen: the application resigns at once,
+// not after the 5 s that a focus in the window manager's own window is waited for. The
+// window ordered front again before it was hidden (the hot key pressed while the overlay
+// fades out) comes to the desktop shown, and the person stays there.
+TEST_F(DesktopEndToEnd, AnotherDesktopResignsAtOnceAndTheWindowOrderedFrontAgainComesThere)
+{
+    auto desktop = [](const std::vector<std::string>& command) {
+        std::string out;
+        return runCommand(command, &out) == 0 && !out.empty() ? std::stoi(out) : -1;
+    };
+    ASSERT_EQ(runCommand({"wmctrl", "-n", "4"}), 0);
+    ASSERT_EQ(runCommand({"wmctrl", "-s", "0"}), 0);
+    auto window = makeWindow({200, 200, 400, 300}, p::Window::Borderless);
+    window->setLevel(p::WindowLevel::Floating);
+    ASSERT_TRUE(takeFocus(window));
+    const std::string id = std::to_string(hostOf(window)->xid());
+
+    ASSERT_EQ(runCommand({"xdotool", "set_desktop", "1"}), 0);
+    const auto switched = std::chrono::steady_clock::now();
+    EXPECT_TRUE(pumpUntil([&] { return !p::Application::shared().isActive(); }, 4s))
+        << "still active 4 s after another desktop was shown";
+    std::cout << "resigned "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - switched).count()
+              << " ms after the switch\n";
+    // The window manager's unmapping is read before a key pressed after it.
+    ASSERT_TRUE(pumpUntil([&] { return !hostOf(window)->isOnTheScreen(); })) << "the window is still on the screen";
+
+    p::Application::shared().activateIgnoringOtherApps(true);
+    window->makeKeyAndOrderFront();
+    EXPECT_TRUE(pumpUntil([&] { return focused(window) && desktop({"xdotool", "get_desktop_for_window", id}) == 1; }))
+        << "the window is on desktop " << desktop({"xdotool", "get_desktop_for_window", id});
+    EXPECT_EQ(desktop({"xdotool", "get_desktop"}), 1) << "the person was taken to another desktop";
+    EXPECT_TRUE(p::Application::shared().isActive());
+    runCommand({"wmctrl", "-s", "0"});
+}
+
 TEST_F(DesktopEndToEnd, BorderlessWindowOfTheScreensSizeCoversTheWholeMonitor)
 {
     ASSERT_FALSE(p::Screen::screens().empty());

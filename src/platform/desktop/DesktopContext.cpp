@@ -26,22 +26,39 @@ namespace {
     return focus;
 }
 
-// The window the window manager names as active (0 for none), or nothing when it names
-// none at all: no window manager that says so runs.
-std::optional<::Window> activeWindow(Display* dpy)
+// The window that the window manager names as its own on the root (_NET_SUPPORTING_WM_CHECK),
+// as long as that window names itself too; nothing when no window manager says so (none
+// runs, or the one that set the property has gone).
+std::optional<::Window> windowManagerCheck(Display* dpy)
 {
-    std::optional<::Window> active;
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False), 0, 1, False,
-                           XA_WINDOW, &type, &format, &items, &after, &data) == Success
-        && type == XA_WINDOW && format == 32)
-        active = data && items == 1 ? static_cast<::Window>(*reinterpret_cast<long*>(data)) : 0;
-    if (data)
-        XFree(data);
-    return active;
+    const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
+    auto named = [&](::Window on) -> std::optional<::Window> {
+        std::optional<::Window> window;
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(dpy, on, check, 0, 1, False, XA_WINDOW, &type, &format, &items, &after, &data) == Success
+            && type == XA_WINDOW && format == 32 && data && items == 1)
+            window = static_cast<::Window>(*reinterpret_cast<long*>(data));
+        if (data)
+            XFree(data);
+        return window;
+    };
+    const std::optional<::Window> window = named(DefaultRootWindow(dpy));
+    if (window && named(*window) == window)
+        return window;
+    return std::nullopt;
+}
+
+// Whether a window was made by the same X client as another: the server hands each client
+// a base for the ids of what it makes, and the client numbers its windows within the
+// bits of the resource mask, the same for every client. Xlib keeps the mask only in a
+// field that it names private4 (its resource_mask).
+bool sameClient(Display* dpy, ::Window a, ::Window b)
+{
+    const XID mask = reinterpret_cast<_XPrivDisplay>(dpy)->private4;
+    return (a & ~mask) == (b & ~mask);
 }
 
 // The parent of a window, or nothing when the window is gone.
@@ -57,29 +74,20 @@ std::optional<::Window> parentOf(Display* dpy, ::Window window)
     return parent;
 }
 
-// Where the focus is by the window that has it and its ancestors: in one of ours, in the
-// active one, or elsewhere.
-FocusTracker::Focus focusAlongAncestors(const DesktopContext& context, Display* dpy, ::Window focus,
-                                        std::optional<::Window> active)
+// Whether the window or one of its ancestors is one of ours; nothing when the way up
+// cannot be followed (a window on it is gone).
+std::optional<bool> inOneOfOurs(const DesktopContext& context, Display* dpy, ::Window window)
 {
     const ::Window root = DefaultRootWindow(dpy);
-    for (::Window w = focus; w > PointerRoot && w != root;) {
+    for (::Window w = window; w && w != root;) {
         if (context.isOurs(w))
-            return FocusTracker::Focus::Ours;
-        if (active && w == *active)
-            return FocusTracker::Focus::Elsewhere;
+            return true;
         const std::optional<::Window> parent = parentOf(dpy, w);
         if (!parent)
-            break;
+            return std::nullopt;
         w = *parent;
     }
-    // Another window that has the focus is another program's, unless the window manager
-    // names another one as active: then it is still moving the focus (a closed window's
-    // focus goes to its parent, the window manager's frame, until the window manager gives
-    // it to the next window), or it holds the focus itself between two windows.
-    if (!active && focus > PointerRoot && focus != root)
-        return FocusTracker::Focus::Elsewhere;
-    return FocusTracker::Focus::Nowhere;
+    return false;
 }
 
 } // namespace
@@ -145,11 +153,42 @@ FocusTracker::Focus DesktopContext::whereIsTheFocus() const
         return FocusTracker::Focus::Ours;
     Display* dpy = GDK_DISPLAY_XDISPLAY(m_display);
     gdk_x11_display_error_trap_push(m_display);
-    const ::Window focus = inputFocus(dpy);
-    const std::optional<::Window> active = activeWindow(dpy);
-    const FocusTracker::Focus where = focusAlongAncestors(*this, dpy, focus, active);
+    const FocusTracker::Focus where = whereIsTheFocus(dpy, inputFocus(dpy));
     gdk_x11_display_error_trap_pop_ignored(m_display);
     return where;
+}
+
+FocusTracker::Focus DesktopContext::whereIsTheFocus(Display* dpy, unsigned long focus) const
+{
+    if (focus > PointerRoot && focus != DefaultRootWindow(dpy)) {
+        // The window manager's own windows come and go as it moves the focus: one is asked
+        // no more than whose it is.
+        const std::optional<::Window> windowManager = windowManagerCheck(dpy);
+        if (!windowManager || !sameClient(dpy, focus, *windowManager)) {
+            // Any other window is another program's, framed or not (a launcher's or a
+            // pop-up menu's); so is one that cannot be placed, whose keys may well go to a
+            // program hidden behind ours.
+            const std::optional<bool> ours = inOneOfOurs(*this, dpy, focus);
+            return ours && *ours ? FocusTracker::Focus::Ours : FocusTracker::Focus::Elsewhere;
+        }
+    }
+    // In no program's window: the window manager moving the focus (a closed window's focus
+    // goes to its parent, the window manager's frame, until the window manager gives it to
+    // the next window), or holding it itself between two windows. That is only on the way
+    // back to a window of ours while one is still on the screen: the window manager takes
+    // them all off when it shows another desktop or iconifies them.
+    return anyWindowOnTheScreen() ? FocusTracker::Focus::Nowhere : FocusTracker::Focus::Elsewhere;
+}
+
+bool DesktopContext::anyWindowOnTheScreen() const
+{
+    for (GtkWindowHost* host : m_hosts)
+        if (host->isOnTheScreen())
+            return true;
+    for (GtkWidget* dialog : m_dialogs)
+        if (gtk_widget_get_visible(dialog))
+            return true;
+    return false;
 }
 
 GtkWidget* DesktopContext::dialogParent() const

@@ -9,6 +9,7 @@
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _GdkDisplay GdkDisplay;
+typedef struct _XDisplay Display;
 
 namespace qw::platform::desktop {
 
@@ -46,7 +47,9 @@ public:
     bool anyWindowFocused() const;
     // Where the keyboard focus is now. GTK learns of a change only from an event, which
     // waits unread while the main thread is busy: what it does not know yet, the server
-    // is asked.
+    // is asked. A window of another program has it, framed or not; the window manager's
+    // own windows and no window at all are nowhere, but only while a window of ours is
+    // still on the screen.
     FocusTracker::Focus whereIsTheFocus() const;
     // The topmost of our windows that can carry a dialog: the key window's, else any
     // visible one (nullptr when none).
@@ -56,6 +59,12 @@ public:
     unsigned serverTime() const;
 
 private:
+    // Where the focus is, given the window that has it as the X server says.
+    FocusTracker::Focus whereIsTheFocus(Display* dpy, unsigned long focus) const;
+    // Whether a window of ours that we show is still on the screen, as far as GTK has read
+    // the server's events: the window manager has neither unmapped nor iconified it.
+    bool anyWindowOnTheScreen() const;
+
     GdkDisplay* m_display;
     FocusTracker& m_focus;
     DesktopGeometry m_geometry;

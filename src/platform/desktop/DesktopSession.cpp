@@ -66,6 +66,8 @@ struct DesktopSession::Parts {
         Window::setHostFactory([this](Window& window) { return std::make_shared<GtkWindowHost>(window, context); });
         HotKeyCenter::shared().setGrabber(grabber);
         Workspace::shared().setFullScreenQuery([this] { return spaces.isFullScreenSpaceActive(); });
+        // Another desktop shown takes our windows out of sight: the focus is lost.
+        spaces.onDesktopChange([this] { focus.windowsTakenAway(); });
         previousPresenter = Alert::setPresenter(std::make_shared<GtkAlertPresenter>(context));
         if (auto host = AppIndicatorStatusHost::onSessionBus())
             StatusBar::system().setHost(std::move(host));

@@ -27,6 +27,13 @@ void FocusTracker::focusLeft()
     judgeLater();
 }
 
+void FocusTracker::windowsTakenAway()
+{
+    m_pending.cancel();
+    m_nowhereSince.reset();
+    Application::shared().deactivate();
+}
+
 void FocusTracker::judgeLater()
 {
     RunLoop* loop = RunLoop::main();
@@ -36,9 +43,16 @@ void FocusTracker::judgeLater()
     }
     m_pending.cancel();
     m_pending = loop->schedule_once(m_settle, [this] {
+        const bool active = Application::shared().isActive();
         // Shown again since a focus-out that came while hidden: not a loss of the focus.
-        if (!m_leftWhileActive && Application::shared().isActive())
+        if (!m_leftWhileActive && active)
             return;
+        // No longer active while the focus was awaited (hidden by the hot key, say):
+        // there is nothing left to resign.
+        if (m_nowhereSince && !active) {
+            m_nowhereSince.reset();
+            return;
+        }
         judge();
     });
 }

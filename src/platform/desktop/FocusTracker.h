@@ -18,8 +18,12 @@ namespace qw::platform::desktop {
 //
 // The focus can also be on no program's window for a while: a closed dialog's focus goes
 // back to its window through the window manager, which takes its time on a busy machine.
-// That is no loss of the focus; it is judged again every `settle` until the focus lands,
-// and counts as lost only when it has landed nowhere for `patience`.
+// That is no loss of the focus; it is judged again every `settle` until the focus lands
+// or the application is no longer active, and counts as lost only when it has landed
+// nowhere for `patience`.
+//
+// The window manager taking our windows out of sight (showing another desktop, unmapping
+// or iconifying them) is a loss of the focus at once, wherever the focus is meanwhile.
 class FocusTracker {
 public:
     // Where the keyboard focus is: in a window of ours, in no program's window (the
@@ -38,6 +42,8 @@ public:
     void focusEntered();
     // A window of ours lost it.
     void focusLeft();
+    // The window manager took our windows out of sight.
+    void windowsTakenAway();
 
 private:
     void judge();

@@ -34,6 +34,12 @@ bool sameRect(const Rect& a, const Rect& b)
            std::lround(a.width()) == std::lround(b.width()) && std::lround(a.height()) == std::lround(b.height());
 }
 
+GdkFilterReturn nativeEvent(GdkXEvent* xevent, GdkEvent*, gpointer data)
+{
+    self(data)->xEventArrived(xevent);
+    return GDK_FILTER_CONTINUE;
+}
+
 const char* cursorName(Cursor cursor)
 {
     switch (cursor) {
@@ -96,6 +102,7 @@ GtkWindowHost::GtkWindowHost(Window& window, DesktopContext& context)
 
     gtk_widget_realize(m_gtk);
     gtk_im_context_set_client_window(m_im, gtk_widget_get_window(m_gtk));
+    gdk_window_add_filter(gtk_widget_get_window(m_gtk), &nativeEvent, this);
     context.addHost(this);
 
     applyFrame(window);
@@ -106,6 +113,8 @@ GtkWindowHost::GtkWindowHost(Window& window, DesktopContext& context)
 GtkWindowHost::~GtkWindowHost()
 {
     m_context.removeHost(this);
+    if (GdkWindow* w = gtk_widget_get_window(m_gtk))
+        gdk_window_remove_filter(w, &nativeEvent, this);
     g_signal_handlers_disconnect_by_data(m_im, this);
     g_signal_handlers_disconnect_by_data(m_area, this);
     g_signal_handlers_disconnect_by_data(m_gtk, this);
@@ -121,6 +130,12 @@ unsigned long GtkWindowHost::xid() const
 {
     GdkWindow* w = gtk_widget_get_window(m_gtk);
     return w ? GDK_WINDOW_XID(w) : 0;
+}
+
+bool GtkWindowHost::isOnTheScreen() const
+{
+    GdkWindow* w = gtk_widget_get_window(m_gtk);
+    return m_shown && !m_unmapped && w && !(gdk_window_get_state(w) & GDK_WINDOW_STATE_ICONIFIED);
 }
 
 bool GtkWindowHost::hasFocus() const { return m_shown && gtk_window_has_toplevel_focus(GTK_WINDOW(m_gtk)); }
@@ -193,6 +208,14 @@ void GtkWindowHost::updateVisibility(Window& window, bool orderedFront)
 {
     // Without a compositor there are no fades: the window is there in full, or not at all.
     bool show = window.isVisible() && (m_translucent || window.alphaValue() > 0);
+    if (show && m_shown && orderedFront && m_unmapped) {
+        // Taken off the screen by the window manager (another desktop shown, the window
+        // iconified) and ordered front again before it was hidden: it is withdrawn and
+        // shown afresh, so that it comes to the desktop the person is on instead of
+        // taking them back to the one it was on.
+        gtk_widget_hide(m_gtk);
+        m_shown = false;
+    }
     if (show == m_shown) {
         // Ordered front again: to the top, and the key window takes the focus back.
         if (show && orderedFront) {
@@ -205,6 +228,8 @@ void GtkWindowHost::updateVisibility(Window& window, bool orderedFront)
     m_shown = show;
     m_frameOnScreen = false;
     if (show) {
+        m_mapSerial = NextRequest(GDK_DISPLAY_XDISPLAY(m_context.display()));
+        m_unmapped = false;
         gtk_widget_show_all(m_gtk);
         if (m_wantsFocus || window.isKeyWindow())
             present();
@@ -437,6 +462,23 @@ int GtkWindowHost::onFocusOut(GtkWidget*, GdkEventFocus*, void* data)
     gtk_im_context_focus_out(host->m_im);
     RunLoop::run_guarded("focus out", [&] { host->m_context.focusTracker().focusLeft(); });
     return FALSE;
+}
+
+void GtkWindowHost::xEventArrived(const void* xevent)
+{
+    const auto* event = static_cast<const XEvent*>(xevent);
+    // What the server did before the window was last shown is not about this showing: an
+    // unmapping of our own hiding may be read only once the window is shown again.
+    if (!m_shown || event->xany.serial < m_mapSerial || event->xany.window != xid())
+        return;
+    if (event->type == MapNotify) {
+        m_unmapped = false;
+    } else if (event->type == UnmapNotify && !m_unmapped) {
+        // Not by ourselves: the window manager took the window off the screen (it shows
+        // another desktop, or iconified the window).
+        m_unmapped = true;
+        RunLoop::run_guarded("window unmapped", [this] { m_context.focusTracker().windowsTakenAway(); });
+    }
 }
 
 int GtkWindowHost::onConfigure(GtkWidget*, GdkEventConfigure* event, void* data)

@@ -55,11 +55,15 @@ public:
     unsigned long xid() const;
     bool hasFocus() const;
     bool isMapped() const { return m_shown; }
+    // Shown, and the window manager has neither unmapped nor iconified the window since.
+    bool isOnTheScreen() const;
     // The name of the cursor this host last set on its native window ("" before any).
     const std::string& lastCursorName() const { return m_lastCursorName; }
     // Applies the frame again after the monitors have moved.
     void screensChanged();
     bool frameOnScreen(const Window&) const override { return m_shown && m_frameOnScreen; }
+    // One X event of the native window, as the server sent it (before GDK reads it).
+    void xEventArrived(const void* xevent);
 
 private:
     std::string m_lastCursorName;
@@ -89,6 +93,11 @@ private:
     GtkIMContext* m_im = nullptr;
     bool m_translucent = false;
     bool m_shown = false;
+    // The X request serial from which the window is shown: an unmapping that the server
+    // reports before it was made before the showing.
+    unsigned long m_mapSerial = 0;
+    // Whether the window manager unmapped the window since it was last shown or mapped.
+    bool m_unmapped = false;
     // Whether a frame has been drawn since the window was last shown.
     bool m_frameOnScreen = false;
     bool m_fullScreen = false;

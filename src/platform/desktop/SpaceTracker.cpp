@@ -23,10 +23,15 @@ void SpaceTracker::update(const WindowManagerState& state)
 void SpaceTracker::apply(const WindowManagerState& state)
 {
     bool fullScreen = state.activeIsOurs ? m_fullScreen : (state.activeWindow != 0 && state.activeFullScreen);
-    bool changed = m_started && (state.currentDesktop != m_desktop || fullScreen != m_fullScreen);
+    const bool otherDesktop = m_started && state.currentDesktop != m_desktop;
+    // From one desktop to another, not a window manager coming or going.
+    const bool desktopShown = otherDesktop && m_desktop && state.currentDesktop;
+    bool changed = otherDesktop || (m_started && fullScreen != m_fullScreen);
     m_started = true;
     m_desktop = state.currentDesktop;
     m_fullScreen = fullScreen;
+    if (desktopShown && m_desktopChanged)
+        m_desktopChanged();
     if (changed)
         Workspace::shared().notificationCenter().post(Workspace::ActiveSpaceDidChangeNotification);
 }

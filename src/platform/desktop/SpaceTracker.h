@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 #include "platform/foundation/TimerHandle.h"
@@ -34,6 +35,8 @@ public:
     SpaceTracker& operator=(const SpaceTracker&) = delete;
 
     void update(const WindowManagerState& state);
+    // Called when the window manager shows another desktop, before the space change is posted.
+    void onDesktopChange(std::function<void()> handler) { m_desktopChanged = std::move(handler); }
     bool isFullScreenSpaceActive() const { return m_fullScreen; }
 
 private:
@@ -44,6 +47,7 @@ private:
     bool m_started = false;
     std::optional<long> m_desktop;
     bool m_fullScreen = false;
+    std::function<void()> m_desktopChanged;
 };
 
 } // namespace qw::platform::desktop

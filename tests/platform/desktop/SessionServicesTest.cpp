@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,12 @@ protected:
     p::ManualRunLoop loop;
     std::shared_ptr<ActivityDelegate> delegate = std::make_shared<ActivityDelegate>();
     Focus where = Focus::Elsewhere; // where the focus is, as the fake desktop says
-    d::FocusTracker tracker{[this] { return where; }, 100ms, 5s};
+    int asked = 0;                  // how often the tracker asked
+    d::FocusTracker tracker{[this] {
+                                ++asked;
+                                return where;
+                            },
+                            100ms, 5s};
 };
 
 TEST_F(FocusTrackerTest, FocusLeavingAllOurWindowsResignsActiveAfterTheFocusSettles)
@@ -132,6 +138,70 @@ TEST_F(FocusTrackerTest, FocusOnTheWayBackIsNoLossOfTheFocus)
     }
 }
 
+// A focus nowhere is asked about every 100 ms: the application is still active at 4.5 s
+// and has resigned by 5.5 s. The asking ends once the focus lands, or once the application
+// is no longer active (its overlay hidden by the hot key, say).
+TEST_F(FocusTrackerTest, AFocusNowhereIsAskedAboutEvery100MsUntilItLandsOrTheApplicationResigns)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> at2s; // what happens 2 s into the wait
+        bool activeAt4500ms, activeAt5500ms;
+        int asked; // in all
+    };
+    const Case cases[] = {
+        // Asked at 0.1, 0.2, … 5.1 s: the last ask finds it nowhere for 5 s.
+        {"nowhere for good", [] {}, true, false, 51},
+        {"back in ours", [this] {
+             where = Focus::Ours;
+             tracker.focusEntered();
+         }, true, true, 20},
+        {"hidden meanwhile", [] { p::Application::shared().hide(); }, false, false, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        p::Application::resetShared();
+        delegate = std::make_shared<ActivityDelegate>();
+        p::Application::shared().setDelegate(delegate);
+        where = Focus::Ours;
+        tracker.focusEntered();
+        where = Focus::Nowhere;
+        asked = 0;
+        tracker.focusLeft();
+        loop.advance(2s);
+        EXPECT_EQ(asked, 20);
+        c.at2s();
+        loop.advance(2500ms);
+        EXPECT_EQ(p::Application::shared().isActive(), c.activeAt4500ms) << "at 4.5 s";
+        loop.advance(1s);
+        EXPECT_EQ(p::Application::shared().isActive(), c.activeAt5500ms) << "at 5.5 s";
+        loop.advance(10s);
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(delegate->events, c.activeAt5500ms ? std::vector<std::string>{"active"}
+                                                      : (std::vector<std::string>{"active", "resigned"}));
+    }
+}
+
+// The window manager taking our windows out of sight (another desktop, an unmapping) ends
+// the application's activity at once, also while a focus nowhere is waited for; the wait
+// ends with it. Taken away while hidden, it resigns nothing more.
+TEST_F(FocusTrackerTest, WindowsTakenAwayResignAtOnce)
+{
+    where = Focus::Ours;
+    tracker.focusEntered();
+    where = Focus::Nowhere;
+    tracker.focusLeft();
+    loop.advance(300ms);
+    const int askedBefore = asked;
+    tracker.windowsTakenAway();
+    EXPECT_FALSE(p::Application::shared().isActive());
+    loop.advance(10s);
+    EXPECT_EQ(asked, askedBefore);
+    p::Application::shared().hide();
+    tracker.windowsTakenAway();
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"active", "resigned"}));
+}
+
 // Hidden (the application resigned), then shown again before the focus-out of the hiding
 // is judged: the new showing, whose window has no focus yet, stays active.
 TEST_F(FocusTrackerTest, AFocusOutFromBeforeAShowingDoesNotResignTheShowing)
@@ -170,6 +240,10 @@ TEST(SpaceTracker, DesktopChangesAndOtherProgramsFullScreenWindowsAreSpaceChange
 {
     WorkspaceRecorder recorder;
     d::SpaceTracker tracker;
+    // Another desktop shown, between two that the window manager names.
+    std::vector<size_t> desktopShown;
+    size_t step = 0;
+    tracker.onDesktopChange([&] { desktopShown.push_back(step); });
     const char* change = p::Workspace::ActiveSpaceDidChangeNotification;
     struct Step {
         d::WindowManagerState state;
@@ -191,6 +265,7 @@ TEST(SpaceTracker, DesktopChangesAndOtherProgramsFullScreenWindowsAreSpaceChange
     int expected = 0;
     for (size_t i = 0; i < std::size(steps); ++i) {
         SCOPED_TRACE(i);
+        step = i;
         tracker.update(steps[i].state);
         expected += steps[i].posts ? 1 : 0;
         EXPECT_EQ(recorder.names.size(), size_t(expected));
@@ -198,6 +273,7 @@ TEST(SpaceTracker, DesktopChangesAndOtherProgramsFullScreenWindowsAreSpaceChange
     }
     for (auto& n : recorder.names)
         EXPECT_EQ(n, change);
+    EXPECT_EQ(desktopShown, (std::vector<size_t>{2, 8}));
 }
 
 TEST(SpaceTracker, NoActiveWindowCountsOnlyOnceItHasLasted)
