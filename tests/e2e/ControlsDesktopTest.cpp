@@ -111,7 +111,9 @@ protected:
 TEST_F(ControlsOnTheDesktop, ThePointerAndTheKeysReachTheDrawnControls)
 {
     ASSERT_TRUE(pumpUntil([&] { return host() && host()->hasFocus(); })) << "the gallery never got the focus";
-    stillScreen();
+    // Drawn: the rating bar's middle is on the screen, not the root's black.
+    const auto [barX, barY] = onScreen(centreOf(*gallery.rating));
+    ASSERT_TRUE(screenShowing("the gallery drawn", [&](const ScreenCapture& shot) { return shot.at(std::stoi(barX), std::stoi(barY)) != 0; }));
 
     // Hovering the rating bar: the pale fill under the pointer.
     auto& bar = *gallery.rating;

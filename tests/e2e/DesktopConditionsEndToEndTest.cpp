@@ -128,14 +128,15 @@ protected:
         return qw::testing::first_column(home_.path() / "data" / "Quindleway" / "quindle_way.db", sql);
     }
 
-    // Launches the program and waits until its overlay takes keys and its fade has ended;
-    // answers the window.
+    // Launches the program and waits until its overlay takes keys; answers the window. A
+    // step that looks at the screen then waits for what it expects there.
     std::string launchAndWait()
     {
         pid_ = launchProgram(home_.path());
         const std::string id = overlayWindow(pid_);
-        if (!id.empty() && eventually([&] { return takesKeys(id); }))
-            stillScreen();
+        if (!id.empty()) {
+            EXPECT_TRUE(eventually([&] { return takesKeys(id); })) << "the overlay does not take the keys";
+        }
         return id;
     }
 
@@ -189,7 +190,7 @@ TEST_F(DesktopConditionsEndToEnd, SettingTheClockNeitherEndsNorFreezesNorLengthe
     const PanelPlace home { 186 };
     ASSERT_TRUE(panelBoxAt(home.top() + 4, 500, 2)) << "not home with one row";
     ASSERT_TRUE(pointAtRowForItsTimer(home.x(0), home.y(2 + 72)));
-    afterChange([&] { click(home.x(550 + 11), home.y(2 + 81 + 12.5)); });
+    click(home.x(550 + 11), home.y(2 + 81 + 12.5));
     const PanelPlace form { 360 };
     ASSERT_TRUE(footerShows(1, form.x(0), form.y(352 - 55))) << "not the start form";
     const std::time_t startedAt = std::time(nullptr);
@@ -209,6 +210,7 @@ TEST_F(DesktopConditionsEndToEnd, SettingTheClockNeitherEndsNorFreezesNorLengthe
     pumpFor(5s);
     EXPECT_EQ(rows("SELECT status FROM work_sessions"), (std::vector<std::string> { "active" }))
         << "the clock set an hour forward ended the session";
+    EXPECT_TRUE(footerShows(3, form.x(0), form.y(352 - 55))) << "not the running screen";
     screenshot("clock-forward-running");
 
     std::ofstream(offset) << "-3600\n";
@@ -220,7 +222,8 @@ TEST_F(DesktopConditionsEndToEnd, SettingTheClockNeitherEndsNorFreezesNorLengthe
     EXPECT_GE(lasted, 60s);
     EXPECT_LE(lasted, 70s);
     EXPECT_EQ(rows("SELECT status || ':' || completed_duration FROM work_sessions"), (std::vector<std::string> { "finished:60" }));
-    keepScreen(stillScreen(), "clock-back-finished");
+    EXPECT_TRUE(footerShows(2, form.x(0), form.y(352 - 55))) << "not the finished screen";
+    screenshot("clock-back-finished");
 }
 
 // An X server without the screen-saver extension has no idle time: the overlay, hidden,
@@ -259,12 +262,28 @@ TEST_F(DesktopConditionsEndToEnd, CtrlAWithCapsLockOnSelectsAll)
     ASSERT_FALSE(id.empty()) << "no window of the screen's size";
     // No task today: the plan form, its task field focused. The X server hands the keys
     // on in the order they were pressed, Caps Lock's state with each.
-    afterChange([] { typeText("abc", 40ms); });
-    afterChange([] {
-        pressKeys("Caps_Lock");
-        pressKeys("ctrl+a");
-        typeText("q", 40ms);
-    });
+    const PanelPlace plan { 290 };
+    ASSERT_TRUE(panelBoxAt(plan.top() + 4, 500, 2)) << "not the plan screen";
+    // The last column of the text's ink (134, 144, 121) in the task field (550 × 40 at 20, 70
+    // in the view); -1 when it shows no text typed.
+    auto inkEnd = [&](const ScreenCapture& s) {
+        for (int x = static_cast<int>(plan.x(20 + 549)); x >= static_cast<int>(plan.x(20)); --x)
+            for (int y = static_cast<int>(plan.y(70 + 4)); y < static_cast<int>(plan.y(70 + 36)); ++y)
+                if (std::abs(s.red(x, y) - 134) <= 6 && std::abs(s.green(x, y) - 144) <= 6 && std::abs(s.blue(x, y) - 121) <= 6)
+                    return x;
+        return -1;
+    };
+    typeText("abc", 40ms);
+    int typed = -1;
+    ASSERT_TRUE(screenShowing("\"abc\" in the task field", [&](const ScreenCapture& s) { return (typed = inkEnd(s)) > plan.x(20 + 30); }));
+    pressKeys("Caps_Lock");
+    pressKeys("ctrl+a");
+    typeText("q", 40ms);
+    // One letter in place of the three.
+    EXPECT_TRUE(screenShowing("one letter in the task field", [&](const ScreenCapture& s) {
+        const int end = inkEnd(s);
+        return end > 0 && end < typed - 5;
+    }));
     screenshot("caps-lock-select-all");
     pressKeys("Caps_Lock");
     pressKeys("Return");
@@ -299,15 +318,18 @@ TEST_F(DesktopConditionsEndToEnd, TheHintFollowsTheWheelAndStaysAwayDuringADrag)
     };
     const int y = rowMiddle(1);
     moveMouse(700, y);
-    ASSERT_TRUE(eventually([&] { return hintShown(XSession::shared().capture(), y); })) << "no hint box beside the row";
-    const ScreenCapture before = stillScreen();
+    // The hint box beside the row: the same in two looks once it has faded in.
+    const ScreenArea hint { 1030, y - 40, 290, 80 };
+    const auto shown = areaShowing("the hint box beside the row", hint, [&](const ScreenCapture& s) { return hintShown(s, y); });
+    ASSERT_TRUE(shown) << "no hint box beside the row";
+    const ScreenCapture before = *shown;
     keepScreen(before, "hint-before-wheel");
 
     ASSERT_EQ(runCommand({ "xdotool", "click", "5" }), 0);
     ScreenCapture after;
-    EXPECT_TRUE(eventually([&] {
-        after = stillScreen();
-        return hintShown(after, y) && hintArea(before, y) != hintArea(after, y);
+    EXPECT_TRUE(areaShowing("the hint of the row now under the pointer", hint, [&](const ScreenCapture& s) {
+        after = s;
+        return hintShown(s, y) && hintArea(before, y) != hintArea(s, y);
     })) << (hintShown(after, y) ? "the hint still shows the row scrolled away" : "no hint for the row now under the pointer");
     keepScreen(after, "hint-after-wheel");
 

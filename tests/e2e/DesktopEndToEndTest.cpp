@@ -177,13 +177,11 @@ TEST_F(DesktopEndToEnd, ControlsTakeTypingAndClicksAndTheScreenshotIsKept)
 
     // The window's own pixels reach the screen (the compositor draws them when it gets to
     // it): the button's face is not the root's black.
-    ScreenCapture shot;
-    EXPECT_TRUE(eventually([&] {
-        shot = XSession::shared().capture();
-        return !shot.empty() && shot.red(bx, by) + shot.green(bx, by) + shot.blue(bx, by) > 0;
-    })) << "the button is not on the screen";
-    ASSERT_FALSE(shot.empty());
-    EXPECT_TRUE(stillScreen().writePng(artefactFolder() / "desktop-window.png"));
+    const auto shot = screenShowing("the button", [&](const ScreenCapture& s) {
+        return !s.empty() && s.red(bx, by) + s.green(bx, by) + s.blue(bx, by) > 0;
+    });
+    ASSERT_TRUE(shot) << "the button is not on the screen";
+    EXPECT_TRUE(shot->writePng(artefactFolder() / "desktop-window.png"));
 }
 
 // Carets blink as the desktop says: GTK's cursor settings, its defaults where the desktop

@@ -94,14 +94,17 @@ TEST(LayoutWindowEndToEnd, AWindowLayoutOpensFollowsAResizeAndReopensWhereItWasL
         })) << "xdotool did not find the window by its title";
         std::string xid = found.substr(0, found.find('\n'));
         // The picture kept shows the window drawn: the gradient's dark end in its filling view.
-        EXPECT_TRUE(screenShowing("the window's gradient", [](const ScreenCapture& shot) {
+        const auto drawn = screenShowing("the window's gradient", [](const ScreenCapture& shot) {
             int dark = 0;
             for (int y = 192; y < 192 + 384; y += 2)
                 for (int x = 256; x < 256 + 512; x += 2)
                     dark += std::abs(shot.red(x, y) - 134) <= 8 && std::abs(shot.green(x, y) - 144) <= 8 && std::abs(shot.blue(x, y) - 121) <= 8;
             return dark > 50;
-        }));
-        EXPECT_TRUE(stillScreen().writePng(artefactFolder() / "layout-window.png"));
+        });
+        EXPECT_TRUE(drawn);
+        if (drawn) {
+            EXPECT_TRUE(drawn->writePng(artefactFolder() / "layout-window.png"));
+        }
 
         ASSERT_EQ(runCommand({"xdotool", "windowsize", xid, "700", "500"}), 0);
         ASSERT_TRUE(pumpUntil([&] { return window->frame().size == p::Size{700, 500}; }))

@@ -103,8 +103,10 @@ TEST_F(LongTextEndToEnd, AMegabyteTaskAndSettingsWithoutTheDayEndOpenTodayAndATe
     moveMouse(700, 60);
     pumpFor(2500ms);
     // The picture kept shows the panel's box.
-    EXPECT_TRUE(screenShowing("the panel's box", [](const ScreenCapture& shot) { return panelBoxTop(shot, 760) >= 0; }));
-    keepScreen(stillScreen(), "long-text-home");
+    const auto shown = screenShowing("the panel's box", [](const ScreenCapture& shot) { return panelBoxTop(shot, 760) >= 0; });
+    EXPECT_TRUE(shown);
+    if (shown)
+        keepScreen(*shown, "long-text-home");
     EXPECT_EQ(query("SELECT count(*) FROM planning_stats WHERE day = '" + tomorrow_ + "'"), std::vector<std::string> { "0" })
         << "the program plans tomorrow at 13:00";
     EXPECT_NE(programLog(home_.path()).find("The stored setting \"dayend_hour\" is missing; it is read as 11"), std::string::npos);

@@ -58,12 +58,18 @@ protected:
     }
     bool rowsAre(const std::string& day, const std::vector<std::string>& expected) const { return rows(day) == expected; }
 
-    // Keeps the screen as it is now, once it has stood still (fades end).
-    void keep(const std::string& name)
+    // Keeps the screen as it is now: a step keeps it once a wait has seen what it shows.
+    void keep(const std::string& name) { keep(XSession::shared().capture(), name); }
+    void keep(const ScreenCapture& shot, const std::string& name)
     {
         char number[8];
         std::snprintf(number, sizeof number, "%02d", ++shots_);
-        keepScreen(stillScreen(), "planning-" + std::string(number) + "-" + name);
+        keepScreen(shot, "planning-" + std::string(number) + "-" + name);
+    }
+    void keep(const std::optional<ScreenCapture>& shot, const std::string& name)
+    {
+        if (shot)
+            keep(*shot, name);
     }
 
     std::time_t localToday_ = 0;
@@ -82,6 +88,7 @@ TEST_F(PlanningEndToEnd, ADayPlannedTickedOffAndEnded)
     // Nothing planned for today: the plan screen (290 high) with yesterday's tasks to take
     // over under it.
     ASSERT_TRUE(panelIs(290));
+    ASSERT_TRUE(listRow(static_cast<int>(panelTopFor(290) + 290), "Read the contract", RowButtons::AddAgain, 0)) << "no list of yesterday";
     keep("plan-at-launch");
     double top = panelTopFor(290);
 
@@ -111,7 +118,8 @@ TEST_F(PlanningEndToEnd, ADayPlannedTickedOffAndEnded)
         return !seconds.empty() && std::atof(seconds[0].c_str()) > 0;
     })) << "no planning time counted for today";
     EXPECT_EQ(rows(yesterday_), (std::vector<std::string> { "Read the contract:0:not-done", "Book the train:1:done" }));
-    keep("plan-three-tasks");
+    ASSERT_TRUE(listRow(static_cast<int>(top + 290), "Water the plants", RowButtons::EditAndDelete, 2)) << "no third row in the list";
+    keep(fieldShown(0, ""), "plan-three-tasks");
 
     // Escape: home with the three rows, 50 each: 150 + 136.
     pressKeys("Escape");
@@ -123,36 +131,41 @@ TEST_F(PlanningEndToEnd, ADayPlannedTickedOffAndEnded)
     auto rowMiddle = [&](int n) { return top + 4 + 2 + 72 + 50 * n + 25; };
     const double circleX = 420 + 4 + 18 + 15;
 
-    // Pointing at the first row: its actions in a hint box right of the panel.
+    // Pointing at the first row: its actions in a hint box right of the panel, once it has
+    // faded in (the same in two looks).
     moveMouse(700, rowMiddle(0));
-    EXPECT_TRUE(eventually([&] {
-        const ScreenCapture shot = XSession::shared().capture();
+    const auto hint = areaShowing("the hint box beside the row", { 1030, static_cast<int>(rowMiddle(0)) - 40, 290, 80 }, [&](const ScreenCapture& shot) {
         int ink = 0;
         for (int x = 1040; x < 1300; x += 2)
             ink += shot.at(x, static_cast<int>(rowMiddle(0))) == 0xffffff;
         return ink > 50;
-    })) << "no hint box beside the row";
+    });
+    EXPECT_TRUE(hint) << "no hint box beside the row";
     const std::vector<std::string> planned { "Write the report:0:not-done", "Call the bank:1:not-done", "Water the plants:2:not-done" };
     EXPECT_EQ(rows(today_), planned) << "pointing changed the day";
-    keep("home-hint");
+    keep(hint, "home-hint");
+    // Home's rows left of the timer button that shows on the row under the pointer.
+    const ScreenArea homeRows { 424, static_cast<int>(top + 4 + 2 + 72), 500, 150 };
 
     // The second task ticked off: done, it sinks below the open ones.
+    const ScreenCapture beforeTick = XSession::shared().capture();
     click(circleX, rowMiddle(1));
     EXPECT_TRUE(eventually([&] {
         return rowsAre(today_, { "Write the report:0:not-done", "Water the plants:1:not-done", "Call the bank:2:done" });
     })) << ::testing::PrintToString(rows(today_));
-    keep("home-ticked");
+    keep(areaChanged("the rows after the tick", beforeTick, homeRows), "home-ticked");
 
     // The open task now second dragged above the first.
     moveMouse(700, rowMiddle(1));
     pressButton();
     for (double y = rowMiddle(1) - 10; y > rowMiddle(0) - 22; y -= 10)
         moveMouse(700, y);
+    const ScreenCapture dragging = XSession::shared().capture();
     releaseButton();
     EXPECT_TRUE(eventually([&] {
         return rowsAre(today_, { "Water the plants:0:not-done", "Write the report:1:not-done", "Call the bank:2:done" });
     })) << ::testing::PrintToString(rows(today_));
-    keep("home-dragged");
+    keep(areaChanged("the rows after the drop", dragging, homeRows), "home-dragged");
 
     // The calendar icon after the title (title width + 40, 29 below the view's top, 20 ×
     // 19) opens the calendar beside it; yesterday's cell is where a picker of the same
@@ -180,14 +193,17 @@ TEST_F(PlanningEndToEnd, ADayPlannedTickedOffAndEnded)
     const std::time_t before = localToday_ - 86400;
     std::tm wanted {};
     gmtime_r(&before, &wanted);
-    ASSERT_TRUE(eventually([&] {
-        const ScreenCapture shot = XSession::shared().capture();
+    const ScreenArea calendar { static_cast<int>(calendarLeft), static_cast<int>(calendarBottom) - 156, 158, 156 };
+    auto calendarShown = areaShowing("the calendar", calendar, [&](const ScreenCapture& shot) {
         return shot.at(static_cast<int>(gridLeft + 75), static_cast<int>(gridTop + 74)) == 0xffffff;
-    })) << "no calendar";
+    });
+    ASSERT_TRUE(calendarShown) << "no calendar";
     if (wanted.tm_mon != local.tm_mon) {
         const auto [x, y] = onScreen(grid.previousButtonRect());
         click(x, y);
         grid.showPreviousMonth();
+        calendarShown = areaChanged("the month before", *calendarShown, calendar);
+        ASSERT_TRUE(calendarShown) << "the calendar did not show the month before";
     }
     std::optional<qw::platform::Rect> cell;
     for (int week = 0; week < 6 && !cell; ++week)
@@ -197,7 +213,7 @@ TEST_F(PlanningEndToEnd, ADayPlannedTickedOffAndEnded)
                 cell = grid.cellRect(week, column);
         }
     ASSERT_TRUE(cell);
-    keep("home-calendar");
+    keep(calendarShown, "home-calendar");
     {
         const auto [x, y] = onScreen(*cell);
         click(x, y);
@@ -205,12 +221,12 @@ TEST_F(PlanningEndToEnd, ADayPlannedTickedOffAndEnded)
     // Yesterday's two tasks: 100 + 136; the calendar closes a quarter of a second later.
     ASSERT_TRUE(panelIs(236));
     top = panelTopFor(236);
-    EXPECT_TRUE(eventually([&] {
-        const ScreenCapture shot = XSession::shared().capture();
+    const auto closed = areaShowing("the calendar closed", calendar, [&](const ScreenCapture& shot) {
         return shot.at(static_cast<int>(gridLeft + 75), static_cast<int>(gridTop + 74)) != 0xffffff;
-    })) << "the calendar stayed open";
+    });
+    EXPECT_TRUE(closed) << "the calendar stayed open";
     EXPECT_EQ(rows(yesterday_), (std::vector<std::string> { "Read the contract:0:not-done", "Book the train:1:done" }));
-    keep("home-yesterday");
+    keep(closed, "home-yesterday");
 
     // The menu button (22 × 22, 31 below the panel's top, 28 inside its right edge): the
     // sidebar, 320 high.
@@ -233,17 +249,17 @@ TEST_F(PlanningEndToEnd, ADayPlannedTickedOffAndEnded)
     ASSERT_TRUE(panelIs(400));
     // The letter shows where the note's text begins (70 below the view's top, 20 in).
     const double noteTop = panelTopFor(400) + 4 + 2 + 70;
-    EXPECT_TRUE(eventually([&] {
-        const ScreenCapture shot = XSession::shared().capture();
+    const auto letter = screenShowing("the letter in the note", [&](const ScreenCapture& shot) {
         int ink = 0;
         for (int y = static_cast<int>(noteTop); y < static_cast<int>(noteTop) + 24; ++y)
             for (int x = 444; x < 470; ++x)
                 ink += shot.red(x, y) < 200;
         return ink > 5;
-    })) << "no letter in the note";
+    });
+    EXPECT_TRUE(letter) << "no letter in the note";
     EXPECT_EQ(rows(today_), ordered) << "the note is never stored";
     EXPECT_EQ(query("SELECT count(*) FROM tasks"), (std::vector<std::string> { "5" }));
-    keep("note");
+    keep(letter, "note");
     pressKeys("Escape");
     ASSERT_TRUE(panelIs(286));
 
@@ -266,7 +282,7 @@ TEST_F(PlanningEndToEnd, ADayPlannedTickedOffAndEnded)
     // overlay goes.
     click(420 + 450, top + 280 - 4 - 27);
     EXPECT_TRUE(eventually([&] { return !mapped(id); })) << "the overlay stayed";
-    keep("done-for-the-day");
+    keep(screenShowing("the overlay gone", [](const ScreenCapture& shot) { return panelBoxTop(shot, 760) < 0; }), "done-for-the-day");
 }
 
 namespace {
@@ -345,10 +361,9 @@ TEST_F(PlanningEndToEnd, TheDropLineLiesWhereTheDraggedTaskLands)
         // The list keeps its place through a drop: back to its top first.
         for (int i = 0; i < 10; ++i)
             ASSERT_EQ(runCommand({ "xdotool", "click", "4" }), 0);
+        // The notches reach the program before the press, in order; the list scrolls at each.
         for (int i = 0; i < d.notches; ++i)
             ASSERT_EQ(runCommand({ "xdotool", "click", "5" }), 0);
-        if (d.notches > 0)
-            stillScreen();
         pressButton();
         const double to = rowTop(d.over) + list.rowHeight * d.fraction;
         const double step = to < from ? -10 : 10;
@@ -362,11 +377,13 @@ TEST_F(PlanningEndToEnd, TheDropLineLiesWhereTheDraggedTaskLands)
         std::vector<int> line;
         const double edge = rowTop(d.edge) + 1;
         auto middle = [&] { return (line.front() + line.back()) / 2.0 + 0.5; };
+        ScreenCapture shot;
         EXPECT_TRUE(eventually([&] {
-            line = dropLineRows(XSession::shared().capture(), list.clearX, static_cast<int>(list.top), static_cast<int>(list.top + list.height));
+            shot = XSession::shared().capture();
+            line = dropLineRows(shot, list.clearX, static_cast<int>(list.top), static_cast<int>(list.top + list.height));
             return !line.empty() && std::abs(middle() - edge) <= 1;
         })) << (line.empty() ? std::string("no drop line") : "the drop line lies at " + ::testing::PrintToString(line) + ", not at " + std::to_string(edge));
-        keep("drop-line-" + std::string(d.name));
+        keep(shot, "drop-line-" + std::string(d.name));
         if (!line.empty()) {
             EXPECT_LE(line.size(), 2u) << ::testing::PrintToString(line);
         }
@@ -376,7 +393,6 @@ TEST_F(PlanningEndToEnd, TheDropLineLiesWhereTheDraggedTaskLands)
         order.erase(moved);
         order.insert(order.begin() + d.over, task);
         EXPECT_TRUE(eventually([&] { return stored() == order; })) << ::testing::PrintToString(stored());
-        stillScreen();
     };
 
     // Home's rows 50 high from 72 below its view (4 inside the panel, 2 inside the box),
@@ -402,8 +418,9 @@ TEST_F(PlanningEndToEnd, TheDropLineLiesWhereTheDraggedTaskLands)
     ASSERT_TRUE(panelIs(290));
     // Once the list shows today's first task with its Edit and Delete.
     ASSERT_TRUE(listRow(static_cast<int>(panelTopFor(290) + 290), order.front(), RowButtons::EditAndDelete, 0)) << "no list under the plan screen";
-    const ScreenCapture plan = stillScreen();
-    keep("plan");
+    // Looked at once the list shows its first row the same in two looks.
+    const ScreenCapture plan = XSession::shared().capture();
+    keep(plan, "plan");
     // The plan screen's list in the box under the panel: small rows 40 high from x 431,
     // at most 180 high on this screen; its first row is the first of the first row's fill
     // under the panel.

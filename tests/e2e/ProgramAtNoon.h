@@ -5,6 +5,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -86,6 +87,53 @@ protected:
     // and the test fails, when it did not come.
     static std::optional<int> sidebarTop() { return sidebarShown((screenWidth - 600) / 2); }
 
+    // The middle of the plan screen's form field `n` (0 task, 1 actions, 2 why): 40 high at
+    // tops 70, 117, 164 of the screen's view, 4 inside the panel (290 high).
+    static double planField(int n) { return panelTopFor(290) + 4 + 70 + 47 * n + 20; }
+    // The last column of the typed text's ink in the plan screen's form field `n` (its text
+    // colour, 134, 144, 121, which the placeholder's paler grey never is), from the field's
+    // left edge; -1 when it shows no typed text. The field is 550 wide, 20 into the view. The
+    // caret, in the same colour, is left out, whether it shows or not: a column of it runs
+    // the line's whole height (19 points or more), which no letter's stroke does.
+    static int fieldInkEnd(const ScreenCapture& shot, int n)
+    {
+        const int left = static_cast<int>((screenWidth - 600) / 2.0 + 4 + 20), top = static_cast<int>(planField(n)) - 20;
+        auto ink = [&](int x, int y) {
+            return std::abs(shot.red(x, y) - 134) <= 6 && std::abs(shot.green(x, y) - 144) <= 6 && std::abs(shot.blue(x, y) - 121) <= 6;
+        };
+        for (int x = left + 549; x >= left; --x) {
+            int inked = 0, run = 0, longest = 0;
+            for (int y = top + 2; y < top + 38; ++y) {
+                run = ink(x, y) ? run + 1 : 0;
+                inked += run > 0;
+                longest = std::max(longest, run);
+            }
+            if (inked > 0 && longest < 19)
+                return x - left;
+        }
+        return -1;
+    }
+    // Whether the form field `n` shows the text (none: ""): its ink ends where the text, in
+    // the field's type 10 inside it, does, or a caret's width after; a text longer than the
+    // field runs to its right edge.
+    static bool fieldShows(const ScreenCapture& shot, int n, const std::string& text)
+    {
+        const int end = fieldInkEnd(shot, n);
+        if (text.empty())
+            return end < 0;
+        const auto font = qw::platform::Font::named("Avenir Next", 19).value_or(qw::platform::Font::system(19));
+        const double width
+            = qw::platform::TextLayout(text.substr(0, 200), font, 0, 0, qw::platform::TextAlignment::Left).width();
+        if (width > 530)
+            return end > 500;
+        return end >= 10 + width - 4 && end <= 10 + width + 4;
+    }
+    // The screen once the form field `n` shows the text; nothing, and the test fails, when it did not come.
+    static std::optional<ScreenCapture> fieldShown(int n, const std::string& text)
+    {
+        return screenShowing("the form's field " + std::to_string(n) + " showing \"" + text.substr(0, 40) + "\"",
+            [&](const ScreenCapture& shot) { return fieldShows(shot, n, text); });
+    }
     // What the rows of the plan screen's list (in the box under the panel) have on them.
     enum class RowButtons {
         EditAndDelete,  // the rows of the day planned: "Edit" and "Delete", 60 wide each

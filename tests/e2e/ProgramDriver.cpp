@@ -234,18 +234,26 @@ bool panelBoxAt(double line, int x, int slack)
     return shown;
 }
 
+std::optional<int> sidebarIn(const ScreenCapture& shot, int panelLeft)
+{
+    const int box = panelBoxTop(shot, panelLeft + 340);
+    if (box < 0 || shot.at(panelLeft + 340, box + 2) != 0xf9f8f4)
+        return std::nullopt;
+    const int today = box + 48 + 27;
+    int ink = 0;
+    for (int x = panelLeft + 340; x < panelLeft + 460; ++x)
+        ink += shot.green(x, today) < 200;
+    return ink > 10 ? std::optional(box - 4) : std::nullopt;
+}
+
 std::optional<int> sidebarShown(int panelLeft)
 {
-    return foundOnScreen("the sidebar", [&](const ScreenCapture& shot) -> std::optional<int> {
-        const int box = panelBoxTop(shot, panelLeft + 340);
-        if (box < 0 || shot.at(panelLeft + 340, box + 2) != 0xf9f8f4)
-            return std::nullopt;
-        const int today = box + 48 + 27;
-        int ink = 0;
-        for (int x = panelLeft + 340; x < panelLeft + 460; ++x)
-            ink += shot.green(x, today) < 200;
-        return ink > 10 ? std::optional(box - 4) : std::nullopt;
-    });
+    return foundOnScreen("the sidebar", [&](const ScreenCapture& shot) { return sidebarIn(shot, panelLeft); });
+}
+
+bool sidebarGone(int panelLeft)
+{
+    return screenShowing("the sidebar gone", [&](const ScreenCapture& shot) { return !sidebarIn(shot, panelLeft); }).has_value();
 }
 
 int footerButtons(const ScreenCapture& shot, double viewLeft, double footerTop)

@@ -102,6 +102,11 @@ bool panelBoxAt(double line, int x, int slack = 1);
 // "Today" written on the first of them (280 × 55 at the right, 48 below the box's top).
 // Answers the panel's top; nothing, and the test fails, when it did not come.
 std::optional<int> sidebarShown(int panelLeft);
+// The panel's top when the screen shows that sidebar.
+std::optional<int> sidebarIn(const ScreenCapture& shot, int panelLeft);
+// Whether the screen no longer shows that sidebar (a button of it pressed), once it shows
+// so in two looks; the test fails saying so when it still does.
+bool sidebarGone(int panelLeft);
 // How many buttons the footer of a screen's view shows: the footer, 55 high from
 // `footerTop` across the view's 592 points from `viewLeft`, parts its buttons with lines
 // of (230, 230, 230) from its top line, of the same grey, down. 0 where there is no footer.

@@ -107,13 +107,15 @@ TEST_F(ProgramEndToEnd, TheOverlayCoversThePrimaryScreenAboveEverythingWithThePa
     EXPECT_NE(state.find("_NET_WM_STATE_FULLSCREEN"), std::string::npos) << state;
     EXPECT_NE(state.find("_NET_WM_STATE_ABOVE"), std::string::npos) << state;
 
-    // Once faded in, the overlay is 90 % white over what was there.
+    // Once faded in, the overlay is 90 % white over what was there; the picture looked at
+    // shows that, and home's panel with its box where the list of one row puts it.
     auto overlaid = [&](const ScreenCapture& shot) { return std::abs(shot.red(50, 50) - (0.9 * 255 + 0.1 * before.red(50, 50))) <= 3; };
     EXPECT_TRUE(eventually([&] { return overlaid(XSession::shared().capture()); })) << "the overlay did not fade in";
-    // The picture looked at shows home's panel: its box where the list of one row puts it.
     EXPECT_TRUE(panelBoxAt(234, 500, 2));
-    const ScreenCapture shot = stillScreen();
-    ASSERT_FALSE(shot.empty());
+    const auto shown
+        = screenShowing("the overlay faded in over home", [&](const ScreenCapture& s) { return overlaid(s) && std::abs(panelBoxTop(s, 500) - 234) <= 2; });
+    ASSERT_TRUE(shown);
+    const ScreenCapture& shot = *shown;
     EXPECT_TRUE(shot.writePng(artefactFolder() / "overlay-at-launch.png"));
     // Off the panel: 90 % white over what was there.
     for (auto [x, y] : { std::pair { 50, 50 }, std::pair { 1000, 700 }, std::pair { 100, 600 } }) {

@@ -79,13 +79,45 @@ protected:
         ASSERT_TRUE(eventually([&] { return takesKeys(id); }));
         ASSERT_TRUE(panelIs(290)) << "no plan screen";
         top_ = screenHeight * 0.42 - 290.0 / 2;
-        stillScreen();
     }
 
     // The middle of a form field (0 task, 1 actions, 2 why): 40 high at tops 70, 117, 164
     // of the plan screen's view, 4 inside the panel.
     double field(int n) const { return top_ + 4 + 70 + 47 * n + 20; }
     static constexpr double fieldX = 720;
+
+    // The points of red ink (a failure text's; titles are a pale green) in the band of a
+    // screen's view from `top`, `height` high.
+    static int redInk(const ScreenCapture& shot, double top, double height)
+    {
+        const int left = (screenWidth - 600) / 2 + 4;
+        int ink = 0;
+        for (int y = static_cast<int>(top); y < static_cast<int>(top + height); ++y)
+            for (int x = left; x < left + 592; ++x)
+                ink += shot.red(x, y) > shot.green(x, y) + 60 && shot.red(x, y) > shot.blue(x, y) + 60;
+        return ink;
+    }
+    // The screen once the window is drawn: its text's dark ink in its place, the same in two
+    // looks. Nothing, and the test fails, when it did not come.
+    static std::optional<ScreenCapture> windowDrawn(const std::string& what, const std::string& id)
+    {
+        const std::string geometry = commandOutput({ "xdotool", "getwindowgeometry", id });
+        ScreenArea area;
+        const auto position = geometry.find("Position:"), size = geometry.find("Geometry:");
+        if (position == std::string::npos || size == std::string::npos
+            || std::sscanf(geometry.c_str() + position, "Position: %d,%d", &area.x, &area.y) != 2
+            || std::sscanf(geometry.c_str() + size, "Geometry: %dx%d", &area.width, &area.height) != 2) {
+            ADD_FAILURE() << "no place of " << what << ": " << geometry;
+            return std::nullopt;
+        }
+        return areaShowing(what + " drawn", area, [&](const ScreenCapture& shot) {
+            int ink = 0;
+            for (int y = std::max(area.y, 0); y < std::min(area.y + area.height, shot.height); ++y)
+                for (int x = std::max(area.x, 0); x < std::min(area.x + area.width, shot.width); ++x)
+                    ink += shot.green(x, y) < 100;
+            return ink > 100;
+        });
+    }
 
     // The middle of the `n`th button from the left of the list's `row`th row under the
     // panel, once that row shows the task with the buttons (an empty task: any name).
@@ -97,11 +129,13 @@ protected:
     static constexpr RowButtons editAndDelete = RowButtons::EditAndDelete;
     static constexpr RowButtons addAgain = RowButtons::AddAgain;
 
-    void keep(const std::string& name)
+    // The screen as it is now, kept: a step takes it once a wait has seen what it shows.
+    void keep(const std::string& name) { keep(XSession::shared().capture(), name); }
+    void keep(const ScreenCapture& shot, const std::string& name)
     {
         char number[8];
         std::snprintf(number, sizeof number, "%02d", ++shots_);
-        keepScreen(stillScreen(), "saves-" + std::string(number) + "-" + name);
+        keepScreen(shot, "saves-" + std::string(number) + "-" + name);
     }
 
 
@@ -138,23 +172,21 @@ protected:
     // `viewTop`: red ink (the title's own colour is a pale green) from the title's top on,
     // none from the top of what stands under the title (`belowTop`, in the view) down to the
     // view's bottom, and the title's text ends clear of it: its last line is not cut by
-    // what is under it. The picture is kept.
-    void expectRedTitleAbove(const std::string& name, double viewTop, double belowTop, double viewHeight)
+    // what is under it. The picture looked at, and kept, is the one once the title's place
+    // shows red text and is the same in two looks; when the screen as it was `before` the
+    // action is given, a text other than the one it showed there.
+    std::optional<ScreenCapture> expectRedTitleAbove(const std::string& name, double viewTop, double belowTop, double viewHeight,
+        const std::optional<ScreenCapture>& before = std::nullopt)
     {
         SCOPED_TRACE(name);
-        char number[8];
-        std::snprintf(number, sizeof number, "%02d", ++shots_);
         const int left = (screenWidth - 600) / 2 + 4;
-        // The text comes first; the picture looked at is the one once the screen stands still.
-        screenShowing("red text in the title's place", [&](const ScreenCapture& s) {
-            int ink = 0;
-            for (int y = static_cast<int>(viewTop); y < static_cast<int>(viewTop + belowTop); ++y)
-                for (int x = left; x < left + 592; ++x)
-                    ink += s.red(x, y) > s.green(x, y) + 60 && s.red(x, y) > s.blue(x, y) + 60;
-            return ink > 200;
-        });
-        const ScreenCapture shot = stillScreen();
-        keepScreen(shot, "saves-" + std::string(number) + "-" + name);
+        const ScreenArea title { left, static_cast<int>(viewTop), 592, static_cast<int>(belowTop) };
+        const auto shown = areaShowing(std::string("red text in the title's place") + (before ? " other than before" : ""), title,
+            [&](const ScreenCapture& s) { return redInk(s, viewTop, belowTop) > 200 && (!before || !sameIn(*before, s, title)); });
+        if (!shown)
+            return shown;
+        const ScreenCapture& shot = *shown;
+        keep(shot, name);
         auto red = [&](int x, int y) { return shot.red(x, y) > shot.green(x, y) + 60 && shot.red(x, y) > shot.blue(x, y) + 60; };
         int inTitle = 0, under = 0, lowest = -1;
         for (int y = static_cast<int>(viewTop); y < static_cast<int>(viewTop + viewHeight); ++y)
@@ -172,14 +204,15 @@ protected:
                 if (shot.red(x, y) < 235 || shot.green(x, y) < 235 || shot.blue(x, y) < 235)
                     lastInk = y;
         EXPECT_LT(lastInk, viewTop + belowTop - 3) << "the title's text runs on to what is under it";
+        return shown;
     }
 
     // The window of Ctrl+Q's question (its dialog's title is its message) once it shows,
-    // or "" when it has not come within 10 s.
+    // or "" when it has not come within the patience.
     static std::string quitQuestionShown()
     {
         std::string question;
-        within(10s, [&] {
+        within(patience, [&] {
             std::istringstream ids(commandOutput({ "xdotool", "search", "--onlyvisible", "--name", "Are you sure you want to quit Quindleway" }));
             return static_cast<bool>(ids >> question);
         });
@@ -209,7 +242,8 @@ protected:
         const std::string geometry = commandOutput({ "xdotool", "getwindowgeometry", question });
         const auto at = geometry.find('x', geometry.find("Geometry:"));
         const int height = at == std::string::npos ? 0 : std::atoi(geometry.c_str() + at + 1);
-        keep(name);
+        if (const auto drawn = windowDrawn("the quit question", question))
+            keep(*drawn, name);
         eventually([&] {
             runCommand({ "xdotool", "windowactivate", question });
             return takesKeys(question);
@@ -231,7 +265,8 @@ protected:
         click(left + 600 - 28 - 11, panelTopFor(height) + 31 + 11);
         const auto sidebar = sidebarTop();
         ASSERT_TRUE(sidebar) << "no sidebar";
-        afterChange([&] { click(left + 600 - 4 - 140, *sidebar + 4 + top + 27); });
+        click(left + 600 - 4 - 140, *sidebar + 4 + top + 27);
+        ASSERT_TRUE(sidebarGone(static_cast<int>(left)));
     }
 
     std::vector<int> heights_;
@@ -251,20 +286,23 @@ TEST_F(SavesEndToEnd, TheListsButtonsLeaveTheKeyboardInTheForm)
     // the empty actions field the keyboard.
     auto add = listButton(0, "Read the contract", addAgain, 0);
     ASSERT_TRUE(add) << "no \"Add Again\" under the panel";
-    // Taken once the form shows the task.
-    afterChange([&] { click(add->first, add->second); });
+    click(add->first, add->second);
+    ASSERT_TRUE(fieldShown(0, "Read the contract"));
     typeText("open the file", 20ms);
     pressKeys("Return");
     EXPECT_TRUE(within(5s, [&] { return today() == std::vector<std::string> { "x||", "Read the contract|open the file|" }; }))
         << ::testing::PrintToString(today());
-    keep("added-again");
     // "Edit" on today's first row keeps the keyboard in the why field that had it.
-    click(fieldX, field(2));
     auto edit = listButton(0, "x", editAndDelete, 0);
     ASSERT_TRUE(edit) << "no \"Edit\" under the panel";
-    afterChange([&] { click(edit->first, edit->second); });
+    keep("added-again");
+    click(fieldX, field(2));
+    click(edit->first, edit->second);
+    ASSERT_TRUE(fieldShown(0, "x"));
     typeText("it is due", 20ms);
-    keep("editing");
+    const auto editing = fieldShown(2, "it is due");
+    ASSERT_TRUE(editing);
+    keep(*editing, "editing");
     pressKeys("Return");
     EXPECT_TRUE(within(5s, [&] { return today() == std::vector<std::string> { "Read the contract|open the file|", "x||it is due" }; }))
         << ::testing::PrintToString(today());
@@ -284,17 +322,36 @@ TEST_F(SavesEndToEnd, ATaskOnAFullDiskStaysInTheFormUntilItIsStored)
     runProcess({ "dd", "if=/dev/zero", "of=" + (folder / "fill").string(), "bs=4k" });
     typeText("T2 while full", 20ms);
     // The failed save says why on the title line.
-    afterChange([] { pressKeys("Return"); });
+    pressKeys("Return");
     typeText(" and more", 20ms);
-    keep("disk-full");
+    const auto full = screenShowing("the red title and the task typed on", [&](const ScreenCapture& shot) {
+        return redInk(shot, top_ + 4, 70) > 200 && fieldShows(shot, 0, "T2 while full and more");
+    });
+    ASSERT_TRUE(full);
+    keep(*full, "disk-full");
     EXPECT_EQ(today(), (std::vector<std::string> { "T1 before full||" }));
-    // Escape once stays on the plan screen; after room is made, Return stores the task as typed.
+    // Escape once stays on the plan screen, trying the save again; after room is made,
+    // Return stores the task as typed.
+    const auto refusals = [&] {
+        const std::string log = programLog(home_.path());
+        std::size_t n = 0;
+        for (auto at = log.find("The task could not be saved"); at != std::string::npos; at = log.find("The task could not be saved", at + 1))
+            ++n;
+        return n;
+    };
+    const std::size_t refused = refusals();
     pressKeys("Escape");
-    keep("disk-full-escape");
+    EXPECT_TRUE(within(5s, [&] { return refusals() > refused; })) << "Escape did not try the save again";
+    const auto escaped = screenShowing("the plan screen with the task and the red title", [&](const ScreenCapture& shot) {
+        return std::abs(panelBoxTop(shot, 760) - boxTopFor(290)) <= 1 && redInk(shot, top_ + 4, 70) > 200 && fieldShows(shot, 0, "T2 while full and more");
+    });
+    ASSERT_TRUE(escaped);
+    keep(*escaped, "disk-full-escape");
     std::filesystem::remove(folder / "fill");
     pressKeys("Return");
     EXPECT_TRUE(within(5s, [&] { return today() == std::vector<std::string> { "T1 before full||", "T2 while full and more||" }; }))
         << ::testing::PrintToString(today());
+    EXPECT_TRUE(listRow(static_cast<int>(top_ + 300), "T2 while full and more", editAndDelete, 1));
     keep("disk-freed");
     EXPECT_NE(programLog(home_.path()).find("The task could not be saved"), std::string::npos);
 }
@@ -330,7 +387,8 @@ TEST_F(SavesEndToEnd, AStartOnAFullDiskSaysSoAndLeavesTheDatabaseAsItWas)
     const std::string window = refusalWindow();
     ASSERT_FALSE(window.empty()) << "no window says why";
     EXPECT_TRUE(eventually([&] { return takesKeys(window); }));
-    keep("full-disk-start-refused");
+    if (const auto drawn = windowDrawn("the window that says why", window))
+        keep(*drawn, "full-disk-start-refused");
     EXPECT_EQ(refusalShown(), said);
     EXPECT_TRUE(files() == before) << "the files of the database changed while the window was up";
     runCommand({ "xdotool", "windowactivate", "--sync", window });
@@ -357,7 +415,8 @@ TEST_F(SavesEndToEnd, ADatabaseHeldByAnotherProgramKeepsTheScreenResponsive)
     typeText(" still", 20ms);
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before);
     std::cout << "typing 19 keys and Return under the lock took " << took.count() << " ms\n";
-    keep("locked");
+    if (const auto locked = fieldShown(0, "A1 under lock still"))
+        keep(*locked, "locked");
     releaseDatabase();
     pressKeys("Return");
     EXPECT_TRUE(within(5s, [&] { return today() == std::vector<std::string> { "A1 under lock still||" }; }))
@@ -460,7 +519,8 @@ TEST_F(SavesEndToEnd, ARefusedStartSaysWhyInAWindowUntilItIsClosed)
         const auto place = [&](const std::string& id) { return std::find(order.begin(), order.end(), std::stoul(id)) - order.begin(); };
         EXPECT_EQ(place(window), static_cast<long>(order.size()) - 1) << "not over the other windows: " << stacking;
         EXPECT_LT(place(another), place(window)) << stacking;
-        keep(std::string("refused-start-") + c.how);
+        if (const auto drawn = windowDrawn("the window that says why", window))
+            keep(*drawn, std::string("refused-start-") + c.how);
         const std::string said = refusalLogged();
         EXPECT_EQ(said.rfind(c.damaged ? damaged : inUse, 0), 0u) << said;
         if (c.how == std::string("button") || c.how == std::string("window-manager")) {
@@ -509,7 +569,11 @@ TEST_F(SavesEndToEnd, ASecondEscapeUnderAHeldDatabaseLeavesForHomeAndSaysWhatWai
     typeText("Typed under lock", 20ms);
     pressKeys("Return");
     pressKeys("Escape");
-    keep("locked-first-escape");
+    const auto firstEscape = screenShowing("the plan screen with the task and the red title", [&](const ScreenCapture& shot) {
+        return std::abs(panelBoxTop(shot, 760) - boxTopFor(290)) <= 1 && redInk(shot, top_ + 4, 70) > 200 && fieldShows(shot, 0, "Typed under lock");
+    });
+    ASSERT_TRUE(firstEscape);
+    keep(*firstEscape, "locked-first-escape");
     pressKeys("Escape");
     // Home: one row of 50 under the title, 186 high.
     const auto before = std::chrono::steady_clock::now();
@@ -551,9 +615,21 @@ TEST_F(SavesEndToEnd, AMegabyteTaskTakenIntoTheFormIsEditedAndStoredWhole)
         return field.size() > 12 ? (std::atof(field[11].c_str()) + std::atof(field[12].c_str())) / sysconf(_SC_CLK_TCK) : 0.0;
     };
     const double atStart = cpu();
-    auto add = listButton(0, "", addAgain, 0);
+    // The list's one row of yesterday, whose name wraps to the width of its view (its
+    // ink runs to 440 into the row), with the buttons.
+    const auto megabyteRow = [&](RowButtons buttons) {
+        return foundOnScreen(std::string("the megabyte's row with ") + (buttons == addAgain ? "Add Again" : "Edit and Delete"),
+            [&](const ScreenCapture& shot) -> std::optional<ListRowShown> {
+                const auto rows = listRowsShown(shot, static_cast<int>(top_ + 300));
+                if (rows.size() == 1 && rowShows(rows[0], "", buttons) && rows[0].nameRight > 420)
+                    return rows[0];
+                return std::nullopt;
+            });
+    };
+    const auto add = megabyteRow(addAgain);
     ASSERT_TRUE(add) << "no \"Add Again\" under the panel";
-    click(add->first, add->second);
+    click(add->button(0).first, add->button(0).second);
+    ASSERT_TRUE(fieldShown(0, megabyte)) << "the form did not take the task";
     click(fieldX, field(0));
     pressKeys("End");
     const auto before = std::chrono::steady_clock::now();
@@ -563,6 +639,7 @@ TEST_F(SavesEndToEnd, AMegabyteTaskTakenIntoTheFormIsEditedAndStoredWhole)
     std::cout << "taking the megabyte in, typing 6 keys and Return: "
               << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before).count() << " ms, "
               << cpu() - atStart << " s of processor time\n";
+    EXPECT_TRUE(megabyteRow(editAndDelete)) << "no row of today's megabyte under the panel";
     keep("megabyte-stored");
     EXPECT_EQ(query("SELECT length(task) || ':' || substr(task, -12) FROM tasks WHERE day = '" + today_ + "'"),
         (std::vector<std::string> { std::to_string(megabyte.size() + 6) + ":" + megabyte.substr(megabyte.size() - 6) + " today" }));
@@ -582,23 +659,28 @@ TEST_F(SavesEndToEnd, AnEditStaysAnEditOfTheSameTaskWhenTheOverlayIsHiddenAndSho
     ASSERT_TRUE(within(5s, [&] { return today() == std::vector<std::string> { "Buy milk||" }; })) << ::testing::PrintToString(today());
     auto edit = listButton(0, "Buy milk", editAndDelete, 0);
     ASSERT_TRUE(edit) << "no \"Edit\" under the panel";
-    afterChange([&] { click(edit->first, edit->second); });
-    keep("edit-opened");
+    click(edit->first, edit->second);
+    const auto opened = fieldShown(0, "Buy milk");
+    ASSERT_TRUE(opened) << "the form did not take the task";
+    keep(*opened, "edit-opened");
     pressKeys("super+Escape");
     ASSERT_TRUE(eventually([&] { return !mapped(id); })) << "the hot key did not hide the overlay";
     pressKeys("super+Escape");
     ASSERT_TRUE(eventually([&] { return takesKeys(id); })) << "the hot key did not show the overlay";
-    keep("edit-shown-again");
+    const auto shownAgain = fieldShown(0, "Buy milk");
+    ASSERT_TRUE(shownAgain) << "the form lost the task";
+    keep(*shownAgain, "edit-shown-again");
     typeText(" and eggs", 20ms);
     pressKeys("Return");
     EXPECT_TRUE(within(5s, [&] { return today() == std::vector<std::string> { "Buy milk and eggs||" }; }))
         << ::testing::PrintToString(today());
-    keep("edit-stored");
 
     // Another program takes the focus, which hides the overlay; the hot key brings it back.
     edit = listButton(0, "Buy milk and eggs", editAndDelete, 0);
     ASSERT_TRUE(edit) << "no \"Edit\" under the panel";
-    afterChange([&] { click(edit->first, edit->second); });
+    keep("edit-stored");
+    click(edit->first, edit->second);
+    ASSERT_TRUE(fieldShown(0, "Buy milk and eggs")) << "the form did not take the task";
     const pid_t other = startProcess({ "xmessage", "-name", "another", "Another Program" });
     ASSERT_TRUE(eventually([&] {
         runCommand({ "wmctrl", "-a", "another" });
@@ -607,7 +689,9 @@ TEST_F(SavesEndToEnd, AnEditStaysAnEditOfTheSameTaskWhenTheOverlayIsHiddenAndSho
     stopProcess(other);
     pressKeys("super+Escape");
     ASSERT_TRUE(eventually([&] { return takesKeys(id); })) << "the hot key did not show the overlay";
-    keep("edit-after-another-program");
+    const auto afterAnother = fieldShown(0, "Buy milk and eggs");
+    ASSERT_TRUE(afterAnother) << "the form lost the task";
+    keep(*afterAnother, "edit-after-another-program");
     typeText(", bread", 20ms);
     pressKeys("Return");
     EXPECT_TRUE(within(5s, [&] { return today() == std::vector<std::string> { "Buy milk and eggs, bread||" }; }))
@@ -625,12 +709,17 @@ TEST_F(SavesEndToEnd, ReturnWithoutATaskKeepsTheActionsAndTheWhy)
     click(fieldX, field(2));
     typeText("it is due", 20ms);
     pressKeys("Return");
-    keep("empty-task-return");
+    const auto kept = screenShowing("the actions and the why kept", [&](const ScreenCapture& shot) {
+        return fieldShows(shot, 0, "") && fieldShows(shot, 1, "open the file") && fieldShows(shot, 2, "it is due");
+    });
+    ASSERT_TRUE(kept);
+    keep(*kept, "empty-task-return");
     EXPECT_TRUE(today().empty());
     typeText("Read the contract", 20ms);
     pressKeys("Return");
     EXPECT_TRUE(within(5s, [&] { return today() == std::vector<std::string> { "Read the contract|open the file|it is due" }; }))
         << ::testing::PrintToString(today());
+    EXPECT_TRUE(listRow(static_cast<int>(top_ + 300), "Read the contract", editAndDelete, 0));
     keep("empty-task-then-stored");
 }
 
@@ -651,34 +740,41 @@ TEST_F(SavesEndToEnd, AnEditLeftWithItsTaskRubbedOutEndsAndOverwritesNothing)
     const auto editFirst = [&] {
         const auto edit = listButton(0, "Read chapter 3", editAndDelete, 0);
         ASSERT_TRUE(edit) << "no \"Edit\" under the panel";
-        afterChange([&] { click(edit->first, edit->second); });
+        click(edit->first, edit->second);
+        ASSERT_TRUE(fieldShown(0, "Read chapter 3")) << "the form did not take the task";
     };
     const auto rubOut = [&] {
         pressKeys("ctrl+a");
-        afterChange([] { pressKeys("BackSpace"); });
+        pressKeys("BackSpace");
+        return fieldShown(0, "");
     };
 
     editFirst();
-    rubOut();
-    keep("edit-rubbed-out");
+    const auto rubbedOut = rubOut();
+    ASSERT_TRUE(rubbedOut);
+    keep(*rubbedOut, "edit-rubbed-out");
     pressKeys("Escape");
     ASSERT_TRUE(panelIs(236)) << "no home with two rows";
     keep("edit-rubbed-out-escape-home");
     fromTheMenu(236, 103);
     ASSERT_TRUE(panelIs(290));
-    keep("edit-rubbed-out-plan-today");
+    const auto fresh = fieldShown(0, "");
+    ASSERT_TRUE(fresh);
+    keep(*fresh, "edit-rubbed-out-plan-today");
     typeText("Pay the rent", 20ms);
     pressKeys("Return");
     EXPECT_TRUE(within(5s, [&] { return today() == std::vector<std::string> { "Read chapter 3||", "Call mum||", "Pay the rent||" }; }))
         << ::testing::PrintToString(today());
 
     editFirst();
-    rubOut();
+    ASSERT_TRUE(rubOut());
     pressKeys("super+Escape");
     ASSERT_TRUE(eventually([&] { return !mapped(id); })) << "the hot key did not hide the overlay";
     pressKeys("super+Escape");
     ASSERT_TRUE(eventually([&] { return takesKeys(id); })) << "the hot key did not show the overlay";
-    keep("edit-rubbed-out-shown-again");
+    const auto shownAgain = fieldShown(0, "");
+    ASSERT_TRUE(shownAgain);
+    keep(*shownAgain, "edit-rubbed-out-shown-again");
     typeText("Water the plants", 20ms);
     pressKeys("Return");
     EXPECT_TRUE(within(5s, [&] {
@@ -689,7 +785,9 @@ TEST_F(SavesEndToEnd, AnEditLeftWithItsTaskRubbedOutEndsAndOverwritesNothing)
     typeText(" tonight", 20ms);
     fromTheMenu(290, 158);
     ASSERT_TRUE(panelIs(290));
-    keep("edit-on-tomorrows-plan");
+    const auto onTomorrow = fieldShown(0, "Read chapter 3 tonight");
+    ASSERT_TRUE(onTomorrow) << "the edit did not go to tomorrow's plan";
+    keep(*onTomorrow, "edit-on-tomorrows-plan");
     pressKeys("Return");
     EXPECT_TRUE(within(5s, [&] {
         return today() == std::vector<std::string> { "Call mum||", "Pay the rent||", "Water the plants||", "Read chapter 3 tonight||" };
@@ -732,10 +830,17 @@ TEST_F(SavesEndToEnd, ARowsEditOrAddAgainStoresWhatIsTypedFirst)
     const auto press = [&](int row, const std::string& task, RowButtons buttons, int n) {
         const auto button = listButton(row, task, buttons, n);
         ASSERT_TRUE(button) << "no button " << n << " on the row " << row << " under the panel";
-        afterChange([&] { click(button->first, button->second); });
+        click(button->first, button->second);
     };
-    const auto edit = [&](int row, const std::string& task) { press(row, task, editAndDelete, 0); };
-    const auto addAgainOn = [&](int row, const std::string& task) { press(row, task, addAgain, 0); };
+    // "Edit" or "Add Again": the form then shows the row's task.
+    const auto edit = [&](int row, const std::string& task) {
+        press(row, task, editAndDelete, 0);
+        ASSERT_TRUE(fieldShown(0, task)) << "the form did not take the task";
+    };
+    const auto addAgainOn = [&](int row, const std::string& task) {
+        press(row, task, addAgain, 0);
+        ASSERT_TRUE(fieldShown(0, task)) << "the form did not take the task";
+    };
     // The task field's text as a person copies it, once it is the one expected.
     const auto taskField = [&](const std::string& expected) {
         click(fieldX, field(0));
@@ -764,6 +869,7 @@ TEST_F(SavesEndToEnd, ARowsEditOrAddAgainStoresWhatIsTypedFirst)
     edit(0, "Book the train");
     typeAtTheEnd(" early");
     fromTheMenu(290, 103);
+    ASSERT_TRUE(listButton(0, "Read the contract", addAgain, 0));
     keep("row-today-edit-of-tomorrow");
     addAgainOn(0, "Read the contract");
     keep("row-today-edit-add-again");
@@ -805,6 +911,7 @@ TEST_F(SavesEndToEnd, ARowsEditOrAddAgainStoresWhatIsTypedFirst)
     typeAtTheEnd(" first");
     fromTheMenu(290, 158);
     press(0, "Book the train early", editAndDelete, 1);
+    ASSERT_TRUE(listButton(1, "Fix the login bug today", addAgain, 0));
     keep("row-tomorrow-edit-of-today");
     addAgainOn(1, "Fix the login bug today");
     keep("row-tomorrow-edit-add-again");
@@ -854,15 +961,17 @@ TEST_F(SavesEndToEnd, ARowsEditOrAddAgainStoresWhatIsTypedFirst)
     typeAtTheEnd(" now");
     const auto pack = listButton(2, "Pack the bag", editAndDelete, 0);
     ASSERT_TRUE(pack);
-    afterChange([&] { click(pack->first, pack->second); });
+    click(pack->first, pack->second);
     expectRedTitleAbove("row-refused-edit", top_ + 4, 70, 290 - 8);
     EXPECT_EQ(taskField("Book the train early now"), "Book the train early now");
     releaseDatabase();
     storedIs(with({ "Book the train early|:0", "Call the bank|:1", "Pack the bag|:2" }));
     const auto packAgain = listButton(2, "Pack the bag", editAndDelete, 0);
     ASSERT_TRUE(packAgain);
-    afterChange([&] { click(packAgain->first, packAgain->second); });
-    keep("row-released-edit");
+    click(packAgain->first, packAgain->second);
+    const auto released = fieldShown(0, "Pack the bag");
+    ASSERT_TRUE(released) << "the form did not take the task";
+    keep(*released, "row-released-edit");
     storedIs(with({ "Call the bank|:0", "Pack the bag|:1", "Book the train early now|:2" }));
     EXPECT_EQ(taskField("Pack the bag"), "Pack the bag");
 }
@@ -892,7 +1001,8 @@ TEST_F(SavesEndToEnd, TheQuitQuestionSaysThatATypedTaskWillBeLost)
     const int stored = quitQuestionHeight("quit-typed-task-stored");
     const auto edit = listButton(0, "Stored first", editAndDelete, 0);
     ASSERT_TRUE(edit) << "no \"Edit\" under the panel";
-    afterChange([&] { click(edit->first, edit->second); });
+    click(edit->first, edit->second);
+    ASSERT_TRUE(fieldShown(0, "Stored first")) << "the form did not take the task";
     typeText(" today", 20ms);
     const int changed = quitQuestionHeight("quit-edit-changed");
     pressKeys("Escape");
@@ -964,7 +1074,8 @@ TEST_F(SavesEndToEnd, EveryRefusedSaveOfThePlanFormIsSaidInRedAndRaisesNothing)
             // Yesterday's task taken over: nothing is written until Return.
             const auto take = listButton(0, "Read the contract", addAgain, 0);
             ASSERT_TRUE(take) << "no \"Add Again\" under the panel";
-            afterChange([&] { click(take->first, take->second); });
+            click(take->first, take->second);
+            ASSERT_TRUE(fieldShown(0, "Read the contract")) << "the form did not take the task";
             EXPECT_EQ(count("Exception in"), 0u);
         } else {
             click(fieldX, field(0));
@@ -989,7 +1100,8 @@ TEST_F(SavesEndToEnd, EveryRefusedSaveOfThePlanFormIsSaidInRedAndRaisesNothing)
         c.enter();
         const auto edit = listButton(0, "Read the contract!", editAndDelete, 0);
         ASSERT_TRUE(edit) << "no \"Edit\" under the panel";
-        afterChange([&] { click(edit->first, edit->second); });
+        click(edit->first, edit->second);
+        ASSERT_TRUE(fieldShown(0, "Read the contract!")) << "the form did not take the task";
         EXPECT_EQ(count("Exception in"), 0u);
         refused(name + "-edit-return", "The task could not be saved", [] { pressKeys("Return"); });
         refused(name + "-delete", "A task could not be changed", [&] { listClick("Read the contract!", editAndDelete, 1); });
@@ -1045,9 +1157,13 @@ TEST_F(SavesEndToEnd, EveryFailureTextStandsRedAboveWhatIsUnderTheTitle)
     ASSERT_TRUE(within(5s, [&] { return today().size() == 1; })) << ::testing::PrintToString(today());
     holdDatabase();
     typeText("Book the venue for the spring offsite", 20ms);
-    afterChange([] { pressKeys("Return"); });
+    pressKeys("Return");
     expectRedTitleAbove("failure-plan-return", top_ + 4, 70, 290 - 8);
-    afterChange([] { pressKeys("Escape"); });
+    // Escape stays, trying the save once more: the same text.
+    pressKeys("Escape");
+    EXPECT_TRUE(within(5s, [&] { return programLog(home_.path()).find("The task could not be saved")
+                                       != programLog(home_.path()).rfind("The task could not be saved"); }))
+        << "Escape did not try the save again";
     expectRedTitleAbove("failure-plan-escape", top_ + 4, 70, 290 - 8);
     pressKeys("Escape");
     ASSERT_TRUE(panelIs(186));
@@ -1056,15 +1172,16 @@ TEST_F(SavesEndToEnd, EveryFailureTextStandsRedAboveWhatIsUnderTheTitle)
     // Today's list: a tick the store cannot take (the row's circle, 18 to 48 across and 9 to
     // 39 down the row, 2 below the list's top).
     const double left = (screenWidth - 600) / 2.0 + 4;
-    afterChange([&] { click(left + 33, home + 2 + 72 + 24); });
-    expectRedTitleAbove("failure-home-change", home, 72, 186 - 8);
+    const ScreenCapture waits = XSession::shared().capture();
+    click(left + 33, home + 2 + 72 + 24);
+    expectRedTitleAbove("failure-home-change", home, 72, 186 - 8, waits);
     releaseDatabase();
     EXPECT_EQ(today(), (std::vector<std::string> { "Stored first||" }));
 
     // The start form, from the row's timer button (shown while the row is pointed at, as it
     // is since the tick).
     ASSERT_TRUE(pointAtRowForItsTimer(left, home + 2 + 72));
-    afterChange([&] { click(left + 550 + 11, home + 2 + 81 + 12.5); });
+    click(left + 550 + 11, home + 2 + 81 + 12.5);
     ASSERT_TRUE(panelIs(360));
     const double form = panelTopFor(360) + 4;
     const struct {
@@ -1080,8 +1197,9 @@ TEST_F(SavesEndToEnd, EveryFailureTextStandsRedAboveWhatIsUnderTheTitle)
         click(left + 50, form + 144 + 35 + 13);
         pressKeys("ctrl+a");
         typeText(r.duration, 20ms);
-        afterChange([&] { click(left + 300, form + 360 - 8 - 27); });
-        expectRedTitleAbove(r.name, form, 70, 360 - 8);
+        const ScreenCapture before = XSession::shared().capture();
+        click(left + 300, form + 360 - 8 - 27);
+        expectRedTitleAbove(r.name, form, 70, 360 - 8, before);
     }
     releaseDatabase();
     EXPECT_TRUE(query("SELECT count(*) FROM work_sessions") == std::vector<std::string> { "0" });
@@ -1093,15 +1211,17 @@ TEST_F(SavesEndToEnd, EveryFailureTextStandsRedAboveWhatIsUnderTheTitle)
     click(left - 4 + 600 - 28 - 11, panelTopFor(186) + 31 + 11);
     const auto sidebar = sidebarTop();
     ASSERT_TRUE(sidebar) << "no sidebar";
-    afterChange([&] { click(left + 592 - 140, *sidebar + 4 + 213 + 27.5); });
+    click(left + 592 - 140, *sidebar + 4 + 213 + 27.5);
+    ASSERT_TRUE(sidebarGone(static_cast<int>(left - 4)));
     ASSERT_TRUE(panelIs(440));
     const std::filesystem::path defaults = home_.path() / "config" / "Quindleway" / "defaults.json";
     std::filesystem::remove(defaults);
     std::filesystem::create_directories(defaults / "in the way");
     const double settings = panelTopFor(440) + 4;
-    afterChange([&] { click(left + 20 + 3 + 50, settings + 73 + 33 + 120 + 17.5); });
+    // The pop-up's list takes the keys from the click on.
+    click(left + 20 + 3 + 50, settings + 73 + 33 + 120 + 17.5);
     pressKeys("Down");
-    afterChange([] { pressKeys("Return"); });
+    pressKeys("Return");
     expectRedTitleAbove("failure-settings", settings, 73, 440 - 8);
 }
 
@@ -1121,7 +1241,7 @@ protected:
         openSettings();
         EXPECT_TRUE(panelIs(440));
         // The third tab's button, 3 below the tab strip's top (73 in the view).
-        afterChange([&] { click(left + 332, panelTopFor(440) + 4 + 73 + 3 + 12.5); });
+        click(left + 332, panelTopFor(440) + 4 + 73 + 3 + 12.5);
         EXPECT_TRUE(panelIs(428));
         return panelTopFor(428) + 4;
     }
@@ -1133,7 +1253,8 @@ protected:
         click(left - 4 + 600 - 28 - 11, panelTopFor(290) + 31 + 11);
         const auto sidebar = sidebarTop();
         ASSERT_TRUE(sidebar) << "no sidebar";
-        afterChange([&] { click(left + 592 - 140, *sidebar + 4 + 213 + 27.5); });
+        click(left + 592 - 140, *sidebar + 4 + 213 + 27.5);
+        ASSERT_TRUE(sidebarGone(static_cast<int>(left - 4)));
     }
     // Places in the tab, whose content stands 20 in from the view's left and 106 below its top.
     static double tabX(double x) { return left + 20 + x; }
@@ -1142,6 +1263,51 @@ protected:
     void pressRemoveSite(double view) { click(tabX(150), tabY(view, 207 + 13)); }
     // The middle of the list's row (25 high, from 45 in the tab).
     void clickRow(double view, int row) { click(tabX(100), tabY(view, 45 + 25 * row + 12.5)); }
+    // The list's rows 162 high from 45 in the tab, 340 wide, and their first two rows.
+    static ScreenArea listArea(double view) { return { static_cast<int>(tabX(0)), static_cast<int>(tabY(view, 45)), 340, 162 }; }
+    static ScreenArea firstTwoRows(double view) { return { static_cast<int>(tabX(0)), static_cast<int>(tabY(view, 45)), 340, 50 }; }
+    // The tab's own "Add Site" shows while the box is closed (siteBoxOpen: while it is open).
+    static bool siteBoxClosed(const ScreenCapture& shot, double view)
+    {
+        return shot.at(static_cast<int>(tabX(50)), static_cast<int>(tabY(view, 207 + 13))) == 0x869079;
+    }
+    // "Add Site", once the box shows open.
+    bool openSiteBox(double view)
+    {
+        pressAddSite(view);
+        return screenShowing("the site box open", [&](const ScreenCapture& shot) { return siteBoxOpen(view, shot); }).has_value();
+    }
+    // The list's row `row` selected, once the list shows it so (clickRow).
+    bool selectRow(double view, int row)
+    {
+        clickRow(view, row);
+        return screenShowing("the row " + std::to_string(row) + " selected", [&](const ScreenCapture& shot) {
+            const auto lines = selectedRowLines(view, shot);
+            return lines.size() >= 24 && lines.front() >= 45 + 25 * row - 1 && lines.back() <= 45 + 25 * row + 25;
+        }).has_value();
+    }
+    // The screen once the title above the tabs says nothing in red and the site box is
+    // closed: a change stored.
+    static std::optional<ScreenCapture> storedAndSaidNothing(double view)
+    {
+        return screenShowing("the box closed under the settings' own title",
+            [&](const ScreenCapture& shot) { return siteBoxClosed(shot, view) && redInk(shot, view, 73) == 0; });
+    }
+    // The ink of the list's rows: points of its first 80 from its top, the height of three
+    // rows, well darker than the rows' pale fills.
+    static int rowInk(const ScreenCapture& shot, double view)
+    {
+        int n = 0;
+        for (int y = static_cast<int>(tabY(view, 45)); y < static_cast<int>(tabY(view, 45 + 80)); ++y)
+            for (int x = static_cast<int>(tabX(0)); x < static_cast<int>(tabX(340)); ++x)
+                n += shot.red(x, y) < 190 && shot.green(x, y) < 190 && shot.blue(x, y) < 190;
+        return n;
+    }
+    // The screen once the list shows its rows, the same in two looks.
+    static std::optional<ScreenCapture> rowsShown(double view)
+    {
+        return areaShowing("the list's rows", listArea(view), [&](const ScreenCapture& shot) { return rowInk(shot, view) > 100; });
+    }
 
     std::string sites() const
     {
@@ -1156,19 +1322,20 @@ protected:
     void addSite(double view, const std::string& site)
     {
         const std::string before = sites();
-        afterChange([&] { pressAddSite(view); });
+        ASSERT_TRUE(openSiteBox(view));
         // The box keeps the text typed last: it is replaced.
         pressKeys("ctrl+a");
         typeText(site, 20ms);
-        afterChange([] { pressKeys("Return"); });
+        pressKeys("Return");
         EXPECT_TRUE(within(5s, [&] { return sites() == before + "," + site; })) << sites();
     }
-    // The list scrolled to its top with the mouse wheel, as a person does.
-    void scrollListToTop(double view)
+    // The list scrolled to its top with the mouse wheel, as a person does, once its first two
+    // rows show as they did in `atTop`, a picture of the list at its top with neither selected.
+    void scrollListToTop(double view, const ScreenCapture& atTop)
     {
         moveMouse(tabX(175), tabY(view, 45 + 80));
         runCommand({ "xdotool", "click", "--repeat", "12", "--delay", "20", "4" });
-        stillScreen();
+        EXPECT_TRUE(screenShowing("the list at its top", [&](const ScreenCapture& shot) { return sameIn(atTop, shot, firstTwoRows(view)); }));
     }
     // The settings opened again from the plan screen's menu: they show the tab last shown,
     // the Distractions tab (the panel 428 high); answers the top of the settings' view.
@@ -1221,13 +1388,6 @@ protected:
     {
         return shot.at(static_cast<int>(tabX(150)), static_cast<int>(tabY(view, 207 + 13))) == 0x869079;
     }
-    // Keeps a picture the test waited for, numbered as keep() numbers them.
-    void keepShown(const ScreenCapture& shot, const std::string& name)
-    {
-        char number[8];
-        std::snprintf(number, sizeof number, "%02d", ++shots_);
-        keepScreen(shot, "saves-" + std::string(number) + "-" + name);
-    }
     // Overwrites the pages of the table of stored texts in the database file, as a damaged
     // disk leaves it; another connection then writes a page of its own, so that the
     // program's connection reads the file afresh. Answers the page as it was.
@@ -1269,31 +1429,35 @@ TEST_F(SettingsSavesEndToEnd, ASiteUnderAHeldDatabaseStaysInItsBoxAndTheTitleSay
     const double view = openDistractions();
     const std::string before = sites();
     ASSERT_EQ(before.rfind("facebook.com,twitter.com,", 0), 0u) << before;
+    const auto atTop = rowsShown(view);
+    ASSERT_TRUE(atTop);
     holdDatabase();
-    afterChange([&] { pressAddSite(view); });
+    ASSERT_TRUE(openSiteBox(view));
     typeText("news.example.org", 20ms);
-    afterChange([] { pressKeys("Return"); });
+    pressKeys("Return");
     expectRedTitleAbove("site-add-held", view, 73, 428 - 8);
     EXPECT_EQ(sites(), before);
     releaseDatabase();
-    afterChange([] { pressKeys("Return"); });
+    pressKeys("Return");
     EXPECT_TRUE(within(5s, [&] { return sites() == before + ",news.example.org"; })) << sites();
-    keep("site-added-after-release");
+    if (const auto added = storedAndSaidNothing(view))
+        keep(*added, "site-added-after-release");
 
     // "twitter.com", the second row, once the list (scrolled to show the site added) is
     // back at its top.
-    scrollListToTop(view);
-    afterChange([&] { clickRow(view, 1); });
+    scrollListToTop(view, *atTop);
+    ASSERT_TRUE(selectRow(view, 1));
     holdDatabase();
-    afterChange([&] { pressRemoveSite(view); });
+    pressRemoveSite(view);
     expectRedTitleAbove("site-remove-held", view, 73, 428 - 8);
     EXPECT_EQ(sites(), before + ",news.example.org");
     releaseDatabase();
-    afterChange([&] { pressRemoveSite(view); });
+    pressRemoveSite(view);
     std::string without = before + ",news.example.org";
     without.erase(without.find("twitter.com,"), 12);
     EXPECT_TRUE(within(5s, [&] { return sites() == without; })) << sites();
-    keep("site-removed-after-release");
+    if (const auto removed = storedAndSaidNothing(view))
+        keep(*removed, "site-removed-after-release");
     expectNoExceptionLogged();
 }
 
@@ -1307,25 +1471,28 @@ TEST_F(SettingsSavesEndToEnd, ASiteOnAFullDiskStaysInItsBoxAndTheTitleSaysWhy)
     launchToPlan();
     const double view = openDistractions();
     const std::string before = sites();
+    const auto atTop = rowsShown(view);
+    ASSERT_TRUE(atTop);
     auto fill = [&] { runProcess({ "dd", "if=/dev/zero", "of=" + (folder / "fill").string(), "bs=4k" }); };
     fill();
-    afterChange([&] { pressAddSite(view); });
+    ASSERT_TRUE(openSiteBox(view));
     typeText("news.example.org", 20ms);
-    afterChange([] { pressKeys("Return"); });
+    pressKeys("Return");
     expectRedTitleAbove("site-add-full", view, 73, 428 - 8);
     EXPECT_EQ(sites(), before);
     std::filesystem::remove(folder / "fill");
-    afterChange([] { pressKeys("Return"); });
+    pressKeys("Return");
     EXPECT_TRUE(within(5s, [&] { return sites() == before + ",news.example.org"; })) << sites();
+    ASSERT_TRUE(storedAndSaidNothing(view));
 
-    scrollListToTop(view);
-    afterChange([&] { clickRow(view, 0); });
+    scrollListToTop(view, *atTop);
+    ASSERT_TRUE(selectRow(view, 0));
     fill();
-    afterChange([&] { pressRemoveSite(view); });
+    pressRemoveSite(view);
     expectRedTitleAbove("site-remove-full", view, 73, 428 - 8);
     EXPECT_EQ(sites(), before + ",news.example.org");
     std::filesystem::remove(folder / "fill");
-    afterChange([&] { pressRemoveSite(view); });
+    pressRemoveSite(view);
     EXPECT_TRUE(within(5s, [&] { return sites() == before.substr(before.find(',') + 1) + ",news.example.org"; })) << sites();
     expectNoExceptionLogged();
     const std::string log = programLog(home_.path());
@@ -1356,11 +1523,13 @@ TEST_F(SettingsSavesEndToEnd, AnAddedSiteShowsSelectedInALongListAndRemoveSiteTa
         }
     }
     keep("site-added-in-view");
-    afterChange([&] { pressRemoveSite(view); });
+    const ScreenCapture withEight = XSession::shared().capture();
+    pressRemoveSite(view);
     EXPECT_TRUE(within(5s, [&] {
         return sites() == "one.example,two.example,three.example,four.example,five.example,six.example,seven.example";
     })) << sites();
-    keep("site-added-then-removed");
+    if (const auto removed = areaChanged("the list without the site removed", withEight, listArea(view)))
+        keep(*removed, "site-added-then-removed");
     expectNoExceptionLogged();
 }
 
@@ -1373,24 +1542,28 @@ TEST_F(SettingsSavesEndToEnd, AListThatCannotBeReadIsSaidAboveTheTabs)
     const std::string before = sites();
     const std::string page = damageKeyVals();
     const double view = openDistractions();
-    expectRedTitleAbove("sites-unreadable", view, 73, 428 - 8);
-    EXPECT_TRUE(selectedRowLines(view, stillScreen()).empty());
+    const auto unreadable = expectRedTitleAbove("sites-unreadable", view, 73, 428 - 8);
+    ASSERT_TRUE(unreadable);
+    EXPECT_TRUE(selectedRowLines(view, *unreadable).empty());
     // "Add Site" says why it could not add; Cancel brings back what the list's read said.
-    afterChange([&] { pressAddSite(view); });
+    ASSERT_TRUE(openSiteBox(view));
     typeText("news.example.org", 20ms);
-    afterChange([] { pressKeys("Return"); });
-    expectRedTitleAbove("sites-unreadable-add", view, 73, 428 - 8);
+    pressKeys("Return");
+    const auto notAdded = expectRedTitleAbove("sites-unreadable-add", view, 73, 428 - 8, unreadable);
+    ASSERT_TRUE(notAdded);
     // The box's "Cancel", 120 in from its left (65 in the tab), 118 below its top.
-    afterChange([&] { click(tabX(65 + 170), tabY(view, 118 + 13)); });
-    expectRedTitleAbove("sites-unreadable-cancelled", view, 73, 428 - 8);
-    afterChange([] { pressKeys("Escape"); });
-    healKeyVals(page);
-    EXPECT_EQ(sites(), before);
+    click(tabX(65 + 170), tabY(view, 118 + 13));
+    expectRedTitleAbove("sites-unreadable-cancelled", view, 73, 428 - 8, notAdded);
+    pressKeys("Escape");
     // Escape left for the plan screen; the settings again.
     ASSERT_TRUE(panelIs(290));
+    healKeyVals(page);
+    EXPECT_EQ(sites(), before);
     const double again = openSettingsAgain();
-    const ScreenCapture shot = stillScreen();
-    keep("sites-readable-again");
+    const auto readable = rowsShown(again);
+    ASSERT_TRUE(readable) << "no rows";
+    const ScreenCapture& shot = *readable;
+    keep(shot, "sites-readable-again");
     int red = 0;
     for (int y = static_cast<int>(again); y < static_cast<int>(again + 73); ++y)
         for (int x = static_cast<int>(left); x < static_cast<int>(left + 592); ++x)
@@ -1472,23 +1645,8 @@ TEST_F(SettingsSavesEndToEnd, AListDamagedAfterTheSettingsWereOpenedIsSaidAtTheN
     ASSERT_EQ(runCommand({ "sqlite3", database_.string(),
                   "UPDATE key_vals SET val = 'one.example,two.example,three.example' WHERE key = 'distracting_sites';" }),
         0);
-    // The ink of the list's rows: points of its first 80 from its top, the height of three rows,
-    // well darker than the rows' pale fills.
-    auto rowInk = [&](const ScreenCapture& shot, double view) {
-        int n = 0;
-        for (int y = static_cast<int>(tabY(view, 45)); y < static_cast<int>(tabY(view, 45 + 80)); ++y)
-            for (int x = static_cast<int>(tabX(0)); x < static_cast<int>(tabX(340)); ++x)
-                n += shot.red(x, y) < 190 && shot.green(x, y) < 190 && shot.blue(x, y) < 190;
-        return n;
-    };
     // The red of a failure text in the title's place, above the tabs.
-    auto redTitle = [&](const ScreenCapture& shot, double view) {
-        int n = 0;
-        for (int y = static_cast<int>(view); y < static_cast<int>(view + 73); ++y)
-            for (int x = static_cast<int>(left); x < static_cast<int>(left + 592); ++x)
-                n += shot.red(x, y) > shot.green(x, y) + 60 && shot.red(x, y) > shot.blue(x, y) + 60;
-        return n;
-    };
+    auto redTitle = [&](const ScreenCapture& shot, double view) { return redInk(shot, view, 73); };
     const double view = openDistractions();
     ASSERT_TRUE(screenShowing("the rows under the settings' own title",
         [&](const ScreenCapture& shot) { return rowInk(shot, view) > 100 && redTitle(shot, view) == 0; }));
@@ -1534,13 +1692,13 @@ TEST_F(SettingsSavesEndToEnd, TheSiteBoxLeftOpenTakesTheKeysAgainAtTheNextOpenin
     const auto reopened = screenShowing("the box open again with its site",
         [&](const ScreenCapture& shot) { return siteBoxOpen(again, shot) && siteInk(again, shot) > 100; });
     ASSERT_TRUE(reopened);
-    keepShown(*reopened, "site-box-open-at-the-next-opening");
+    keep(*reopened, "site-box-open-at-the-next-opening");
     const int before = siteInk(again, *reopened);
     typeText("ple", 20ms);
     const auto typed = screenShowing("the site typed on in the box",
         [&](const ScreenCapture& shot) { return siteBoxOpen(again, shot) && siteInk(again, shot) > before + 30; });
     if (typed)
-        keepShown(*typed, "site-box-typed-on-at-the-next-opening");
+        keep(*typed, "site-box-typed-on-at-the-next-opening");
     pressKeys("Return");
     EXPECT_TRUE(within(5s, [&] { return sites() == "one.example,news.example"; })) << sites();
     ASSERT_TRUE(screenShowing("the box closed", [&](const ScreenCapture& shot) { return !siteBoxOpen(again, shot) && removeSiteShown(again, shot); }));
@@ -1568,7 +1726,7 @@ TEST_F(SettingsSavesEndToEnd, ASelectionFollowsItsSiteThroughAChangeOfTheStoredL
     clickRow(view, 2);
     const auto selected = screenShowing("three.example selected", selectedAt(view, 2));
     ASSERT_TRUE(selected);
-    keepShown(*selected, "site-selected-before-the-list-changed");
+    keep(*selected, "site-selected-before-the-list-changed");
     pressKeys("Escape");
     ASSERT_TRUE(panelIs(290));
     ASSERT_EQ(runCommand({ "sqlite3", database_.string(),
@@ -1579,7 +1737,7 @@ TEST_F(SettingsSavesEndToEnd, ASelectionFollowsItsSiteThroughAChangeOfTheStoredL
     const auto followed = screenShowing("three.example selected on the second row",
         [&](const ScreenCapture& shot) { return selectedAt(again, 1)(shot) && removeSiteShown(again, shot); });
     ASSERT_TRUE(followed);
-    keepShown(*followed, "site-selection-followed-its-site");
+    keep(*followed, "site-selection-followed-its-site");
     pressRemoveSite(again);
     EXPECT_TRUE(within(5s, [&] { return sites() == "two.example,four.example"; })) << sites();
     ASSERT_TRUE(screenShowing("no row selected once it is removed",
@@ -1604,7 +1762,7 @@ TEST_F(SettingsSavesEndToEnd, ASelectionFollowsItsSiteThroughAChangeOfTheStoredL
         return rowInk(shot, 0) > 50 && rowInk(shot, 1) == 0 && selectedRowLines(third, shot).empty() && !removeSiteShown(third, shot);
     });
     ASSERT_TRUE(gone);
-    keepShown(*gone, "site-selection-gone-with-its-site");
+    keep(*gone, "site-selection-gone-with-its-site");
     EXPECT_EQ(sites(), "four.example");
     expectNoExceptionLogged();
 }
@@ -1624,7 +1782,6 @@ TEST_F(SettingsSavesEndToEnd, TheWalkthroughSaysWhatItCouldNotStoreAndItsEndWait
     ASSERT_FALSE(id.empty()) << "no window of the screen's size";
     ASSERT_TRUE(eventually([&] { return takesKeys(id); }));
     ASSERT_TRUE(panelIs(450)) << "not the day-end page";
-    stillScreen();
     std::filesystem::remove(file);
     std::filesystem::create_directories(file / "in the way");
     // A page's top and its footer button's middle (55 high, 10 above the page's bottom).
@@ -1634,12 +1791,12 @@ TEST_F(SettingsSavesEndToEnd, TheWalkthroughSaysWhatItCouldNotStoreAndItsEndWait
     // The hour pop-up: 204 from the page's left, 95 above its bottom, 35 high.
     click(left + 204 + 27, pageTop(450) + 450 - 95 - 17.5);
     pressKeys("Down");
-    afterChange([] { pressKeys("Return"); });
+    pressKeys("Return");
     expectRedTitleAbove("walkthrough-hour-not-stored", pageTop(450), 56, 450 - 8);
-    afterChange([&] { pressFooter(450); });
+    pressFooter(450);
     ASSERT_TRUE(panelIs(470));
     expectRedTitleAbove("walkthrough-delay-page", pageTop(470), 56, 470 - 8);
-    afterChange([&] { pressFooter(470); });
+    pressFooter(470);
     ASSERT_TRUE(panelIs(415));
     expectRedTitleAbove("walkthrough-finish-page", pageTop(415), 56, 415 - 8);
     // The page does not change: it already says what Start Planning tries.
@@ -1649,7 +1806,7 @@ TEST_F(SettingsSavesEndToEnd, TheWalkthroughSaysWhatItCouldNotStoreAndItsEndWait
     ASSERT_TRUE(panelIs(415));
     expectRedTitleAbove("walkthrough-start-planning-stays", pageTop(415), 56, 415 - 8);
     std::filesystem::remove_all(file);
-    afterChange([&] { pressFooter(415); });
+    pressFooter(415);
     EXPECT_TRUE(panelIs(290)) << "Start Planning did not lead to the plan screen";
     keep("walkthrough-left-for-plan");
     const Value stored = qw::platform::UserDefaults(file).value("op");
@@ -1675,9 +1832,10 @@ protected:
 
     // No red ink reaches the sidebar's button (22 wide, 546 into the view, 27 down) or the
     // 4 columns before it.
+    // Looked at once the red text is there (expectRedTitleAbove).
     static void clearOfTheSidebarButton(double view)
     {
-        const ScreenCapture shot = stillScreen();
+        const ScreenCapture shot = XSession::shared().capture();
         int red = 0;
         for (int y = static_cast<int>(view + 18); y < static_cast<int>(view + 70); ++y)
             for (int x = static_cast<int>(viewLeft + 542); x < static_cast<int>(viewLeft + 570); ++x)
@@ -1705,7 +1863,7 @@ protected:
         // The timer button is shown while the row is pointed at.
         const double home = panelTopFor(186) + 4;
         ASSERT_TRUE(pointAtRowForItsTimer(viewLeft, home + 2 + 72));
-        afterChange([&] { click(viewLeft + 550 + 11, home + 2 + 81 + 12.5); });
+        click(viewLeft + 550 + 11, home + 2 + 81 + 12.5);
         ASSERT_TRUE(panelIs(360));
     }
 
@@ -1719,12 +1877,15 @@ protected:
         click(viewLeft + 50, view + 144 + 35 + 13);
         pressKeys("ctrl+a");
         typeText("30", 20ms);
-        afterChange([&] { click(viewLeft + 205 + 75, view + 222 + 18 + 27); });
+        // The pop-up's list takes the keys from the click on.
+        click(viewLeft + 205 + 75, view + 222 + 18 + 27);
         pressKeys("Down");
-        afterChange([] { pressKeys("Return"); });
-        expectRedTitleAbove("session-" + fault + "-setting", view, 70, 352);
-        afterChange([&] { click(viewLeft + 300, footer); });
-        expectRedTitleAbove("session-" + fault + "-start", view, 70, 352);
+        pressKeys("Return");
+        auto said = expectRedTitleAbove("session-" + fault + "-setting", view, 70, 352);
+        ASSERT_TRUE(said);
+        click(viewLeft + 300, footer);
+        said = expectRedTitleAbove("session-" + fault + "-start", view, 70, 352, said);
+        ASSERT_TRUE(said);
         EXPECT_EQ(query("SELECT count(*) FROM work_sessions"), (std::vector<std::string> { "0" }));
         mendStore();
         EXPECT_TRUE(within(5s, [&] {
@@ -1733,7 +1894,7 @@ protected:
         })) << ::testing::PrintToString(query("SELECT val FROM key_vals"));
 
         // Started: the duration typed is stored with it.
-        afterChange([&] { click(viewLeft + 300, footer); });
+        click(viewLeft + 300, footer);
         EXPECT_TRUE(within(5s, [&] {
             return query("SELECT timer_duration || ':' || notify || ':' || status FROM work_sessions") == std::vector<std::string> { "30:10:active" };
         }));
@@ -1741,20 +1902,22 @@ protected:
         keep("session-" + fault + "-running");
         breakStore();
         // Task Complete! (the third of three footer buttons): the session goes on.
-        afterChange([&] { click(viewLeft + 500, footer); });
-        expectRedTitleAbove("session-" + fault + "-task-complete", view, 70, 352);
+        click(viewLeft + 500, footer);
+        said = expectRedTitleAbove("session-" + fault + "-task-complete", view, 70, 352);
+        ASSERT_TRUE(said);
         // Stop Early (the second): the finished screen says the end waits.
-        afterChange([&] { click(viewLeft + 300, footer); });
-        expectRedTitleAbove("session-" + fault + "-stopped", view, 70, 352);
+        click(viewLeft + 300, footer);
+        said = expectRedTitleAbove("session-" + fault + "-stopped", view, 70, 352, said);
+        ASSERT_TRUE(said);
         clearOfTheSidebarButton(view);
         ASSERT_TRUE(footerShows(2, viewLeft, footer - 27.5)) << "not the finished screen";
         // Rated three quarters along the bar (30 from the task box's left, 510 wide), then
         // Back to Tasks (the first of two): said once, then home.
         click(viewLeft + 30 + 383, view + 70 + 125 + 39);
-        afterChange([&] { click(viewLeft + 150, footer); });
-        expectRedTitleAbove("session-" + fault + "-rating", view, 70, 352);
+        click(viewLeft + 150, footer);
+        expectRedTitleAbove("session-" + fault + "-rating", view, 70, 352, said);
         clearOfTheSidebarButton(view);
-        afterChange([&] { click(viewLeft + 150, footer); });
+        click(viewLeft + 150, footer);
         EXPECT_TRUE(panelIs(186));
         keep("session-" + fault + "-home");
         EXPECT_EQ(query("SELECT status || ':' || ifnull(rating, '-') FROM work_sessions"), (std::vector<std::string> { "active:-" }));
@@ -1802,12 +1965,13 @@ TEST_F(SessionSavesEndToEnd, QuittingWhileASessionsEndWaitsSaysSoAndStoresItOnce
         ASSERT_NO_FATAL_FAILURE(openStartForm());
         const double view = panelTopFor(360) + 4;
         const double footer = view + 352 - 27.5;
-        afterChange([&] { click(viewLeft + 300, footer); });
+        click(viewLeft + 300, footer);
         ASSERT_TRUE(within(5s, [&] { return query("SELECT count(*) FROM work_sessions WHERE status = 'active'") == std::vector<std::string> { "1" }; }));
+        ASSERT_TRUE(footerShows(3, viewLeft, footer - 27.5)) << "not the running screen";
         const int plain = quitQuestionHeight("quit-session-" + way + "-running");
         holdDatabase();
         // Stop Early (the second of three footer buttons).
-        afterChange([&] { click(viewLeft + 300, footer); });
+        click(viewLeft + 300, footer);
         expectRedTitleAbove("quit-session-" + way + "-stopped", view, 70, 352);
         const int waiting = quitQuestionHeight("quit-session-" + way + "-waiting");
         std::cout << "the quit question is " << plain << " pixels high while a session runs, " << waiting
@@ -1855,12 +2019,13 @@ TEST_F(SessionSavesEndToEnd, TheLastWriteAtQuittingWaitsForTheLockAfterRefusedRe
         ASSERT_NO_FATAL_FAILURE(openStartForm());
         const double view = panelTopFor(360) + 4;
         const double footer = view + 352 - 27.5;
-        afterChange([&] { click(viewLeft + 300, footer); });
+        click(viewLeft + 300, footer);
         ASSERT_TRUE(within(5s, [&] { return query("SELECT count(*) FROM work_sessions WHERE status = 'active'") == std::vector<std::string> { "1" }; }));
+        ASSERT_TRUE(footerShows(3, viewLeft, footer - 27.5)) << "not the running screen";
         holdDatabase();
         const auto logBefore = programLog(home_.path()).size();
         // Stop Early (the second of three footer buttons), then the retry a second later.
-        afterChange([&] { click(viewLeft + 300, footer); });
+        click(viewLeft + 300, footer);
         expectRedTitleAbove("last-write-" + way + "-stopped", view, 70, 352);
         ASSERT_TRUE(within(5s, [&] { return programLog(home_.path()).find(refusedRetry, logBefore) != std::string::npos; }))
             << "no retry was refused";
@@ -1912,13 +2077,17 @@ TEST_F(SessionSavesEndToEnd, ARefusedDurationIsNotRemembered)
     auto openForm = [&] {
         ASSERT_TRUE(panelIs(186));
         ASSERT_TRUE(pointAtRowForItsTimer(viewLeft, home + 2 + 72));
-        afterChange([&] { click(viewLeft + 550 + 11, home + 2 + 81 + 12.5); });
+        click(viewLeft + 550 + 11, home + 2 + 81 + 12.5);
         ASSERT_TRUE(panelIs(360));
     };
     const double view = panelTopFor(360) + 4;
-    // The duration field's pixels (50 × 26 at 25, 35 in its row at 144).
+    // The duration field's pixels (50 × 26 at 25, 35 in its row at 144), once the start form
+    // shows (its footer's one button).
     auto durationShown = [&] {
-        const ScreenCapture shot = stillScreen();
+        const auto form = screenShowing("the start form", [&](const ScreenCapture& s) { return footerButtons(s, viewLeft, view + 352 - 55) == 1; });
+        const ScreenCapture shot = form.value_or(ScreenCapture {});
+        if (shot.empty())
+            return std::vector<std::uint32_t>();
         std::vector<std::uint32_t> pixels;
         for (int y = static_cast<int>(view + 144 + 35); y < static_cast<int>(view + 144 + 61); ++y)
             for (int x = static_cast<int>(viewLeft + 25); x < static_cast<int>(viewLeft + 75); ++x)
@@ -1929,7 +2098,7 @@ TEST_F(SessionSavesEndToEnd, ARefusedDurationIsNotRemembered)
         click(viewLeft + 50, view + 144 + 35 + 13);
         pressKeys("ctrl+a");
         typeText(duration, 20ms);
-        afterChange([&] { click(viewLeft + 300, view + 352 - 27.5); });
+        click(viewLeft + 300, view + 352 - 27.5);
     };
     auto settings = [&] { return query("SELECT val FROM key_vals WHERE key = 'work_sesh_settings'"); };
     openForm();
@@ -1972,11 +2141,22 @@ protected:
     double footer() const { return view() + 352 - 27.5; }
 
     // The rating bar (510 × 78, 30 into the task box at 70, 125 down in it), with the
-    // pointer away from it: what it shows picked.
+    // pointer away from it: what it shows picked, once it shows no pale fill under the
+    // pointer (218, 229, 203), the same in two looks.
     std::vector<std::uint32_t> bar()
     {
         moveMouse(viewLeft + 300, view() + 30);
-        const ScreenCapture shot = stillScreen();
+        const ScreenArea area { static_cast<int>(viewLeft + 30), static_cast<int>(view() + 70 + 125), 510, 78 };
+        const auto shown = areaShowing("the rating bar without the pointer", area, [&](const ScreenCapture& s) {
+            for (int y = area.y; y < area.y + area.height; ++y)
+                for (int x = area.x; x < area.x + area.width; ++x)
+                    if (s.at(x, y) == 0xdae5cb)
+                        return false;
+            return true;
+        });
+        if (!shown)
+            return {};
+        const ScreenCapture& shot = *shown;
         std::vector<std::uint32_t> pixels;
         for (int y = static_cast<int>(view() + 70 + 125); y < static_cast<int>(view() + 70 + 125 + 78); ++y)
             for (int x = static_cast<int>(viewLeft + 30); x < static_cast<int>(viewLeft + 30 + 510); ++x)
@@ -1984,7 +2164,7 @@ protected:
         return pixels;
     }
     // A click `x` points along the bar.
-    void rate(double x) { afterChange([&] { click(viewLeft + 30 + x, view() + 70 + 125 + 39); }); }
+    void rate(double x) { click(viewLeft + 30 + x, view() + 70 + 125 + 39); }
 
     // "Start Work Session" on the form, then "Stop Early": the finished screen of a session
     // stored as stopped.
@@ -1992,10 +2172,10 @@ protected:
     {
         const std::string before = query("SELECT count(*) FROM work_sessions WHERE status = 'quit'").at(0);
         ASSERT_TRUE(footerShows(1, viewLeft, footer() - 27.5)) << "not the start form";
-        afterChange([&] { click(viewLeft + 300, footer()); });
+        click(viewLeft + 300, footer());
         ASSERT_TRUE(within(5s, [&] { return query("SELECT count(*) FROM work_sessions WHERE status = 'active'") == std::vector<std::string> { "1" }; }));
         ASSERT_TRUE(footerShows(3, viewLeft, footer() - 27.5)) << "not the running screen";
-        afterChange([&] { click(viewLeft + 300, footer()); });
+        click(viewLeft + 300, footer());
         ASSERT_TRUE(within(5s, [&] {
             return query("SELECT count(*) FROM work_sessions WHERE status = 'quit'") != std::vector<std::string> { before };
         }));
@@ -2013,7 +2193,6 @@ protected:
         pressKeys("super+Escape");
         ASSERT_TRUE(eventually([&] { return takesKeys(id); })) << "Super+Escape did not show the overlay";
         ASSERT_TRUE(panelIs(360));
-        stillScreen();
     }
 
     // The menu button (22 × 22, 31 below the panel's top, 28 inside its right edge) opens the
@@ -2025,7 +2204,8 @@ protected:
         const auto sidebar = sidebarTop();
         ASSERT_TRUE(sidebar) << "no sidebar";
         keep("finished-sidebar");
-        afterChange([&] { click(right, *sidebar + 31 + 11); });
+        click(right, *sidebar + 31 + 11);
+        ASSERT_TRUE(sidebarGone((screenWidth - 600) / 2));
         ASSERT_TRUE(panelIs(360));
     }
 
@@ -2039,12 +2219,13 @@ protected:
             runCommand({ "wmctrl", "-a", "another" });
             return !mapped(id);
         })) << "the overlay stayed over the other program";
-        keep("finished-another-program");
+        const auto gone = screenShowing("the overlay gone", [](const ScreenCapture& shot) { return panelBoxTop(shot, 760) < 0; });
+        if (gone)
+            keep(*gone, "finished-another-program");
         stopProcess(other);
         pressKeys("super+Escape");
         ASSERT_TRUE(eventually([&] { return takesKeys(id); })) << "Super+Escape did not show the overlay";
         ASSERT_TRUE(panelIs(360));
-        stillScreen();
     }
 
     std::vector<std::string> ratings() { return query("SELECT task || ':' || status || ':' || ifnull(rating, '-') FROM work_sessions ORDER BY id"); }
@@ -2095,14 +2276,14 @@ TEST_F(FinishedSessionEndToEnd, APickedRatingStaysThroughEveryWayBackToTheScreen
     ASSERT_NO_FATAL_FAILURE(anotherProgramAndBack());
     keep("finished-rated-after-another-program");
     EXPECT_TRUE(bar() == picked) << "after another program's window, the bar lost the rating";
-    afterChange([&] { click(viewLeft + 150, footer()); });
+    click(viewLeft + 150, footer());
     ASSERT_TRUE(panelIs(186));
     ratingsAre({ "Write the report:quit:75" });
 
     // The next session: an empty bar; 50 picked, hidden and shown, "Start Another Session".
     const double home = panelTopFor(186) + 4;
     ASSERT_TRUE(pointAtRowForItsTimer(viewLeft, home + 2 + 72));
-    afterChange([&] { click(viewLeft + 550 + 11, home + 2 + 81 + 12.5); });
+    click(viewLeft + 550 + 11, home + 2 + 81 + 12.5);
     ASSERT_TRUE(panelIs(360));
     ASSERT_NO_FATAL_FAILURE(startAndStop());
     EXPECT_TRUE(bar() == empty) << "the next session's bar is not empty";
@@ -2111,8 +2292,9 @@ TEST_F(FinishedSessionEndToEnd, APickedRatingStaysThroughEveryWayBackToTheScreen
     const auto half = bar();
     ASSERT_NO_FATAL_FAILURE(hideAndShow());
     EXPECT_TRUE(bar() == half) << "hidden and shown, the bar lost the rating";
-    afterChange([&] { click(viewLeft + 450, footer()); });
+    click(viewLeft + 450, footer());
     ratingsAre({ "Write the report:quit:75", "Write the report:quit:50" });
+    ASSERT_TRUE(footerShows(1, viewLeft, footer() - 27.5)) << "not the start form";
     keep("finished-start-another");
 }
 
@@ -2126,7 +2308,7 @@ TEST_F(FinishedSessionEndToEnd, ARatingTheRetryStoredIsNotReplacedByZeroAfterARe
     holdDatabase();
     rate(383);  // 75
     const auto picked = bar();
-    afterChange([&] { click(viewLeft + 150, footer()); });
+    click(viewLeft + 150, footer());
     expectRedTitleAbove("finished-held-rating-waits", view(), 70, 352);
     ASSERT_NO_FATAL_FAILURE(hideAndShow([&] {
         releaseDatabase();
@@ -2134,7 +2316,7 @@ TEST_F(FinishedSessionEndToEnd, ARatingTheRetryStoredIsNotReplacedByZeroAfterARe
     }));
     keep("finished-held-shown-again");
     EXPECT_TRUE(bar() == picked) << "shown again, the bar lost the rating";
-    afterChange([&] { click(viewLeft + 150, footer()); });
+    click(viewLeft + 150, footer());
     ASSERT_TRUE(panelIs(186));
     pumpFor(1500ms);
     EXPECT_EQ(ratings(), (std::vector<std::string> { "Write the report:quit:75" }));
@@ -2147,16 +2329,17 @@ TEST_F(FinishedSessionEndToEnd, ARatingTheRetryStoredIsNotReplacedByZeroAfterARe
 TEST_F(FinishedSessionEndToEnd, TheQuitQuestionCancelledWhileARatingWaitsLeavesTheOverlayShown)
 {
     ASSERT_NO_FATAL_FAILURE(openStartForm());
-    afterChange([&] { click(viewLeft + 300, footer()); });
+    click(viewLeft + 300, footer());
     ASSERT_TRUE(within(5s, [&] { return query("SELECT count(*) FROM work_sessions WHERE status = 'active'") == std::vector<std::string> { "1" }; }));
     ASSERT_TRUE(footerShows(3, viewLeft, footer() - 27.5)) << "not the running screen";
     holdDatabase();
-    afterChange([&] { click(viewLeft + 300, footer()); });
-    expectRedTitleAbove("cancel-quit-stopped", view(), 70, 352);
+    click(viewLeft + 300, footer());
+    const auto stopped = expectRedTitleAbove("cancel-quit-stopped", view(), 70, 352);
+    ASSERT_TRUE(stopped);
     ASSERT_TRUE(footerShows(2, viewLeft, footer() - 27.5)) << "not the finished screen";
     rate(383); // 8
-    afterChange([&] { click(viewLeft + 150, footer()); });
-    expectRedTitleAbove("cancel-quit-rating-waits", view(), 70, 352);
+    click(viewLeft + 150, footer());
+    expectRedTitleAbove("cancel-quit-rating-waits", view(), 70, 352, stopped);
     const std::string id = overlayWindow(pid_);
     for (const std::string way : { "escape", "cancel" }) {
         SCOPED_TRACE(way);
@@ -2165,7 +2348,8 @@ TEST_F(FinishedSessionEndToEnd, TheQuitQuestionCancelledWhileARatingWaitsLeavesT
         const std::string question = quitQuestionShown();
         ASSERT_FALSE(question.empty()) << "no question";
         ASSERT_TRUE(eventually([&] { return takesKeys(question); }));
-        keep("cancel-quit-" + way + "-question");
+        if (const auto drawn = windowDrawn("the quit question", question))
+            keep(*drawn, "cancel-quit-" + way + "-question");
         // Read for a while: the writes that waited under the question then wait out the
         // lock once more, on the first turn after it.
         pumpFor(3s);
@@ -2200,8 +2384,8 @@ TEST_F(FinishedSessionEndToEnd, TheQuitQuestionCancelledWhileARatingWaitsLeavesT
 TEST_F(FinishedSessionEndToEnd, EachRefusedDurationIsToldItsOwnWhy)
 {
     ASSERT_NO_FATAL_FAILURE(openStartForm());
-    auto title = [&] {
-        const ScreenCapture shot = stillScreen();
+    // The title line's pixels in a picture.
+    auto title = [&](const ScreenCapture& shot) {
         std::vector<std::uint32_t> pixels;
         for (int y = static_cast<int>(view()); y < static_cast<int>(view() + 70); ++y)
             for (int x = static_cast<int>(viewLeft); x < static_cast<int>(viewLeft + 540); ++x)
@@ -2209,9 +2393,11 @@ TEST_F(FinishedSessionEndToEnd, EachRefusedDurationIsToldItsOwnWhy)
         return pixels;
     };
     std::map<std::string, std::vector<std::uint32_t>> said;
+    std::optional<ScreenCapture> shown = XSession::shared().capture();
     for (const std::string typed : { "abc", "", "0", "   ", "-3", "1.5" }) {
         SCOPED_TRACE("\"" + typed + "\"");
-        const auto before = title();
+        ASSERT_TRUE(shown);
+        const ScreenCapture before = *shown;
         click(viewLeft + 50, view() + 144 + 35 + 13);
         pressKeys("ctrl+a");
         if (typed.empty())
@@ -2224,9 +2410,10 @@ TEST_F(FinishedSessionEndToEnd, EachRefusedDurationIsToldItsOwnWhy)
             typeText(typed, 20ms);
         }
         click(viewLeft + 300, footer());
-        EXPECT_TRUE(within(10s, [&] { return title() != before; })) << "the title says what it said before";
-        expectRedTitleAbove("duration-refused-" + std::string(typed == "" ? "empty" : typed == "   " ? "blanks" : typed), view(), 70, 352);
-        said[typed] = title();
+        // The title says something other than what it said before.
+        shown = expectRedTitleAbove(
+            "duration-refused-" + std::string(typed == "" ? "empty" : typed == "   " ? "blanks" : typed), view(), 70, 352, before);
+        said[typed] = title(shown.value_or(before));
     }
     EXPECT_TRUE(said["abc"] != said["0"]) << "a text that is no number is told what 0 is told";
     EXPECT_TRUE(said[""] != said["0"]) << "an empty field is told what 0 is told";
@@ -2249,15 +2436,15 @@ TEST_F(FinishedSessionEndToEnd, StartAnotherSessionOffersTheTaskJustWorkedOn)
     // The second row's timer button, shown while the row is pointed at.
     const double home = panelTopFor(236) + 4;
     ASSERT_TRUE(pointAtRowForItsTimer(viewLeft, home + 2 + 72 + 50));
-    afterChange([&] { click(viewLeft + 550 + 11, home + 2 + 81 + 50 + 12.5); });
+    click(viewLeft + 550 + 11, home + 2 + 81 + 50 + 12.5);
     ASSERT_TRUE(panelIs(360));
     keep("another-first-form");
     ASSERT_NO_FATAL_FAILURE(startAndStop());
-    afterChange([&] { click(viewLeft + 450, footer()); });
+    click(viewLeft + 450, footer());
     ASSERT_TRUE(panelIs(360));
     ASSERT_TRUE(footerShows(1, viewLeft, footer() - 27.5)) << "not the start form";
     keep("another-session-form");
-    afterChange([&] { click(viewLeft + 300, footer()); });
+    click(viewLeft + 300, footer());
     EXPECT_TRUE(within(5s, [&] { return query("SELECT count(*) FROM work_sessions") == std::vector<std::string> { "2" }; }));
     EXPECT_EQ(query("SELECT task || ':' || status FROM work_sessions ORDER BY id"),
         (std::vector<std::string> { "Call the bank:quit", "Call the bank:active" }));

@@ -74,6 +74,17 @@ protected:
         return y;
     }
 
+    // The top of the first row of a list below `from` once the screen shows it within
+    // `within` lines of there, at the same place in two looks; nothing, and the test fails,
+    // when it did not come.
+    static std::optional<double> firstRowShown(const std::string& what, int from, int within)
+    {
+        return foundOnScreen(what, [&](const ScreenCapture& shot) -> std::optional<double> {
+            const double top = firstRowTop(shot, from);
+            return top < from + within ? std::optional(top) : std::nullopt;
+        });
+    }
+
     // Launches and waits for home with its list `height` high (136 around it), its first
     // row drawn (its fill within 40 lines of where the list starts); answers that row's top.
     double launchToHome(double listHeight)
@@ -85,24 +96,44 @@ protected:
         EXPECT_TRUE(panelIs(listHeight + 136));
         homeTop_ = panelTopFor(listHeight + 136);
         const int from = static_cast<int>(homeTop_ + 60);
-        screenShowing("home's first row", [&](const ScreenCapture& shot) { return firstRowTop(shot, from) < from + 40; });
-        return firstRowTop(stillScreen(), from);
+        return firstRowShown("home's first row", from, 40).value_or(-1);
     }
 
     // From home, through the menu button (22 × 22, 31 below the panel's top, 28 inside
     // its right edge) and the sidebar's "Plan Today" (its second button, 280 × 55 at the
     // right, 103 below its top): the plan screen, once its list shows `firstTask` in its
-    // first row. Answers the top of that row.
-    double toPlanToday(const std::string& firstTask)
+    // first row. Answers the top of that row; nothing, and the test fails, when the sidebar
+    // or the plan screen's list did not come.
+    std::optional<double> toPlanToday(const std::string& firstTask)
     {
         click(420 + 600 - 28 - 11, homeTop_ + 31 + 11);
         const auto sidebar = sidebarTop();
-        EXPECT_TRUE(sidebar) << "no sidebar";
-        click(420 + 600 - 4 - 140, sidebar.value_or(0) + 4 + 103 + 27);
-        EXPECT_TRUE(panelIs(290));
+        if (!sidebar) {
+            ADD_FAILURE() << "no sidebar";
+            return std::nullopt;
+        }
+        click(420 + 600 - 4 - 140, *sidebar + 4 + 103 + 27);
+        if (!panelIs(290))
+            return std::nullopt;
         const int from = static_cast<int>(panelTopFor(290) + 290);
-        EXPECT_TRUE(listRow(from, firstTask, RowButtons::EditAndDelete, 0)) << "no list under the plan screen";
-        return firstRowTop(stillScreen(), from);
+        if (!listRow(from, firstTask, RowButtons::EditAndDelete, 0)) {
+            ADD_FAILURE() << "no list under the plan screen";
+            return std::nullopt;
+        }
+        // Under the box's title, which the list's first row (found) comes after.
+        return firstRowShown("the plan screen's first row", from, 150);
+    }
+
+    // Does the action on a list (a click, a drop) and answers the screen once the stored
+    // rows are `order` and the list's area, left of the timer buttons that show on the row
+    // under the pointer, shows a picture other than `before`, the same in two looks; the
+    // test fails when either has not come.
+    ScreenCapture afterListChange(const std::function<void()>& action, const std::vector<std::string>& order, const ScreenArea& list,
+        const ScreenCapture& before)
+    {
+        action();
+        EXPECT_TRUE(rowsBecome(order)) << ::testing::PrintToString(rows());
+        return areaChanged("the list changed", before, list).value_or(before);
     }
 
     // Notches of the wheel down over a list whose first row's top is at `listTop` and whose
@@ -116,15 +147,16 @@ protected:
         for (int i = 0; i < notches; ++i)
             EXPECT_EQ(runCommand({ "xdotool", "click", "5" }), 0);
         if (!topTask.empty()) {
+            // The row found the same in two looks: the list stands there.
             EXPECT_TRUE(listRow(static_cast<int>(listTop) - 2, topTask, RowButtons::EditAndDelete, 0)) << "the list did not scroll";
-            return stillScreen();
+            return XSession::shared().capture();
         }
         const int edge = static_cast<int>(listTop + rowHeight - std::fmod(by, rowHeight));
-        screenShowing("the list scrolled by " + std::to_string(static_cast<int>(by)), [&](const ScreenCapture& shot) {
+        const auto scrolled = screenShowing("the list scrolled by " + std::to_string(static_cast<int>(by)), [&](const ScreenCapture& shot) {
             return shot.at(800, edge - 2) == shot.at(800, edge - 4) && shot.at(800, edge + 1) == shot.at(800, edge + 3)
                 && shot.at(800, edge - 2) != shot.at(800, edge + 1);
         });
-        return stillScreen();
+        return scrolled.value_or(XSession::shared().capture());
     }
 
 
@@ -168,12 +200,10 @@ protected:
             act();
             EXPECT_TRUE(eventually([&] { return refusals() == said + 1; })) << "the refusal was not logged";
             said = refusals();
-            ScreenCapture shot;
-            EXPECT_TRUE(eventually([&] {
-                shot = stillScreen();
-                return redInk(shot, titleTop, titleHeight) > 200;
-            })) << "no red text in the title's place";
-            keep(shot, name + "-" + what);
+            const auto shot = areaShowing("red text in the title's place", { 424, static_cast<int>(titleTop), 592, static_cast<int>(titleHeight) },
+                [&](const ScreenCapture& s) { return redInk(s, titleTop, titleHeight) > 200; });
+            if (shot)
+                keep(*shot, name + "-" + what);
             EXPECT_EQ(rows(), stored);
         };
         auto quiet = [&] {
@@ -193,7 +223,9 @@ protected:
             releaseButton();
         });
         quiet();
-        const double small = toPlanToday("Alpha");
+        const auto planToday = toPlanToday("Alpha");
+        ASSERT_TRUE(planToday);
+        const double small = *planToday;
         const double planTitle = panelTopFor(290) + 4;
         // The small rows' circles 5 to 29 across, 6 to 30 down; "Delete" 510 to 570
         // across, 1 to 29 down.
@@ -231,7 +263,7 @@ TEST_F(TaskListsEndToEnd, ALongListKeepsItsPlaceAndTheNextClickLandsOnTheTaskSho
     }
     store(tasks);
     const double first = launchToHome(275);
-    keep(stillScreen(), "home-at-the-top");
+    keep(XSession::shared().capture(), "home-at-the-top");
     // Seven notches scroll 280, as far as 275 goes: the last row is the lowest 50.
     const ScreenCapture end = wheelDown(700, first + 100, 7, first, 50, 275);
     keep(end, "home-scrolled-to-the-end");
@@ -239,29 +271,31 @@ TEST_F(TaskListsEndToEnd, ALongListKeepsItsPlaceAndTheNextClickLandsOnTheTaskSho
     // What shows of the rows above the last one stays as it was through each click (left
     // of the timer icon that shows on the row under the pointer).
     const ScreenArea above { static_cast<int>(left), static_cast<int>(first), 500, 220 };
+    const ScreenArea homeList { static_cast<int>(left), static_cast<int>(first), 500, 275 };
     const double circle = left + 33;
     moveMouse(circle, last + 24);
-    ScreenCapture shot = afterChange([] { click(); });
-    keep(shot, "home-ticked-the-last");
     order[10] = "Task 11:done";
-    EXPECT_TRUE(rowsBecome(order)) << ::testing::PrintToString(rows());
+    ScreenCapture shot = afterListChange([] { click(); }, order, homeList, end);
+    keep(shot, "home-ticked-the-last");
     EXPECT_TRUE(sameIn(end, shot, above)) << "the list moved";
     // The same spot again: the same task, unticked.
-    shot = afterChange([] { click(); });
-    keep(shot, "home-clicked-again");
     order[10] = "Task 11:not-done";
-    EXPECT_TRUE(rowsBecome(order)) << "the second click ticked another task: " << ::testing::PrintToString(rows());
+    shot = afterListChange([] { click(); }, order, homeList, shot);
+    keep(shot, "home-clicked-again");
+    EXPECT_EQ(rows(), order) << "the second click ticked another task";
     EXPECT_TRUE(sameIn(end, shot, above)) << "the list moved";
     // The circle above: "Task 10", done and moved to the end, which is in view.
-    shot = afterChange([&] { click(circle, last - 50 + 24); });
-    keep(shot, "home-ticked-the-one-above");
     order.erase(order.begin() + 9);
     order.push_back("Task 10:done");
-    EXPECT_TRUE(rowsBecome(order)) << ::testing::PrintToString(rows());
+    shot = afterListChange([&] { click(circle, last - 50 + 24); }, order, homeList, shot);
+    keep(shot, "home-ticked-the-one-above");
     EXPECT_TRUE(sameIn(end, shot, { static_cast<int>(left), static_cast<int>(first), 500, 170 })) << "the list moved";
 
     // The plan screen's box: eleven rows of 40, 180 shown; seven notches reach its end (260).
-    const double small = toPlanToday("Task 1");
+    const auto planToday = toPlanToday("Task 1");
+    ASSERT_TRUE(planToday);
+    const double small = *planToday;
+    const ScreenArea planList { static_cast<int>(smallLeft), static_cast<int>(small), 590, 180 };
     const ScreenCapture planEnd = wheelDown(700, small + 60, 7, small, 40, 260);
     keep(planEnd, "plan-scrolled-to-the-end");
     // Rows 6.5 to 11 show: row n's top is at small + 40 n − 260.
@@ -270,11 +304,10 @@ TEST_F(TaskListsEndToEnd, ALongListKeepsItsPlaceAndTheNextClickLandsOnTheTaskSho
     auto shownAt = [&](int n, const std::string& task) { return listRow(static_cast<int>(rowTop(n)) - 2, task, RowButtons::EditAndDelete, 0); };
     // A tick of "Task 11" (row 9): done, to the end; the rows above it stay.
     ASSERT_TRUE(shownAt(9, "Task 11"));
-    shot = afterChange([&] { click(smallLeft + 17, rowTop(9) + 18); });
-    keep(shot, "plan-ticked");
     order = { "Task 1:not-done", "Task 2:not-done", "Task 3:not-done", "Task 4:not-done", "Task 5:not-done", "Task 6:not-done",
         "Task 7:not-done", "Task 8:not-done", "Task 9:not-done", "Task 10:done", "Task 11:done" };
-    EXPECT_TRUE(rowsBecome(order)) << ::testing::PrintToString(rows());
+    shot = afterListChange([&] { click(smallLeft + 17, rowTop(9) + 18); }, order, planList, planEnd);
+    keep(shot, "plan-ticked");
     EXPECT_TRUE(sameIn(planEnd, shot, { static_cast<int>(smallLeft), static_cast<int>(small), 590, 95 })) << "the list moved";
     // "Task 9" (row 8) dropped in the upper half of row 7: it lands there, in view, and
     // what shows above row 7 stays.
@@ -285,35 +318,35 @@ TEST_F(TaskListsEndToEnd, ALongListKeepsItsPlaceAndTheNextClickLandsOnTheTaskSho
     for (double y = rowTop(8) + 10; y > rowTop(7) + 10; y -= 10)
         moveMouse(700, y);
     moveMouse(700, rowTop(7) + 10);
-    shot = afterChange([] { releaseButton(); });
-    keep(shot, "plan-dropped");
     order = { "Task 1:not-done", "Task 2:not-done", "Task 3:not-done", "Task 4:not-done", "Task 5:not-done", "Task 6:not-done",
         "Task 7:not-done", "Task 9:not-done", "Task 8:not-done", "Task 10:done", "Task 11:done" };
-    EXPECT_TRUE(rowsBecome(order)) << ::testing::PrintToString(rows());
+    shot = afterListChange([] { releaseButton(); }, order, planList, XSession::shared().capture());
+    keep(shot, "plan-dropped");
     EXPECT_TRUE(sameIn(beforeDrop, shot, { static_cast<int>(smallLeft), static_cast<int>(small), 590, 18 })) << "the list moved";
     // "Edit" on row 8 ("Task 8", 445 to 505 across): the form takes it, the list stays.
     const auto edited = shownAt(8, "Task 8");
     ASSERT_TRUE(edited);
-    const ScreenCapture beforeEdit = stillScreen();
+    // Looked at once the list shows the row (shownAt), and once the form shows the task.
+    const ScreenCapture beforeEdit = XSession::shared().capture();
     click(edited->button(0).first, edited->button(0).second);
-    shot = stillScreen();
+    const auto editing = fieldShown(0, "Task 8");
+    ASSERT_TRUE(editing) << "the form did not take the task";
+    shot = *editing;
     keep(shot, "plan-edit");
-    EXPECT_TRUE(sameIn(beforeEdit, shot, { static_cast<int>(smallLeft), static_cast<int>(small), 590, 180 })) << "the list moved";
+    EXPECT_TRUE(sameIn(beforeEdit, shot, planList)) << "the list moved";
     // Saved with Return: the list is loaded again where it was.
     typeText(" first", 20ms);
-    shot = afterChange([] { pressKeys("Return"); }, { static_cast<int>(smallLeft), static_cast<int>(small), 590, 180 });
-    keep(shot, "plan-edit-saved");
     order[8] = "Task 8 first:not-done";
-    EXPECT_TRUE(rowsBecome(order)) << ::testing::PrintToString(rows());
+    shot = afterListChange([] { pressKeys("Return"); }, order, planList, shot);
+    keep(shot, "plan-edit-saved");
     EXPECT_TRUE(sameIn(beforeEdit, shot, { static_cast<int>(smallLeft), static_cast<int>(small), 590, 58 })) << "the list moved";
     // "Delete" on the last row ("Task 11"): ten rows, the end now 220 down; the rows
     // that showed above the deleted one now end at the list's bottom.
     const auto lastRow = shownAt(10, "Task 11");
     ASSERT_TRUE(lastRow);
-    shot = afterChange([&] { click(lastRow->button(1).first, lastRow->button(1).second); });
-    keep(shot, "plan-deleted-the-last");
     order.pop_back();
-    EXPECT_TRUE(rowsBecome(order)) << ::testing::PrintToString(rows());
+    shot = afterListChange([&] { click(lastRow->button(1).first, lastRow->button(1).second); }, order, planList, shot);
+    keep(shot, "plan-deleted-the-last");
     const std::string log = programLog(home_.path());
     EXPECT_EQ(log.find("Exception in window event"), std::string::npos) << log;
 }
@@ -339,53 +372,52 @@ TEST_F(TaskListsEndToEnd, ATickLeavesTheListWhereItWasAndTheNextClickTicksTheTas
         return order;
     };
     const double first = launchToHome(275);
-    const ScreenCapture atTop = stillScreen();
+    // Looked at once home's first row shows (launchToHome).
+    const ScreenCapture atTop = XSession::shared().capture();
     keep(atTop, "tick-home-at-the-top");
+    const ScreenArea homeList { static_cast<int>(left), static_cast<int>(first), 500, 275 };
     const double circle = left + 33;
     // Not scrolled: "Task 1" ticked, then the same spot again.
     moveMouse(circle, first + 24);
-    ScreenCapture shot = afterChange([] { click(); });
+    ScreenCapture shot = afterListChange([] { click(); }, expect({ 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 }, { 1 }), homeList, atTop);
     keep(shot, "tick-home-ticked-task-1");
-    EXPECT_TRUE(rowsBecome(expect({ 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 }, { 1 }))) << ::testing::PrintToString(rows());
     // The top row stays whole at the list's top: the first fill for 50 points, the second after.
     EXPECT_EQ(firstRowTop(shot, static_cast<int>(homeTop_ + 60)), first) << "the list moved";
     EXPECT_EQ(shot.at(800, static_cast<int>(first + 45)), 0xf2f4eeu) << "the list moved";
     EXPECT_EQ(shot.at(800, static_cast<int>(first + 55)), 0xfafcf6u) << "the list moved";
-    shot = afterChange([] { click(); });
+    shot = afterListChange([] { click(); }, expect({ 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 }, { 1, 2 }), homeList, shot);
     keep(shot, "tick-home-clicked-again");
-    EXPECT_TRUE(rowsBecome(expect({ 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 }, { 1, 2 })))
-        << "the second click did not tick \"Task 2\": " << ::testing::PrintToString(rows());
+    EXPECT_EQ(rows(), expect({ 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 }, { 1, 2 })) << "the second click did not tick \"Task 2\"";
 
     // Two notches scroll 80: "Task 7" (the fifth row) shows 120 below the list's top.
     const ScreenCapture partWay = wheelDown(700, first + 100, 2, first, 50, 80);
     keep(partWay, "tick-home-scrolled-part-way");
     const ScreenArea above { static_cast<int>(left), static_cast<int>(first), 500, 118 };
     moveMouse(circle, first + 120 + 24);
-    shot = afterChange([] { click(); });
+    shot = afterListChange([] { click(); }, expect({ 3, 4, 5, 6, 8, 9, 10, 11, 12 }, { 1, 2, 7 }), homeList, partWay);
     keep(shot, "tick-home-ticked-task-7");
-    EXPECT_TRUE(rowsBecome(expect({ 3, 4, 5, 6, 8, 9, 10, 11, 12 }, { 1, 2, 7 }))) << ::testing::PrintToString(rows());
     EXPECT_TRUE(sameIn(partWay, shot, above)) << "the rows above the ticked one moved";
-    shot = afterChange([] { click(); });
+    shot = afterListChange([] { click(); }, expect({ 3, 4, 5, 6, 9, 10, 11, 12 }, { 1, 2, 7, 8 }), homeList, shot);
     keep(shot, "tick-home-clicked-again-part-way");
-    EXPECT_TRUE(rowsBecome(expect({ 3, 4, 5, 6, 9, 10, 11, 12 }, { 1, 2, 7, 8 })))
-        << "the second click did not tick \"Task 8\": " << ::testing::PrintToString(rows());
+    EXPECT_EQ(rows(), expect({ 3, 4, 5, 6, 9, 10, 11, 12 }, { 1, 2, 7, 8 })) << "the second click did not tick \"Task 8\"";
     EXPECT_TRUE(sameIn(partWay, shot, above)) << "the rows above the ticked one moved";
 
     // The plan screen's box: twelve rows of 40, 180 shown; two notches scroll 80 and the
     // fifth row ("Task 9") shows 80 below the box's list top.
-    const double small = toPlanToday("Task 3");
+    const auto planToday = toPlanToday("Task 3");
+    ASSERT_TRUE(planToday);
+    const double small = *planToday;
     const ScreenCapture planPartWay = wheelDown(700, small + 60, 2, small, 40, 80, "Task 5");
     keep(planPartWay, "tick-plan-scrolled-part-way");
     const ScreenArea planAbove { static_cast<int>(smallLeft), static_cast<int>(small), 590, 78 };
+    const ScreenArea planList { static_cast<int>(smallLeft), static_cast<int>(small), 590, 180 };
     moveMouse(smallLeft + 17, small + 80 + 18);
-    shot = afterChange([] { click(); });
+    shot = afterListChange([] { click(); }, expect({ 3, 4, 5, 6, 10, 11, 12 }, { 1, 2, 7, 8, 9 }), planList, planPartWay);
     keep(shot, "tick-plan-ticked-task-9");
-    EXPECT_TRUE(rowsBecome(expect({ 3, 4, 5, 6, 10, 11, 12 }, { 1, 2, 7, 8, 9 }))) << ::testing::PrintToString(rows());
     EXPECT_TRUE(sameIn(planPartWay, shot, planAbove)) << "the rows above the ticked one moved";
-    shot = afterChange([] { click(); });
+    shot = afterListChange([] { click(); }, expect({ 3, 4, 5, 6, 11, 12 }, { 1, 2, 7, 8, 9, 10 }), planList, shot);
     keep(shot, "tick-plan-clicked-again");
-    EXPECT_TRUE(rowsBecome(expect({ 3, 4, 5, 6, 11, 12 }, { 1, 2, 7, 8, 9, 10 })))
-        << "the second click did not tick \"Task 10\": " << ::testing::PrintToString(rows());
+    EXPECT_EQ(rows(), expect({ 3, 4, 5, 6, 11, 12 }, { 1, 2, 7, 8, 9, 10 })) << "the second click did not tick \"Task 10\"";
     EXPECT_TRUE(sameIn(planPartWay, shot, planAbove)) << "the rows above the ticked one moved";
     const std::string log = programLog(home_.path());
     EXPECT_EQ(log.find("Exception in window event"), std::string::npos) << log;

@@ -51,13 +51,12 @@ protected:
         }
     }
 
-    // A click that changes the screen; answers the screen once it stands still.
-    static ScreenCapture clickAt(double x, double y)
+    // A click: the overlay's window takes the input in order, so the next step waits only
+    // when it looks at the outcome.
+    static void clickAt(double x, double y)
     {
-        return afterChange([&] {
-            moveMouse(x, y);
-            click();
-        });
+        moveMouse(x, y);
+        click();
     }
 
     // The session screens and the form are 360 high: their view starts 4 inside the panel,
@@ -67,6 +66,13 @@ protected:
     // The session screen with that many footer buttons (the form 1, the running screen 3,
     // the finished one 2), once it shows.
     static bool sessionScreen(int buttons) { return footerShows(buttons, left, top() + 352 - 55); }
+    // The task name's view: 592 × 60, 100 below the screen's top.
+    static ScreenArea nameView() { return { static_cast<int>(left), static_cast<int>(top()) + 100, 592, 60 }; }
+    // The screen once the name's view shows a name, the same in two looks.
+    static std::optional<ScreenCapture> nameShown(const std::string& what)
+    {
+        return areaShowing(what, nameView(), [](const ScreenCapture& s) { return !inkedRows(s).empty(); });
+    }
 
     // The rows of the task name's view (60 high, 100 below the screen's top) that hold ink
     // between two columns of the panel's box (592 wide): pixels unlike the task box's fill
@@ -115,7 +121,7 @@ TEST_F(TaskNamesEndToEnd, EveryNameShowsWholeSmallerOrCutOnBothSessionScreensAnd
     ASSERT_TRUE(panelIs(411));
     const double home = panelTopFor(411) + 4;
     ASSERT_TRUE(pointAtRowForItsTimer(left, home + 2 + 72));
-    keepScreen(stillScreen(), "task-names-0-home");
+    keepScreen(XSession::shared().capture(), "task-names-0-home");
     clickAt(left + 550 + 11, home + 2 + 81 + 12.5);
     ASSERT_TRUE(panelIs(360));
 
@@ -128,8 +134,12 @@ TEST_F(TaskNamesEndToEnd, EveryNameShowsWholeSmallerOrCutOnBothSessionScreensAnd
         // The task pop-up (250 wide at 25, 55 high at 18 in the row at 70): its list opens
         // over the panel and leaves the screen beside the panel as it was.
         ASSERT_TRUE(sessionScreen(1)) << "not the start form";
-        const ScreenCapture form = stillScreen();
-        const ScreenCapture open = clickAt(left + 25 + 125, top() + 70 + 18 + 27.5);
+        const ScreenCapture form = XSession::shared().capture();
+        clickAt(left + 25 + 125, top() + 70 + 18 + 27.5);
+        // Open once the list's box covers the button with its items.
+        const auto opened = areaChanged("the task list open", form, { static_cast<int>(left) + 25, static_cast<int>(top()) + 70 + 18, 250, 55 });
+        ASSERT_TRUE(opened);
+        const ScreenCapture& open = *opened;
         EXPECT_TRUE(sameIn(form, open, { 0, 0, 420, 900 })) << "the list runs out of the panel to the left";
         EXPECT_TRUE(sameIn(form, open, { 1020, 0, 420, 900 })) << "the list runs out of the panel to the right";
         if (i == 0 || i == 5)
@@ -138,14 +148,16 @@ TEST_F(TaskNamesEndToEnd, EveryNameShowsWholeSmallerOrCutOnBothSessionScreensAnd
             pressKeys("Up");
         for (std::size_t down = 0; down < i; ++down)
             pressKeys("Down");
-        afterChange([] { pressKeys("Return"); });
+        pressKeys("Return");
 
         // "Start Work Session": the running screen, its name 28 points at the most.
         clickAt(left + 300, top() + 352 - 27.5);
         ASSERT_TRUE(eventually([&] { return query("SELECT task FROM work_sessions WHERE status = 'active'") == std::vector { name }; }))
             << "the session did not start on the task";
         ASSERT_TRUE(sessionScreen(3)) << "not the running screen";
-        const ScreenCapture running = stillScreen({ static_cast<int>(left), static_cast<int>(top()) + 100, 592, 60 });
+        const auto runningShown = nameShown("the running screen's name");
+        ASSERT_TRUE(runningShown);
+        const ScreenCapture& running = *runningShown;
         keepScreen(running, "task-names-" + label + "-running");
         expectNameClear(running, "running");
 
@@ -153,7 +165,9 @@ TEST_F(TaskNamesEndToEnd, EveryNameShowsWholeSmallerOrCutOnBothSessionScreensAnd
         clickAt(left + 300, top() + 352 - 27.5);
         ASSERT_TRUE(eventually([&] { return query("SELECT count(*) FROM work_sessions WHERE status = 'active'") == std::vector<std::string> { "0" }; }));
         ASSERT_TRUE(sessionScreen(2)) << "not the finished screen";
-        const ScreenCapture finished = stillScreen();
+        const auto finishedShown = nameShown("the finished screen's name");
+        ASSERT_TRUE(finishedShown);
+        const ScreenCapture& finished = *finishedShown;
         keepScreen(finished, "task-names-" + label + "-finished");
         expectNameClear(finished, "finished");
 

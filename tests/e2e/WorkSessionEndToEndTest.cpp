@@ -73,14 +73,12 @@ protected:
     void launch() { pid_ = launchProgram(home_.path(), zone_); }
 
     // All the input goes to the overlay's one window, which takes it in order: a step
-    // needs no wait for the one before it, only a look at the outcome does. Every click of
-    // the drive changes what the screen shows: it waits until it has, and the screen stands still.
+    // needs no wait for the one before it, only a look at the outcome does, and a click on
+    // a place of a screen that an earlier step changed, which waits for that screen.
     static void clickAt(double x, double y)
     {
-        afterChange([&] {
-            moveMouse(x, y);
-            click();
-        });
+        moveMouse(x, y);
+        click();
     }
     static void key(const std::string& keys) { pressKeys(keys); }
     // The screen now, kept as session-e2e-<name>.png.
@@ -148,7 +146,22 @@ protected:
         clickAt(x, y);
         for (int i = 0; i < std::abs(steps); ++i)
             key(steps > 0 ? "Down" : "Up");
-        afterChange([] { key("Return"); });
+        key("Return");
+    }
+    // The screen once the panel `place` shows its box where it stands and `shows` holds,
+    // the panel the same in two looks (on the pages and tabs driven here, which have neither
+    // a caret nor a clock).
+    static std::optional<ScreenCapture> panelShowing(const std::string& what, const PanelPlace& place,
+        const std::function<bool(const ScreenCapture&)>& shows = [](const ScreenCapture&) { return true; })
+    {
+        const ScreenArea panel { 212, static_cast<int>(place.top()), 600, static_cast<int>(place.height) };
+        return areaShowing(what, panel, [&](const ScreenCapture& s) { return std::abs(whiteFrom(s, 500) - (place.top() + 4.4)) <= 2 && shows(s); });
+    }
+    // Keeps a picture as session-e2e-<name>.png, taken once the screen showed what the step expects.
+    static void keepShot(const std::optional<ScreenCapture>& shown, const std::string& name)
+    {
+        if (shown)
+            keepScreen(*shown, "session-e2e-" + name);
     }
     // The first row, from the top, where the panel's white box starts at x.
     static int whiteFrom(const ScreenCapture& s, int x)
@@ -249,7 +262,6 @@ TEST_F(WorkSessionEndToEnd, ANewUserSetsUpPlansTimesRatesAndChangesTheSettingsTh
     std::string id = overlayWindow(pid_);
     ASSERT_FALSE(id.empty()) << "no window of the screen's size";
     ASSERT_TRUE(eventually([&] { return takesKeys(id); }));
-    stillScreen();
 
     // 1. The walkthrough: welcome (360), the hot key (635, centred), the day end (450),
     // the distraction delay (470), the end (415); each page's box waited for before a click
@@ -268,17 +280,19 @@ TEST_F(WorkSessionEndToEnd, ANewUserSetsUpPlansTimesRatesAndChangesTheSettingsTh
     ASSERT_TRUE(eventually([&] { return takesKeys(id); })) << "Super+Escape did not show the overlay";
     const PanelPlace dayEnd { 450 };
     ASSERT_TRUE(boxStartsAt(dayEnd.top() + 4.4)) << "not the day-end page";
-    stillScreen();
     const double popUpY = dayEnd.y(450 - 95 - 17.5);
     choose(dayEnd.x(204 + 27.5), popUpY, -1);  // 11 → 10
     choose(dayEnd.x(257 + 27.5), popUpY, 2);  // 00 → 30
     choose(dayEnd.x(312 + 27.5), popUpY, 0);  // pm
-    shot("1-day-end");
+    settingIs("dayend_hour", "10");
+    settingIs("dayend_minute", "30");
+    keepShot(panelShowing("the day-end page with the time chosen", dayEnd), "1-day-end");
     clickAt(dayEnd.x(300), dayEnd.y(450 - 37.5));
     const PanelPlace distractions { 470 };
     ASSERT_TRUE(boxStartsAt(distractions.top() + 4.4)) << "not the distraction page";
     choose(distractions.x(204 + 75), distractions.y(470 - 95 - 17.5), 1);  // 2 → 4 Minutes
-    shot("1-distractions");
+    settingIs("distracted_appear", "4");
+    keepShot(panelShowing("the distraction page with the delay chosen", distractions), "1-distractions");
     clickAt(distractions.x(300), distractions.y(470 - 37.5));
     const PanelPlace finish { 415 };
     ASSERT_TRUE(boxStartsAt(finish.top() + 4.4)) << "not the last page";
@@ -292,6 +306,7 @@ TEST_F(WorkSessionEndToEnd, ANewUserSetsUpPlansTimesRatesAndChangesTheSettingsTh
 
     // 2. Plan a task (the plan form has the focus); Escape stores it and shows home; its
     // row's timer opens the form, one minute is typed and the session started.
+    ASSERT_TRUE(boxStartsAt(PanelPlace { 290 }.top() + 4.4)) << "not the plan screen";
     typeText("Write the report", 30ms);
     key("Escape");
     ASSERT_TRUE(stored("SELECT task || ':' || status FROM tasks", { "Write the report:not-done" }));
@@ -299,8 +314,20 @@ TEST_F(WorkSessionEndToEnd, ANewUserSetsUpPlansTimesRatesAndChangesTheSettingsTh
     clickAt(form_.x(25 + 25), form_.y(144 + 35 + 13));
     key("ctrl+a");
     key("1");
-    stillScreen();
-    shot("2-start-form");
+    // The duration field (26 high at 25, 35 in its row at 144, "minutes" from 68 on) shows
+    // the one figure: the dark ink inside its border, with the caret after it, spans less
+    // than the two figures' it showed.
+    keepShot(screenShowing("the duration 1", [&](const ScreenCapture& s) {
+        int first = -1, last = -1;
+        for (int x = static_cast<int>(form_.x(25 + 3)); x < static_cast<int>(form_.x(64)); ++x)
+            for (int y = static_cast<int>(form_.y(144 + 35 + 3)); y < static_cast<int>(form_.y(144 + 61 - 3)); ++y)
+                if (s.red(x, y) < 200 && s.green(x, y) < 200) {
+                    first = first < 0 ? x : first;
+                    last = x;
+                }
+        return first >= 0 && last - first < 14;
+    }),
+        "2-start-form");
     clickAt(form_.x(300), form_.y(352 - 27.5));
     ASSERT_TRUE(stored("SELECT task || ':' || status || ':' || timer_duration FROM work_sessions", { "Write the report:active:1" }));
     // The duration that started the session is remembered.
@@ -325,6 +352,7 @@ TEST_F(WorkSessionEndToEnd, ANewUserSetsUpPlansTimesRatesAndChangesTheSettingsTh
     };
     const auto firstStart = instantOf(rows("SELECT stamp FROM work_sessions")[0]);
     const auto sinceStart = [&] { return std::chrono::duration<double>(std::chrono::system_clock::now() - firstStart).count(); };
+    ASSERT_TRUE(footerShows(3, form_.x(0), form_.y(352 - 55))) << "not the running screen";
     const ScreenCapture first = shot("3-running-a");
     EXPECT_LE(fill(first), 320 * sinceStart() / 60 + 2) << "the fill is ahead of the time";
     ScreenCapture second;
@@ -338,8 +366,16 @@ TEST_F(WorkSessionEndToEnd, ANewUserSetsUpPlansTimesRatesAndChangesTheSettingsTh
     // 4. Stop early, rate 385 points into the 510-point bar, back to the tasks.
     clickAt(form_.x(300), form_.y(352 - 27.5));
     ASSERT_TRUE(finishedScreen());
-    clickAt(form_.x(30 + 385), form_.y(70 + 125 + 39));
-    shot("4-finished-rated");
+    // The rating bar (510 × 78, 30 into the task box at 70, 125 down in it): pointed at, it
+    // shows its pale fill under the pointer; the click then picks.
+    const ScreenArea ratingBar { static_cast<int>(form_.x(30)), static_cast<int>(form_.y(70 + 125)), 510, 78 };
+    moveMouse(form_.x(30 + 385), form_.y(70 + 125 + 39));
+    const auto pointed = screenShowing("the rating bar pointed at", [&](const ScreenCapture& s) {
+        return near(s, static_cast<int>(form_.x(30 + 300)), static_cast<int>(form_.y(70 + 125 + 10)), 218, 229, 203, 2);
+    });
+    ASSERT_TRUE(pointed);
+    click();
+    keepShot(areaChanged("the rating picked", *pointed, ratingBar), "4-finished-rated");
     clickAt(form_.x(150), form_.y(352 - 27.5));
     EXPECT_TRUE(stored("SELECT status || ':' || rating FROM work_sessions", { "quit:75" }));
 
@@ -351,6 +387,7 @@ TEST_F(WorkSessionEndToEnd, ANewUserSetsUpPlansTimesRatesAndChangesTheSettingsTh
     clickAt(form_.x(300), form_.y(352 - 27.5));
     ASSERT_TRUE(stored("SELECT status FROM work_sessions ORDER BY id", { "quit", "active" }));
     const auto started = instantOf(rows("SELECT stamp FROM work_sessions WHERE status = 'active'")[0]);
+    ASSERT_TRUE(footerShows(3, form_.x(0), form_.y(352 - 55))) << "not the running screen";
     moveMouse(form_.x(100), form_.y(352 - 27.5));
     click();
     EXPECT_TRUE(eventually([&] { return !mapped(id); })) << "the overlay stayed after Get to Work";
@@ -385,25 +422,38 @@ TEST_F(WorkSessionEndToEnd, ANewUserSetsUpPlansTimesRatesAndChangesTheSettingsTh
     clickAt(tabs[1], general.y(73 + 3 + 12.5));
     choose(tabX + 3 + 75, tabY + 45 + 12.5, -3);  // 15 Minutes → Never
     settingIs("idle", "0");
-    stillScreen();
-    shot("6-auto-appear");
+    keepShot(panelShowing("the Auto-Appear tab", general), "6-auto-appear");
     clickAt(tabs[2], general.y(73 + 3 + 12.5));
     const PanelPlace sites { 428 };
     ASSERT_TRUE(boxStartsAt(sites.top() + 4.4)) << "not the Distractions tab";
     const double siteX = sites.x(20), siteY = sites.y(73 + 33);
+    // The list's first two rows (340 × 50 from 45 in the tab) as they show at its top, once it shows its rows.
+    const ScreenArea firstRows { static_cast<int>(siteX), static_cast<int>(siteY + 45), 340, 50 };
+    const auto atTop = panelShowing("the list's rows", sites, [&](const ScreenCapture& s) {
+        return !textRuns(s, firstRows.y, firstRows.y + firstRows.height, firstRows.x, firstRows.x + firstRows.width).empty();
+    });
+    ASSERT_TRUE(atTop);
     clickAt(siteX + 50, siteY + 207 + 13);  // "Add Site"
+    // The box open: the tab's own "Add Site" covered, the box's field (at 20, 80 in the box,
+    // which stands 65 in from the tab's left) in its paper fill.
+    ASSERT_TRUE(screenShowing("the site box open", [&](const ScreenCapture& s) {
+        return s.at(static_cast<int>(siteX + 50), static_cast<int>(siteY + 207 + 13)) != 0x869079
+            && s.at(static_cast<int>(siteX + 65 + 20 + 3), static_cast<int>(siteY + 80 + 15)) == 0xfbfaf4;
+    }));
     typeText("https://example.org/r?u=http://b", 20ms);
     key("Return");
     // The list shows the site added, selected at its bottom; the wheel takes it back to its top.
     moveMouse(siteX + 175, siteY + 45 + 80);
     runCommand({ "xdotool", "click", "--repeat", "12", "--delay", "20", "4" });
-    stillScreen();
+    ASSERT_TRUE(screenShowing("the list at its top", [&](const ScreenCapture& s) { return sameIn(*atTop, s, firstRows); }));
     clickAt(siteX + 100, siteY + 45 + 3 * 25 + 12.5);  // reddit.com, the fourth row
+    const ScreenCapture selected = XSession::shared().capture();
     clickAt(siteX + 100 + 50, siteY + 207 + 13);  // "Remove Site"
-    shot("6-distractions");
     const std::string expected = "facebook.com,twitter.com,instagram.com,youtube.com,news.ycombinator.com,cnn.com,linkedin.com,"
                                  "amazon.com,example.org/r?u=http://b";
     EXPECT_TRUE(eventually([&] { return endpoint().value("sites", "") == expected; })) << endpoint().value("sites", "");
+    keepShot(areaChanged("the list without reddit.com", selected, { static_cast<int>(siteX), static_cast<int>(siteY + 45), 340, 162 }),
+        "6-distractions");
 
     // 7. A new start: no walkthrough, every value kept.
     stop();
@@ -412,7 +462,7 @@ TEST_F(WorkSessionEndToEnd, ANewUserSetsUpPlansTimesRatesAndChangesTheSettingsTh
     ASSERT_FALSE(id.empty());
     ASSERT_TRUE(eventually([&] { return takesKeys(id); }));
     EXPECT_TRUE(boxStartsAt(PanelPlace { 186 }.top() + 4.4)) << "not today's list of one task";
-    keepScreen(stillScreen(), "session-e2e-7-restarted");
+    shot("7-restarted");
     for (const auto& [key, value] : std::vector<std::pair<const char*, const char*>> { { "dayend_hour", "10" },
              { "dayend_minute", "30" }, { "dayend_ampm", "\"pm\"" }, { "distracted_appear", "4" }, { "walkthrough", "4" },
              { "startup", "false" }, { "idle", "0" } })
@@ -423,14 +473,20 @@ TEST_F(WorkSessionEndToEnd, ANewUserSetsUpPlansTimesRatesAndChangesTheSettingsTh
     EXPECT_EQ(kept.value("sites", ""), expected);
     EXPECT_EQ(kept.value("sessionIsActive", ""), "0");
     openSettings(PanelPlace { 186 });
-    shot("7-general");
+    const auto generalAgain = panelShowing("the General tab", general);
+    ASSERT_TRUE(generalAgain) << "not the settings";
+    keepShot(generalAgain, "7-general");
     const std::vector<int> tabsAgain = tabTitles(general);
     ASSERT_EQ(tabsAgain.size(), 3u);
     clickAt(tabsAgain[1], general.y(73 + 3 + 12.5));
-    shot("7-auto-appear");
+    keepShot(areaChanged("the Auto-Appear tab", *generalAgain, { 212, static_cast<int>(general.top()), 600, static_cast<int>(general.height) }),
+        "7-auto-appear");
     clickAt(tabsAgain[2], general.y(73 + 3 + 12.5));
-    shot("7-distractions");
-    afterChange([] { key("Escape"); });
+    keepShot(panelShowing("the Distractions tab with its rows", sites, [&](const ScreenCapture& s) {
+        return !textRuns(s, firstRows.y, firstRows.y + firstRows.height, firstRows.x, firstRows.x + firstRows.width).empty();
+    }),
+        "7-distractions");
+    key("Escape");
     ASSERT_NO_FATAL_FAILURE(startFromTheRow());
     shot("7-start-form");
 }

@@ -160,33 +160,6 @@ bool sameIn(const ScreenCapture& a, const ScreenCapture& b, const ScreenArea& ar
     return true;
 }
 
-ScreenCapture stillScreen(const ScreenArea& area)
-{
-    ScreenCapture previous = XSession::shared().capture();
-    ScreenCapture shot = previous;
-    const bool still = pumpUntil(
-        [&] {
-            pumpFor(std::chrono::milliseconds(100));
-            shot = XSession::shared().capture();
-            const bool same = sameIn(previous, shot, area);
-            previous = shot;
-            return same;
-        },
-        patience, std::chrono::milliseconds(0));
-    EXPECT_TRUE(still) << "the screen did not stand still within " << patience.count() << " ms";
-    return shot;
-}
-
-ScreenCapture afterChange(const std::function<void()>& action, const ScreenArea& area)
-{
-    const ScreenCapture before = XSession::shared().capture();
-    action();
-    const bool changed
-        = pumpUntil([&] { return !sameIn(before, XSession::shared().capture(), area); }, patience, std::chrono::milliseconds(30));
-    EXPECT_TRUE(changed) << "the screen did not change within " << patience.count() << " ms";
-    return stillScreen(area);
-}
-
 std::filesystem::path artefactFolder()
 {
     std::error_code ec;
@@ -216,11 +189,40 @@ std::optional<ScreenCapture> screenShowing(const std::string& what, const std::f
     return std::nullopt;
 }
 
+std::optional<ScreenCapture> areaShowing(const std::string& what, const ScreenArea& area,
+    const std::function<bool(const ScreenCapture&)>& shows, std::chrono::milliseconds limit)
+{
+    EXPECT_TRUE(area.width > 0 && area.height > 0) << "a wait for " << what << " that watches the whole screen";
+    bool before = false;
+    ScreenCapture shot, previous;
+    const bool seen = pumpUntil(
+        [&] {
+            previous = std::move(shot);
+            shot = XSession::shared().capture();
+            const bool now = shows(shot);
+            const bool twice = now && before && sameIn(previous, shot, area);
+            before = now;
+            return twice;
+        },
+        limit, std::chrono::milliseconds(100));
+    if (seen)
+        return shot;
+    screenNeverShowed(what, shot, limit);
+    return std::nullopt;
+}
+
+std::optional<ScreenCapture> areaChanged(const std::string& what, const ScreenCapture& before, const ScreenArea& area,
+    std::chrono::milliseconds limit)
+{
+    return areaShowing(what, area, [&](const ScreenCapture& shot) { return !sameIn(before, shot, area); }, limit);
+}
+
 void screenNeverShowed(const std::string& what, const ScreenCapture& last, std::chrono::milliseconds limit)
 {
-    // never-<test>-<what>.png, with what is neither a letter nor a digit as '-'.
+    // never-<suite>-<test>-<what>.png, with what is neither a letter nor a digit as '-'.
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("never-") + (test ? test->name() : "") + "-" + what.substr(0, 80);
+    std::string name = std::string("never-") + (test ? std::string(test->test_suite_name()) + "-" + test->name() : std::string()) + "-"
+        + what.substr(0, 80);
     std::replace_if(name.begin(), name.end(), [](unsigned char c) { return !std::isalnum(c) && c != '-'; }, '-');
     const bool kept = last.writePng(artefactFolder() / (name + ".png"));
     ADD_FAILURE() << "the screen never showed " << what << " within " << limit.count() << " ms"

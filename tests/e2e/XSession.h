@@ -81,13 +81,6 @@ struct ScreenArea {
 };
 // Whether two pictures show the same in the area.
 bool sameIn(const ScreenCapture& a, const ScreenCapture& b, const ScreenArea& area = {});
-// The screen once it has stood still (two looks 100 ms apart the same in the area): fades
-// and redraws have ended. The last look when it did not within `patience` (and the test fails).
-ScreenCapture stillScreen(const ScreenArea& area = {});
-// Does the action (a click, a key) and waits until the screen has changed in the area and
-// then stood still; answers the screen then. The test fails when nothing changed within
-// `patience`.
-ScreenCapture afterChange(const std::function<void()>& action, const ScreenArea& area = {});
 // Turns it for a while: only where a test drains what is pending before it ends, or
 // watches that something does not happen.
 void pumpFor(std::chrono::milliseconds time);
@@ -101,8 +94,21 @@ std::filesystem::path artefactFolder();
 //
 // The screen once `shows` answers true for two looks 100 ms apart, each looking afresh;
 // nothing when that has not come within `limit`: then the test fails saying that `what`
-// never showed, and the last look is kept among the artefacts (never-….png).
+// never showed, and the last look is kept among the artefacts
+// (never-<suite>-<test>-<what>.png).
 std::optional<ScreenCapture> screenShowing(const std::string& what, const std::function<bool(const ScreenCapture&)>& shows,
+    std::chrono::milliseconds limit = patience);
+// The screen once `shows` answers true and the area is the same in two looks 100 ms apart:
+// what is drawn there has ended its fades and redraws. The area is one that the program does
+// not change by itself (no caret, no running clock), and never the whole screen: a step
+// never waits for the whole screen to stand still. Nothing, and the test fails as for
+// screenShowing, when that has not come within `limit`.
+std::optional<ScreenCapture> areaShowing(const std::string& what, const ScreenArea& area,
+    const std::function<bool(const ScreenCapture&)>& shows, std::chrono::milliseconds limit = patience);
+// The screen once the area shows a picture other than `before` there, the same in two looks
+// 100 ms apart (areaShowing): what an action changes in an area the program does not change
+// by itself.
+std::optional<ScreenCapture> areaChanged(const std::string& what, const ScreenCapture& before, const ScreenArea& area,
     std::chrono::milliseconds limit = patience);
 // The test fails saying that `what` never showed within `limit`, and keeps the last look.
 void screenNeverShowed(const std::string& what, const ScreenCapture& last, std::chrono::milliseconds limit);

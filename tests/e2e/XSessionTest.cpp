@@ -1,0 +1,90 @@
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <glib.h>
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "XSession.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A window of the test's own at the screen's top left, 200 × 100: its left half turns a
+// shade lighter every 50 ms, as a caret or a running clock changes a screen by itself, and
+// its right half is grey.
+class ChangingWindow {
+public:
+    ChangingWindow()
+    {
+        m_display = XOpenDisplay(XSession::shared().display().c_str());
+        if (!m_display)
+            return;
+        XSetWindowAttributes attributes {};
+        attributes.override_redirect = True;
+        attributes.background_pixel = 0x808080;
+        m_window = XCreateWindow(m_display, DefaultRootWindow(m_display), 0, 0, 200, 100, 0, CopyFromParent, InputOutput, CopyFromParent,
+            CWOverrideRedirect | CWBackPixel, &attributes);
+        m_gc = XCreateGC(m_display, m_window, 0, nullptr);
+        XMapRaised(m_display, m_window);
+        XFlush(m_display);
+        m_timer = g_timeout_add(50, &ChangingWindow::change, this);
+    }
+    ~ChangingWindow()
+    {
+        if (m_timer)
+            g_source_remove(m_timer);
+        if (m_display) {
+            XFreeGC(m_display, m_gc);
+            XDestroyWindow(m_display, m_window);
+            XCloseDisplay(m_display);
+        }
+    }
+    bool open() const { return m_display != nullptr; }
+
+private:
+    static gboolean change(gpointer self)
+    {
+        auto* window = static_cast<ChangingWindow*>(self);
+        window->m_shade = (window->m_shade + 1) % 256;
+        XSetForeground(window->m_display, window->m_gc, window->m_shade * 0x010101ul);
+        XFillRectangle(window->m_display, window->m_window, window->m_gc, 0, 0, 100, 100);
+        XSetForeground(window->m_display, window->m_gc, 0x808080);
+        XFillRectangle(window->m_display, window->m_window, window->m_gc, 100, 0, 100, 100);
+        XFlush(window->m_display);
+        return G_SOURCE_CONTINUE;
+    }
+
+    Display* m_display = nullptr;
+    Window m_window = 0;
+    GC m_gc = nullptr;
+    guint m_timer = 0;
+    unsigned long m_shade = 0;
+};
+
+} // namespace
+
+// A wait for an area's picture ends while the screen keeps changing elsewhere; one for an
+// area that keeps changing never does, and fails keeping its last look under the suite's and
+// the test's names.
+TEST(XSessionWaits, AnAreaIsWaitedForWhileTheScreenChangesElsewhere)
+{
+    ASSERT_TRUE(XSession::shared().start()) << XSession::shared().failure();
+    ChangingWindow window;
+    ASSERT_TRUE(window.open());
+    const ScreenArea grey { 110, 10, 80, 80 }, changing { 10, 10, 80, 80 };
+    const auto shown = areaShowing("the grey half", grey, [](const ScreenCapture& shot) { return shot.at(150, 50) == 0x808080; });
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->at(150, 50), 0x808080u);
+
+    const std::filesystem::path kept
+        = artefactFolder() / "never-XSessionWaits-AnAreaIsWaitedForWhileTheScreenChangesElsewhere-the-changing-half-standing-still.png";
+    std::filesystem::remove(kept);
+    EXPECT_NONFATAL_FAILURE(areaShowing("the changing half standing still", changing, [](const ScreenCapture&) { return true; }, 1500ms),
+        "the screen never showed the changing half standing still within 1500 ms");
+    EXPECT_TRUE(std::filesystem::exists(kept));
+}
