@@ -132,13 +132,7 @@ TEST_F(ProgramEndToEnd, TheOverlayCoversThePrimaryScreenAboveEverythingWithThePa
         return -1;
     };
     EXPECT_NEAR(whiteFrom(300), 216, 2);
-    auto whiteBelow = [&](int x) {
-        for (int y = 150; y < 300; ++y)
-            if (shot.red(x, y) == 255 && shot.green(x, y) == 255 && shot.blue(x, y) == 255)
-                return y;
-        return -1;
-    };
-    EXPECT_NEAR(whiteBelow(500), 234, 2);
+    EXPECT_NEAR(panelBoxTop(shot, 500), 234, 2);
     // The menu button, 22 × 22, 31 below the panel's top and 28 inside its right edge:
     // x 762 to 784, y 260.56 to 282.56. Its ink stays inside that square.
     int left = 1024, right = -1, top = 768, bottom = -1;

@@ -126,10 +126,10 @@ protected:
     void startFromTheRow()
     {
         const PanelPlace home { 186 };  // one row: 50 + 136
-        ASSERT_TRUE(boxStartsAt(home.top() + 4.4)) << "not home with one row";
+        ASSERT_TRUE(panelBoxAt(home.top() + 4.4, 500, 2)) << "not home with one row";
         ASSERT_TRUE(pointAtRowForItsTimer(home.x(0), home.y(2 + 72)));
         clickAt(home.x(550 + 11), home.y(2 + 81 + 12.5));
-        ASSERT_TRUE(boxStartsAt(form_.top() + 4.4)) << "not the start form";
+        ASSERT_TRUE(panelBoxAt(form_.top() + 4.4, 500, 2)) << "not the start form";
     }
     // Whether the screen shows the finished screen (the rating bar's ground where the
     // running screen has the task box), once it does.
@@ -155,21 +155,13 @@ protected:
         const std::function<bool(const ScreenCapture&)>& shows = [](const ScreenCapture&) { return true; })
     {
         const ScreenArea panel { 212, static_cast<int>(place.top()), 600, static_cast<int>(place.height) };
-        return areaShowing(what, panel, [&](const ScreenCapture& s) { return std::abs(whiteFrom(s, 500) - (place.top() + 4.4)) <= 2 && shows(s); });
+        return areaShowing(what, panel, [&](const ScreenCapture& s) { return std::abs(panelBoxTop(s, 500) - (place.top() + 4.4)) <= 2 && shows(s); });
     }
     // Keeps a picture as session-e2e-<name>.png, taken once the screen showed what the step expects.
     static void keepShot(const std::optional<ScreenCapture>& shown, const std::string& name)
     {
         if (shown)
             keepScreen(*shown, "session-e2e-" + name);
-    }
-    // The first row, from the top, where the panel's white box starts at x.
-    static int whiteFrom(const ScreenCapture& s, int x)
-    {
-        for (int y = 20; y < 400; ++y)
-            if (s.red(x, y) == 255 && s.green(x, y) == 255 && s.blue(x, y) == 255)
-                return y;
-        return -1;
     }
     // The middles of the runs of dark text along a row, between two x.
     static std::vector<int> textRuns(const ScreenCapture& s, int y0, int y1, int x0, int x1)
@@ -221,7 +213,7 @@ protected:
     // height + 10 when that is more) once the menu shows.
     void openSettings(const PanelPlace& from)
     {
-        ASSERT_TRUE(boxStartsAt(from.top() + 4.4));
+        ASSERT_TRUE(panelBoxAt(from.top() + 4.4, 500, 2));
         click(212 + 600 - 28 - 11, from.top() + 31 + 11);
         const PanelPlace menu { std::max(320.0, from.height - 8 + 10) };
         ASSERT_TRUE(sidebarShown(212)) << "no menu";
@@ -237,14 +229,6 @@ protected:
             return runs.size() == 3;
         });
         return runs;
-    }
-    // Whether the panel's white box starts at the row, at x 500, once the screen shows it
-    // so in two looks.
-    static bool boxStartsAt(double top)
-    {
-        return screenShowing("the panel's box from the line " + std::to_string(static_cast<int>(top)),
-            [&](const ScreenCapture& shot) { return std::abs(whiteFrom(shot, 500) - top) <= 2; })
-            .has_value();
     }
 
     TempFolder home_;
@@ -266,20 +250,19 @@ TEST_F(WorkSessionEndToEnd, ANewUserSetsUpPlansTimesRatesAndChangesTheSettingsTh
     // 1. The walkthrough: welcome (360), the hot key (635, centred), the day end (450),
     // the distraction delay (470), the end (415); each page's box waited for before a click
     // on it.
-    ASSERT_TRUE(boxStartsAt(PanelPlace { 360 }.top() + 4.4)) << "not the welcome page";
+    ASSERT_TRUE(panelBoxAt(PanelPlace { 360 }.top() + 4.4, 500, 2)) << "not the welcome page";
     shot("1-welcome");
     clickAt(PanelPlace { 360 }.x(300), PanelPlace { 360 }.y(360 - 37.5));
     // Centred: its inner box's middle at half the screen's height.
     const double hotKeyTop = 768 - (384 - (635 - 8) / 2.0) - 635 + 4.4;
-    EXPECT_TRUE(boxStartsAt(hotKeyTop)) << "the hot-key page is not centred: its box starts at "
-                                        << whiteFrom(XSession::shared().capture(), 500) << ", not " << hotKeyTop;
+    EXPECT_TRUE(panelBoxAt(hotKeyTop, 500, 2)) << "the hot-key page is not centred";
     shot("1-hot-key");
     key("super+Escape");
     ASSERT_TRUE(eventually([&] { return !mapped(id); })) << "Super+Escape did not hide the overlay";
     key("super+Escape");
     ASSERT_TRUE(eventually([&] { return takesKeys(id); })) << "Super+Escape did not show the overlay";
     const PanelPlace dayEnd { 450 };
-    ASSERT_TRUE(boxStartsAt(dayEnd.top() + 4.4)) << "not the day-end page";
+    ASSERT_TRUE(panelBoxAt(dayEnd.top() + 4.4, 500, 2)) << "not the day-end page";
     const double popUpY = dayEnd.y(450 - 95 - 17.5);
     choose(dayEnd.x(204 + 27.5), popUpY, -1);  // 11 → 10
     choose(dayEnd.x(257 + 27.5), popUpY, 2);  // 00 → 30
@@ -289,13 +272,13 @@ TEST_F(WorkSessionEndToEnd, ANewUserSetsUpPlansTimesRatesAndChangesTheSettingsTh
     keepShot(panelShowing("the day-end page with the time chosen", dayEnd), "1-day-end");
     clickAt(dayEnd.x(300), dayEnd.y(450 - 37.5));
     const PanelPlace distractions { 470 };
-    ASSERT_TRUE(boxStartsAt(distractions.top() + 4.4)) << "not the distraction page";
+    ASSERT_TRUE(panelBoxAt(distractions.top() + 4.4, 500, 2)) << "not the distraction page";
     choose(distractions.x(204 + 75), distractions.y(470 - 95 - 17.5), 1);  // 2 → 4 Minutes
     settingIs("distracted_appear", "4");
     keepShot(panelShowing("the distraction page with the delay chosen", distractions), "1-distractions");
     clickAt(distractions.x(300), distractions.y(470 - 37.5));
     const PanelPlace finish { 415 };
-    ASSERT_TRUE(boxStartsAt(finish.top() + 4.4)) << "not the last page";
+    ASSERT_TRUE(panelBoxAt(finish.top() + 4.4, 500, 2)) << "not the last page";
     shot("1-finish");
     clickAt(finish.x(300), finish.y(415 - 37.5));
     settingIs("dayend_hour", "10");
@@ -306,7 +289,7 @@ TEST_F(WorkSessionEndToEnd, ANewUserSetsUpPlansTimesRatesAndChangesTheSettingsTh
 
     // 2. Plan a task (the plan form has the focus); Escape stores it and shows home; its
     // row's timer opens the form, one minute is typed and the session started.
-    ASSERT_TRUE(boxStartsAt(PanelPlace { 290 }.top() + 4.4)) << "not the plan screen";
+    ASSERT_TRUE(panelBoxAt(PanelPlace { 290 }.top() + 4.4, 500, 2)) << "not the plan screen";
     typeText("Write the report", 30ms);
     key("Escape");
     ASSERT_TRUE(stored("SELECT task || ':' || status FROM tasks", { "Write the report:not-done" }));
@@ -412,7 +395,7 @@ TEST_F(WorkSessionEndToEnd, ANewUserSetsUpPlansTimesRatesAndChangesTheSettingsTh
     openSettings(form_);
     const PanelPlace general { 440 };
     const double tabX = general.x(20), tabY = general.y(73 + 33);
-    ASSERT_TRUE(boxStartsAt(general.top() + 4.4)) << "not the settings";
+    ASSERT_TRUE(panelBoxAt(general.top() + 4.4, 500, 2)) << "not the settings";
     shot("6-general");
     choose(tabX + 3 + 50, tabY + 120 + 17.5, 1);  // Yes → No
     settingIs("startup", "false");
@@ -425,7 +408,7 @@ TEST_F(WorkSessionEndToEnd, ANewUserSetsUpPlansTimesRatesAndChangesTheSettingsTh
     keepShot(panelShowing("the Auto-Appear tab", general), "6-auto-appear");
     clickAt(tabs[2], general.y(73 + 3 + 12.5));
     const PanelPlace sites { 428 };
-    ASSERT_TRUE(boxStartsAt(sites.top() + 4.4)) << "not the Distractions tab";
+    ASSERT_TRUE(panelBoxAt(sites.top() + 4.4, 500, 2)) << "not the Distractions tab";
     const double siteX = sites.x(20), siteY = sites.y(73 + 33);
     // The list's first two rows (340 × 50 from 45 in the tab) as they show at its top, once it shows its rows.
     const ScreenArea firstRows { static_cast<int>(siteX), static_cast<int>(siteY + 45), 340, 50 };
@@ -461,7 +444,7 @@ TEST_F(WorkSessionEndToEnd, ANewUserSetsUpPlansTimesRatesAndChangesTheSettingsTh
     id = overlayWindow(pid_);
     ASSERT_FALSE(id.empty());
     ASSERT_TRUE(eventually([&] { return takesKeys(id); }));
-    EXPECT_TRUE(boxStartsAt(PanelPlace { 186 }.top() + 4.4)) << "not today's list of one task";
+    EXPECT_TRUE(panelBoxAt(PanelPlace { 186 }.top() + 4.4, 500, 2)) << "not today's list of one task";
     shot("7-restarted");
     for (const auto& [key, value] : std::vector<std::pair<const char*, const char*>> { { "dayend_hour", "10" },
              { "dayend_minute", "30" }, { "dayend_ampm", "\"pm\"" }, { "distracted_appear", "4" }, { "walkthrough", "4" },
