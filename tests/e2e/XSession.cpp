@@ -169,16 +169,21 @@ std::filesystem::path artefactFolder()
     return folder;
 }
 
-std::optional<ScreenCapture> screenShowing(const std::string& what, const std::function<bool(const ScreenCapture&)>& shows,
-    std::chrono::milliseconds limit)
+namespace {
+
+// The look that showed what is waited for twice in a row, 100 ms apart, and, where an area
+// is given, the same in that area both times; the failure kept as for screenNeverShowed.
+std::optional<ScreenCapture> showingTwice(const std::string& what, const ScreenArea* area,
+    const std::function<bool(const ScreenCapture&)>& shows, std::chrono::milliseconds limit)
 {
     bool before = false;
-    ScreenCapture shot;
+    ScreenCapture shot, previous;
     const bool seen = pumpUntil(
         [&] {
+            previous = std::move(shot);
             shot = XSession::shared().capture();
             const bool now = shows(shot);
-            const bool twice = now && before;
+            const bool twice = now && before && (!area || sameIn(previous, shot, *area));
             before = now;
             return twice;
         },
@@ -189,26 +194,19 @@ std::optional<ScreenCapture> screenShowing(const std::string& what, const std::f
     return std::nullopt;
 }
 
+} // namespace
+
+std::optional<ScreenCapture> screenShowing(const std::string& what, const std::function<bool(const ScreenCapture&)>& shows,
+    std::chrono::milliseconds limit)
+{
+    return showingTwice(what, nullptr, shows, limit);
+}
+
 std::optional<ScreenCapture> areaShowing(const std::string& what, const ScreenArea& area,
     const std::function<bool(const ScreenCapture&)>& shows, std::chrono::milliseconds limit)
 {
     EXPECT_TRUE(area.width > 0 && area.height > 0) << "a wait for " << what << " that watches the whole screen";
-    bool before = false;
-    ScreenCapture shot, previous;
-    const bool seen = pumpUntil(
-        [&] {
-            previous = std::move(shot);
-            shot = XSession::shared().capture();
-            const bool now = shows(shot);
-            const bool twice = now && before && sameIn(previous, shot, area);
-            before = now;
-            return twice;
-        },
-        limit, std::chrono::milliseconds(100));
-    if (seen)
-        return shot;
-    screenNeverShowed(what, shot, limit);
-    return std::nullopt;
+    return showingTwice(what, &area, shows, limit);
 }
 
 std::optional<ScreenCapture> areaChanged(const std::string& what, const ScreenCapture& before, const ScreenArea& area,

@@ -54,6 +54,17 @@ protected:
     }
     void TearDown() override { p::RunLoop::install_main(nullptr); }
 
+    // A fresh application, active in our window, whose focus has just gone nowhere.
+    void activeThenFocusNowhere()
+    {
+        p::Application::resetShared();
+        delegate = std::make_shared<ActivityDelegate>();
+        p::Application::shared().setDelegate(delegate);
+        where = Focus::Ours;
+        tracker.focusEntered();
+        where = Focus::Nowhere;
+    }
+
     p::ManualRunLoop loop;
     std::shared_ptr<ActivityDelegate> delegate = std::make_shared<ActivityDelegate>();
     Focus where = Focus::Elsewhere; // where the focus is, as the fake desktop says
@@ -118,12 +129,7 @@ TEST_F(FocusTrackerTest, FocusOnTheWayBackIsNoLossOfTheFocus)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        p::Application::resetShared();
-        delegate = std::make_shared<ActivityDelegate>();
-        p::Application::shared().setDelegate(delegate);
-        where = Focus::Ours;
-        tracker.focusEntered();
-        where = Focus::Nowhere;
+        activeThenFocusNowhere();
         tracker.focusLeft();
         loop.advance(c.nowhereFor);
         EXPECT_EQ(p::Application::shared().isActive(), c.nowhereFor < 5s);
@@ -160,12 +166,7 @@ TEST_F(FocusTrackerTest, AFocusNowhereIsAskedAboutEvery100MsUntilItLandsOrTheApp
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        p::Application::resetShared();
-        delegate = std::make_shared<ActivityDelegate>();
-        p::Application::shared().setDelegate(delegate);
-        where = Focus::Ours;
-        tracker.focusEntered();
-        where = Focus::Nowhere;
+        activeThenFocusNowhere();
         asked = 0;
         tracker.focusLeft();
         loop.advance(2s);
