@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/desktop/GtkWindowHost.h"
+#include "platform/desktop/X11Properties.h"
 #include "platform/views/Application.h"
 #include "platform/views/Window.h"
 
@@ -29,21 +30,15 @@ namespace {
 // The window that the window manager names as its own on the root (_NET_SUPPORTING_WM_CHECK),
 // as long as that window names itself too; nothing when no window manager says so (none
 // runs, or the one that set the property has gone).
-std::optional<::Window> windowManagerCheck(Display* dpy)
+std::optional<::Window> windowManagerCheck(GdkDisplay* display)
 {
+    Display* dpy = GDK_DISPLAY_XDISPLAY(display);
     const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
     auto named = [&](::Window on) -> std::optional<::Window> {
-        std::optional<::Window> window;
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(dpy, on, check, 0, 1, False, XA_WINDOW, &type, &format, &items, &after, &data) == Success
-            && type == XA_WINDOW && format == 32 && data && items == 1)
-            window = static_cast<::Window>(*reinterpret_cast<long*>(data));
-        if (data)
-            XFree(data);
-        return window;
+        const auto window = longProperty(display, on, check, XA_WINDOW);
+        if (!window || window->size() != 1)
+            return std::nullopt;
+        return static_cast<::Window>(window->front());
     };
     const std::optional<::Window> window = named(DefaultRootWindow(dpy));
     if (window && named(*window) == window)
@@ -163,7 +158,7 @@ FocusTracker::Focus DesktopContext::whereIsTheFocus(Display* dpy, unsigned long 
     if (focus > PointerRoot && focus != DefaultRootWindow(dpy)) {
         // The window manager's own windows come and go as it moves the focus: one is asked
         // no more than whose it is.
-        const std::optional<::Window> windowManager = windowManagerCheck(dpy);
+        const std::optional<::Window> windowManager = windowManagerCheck(m_display);
         if (!windowManager || !sameClient(dpy, focus, *windowManager)) {
             // Any other window is another program's, framed or not (a launcher's or a
             // pop-up menu's); so is one that cannot be placed, whose keys may well go to a
