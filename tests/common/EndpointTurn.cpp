@@ -5,10 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <mutex>
+#include <set>
+#include <sstream>
 #include <thread>
 
 namespace qw::testing {
@@ -16,23 +22,109 @@ namespace qw::testing {
 namespace {
 
 std::mutex taking;
-bool taken = false;
-// The lock's descriptor, open for the rest of the process.
+// The lock's descriptor while this process has the turn, else -1.
 int lockDescriptor = -1;
+// Whether a test took the turn, which it then gives back when it ends.
+bool takenByTest = false;
 
 std::string holderOf(int fd)
 {
-    char text[32] {};
+    char text[160] {};
     const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
     return n > 0 ? std::string(text, static_cast<std::size_t>(n)) : std::string("an unknown process");
 }
 
+// The sockets that listen on the endpoint's port in this network namespace, as
+// "socket:[inode]", the way a process's descriptors name them.
+std::set<std::string> listeningSockets()
+{
+    std::set<std::string> sockets;
+    for (const char* table : { "/proc/thread-self/net/tcp", "/proc/thread-self/net/tcp6" }) {
+        std::ifstream lines(table);
+        std::string line;
+        std::getline(lines, line);
+        while (std::getline(lines, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state, queues, timer, retransmits, user, timeout, inode;
+            fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> user >> timeout >> inode;
+            const auto colon = local.rfind(':');
+            if (state == "0A" && colon != std::string::npos
+                && std::strtol(local.c_str() + colon + 1, nullptr, 16) == endpointPort)
+                sockets.insert("socket:[" + inode + "]");
+        }
+    }
+    return sockets;
+}
+
+pid_t parentOf(pid_t pid)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    std::getline(file, stat);
+    // The name is in parentheses and may hold blanks and parentheses itself.
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream fields(stat.substr(close + 2));
+    char state = '?';
+    pid_t parent = 0;
+    fields >> state >> parent;
+    return parent;
+}
+
+bool startedBy(pid_t pid, pid_t ancestor)
+{
+    for (int depth = 0; pid > 1 && depth < 64; ++depth, pid = parentOf(pid))
+        if (pid == ancestor)
+            return true;
+    return false;
+}
+
+void giveTurnBack()
+{
+    std::lock_guard<std::mutex> guard(taking);
+    if (lockDescriptor < 0 || !takenByTest)
+        return;
+    if (const auto listener = endpointListener()) {
+        ADD_FAILURE() << "the test ends with process " << *listener << " listening on the endpoint's port "
+                      << endpointPort << ": this test process keeps the endpoint's turn";
+        return;
+    }
+    // Unlocked first: a child forked meanwhile shares the descriptor's lock.
+    ::flock(lockDescriptor, LOCK_UN);
+    ::close(lockDescriptor);
+    lockDescriptor = -1;
+    takenByTest = false;
+}
+
+class TurnGoesBackAtTheTestsEnd : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override { giveTurnBack(); }
+};
+
 } // namespace
+
+std::optional<pid_t> endpointListener()
+{
+    const std::set<std::string> sockets = listeningSockets();
+    if (sockets.empty())
+        return std::nullopt;
+    const pid_t self = ::getpid();
+    std::error_code ec;
+    for (const auto& process : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string name = process.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos || !startedBy(std::stoi(name), self))
+            continue;
+        for (const auto& fd : std::filesystem::directory_iterator(process.path() / "fd", ec))
+            if (sockets.count(std::filesystem::read_symlink(fd.path(), ec)))
+                return std::stoi(name);
+    }
+    return std::nullopt;
+}
 
 std::string takeEndpointTurn(std::chrono::seconds limit)
 {
     std::lock_guard<std::mutex> guard(taking);
-    if (taken)
+    if (lockDescriptor >= 0)
         return {};
     struct stat space {};
     if (::stat("/proc/thread-self/ns/net", &space) != 0)
@@ -61,11 +153,19 @@ std::string takeEndpointTurn(std::chrono::seconds limit)
     const auto waited = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
     if (waited.count() > 0)
         std::cerr << "waited " << waited.count() << " s for the endpoint's port\n";
-    const std::string holder = "test process " + std::to_string(::getpid());
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string holder = "test process " + std::to_string(::getpid());
+    if (test)
+        holder += std::string(" (") + test->test_suite_name() + "." + test->name() + ")";
     if (::ftruncate(fd, 0) == 0)
         (void)!::pwrite(fd, holder.data(), holder.size(), 0);
     lockDescriptor = fd;
-    taken = true;
+    takenByTest = test != nullptr;
+    static const bool listening = [] {
+        ::testing::UnitTest::GetInstance()->listeners().Append(new TurnGoesBackAtTheTestsEnd);
+        return true;
+    }();
+    (void)listening;
     return {};
 }
 

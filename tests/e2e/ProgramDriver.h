@@ -20,9 +20,9 @@
 // that windows of the test process draw meanwhile.
 
 // The real program's path. Asking for it takes the endpoint's turn (common/EndpointTurn.h)
-// for this test process, which keeps it to its end: every test that starts the program
-// asks here, so that none starts it beside another one's in the same network namespace.
-// A turn that cannot be had fails the test saying why.
+// for the test that runs, which gives it back when it ends: every test that starts the
+// program asks here, so that none starts it beside another one's in the same network
+// namespace. A turn that cannot be had fails the test saying why.
 std::string programPath();
 // Starts the program in a home of its own: HOME and the XDG folders point into `home`
 // and, when a zone is given, TZ names it (otherwise the program keeps the test's TZ).

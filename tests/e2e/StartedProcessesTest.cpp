@@ -4,7 +4,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "ProgramDriver.h"
+#include "common/EndpointTurn.h"
 #include "common/LocalHttp.h"
 #include "common/display/Processes.h"
 #include "model/TempFolder.h"
@@ -27,7 +27,7 @@ namespace {
 
 // The folder of the test process that is killed: its home, its log and its word that it is ready.
 constexpr const char* folderVariable = "QW_KILLED_TEST_FOLDER";
-constexpr int endpointPort = 41213;
+using qw::testing::endpointPort;
 
 // What the killed test process does: the private display with its compositor, the program
 // on it with its overlay and its endpoint up, then nothing until it is killed.
@@ -119,31 +119,6 @@ bool stillRuns(pid_t pid, const ProcessEntry& seen)
     return now && now->started == seen.started && now->state != 'Z' && now->state != 'X';
 }
 
-// Whether the process listens on the endpoint's port of 127.0.0.1 in this network namespace.
-bool listensOnEndpoint(pid_t pid)
-{
-    std::ifstream table("/proc/self/net/tcp");
-    std::string line;
-    std::getline(table, line);
-    std::string listener;
-    char local[32];
-    std::snprintf(local, sizeof local, "0100007F:%04X", endpointPort);
-    while (std::getline(table, line)) {
-        std::istringstream fields(line);
-        std::string slot, address, remote, state, queues, timer, retransmits, user, timeout, inode;
-        fields >> slot >> address >> remote >> state >> queues >> timer >> retransmits >> user >> timeout >> inode;
-        if (address == local && state == "0A")
-            listener = "socket:[" + inode + "]";
-    }
-    if (listener.empty())
-        return false;
-    std::error_code ec;
-    for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec))
-        if (std::filesystem::read_symlink(fd.path(), ec) == listener)
-            return true;
-    return false;
-}
-
 // What is killed in the tests below: the test process itself, or the process that started
 // it and waits for it, as ctest does (here a shell).
 enum class Killed { testProcess, starter };
@@ -223,9 +198,9 @@ void expectNothingLeftAfterKilling(Killed killed)
     ASSERT_TRUE(XSession::shared().start()) << XSession::shared().failure();
     TempFolder nextHome;
     const pid_t next = launchProgram(nextHome.path());
-    EXPECT_TRUE(eventually([&] { return listensOnEndpoint(next) || logged(nextHome.path(), "cannot listen"); }));
-    EXPECT_TRUE(listensOnEndpoint(next)) << "the next program does not listen on port " << endpointPort << ":\n"
-                                         << programLog(nextHome.path());
+    EXPECT_TRUE(eventually([&] { return qw::testing::endpointListener() == next || logged(nextHome.path(), "cannot listen"); }));
+    EXPECT_EQ(qw::testing::endpointListener(), std::optional<pid_t>(next))
+        << "the next program does not listen on port " << endpointPort << ":\n" << programLog(nextHome.path());
     EXPECT_FALSE(logged(nextHome.path(), "cannot listen")) << programLog(nextHome.path());
     endProcess(next);
 }
