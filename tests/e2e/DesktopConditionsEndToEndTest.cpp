@@ -6,7 +6,9 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "app/day/Op.h"
 #include "app/day/Task.h"
 #include "common/SqlColumn.h"
+#include "common/display/Processes.h"
 #include "lib/model/DBHAdapter.h"
 #include "model/ScopedEnvironment.h"
 #include "model/TempFolder.h"
@@ -160,6 +163,34 @@ private:
     PrivateDisplay display_;
     std::optional<ScopedEnvironment> environment_;
 };
+
+// The ways of leaving the overlay and coming back whose outcome depends on the window
+// manager, tried under each of two that follow the desktop conventions.
+class LeavingEndToEnd : public DesktopConditionsEndToEnd, public ::testing::WithParamInterface<WindowManager> {
+protected:
+    bool startDisplay(ScreenSize size = {}) { return XSession::shared().start(true, size, GetParam()); }
+
+    // Ctrl+Q's question (its dialog's title is its message): its window, or "" when none
+    // came.
+    static std::string askToQuit()
+    {
+        std::string question;
+        pressKeys("ctrl+q");
+        within(patience, [&] {
+            std::istringstream ids(commandOutput({ "xdotool", "search", "--onlyvisible", "--name", quitQuestion }));
+            return static_cast<bool>(ids >> question);
+        });
+        return question;
+    }
+    static bool quitQuestionShowing()
+    {
+        return !commandOutput({ "xdotool", "search", "--onlyvisible", "--name", quitQuestion }).empty();
+    }
+    static constexpr const char* quitQuestion = "Are you sure you want to quit Quindleway";
+};
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, LeavingEndToEnd, ::testing::Values(WindowManager::Openbox, WindowManager::Fluxbox),
+    [](const ::testing::TestParamInfo<WindowManager>& info) { return std::string(nameOf(info.param)); });
 
 } // namespace
 
@@ -354,9 +385,9 @@ TEST_F(DesktopConditionsEndToEnd, TheHintFollowsTheWheelAndStaysAwayDuringADrag)
 // the program hides it as when another program takes the focus, at once, not after the 5 s
 // that a focus in the window manager's own window is waited for. The next Super+Escape
 // shows it on the desktop the person is on, at the first press, desktop after desktop.
-TEST_F(DesktopConditionsEndToEnd, AnotherDesktopHidesTheOverlayAndTheHotKeyShowsItThereAtTheFirstPress)
+TEST_P(LeavingEndToEnd, AnotherDesktopHidesTheOverlayAndTheHotKeyShowsItThereAtTheFirstPress)
 {
-    ASSERT_TRUE(XSession::shared().start(true, { 1440, 900 })) << XSession::shared().failure();
+    ASSERT_TRUE(startDisplay({ 1440, 900 })) << XSession::shared().failure();
     ASSERT_EQ(runCommand({ "wmctrl", "-n", "4" }), 0);
     ASSERT_EQ(runCommand({ "wmctrl", "-s", "0" }), 0);
     // Only the hot key shows the overlay here, not the idle time (6 s with the usual settings).
@@ -377,7 +408,7 @@ TEST_F(DesktopConditionsEndToEnd, AnotherDesktopHidesTheOverlayAndTheHotKeyShows
             << desktopOf(id) << ")";
         const auto shown = screenShowing("the overlay on desktop " + std::to_string(desktop), overlayShown);
         if (shown && desktop == 1)
-            keepScreen(*shown, "desktop-switch-first-press");
+            keepScreen(*shown, std::string("desktop-switch-first-press-") + nameOf(GetParam()));
     }
 }
 
@@ -385,9 +416,9 @@ TEST_F(DesktopConditionsEndToEnd, AnotherDesktopHidesTheOverlayAndTheHotKeyShows
 // pop-up menu), mapped and given the keyboard by its own program, which names no process:
 // the overlay hides at once, as for any other program's window, not after the 5 s that a
 // focus in the window manager's own window is waited for.
-TEST_F(DesktopConditionsEndToEnd, AnotherProgramsUnframedWindowTakingTheKeyboardHidesTheOverlay)
+TEST_P(LeavingEndToEnd, AnotherProgramsUnframedWindowTakingTheKeyboardHidesTheOverlay)
 {
-    ASSERT_TRUE(XSession::shared().start(true, { 1440, 900 })) << XSession::shared().failure();
+    ASSERT_TRUE(startDisplay({ 1440, 900 })) << XSession::shared().failure();
     // Only the hot key shows the overlay here, not the idle time (6 s with the usual settings).
     writeSettings(15);
     const std::string id = launchAndWait();
@@ -415,7 +446,7 @@ TEST_F(DesktopConditionsEndToEnd, AnotherProgramsUnframedWindowTakingTheKeyboard
             const auto seen = screenShowing("the unframed window without the overlay",
                 [](const ScreenCapture& shot) { return !overlayShown(shot) && shot.at(700, 450) == 0x3060c0; });
             if (seen)
-                keepScreen(*seen, "unframed-window-took-the-keyboard");
+                keepScreen(*seen, std::string("unframed-window-took-the-keyboard-") + nameOf(GetParam()));
         }
         XDestroyWindow(other, popup);
         XSync(other, False);
@@ -424,4 +455,123 @@ TEST_F(DesktopConditionsEndToEnd, AnotherProgramsUnframedWindowTakingTheKeyboard
         ASSERT_TRUE(pressKeys("super+Escape"));
     }
     XCloseDisplay(other);
+}
+
+// The overlay minimised by the window manager (what its title bar's button or a taskbar
+// does): it hides, and the next Super+Escape shows it with the keyboard at the first press,
+// time after time. A window manager that keeps an iconified window an icon when it is
+// mapped again once needed a second press.
+TEST_P(LeavingEndToEnd, TheOverlayMinimisedComesBackAtTheFirstPress)
+{
+    ASSERT_TRUE(startDisplay()) << XSession::shared().failure();
+    // Only the hot key shows the overlay here, not the idle time (6 s with the usual settings).
+    writeSettings(15);
+    const std::string id = launchAndWait();
+    ASSERT_FALSE(id.empty()) << "no window of the screen's size";
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        ASSERT_TRUE(eventually([&] { return takesKeys(id); })) << "the overlay does not have the keyboard";
+        ASSERT_EQ(runCommand({ "xdotool", "windowminimize", id }), 0);
+        ASSERT_TRUE(within(4s, [&] { return !mapped(id); })) << "the minimised overlay is still on the screen";
+        ASSERT_TRUE(pressKeys("super+Escape"));
+        ASSERT_TRUE(eventually([&] { return takesKeys(id); })) << "the first Super+Escape did not show the minimised overlay";
+        const auto shown = screenShowing("the overlay back from its minimising", overlayShown);
+        if (shown && attempt == 1)
+            keepScreen(*shown, std::string("minimised-first-press-") + nameOf(GetParam()));
+    }
+}
+
+// Leaving while Ctrl+Q's question is up (for another desktop, for another program's
+// window, or by Super+Escape) answers it as Cancel: the question goes, nothing quits, and
+// the overlay hides at once. The next Super+Escape shows it where the person is, at the
+// first press, with the keyboard in the task field and what was typed there. Cancel
+// answered without leaving keeps the overlay with the keyboard.
+TEST_P(LeavingEndToEnd, LeavingWhileTheQuitQuestionIsUpCancelsItAndTheOverlayComesBackAsItWas)
+{
+    ASSERT_TRUE(startDisplay()) << XSession::shared().failure();
+    ASSERT_EQ(runCommand({ "wmctrl", "-n", "4" }), 0);
+    ASSERT_EQ(runCommand({ "wmctrl", "-s", "0" }), 0);
+    writeSettings(15);
+    const std::string id = launchAndWait();
+    ASSERT_FALSE(id.empty()) << "no window of the screen's size";
+    // No task today: the plan form, its task field focused.
+    const PanelPlace plan { 290 };
+    ASSERT_TRUE(panelBoxAt(plan.top() + 4, 500, 2)) << "not the plan screen";
+    // The last column of the text's ink (134, 144, 121) in the task field (550 × 40 at 20, 70
+    // in the view); -1 when it shows no text typed.
+    auto inkEnd = [&](const ScreenCapture& s) {
+        for (int x = static_cast<int>(plan.x(20 + 549)); x >= static_cast<int>(plan.x(20)); --x)
+            for (int y = static_cast<int>(plan.y(70 + 4)); y < static_cast<int>(plan.y(70 + 36)); ++y)
+                if (std::abs(s.red(x, y) - 134) <= 6 && std::abs(s.green(x, y) - 144) <= 6 && std::abs(s.blue(x, y) - 121) <= 6)
+                    return x;
+        return -1;
+    };
+    typeText("Half typed", 40ms);
+    int typed = -1;
+    ASSERT_TRUE(screenShowing("\"Half typed\" in the task field", [&](const ScreenCapture& s) {
+        typed = inkEnd(s);
+        return overlayShown(s) && typed > plan.x(20 + 60);
+    }));
+
+    pid_t other = -1;
+    struct Way {
+        const char* name;
+        std::function<void()> leave;
+        int desktop; // where the person is then
+    };
+    const Way ways[] = {
+        { "another desktop", [] { runCommand({ "xdotool", "set_desktop", "1" }); }, 1 },
+        { "another program's window",
+            [&] {
+                other = startProcess({ "xmessage", "-name", "another", "Another Program" });
+                eventually([&] {
+                    runCommand({ "wmctrl", "-a", "another" });
+                    return !quitQuestionShowing();
+                });
+            },
+            1 },
+        { "Super+Escape", [] { pressKeys("super+Escape"); }, 1 },
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        ASSERT_TRUE(eventually([&] { return takesKeys(id); })) << "the overlay does not have the keyboard";
+        const std::string question = askToQuit();
+        ASSERT_FALSE(question.empty()) << "no question";
+        way.leave();
+        const auto gone = within(4s, [&] { return !quitQuestionShowing() && !mapped(id); });
+        EXPECT_TRUE(gone) << (quitQuestionShowing() ? "the question stayed up" : "the overlay stayed on the screen");
+        if (gone)
+            std::cout << "question and overlay gone " << gone->count() << " ms after leaving by " << way.name << "\n";
+        EXPECT_FALSE(exitStatus(pid_, 0ms)) << "the program quit";
+        if (other > 0) {
+            endProcess(other);
+            other = -1;
+        }
+        ASSERT_TRUE(pressKeys("super+Escape"));
+        EXPECT_TRUE(eventually([&] { return takesKeys(id) && desktopOf(id) == way.desktop; }))
+            << "the first Super+Escape did not show the overlay on desktop " << way.desktop << " with the keyboard";
+        const auto back = screenShowing("the overlay back with what was typed", [&](const ScreenCapture& s) {
+            return overlayShown(s) && std::abs(inkEnd(s) - typed) <= 1;
+        });
+        if (back && std::string(way.name) == "another desktop")
+            keepScreen(*back, std::string("quit-question-left-back-") + nameOf(GetParam()));
+    }
+
+    // Cancel without leaving: the overlay stays, with the keyboard.
+    const std::string question = askToQuit();
+    ASSERT_FALSE(question.empty()) << "no question";
+    eventually([&] {
+        runCommand({ "xdotool", "windowactivate", question });
+        return takesKeys(question);
+    });
+    ASSERT_TRUE(pressKeys("Escape"));
+    ASSERT_TRUE(eventually([&] { return !quitQuestionShowing(); })) << "Escape did not answer the question";
+    EXPECT_TRUE(eventually([&] { return takesKeys(id); })) << "the overlay lost the keyboard after Cancel";
+    // Watched for 2 s: it keeps it.
+    EXPECT_FALSE(within(2s, [&] { return !takesKeys(id); })) << "the overlay lost the keyboard after Cancel";
+
+    // What was typed is still there to be stored.
+    ASSERT_TRUE(pressKeys("Return"));
+    EXPECT_TRUE(eventually([&] { return !rows("SELECT task FROM tasks").empty(); }));
+    EXPECT_EQ(rows("SELECT task FROM tasks"), (std::vector<std::string> { "Half typed" }));
 }

@@ -37,14 +37,16 @@ XSession& XSession::shared()
     return session;
 }
 
-bool XSession::start(bool compositor, ScreenSize size)
+bool XSession::start(bool compositor, ScreenSize size, WindowManager windowManager)
 {
-    // A display of the size asked for serves as it is, unless it lacks the compositor asked for.
-    if (isRunning() && size == m_size && (!compositor || hasCompositor()))
+    // A display of the size and window manager asked for serves as it is, unless it lacks
+    // the compositor asked for.
+    if (isRunning() && size == m_size && windowManager == m_display.options().windowManager && (!compositor || hasCompositor()))
         return true;
     m_size = size;
-    const bool started
-        = m_display.start({ .width = size.width, .height = size.height, .compositor = compositor }, patience, pumpingWait);
+    const bool started = m_display.start(
+        { .width = size.width, .height = size.height, .compositor = compositor, .windowManager = windowManager }, patience,
+        pumpingWait);
     if (started) {
         setenv("DISPLAY", m_display.name().c_str(), 1);
         unsetenv("WAYLAND_DISPLAY");

@@ -36,13 +36,14 @@ struct ScreenSize {
 };
 
 // The private X display of the end-to-end tests (common/display/PrivateDisplay.h),
-// 1024 × 768 unless asked otherwise. Started once per test process and stopped at its
-// end; DISPLAY points to it meanwhile. A start that asks for another screen size than the
-// running display's, or for a compositor it lacks, starts a new one.
+// 1024 × 768 with openbox unless asked otherwise. Started once per test process and
+// stopped at its end; DISPLAY points to it meanwhile. A start that asks for another
+// screen size or window manager than the running display's, or for a compositor it lacks,
+// starts a new one.
 class XSession {
 public:
     static XSession& shared();
-    bool start(bool compositor = false, ScreenSize size = {});
+    bool start(bool compositor = false, ScreenSize size = {}, WindowManager windowManager = WindowManager::Openbox);
     void stop();
     ScreenSize size() const { return m_size; }
     bool isRunning() const { return m_display.running(); }

@@ -7,6 +7,7 @@
 #include "app/activity/WorkSessionController.h"
 #include "app/shell/PanelController.h"
 #include "platform/controls/Alert.h"
+#include "platform/foundation/ScopeGuard.h"
 #include "platform/views/Application.h"
 
 #ifndef QW_SUPPORT_EMAIL
@@ -31,6 +32,13 @@ std::string QuitConfirmation::informativeText(const std::string& supportEmail, c
     return text;
 }
 
+namespace {
+// How many quit questions are up (the status menu can ask again under Ctrl+Q's).
+int questionsUp = 0;
+} // namespace
+
+bool QuitConfirmation::asking() { return questionsUp > 0; }
+
 bool QuitConfirmation::ask()
 {
     sendAnalytics();
@@ -39,7 +47,13 @@ bool QuitConfirmation::ask()
     alert->addButtonWithTitle("Cancel");
     alert->setMessageText(MessageText);
     alert->setInformativeText(informativeText(supportEmail(), lostByQuitting()));
-    if (alert->runModal() != platform::Alert::FirstButtonReturn)
+    std::int64_t answer = 0;
+    {
+        ++questionsUp;
+        platform::ScopeGuard down([] { --questionsUp; });
+        answer = alert->runModal();
+    }
+    if (answer != platform::Alert::FirstButtonReturn)
         return false;
     saveBeforeQuitting();
     platform::Application::shared().terminate();

@@ -15,6 +15,8 @@ public:
     // Answers whether the user chose to quit (the application has then been told to
     // terminate).
     static bool ask();
+    // Whether the question is up now.
+    static bool asking();
 
     static constexpr const char* MessageText = "Are you sure you want to quit Quindleway?";
     // The informative text for a support address (empty: the sentence naming it is left

@@ -309,11 +309,21 @@ void WindowController::toggleQuin()
 // While a modal question is up (the quit question, the consent question) the overlay
 // stays as it is, drawn under the question: a hiding now would leave the question over
 // an overlay fading away. The last wish is applied once the question is answered.
+//
+// The quit question is the exception: a person who leaves the overlay while it is up (for
+// another desktop, another program's window, or by Super+Escape) has answered it. It is
+// closed as Cancel, so that nothing quits and nothing typed is lost, and the overlay
+// hides at once, as at any other loss of the focus.
 bool WindowController::deferWhileModal(bool wanted)
 {
     auto* loop = platform::RunLoop::main();
     if (!loop || !loop->is_modal())
         return false;
+    if (!wanted && m_activated && QuitConfirmation::asking()) {
+        m_wantedAfterModal.reset();
+        platform::Alert::abortModal();
+        return false;
+    }
     m_wantedAfterModal = wanted;
     if (!m_applyAfterModal.is_valid()) {
         std::weak_ptr<WindowController> weak = std::static_pointer_cast<WindowController>(shared_from_this());

@@ -17,8 +17,17 @@ std::shared_ptr<AlertPresenter>& installed()
 std::optional<std::size_t> ScriptedAlertPresenter::present(const Alert& alert)
 {
     m_shown.push_back({alert.messageText(), alert.informativeText(), alert.buttonTitles()});
+    m_aborted = false;
     if (whilePresented)
         whilePresented(alert);
+    if (m_aborted) {
+        m_aborted = false;
+        const auto& buttons = m_shown.back().buttonTitles;
+        for (std::size_t i = 0; i < buttons.size(); ++i)
+            if (buttons[i] == "Cancel")
+                return i;
+        return std::nullopt;
+    }
     if (m_script.empty())
         return 0;
     auto answer = m_script.front();
@@ -47,6 +56,11 @@ std::int64_t Alert::runModal()
     if (!answer || *answer >= buttonTitles().size())
         return CancelResponse;
     return FirstButtonReturn + static_cast<std::int64_t>(*answer);
+}
+
+void Alert::abortModal()
+{
+    presenter().abortModal();
 }
 
 std::shared_ptr<AlertPresenter> Alert::setPresenter(std::shared_ptr<AlertPresenter> presenter)

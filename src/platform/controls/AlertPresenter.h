@@ -27,6 +27,11 @@ public:
     virtual std::optional<std::size_t> present(const Alert& alert) = 0;
     // Whether what it presents reaches a person at all (false without a display).
     virtual bool reachesAPerson() const { return true; }
+    // Closes the alerts being presented as though the user had closed them without a
+    // button (each present() answers "Cancel" where there is one, else nothing) once
+    // control returns to it. Called from inside a presentation (a timer, an event or a
+    // hot key handled while the alert waits).
+    virtual void abortModal() {}
 };
 
 // The headless presenter: answers the scripted button indexes in order and, once they
@@ -45,10 +50,14 @@ public:
     const std::vector<Shown>& shown() const { return m_shown; }
 
     std::optional<std::size_t> present(const Alert& alert) override;
+    // The presentation under way (whilePresented calls it) answers nothing, and keeps
+    // its scripted answer for the next.
+    void abortModal() override { m_aborted = true; }
 
 private:
     std::deque<std::optional<std::size_t>> m_script;
     std::vector<Shown> m_shown;
+    bool m_aborted = false;
 };
 
 } // namespace qw::platform

@@ -54,7 +54,7 @@ void FocusTracker::judgeLater()
             return;
         }
         judge();
-    });
+    }, RunLoop::Modes::DefaultAndModal);
 }
 
 void FocusTracker::judge()

@@ -24,6 +24,9 @@ namespace qw::platform::desktop {
 //
 // The window manager taking our windows out of sight (showing another desktop, unmapping
 // or iconifying them) is a loss of the focus at once, wherever the focus is meanwhile.
+//
+// A modal alert does not hold the judgement back: the person may leave while a question
+// is up, and the program decides what becomes of the question then.
 class FocusTracker {
 public:
     // Where the keyboard focus is: in a window of ours, in no program's window (the

@@ -3,6 +3,9 @@
 #include "platform/controls/Alert.h"
 #include "platform/desktop/DesktopContext.h"
 #include "platform/desktop/FocusTracker.h"
+#include "platform/foundation/RunLoop.h"
+
+#include <utility>
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -18,6 +21,28 @@ std::optional<std::size_t> GtkAlertPresenter::answerFor(int response, const std:
             if (buttons[i] == "Cancel")
                 return i;
     return std::nullopt;
+}
+
+namespace {
+
+int onDialogFocusIn(GtkWidget*, GdkEventFocus*, void* data)
+{
+    RunLoop::run_guarded("dialog focus in", [&] { static_cast<DesktopContext*>(data)->focusTracker().focusEntered(); });
+    return FALSE;
+}
+
+int onDialogFocusOut(GtkWidget*, GdkEventFocus*, void* data)
+{
+    RunLoop::run_guarded("dialog focus out", [&] { static_cast<DesktopContext*>(data)->focusTracker().focusLeft(); });
+    return FALSE;
+}
+
+} // namespace
+
+void GtkAlertPresenter::abortModal()
+{
+    m_aborted = true;
+    m_context.closeDialogs();
 }
 
 std::optional<std::size_t> GtkAlertPresenter::present(const Alert& alert)
@@ -61,6 +86,9 @@ std::optional<std::size_t> GtkAlertPresenter::present(const Alert& alert)
 
     gtk_widget_realize(dialog);
     m_context.addDialog(dialog);
+    g_signal_connect(dialog, "focus-in-event", G_CALLBACK(onDialogFocusIn), &m_context);
+    g_signal_connect(dialog, "focus-out-event", G_CALLBACK(onDialogFocusOut), &m_context);
+    m_aborted = false;
     // Shown from a timer there is no user event to take the focus with: the server's
     // time stands in for it. With no window of ours up (a start that cannot go on), the
     // dialog asks the server itself: a user time of 0 would tell the window manager not
@@ -73,12 +101,16 @@ std::optional<std::size_t> GtkAlertPresenter::present(const Alert& alert)
     }
     gtk_window_present_with_time(GTK_WINDOW(dialog), time);
     int response = gtk_dialog_run(GTK_DIALOG(dialog));
+    const bool aborted = std::exchange(m_aborted, false);
     m_context.removeDialog(dialog);
+    g_signal_handlers_disconnect_by_data(dialog, &m_context);
     gtk_widget_destroy(dialog);
     // The window under the dialog takes the focus back, and the judgement whether the
-    // focus left the application, held while the dialog was up, starts afresh: made at
-    // once, it would come before the focus is back and the application would resign.
-    if (parent && gtk_widget_get_mapped(parent))
+    // focus left the application starts afresh: made at once, it would come before the
+    // focus is back and the application would resign. A dialog the program closed itself
+    // (the person left while it was up) gives nothing back: the window under it is being
+    // hidden, or has gone with the desktop the person left.
+    if (!aborted && parent && gtk_widget_get_mapped(parent))
         gtk_window_present_with_time(GTK_WINDOW(parent), m_context.serverTime());
     m_context.focusTracker().focusLeft();
     return answerFor(response, buttons);

@@ -15,12 +15,15 @@ class DesktopContext;
 // above it (the overlay floats above everything else), with the alert's buttons in
 // order, the first one the default. The dialog runs its own nested loop; the alert has
 // put the main run loop in its modal state, so timers wait meanwhile. While it is up
-// the dialog counts as one of our windows (focus moving to it does not resign active).
+// the dialog counts as one of our windows (focus moving to it does not resign active),
+// and its losing the focus is judged as our windows' is.
 class GtkAlertPresenter final : public AlertPresenter {
 public:
     explicit GtkAlertPresenter(DesktopContext& context) : m_context(context) {}
 
     std::optional<std::size_t> present(const Alert& alert) override;
+    // Closes the dialogs that are up; the window under them is left as it is then.
+    void abortModal() override;
 
     // The button index a dialog response stands for: a button's own response, or, for
     // Escape and the window manager's close, the button titled "Cancel" if there is one.
@@ -28,6 +31,7 @@ public:
 
 private:
     DesktopContext& m_context;
+    bool m_aborted = false;
 };
 
 } // namespace qw::platform::desktop

@@ -228,6 +228,11 @@ void GtkWindowHost::updateVisibility(Window& window, bool orderedFront)
     m_shown = show;
     m_frameOnScreen = false;
     if (show) {
+        // A window hidden while the window manager had it iconified is mapped again as an
+        // icon (GTK keeps the state it had for the next map, as the initial state of its
+        // WM_HINTS), and a window manager that keeps such a window an icon would never show
+        // it. Ours is always shown as a normal window.
+        gtk_window_deiconify(GTK_WINDOW(m_gtk));
         m_mapSerial = NextRequest(GDK_DISPLAY_XDISPLAY(m_context.display()));
         m_unmapped = false;
         gtk_widget_show_all(m_gtk);

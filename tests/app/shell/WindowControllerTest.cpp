@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "ShellFixture.h"
 #include "app/activity/SimpleTimer.h"
 #include "app/shell/QuinWindow.h"
@@ -268,36 +270,47 @@ TEST_F(WindowControllerTest, TheConsentQuestionComesAfter300sOnceAndItsFadeRunsU
         std::string::npos);
 }
 
-// Super+Escape while the quit question is up: the overlay stays drawn under the question
-// (never faded out yet mapped), and once the question is answered it is as the person
-// last asked, whatever the number of presses. A hiding already under way ends under the
-// question.
-TEST_F(WindowControllerTest, TheHotKeyUnderTheQuitQuestionCountsOnceTheQuestionIsAnswered)
+// Leaving the overlay while the quit question is up (Super+Escape, or the focus gone to
+// another program's window or desktop) answers the question as Cancel: nothing quits, and
+// the overlay hides at once, under the question, not once somebody answers it. A second
+// press shows it again.
+TEST_F(WindowControllerTest, LeavingWhileTheQuitQuestionIsUpCancelsItAndHidesAtOnce)
 {
     struct Case {
+        const char* leaving;
+        std::function<void()> leave;
         int presses;
         bool shownAfter;
     };
-    for (const Case c : { Case { 1, false }, Case { 2, true }, Case { 3, false } }) {
-        SCOPED_TRACE(std::to_string(c.presses) + " presses");
+    const Case cases[] = {
+        { "Super+Escape", [] { pressSuperEscape(); }, 0, false },
+        { "Super+Escape twice", [] { pressSuperEscape(); }, 1, true },
+        // What the application's delegate does when the application resigns.
+        { "the focus elsewhere", [this] { controller_->deactivateQuin(); }, 0, false },
+        { "the focus elsewhere, then Super+Escape", [this] { controller_->deactivateQuin(); }, 1, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.leaving);
         launch();
         loop_.advance(1s);
-        bool visibleUnder = true;
+        bool hiddenUnder = false;
         double alphaUnder = -1;
-        alerts_->answer(1);
         alerts_->whilePresented = [&](const qw::platform::Alert&) {
+            loop_.advance(150ms);
+            c.leave();
+            loop_.advance(300ms);
+            hiddenUnder = Application::shared().isHidden() && !controller_->activated();
+            alphaUnder = alpha();
             for (int i = 0; i < c.presses; ++i) {
                 pressSuperEscape();
                 loop_.advance(150ms);
             }
-            loop_.advance(1s);
-            visibleUnder = !Application::shared().isHidden() && controller_->window()->isVisible();
-            alphaUnder = alpha();
         };
-        EXPECT_FALSE(qw::app::QuitConfirmation::ask());
+        EXPECT_FALSE(qw::app::QuitConfirmation::ask()) << "the question was not answered as Cancel";
         alerts_->whilePresented = nullptr;
-        EXPECT_TRUE(visibleUnder);
-        EXPECT_EQ(alphaUnder, 1.0);
+        EXPECT_TRUE(hiddenUnder) << "still shown while the question was up";
+        EXPECT_EQ(alphaUnder, 0.0);
+        EXPECT_FALSE(qw::app::QuitConfirmation::asking());
         loop_.advance(1s);
         EXPECT_EQ(controller_->activated(), c.shownAfter);
         EXPECT_EQ(Application::shared().isHidden(), !c.shownAfter);
@@ -308,6 +321,20 @@ TEST_F(WindowControllerTest, TheHotKeyUnderTheQuitQuestionCountsOnceTheQuestionI
         Globals::set_op(qw::app::Op::restore(&defaults_));
         Application::resetShared();
     }
+
+    // Cancel answered without leaving keeps the overlay shown.
+    launch();
+    loop_.advance(1s);
+    alerts_->answer(1);
+    EXPECT_FALSE(qw::app::QuitConfirmation::ask());
+    loop_.advance(1s);
+    EXPECT_TRUE(controller_->activated());
+    EXPECT_FALSE(Application::shared().isHidden());
+    controller_.reset();
+    menu_bar_.reset();
+    Globals::reset();
+    Globals::set_op(qw::app::Op::restore(&defaults_));
+    Application::resetShared();
 
     // Hidden by the hot key just before the menu's Quit: the hiding ends under the question.
     launch();

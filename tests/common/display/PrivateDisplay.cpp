@@ -8,6 +8,11 @@
 
 #include "Processes.h"
 
+const char* nameOf(WindowManager windowManager)
+{
+    return windowManager == WindowManager::Fluxbox ? "fluxbox" : "openbox";
+}
+
 bool PrivateDisplay::sleepUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
 {
     const auto end = std::chrono::steady_clock::now() + limit;
@@ -73,11 +78,14 @@ bool PrivateDisplay::start(const DisplayOptions& options, std::chrono::milliseco
             return false;
         }
     }
-    m_windowManager = startProcess({ "openbox", "--sm-disable" }, here);
+    const std::vector<std::string> windowManager = options.windowManager == WindowManager::Fluxbox
+        ? std::vector<std::string> { "fluxbox" }
+        : std::vector<std::string> { "openbox", "--sm-disable" };
+    m_windowManager = startProcess(windowManager, here);
     // The window manager is ready once it answers as one.
     if (wait([&] { return runProcess({ "wmctrl", "-m" }, here) == 0; }, limit))
         return true;
-    m_failure = "openbox did not start";
+    m_failure = std::string(nameOf(options.windowManager)) + " did not start";
     stop();
     return false;
 }

@@ -4,7 +4,16 @@
 
 #include <chrono>
 #include <functional>
+#include <ostream>
 #include <string>
+
+// The window managers a private display can run: what depends on the window manager is
+// tried under two, so that a rule tuned to one of them is caught.
+enum class WindowManager { Openbox, Fluxbox };
+// "openbox", "fluxbox": also the name of its program.
+const char* nameOf(WindowManager windowManager);
+// How a test that runs under each window manager names it.
+inline void PrintTo(WindowManager windowManager, std::ostream* out) { *out << nameOf(windowManager); }
 
 // What a private display is made of.
 struct DisplayOptions {
@@ -14,10 +23,12 @@ struct DisplayOptions {
     bool compositor = false;
     // Without it the X server has no MIT-SCREEN-SAVER extension, hence no idle time.
     bool screenSaver = true;
+    WindowManager windowManager = WindowManager::Openbox;
 };
 
 // A private X display: Xvfb (24 bits) on a display number it picks itself, optionally
-// with a compositor, and openbox as the window manager (EWMH, several desktops). Each
+// with a compositor, and a window manager (openbox unless asked otherwise; both follow
+// the desktop conventions, EWMH, and have several desktops). Each
 // part is waited for until it is ready; `start` leaves this process's DISPLAY alone
 // (`name` tells it). Stopped with the object.
 class PrivateDisplay {

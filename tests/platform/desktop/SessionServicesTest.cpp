@@ -223,18 +223,25 @@ TEST_F(FocusTrackerTest, AFocusOutFromBeforeAShowingDoesNotResignTheShowing)
     EXPECT_FALSE(p::Application::shared().isActive());
 }
 
-TEST_F(FocusTrackerTest, ResigningWaitsWhileAModalAlertIsUp)
+// A modal alert up holds nothing back: the focus moving to the alert is no loss of it,
+// another program's window taking it from the alert is, judged as at any other time.
+TEST_F(FocusTrackerTest, FocusLeavingWhileAModalAlertIsUpIsJudgedAsAtAnyOtherTime)
 {
     where = Focus::Ours;
     tracker.focusEntered();
-    where = Focus::Elsewhere;
     loop.enter_modal();
+    // The overlay's focus-out as the alert takes the keyboard.
     tracker.focusLeft();
     loop.advance(1s);
     EXPECT_TRUE(p::Application::shared().isActive());
+    // The alert's own focus-out, to another program's window.
+    where = Focus::Elsewhere;
+    tracker.focusLeft();
+    loop.advance(150ms);
+    EXPECT_FALSE(p::Application::shared().isActive()) << "resigned only once the alert was answered";
     loop.leave_modal();
     loop.run_until_idle();
-    EXPECT_FALSE(p::Application::shared().isActive());
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"active", "resigned"}));
 }
 
 TEST(SpaceTracker, DesktopChangesAndOtherProgramsFullScreenWindowsAreSpaceChanges)
