@@ -13,6 +13,8 @@
 #include <gtk/gtk.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xlib-xcb.h>
+#include <xcb/xcb.h>
 
 namespace qw::platform::desktop {
 
@@ -48,11 +50,11 @@ std::optional<::Window> windowManagerCheck(GdkDisplay* display)
 
 // Whether a window was made by the same X client as another: the server hands each client
 // a base for the ids of what it makes, and the client numbers its windows within the
-// bits of the resource mask, the same for every client. Xlib keeps the mask only in a
-// field that it names private4 (its resource_mask).
+// bits of the resource mask, the same for every client, which the connection's setup
+// tells.
 bool sameClient(Display* dpy, ::Window a, ::Window b)
 {
-    const XID mask = reinterpret_cast<_XPrivDisplay>(dpy)->private4;
+    const XID mask = xcb_get_setup(XGetXCBConnection(dpy))->resource_id_mask;
     return (a & ~mask) == (b & ~mask);
 }
 
