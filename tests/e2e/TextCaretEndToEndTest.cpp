@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -80,6 +83,15 @@ private:
     Display* m_display;
 };
 
+// The desktop the window manager keeps the window on, as _NET_WM_DESKTOP says; -1 when the
+// window has none (its program withdrew it).
+int desktopOf(const std::string& id)
+{
+    const std::string out = commandOutput({ "xprop", "-id", id, "_NET_WM_DESKTOP" });
+    const auto equals = out.find(" = ");
+    return equals == std::string::npos ? -1 : std::stoi(out.substr(equals + 3));
+}
+
 // The caret of the real program's plan screen, whose task field has the keyboard when the
 // overlay shows at launch with nothing planned (ProgramAtNoon.h), on the desktop's
 // default settings.
@@ -145,4 +157,116 @@ TEST_F(TextCaretEndToEnd, ThePlanScreensCaretRestsShownTenSecondsAfterAKeyAndBli
     // The next key wakes it again: the band changes, to hidden.
     ASSERT_TRUE(pressKeys("End"));
     EXPECT_TRUE(pumpUntil([&] { return look(*caret) != band; }, patience, 20ms)) << "the caret did not blink again after a key";
+}
+
+// Every showing of the overlay gives the task field the keyboard back, and its caret, which
+// had rested while nobody typed, blinks again as in any window that becomes active, then
+// rests after the timeout: shown again by Super+Escape after the hot key hid it, after
+// another program had the keyboard, and after another desktop was shown.
+TEST_F(TextCaretEndToEnd, EveryShowingOfTheOverlaySetsARestingCaretBlinking)
+{
+    ASSERT_EQ(runCommand({ "wmctrl", "-n", "4" }), 0);
+    ASSERT_EQ(runCommand({ "wmctrl", "-s", "0" }), 0);
+    launch();
+    const std::string id = overlayWindow(pid_);
+    ASSERT_FALSE(id.empty()) << "no window of the screen's size";
+    ASSERT_TRUE(eventually([&] { return takesKeys(id); }));
+    ASSERT_TRUE(panelIs(290));
+    const int fieldTop = static_cast<int>(panelTopFor(290)) + 4 + 70;
+    const ScreenArea field { (screenWidth - 600) / 2 + 10, fieldTop, 580, 40 };
+
+    // The caret's band: where two looks at the field differ once a key set it blinking.
+    ASSERT_TRUE(pressKeys("End"));
+    ScreenCapture before = XSession::shared().capture();
+    std::optional<ScreenArea> caret;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            ScreenCapture now = XSession::shared().capture();
+            caret = caretBetween(before, now, field);
+            before = std::move(now);
+            return caret.has_value();
+        },
+        patience, 50ms))
+        << "the task field's caret did not blink after a key";
+
+    // Whether the band, looked at every 50 ms, stands still for 3 s (longer than two cycles).
+    const AreaLook look;
+    const auto rests = [&] {
+        auto lastChange = Clock::now();
+        std::vector<unsigned long> band = look(*caret);
+        return pumpUntil(
+            [&] {
+                std::vector<unsigned long> now = look(*caret);
+                if (now != band)
+                    lastChange = Clock::now();
+                band = std::move(now);
+                return Clock::now() - lastChange >= 3s;
+            },
+            patience, 50ms);
+    };
+    ASSERT_TRUE(rests()) << "the caret did not rest after the key";
+    const ScreenCapture rested = XSession::shared().capture();
+
+    // Another program, ended also when the test stops half way.
+    struct Other {
+        pid_t pid = -1;
+        ~Other() { endProcess(pid); }
+    } other;
+    std::string another;
+    const struct {
+        const char* name;
+        std::function<bool()> hide;
+    } showings[] = {
+        { "Super+Escape twice", [&] { return pressKeys("super+Escape") && eventually([&] { return !mapped(id); }); } },
+        { "back from another program",
+            [&] {
+                other.pid = startProcess({ "xmessage", "-name", "another", "Another Program" });
+                if (other.pid <= 0)
+                    return false;
+                // xmessage takes its -name as its title; the overlay hides once it has the keyboard.
+                const bool hidden = eventually([&] {
+                    std::istringstream ids(commandOutput({ "xdotool", "search", "--onlyvisible", "--name", "^another$" }));
+                    if (ids >> another)
+                        runCommand({ "xdotool", "windowactivate", another });
+                    return !another.empty() && takesKeys(another) && !mapped(id);
+                });
+                return endProcess(other.pid) && hidden;
+            } },
+        { "back from another desktop",
+            [&] {
+                // Hidden by the program, not only out of sight: the window is withdrawn.
+                return runCommand({ "xdotool", "set_desktop", "1" }) == 0 && eventually([&] { return desktopOf(id) < 0; })
+                    && runCommand({ "xdotool", "set_desktop", "0" }) == 0;
+            } },
+    };
+    for (const auto& showing : showings) {
+        SCOPED_TRACE(showing.name);
+        ASSERT_TRUE(showing.hide()) << "the overlay did not hide";
+        ASSERT_TRUE(pressKeys("super+Escape"));
+        ASSERT_TRUE(eventually([&] { return takesKeys(id); })) << "the overlay did not show again with the keyboard";
+        // Drawn whole: the field as it rested, or with its caret hidden.
+        const auto shown = screenShowing("the task field drawn again", [&](const ScreenCapture& shot) {
+            return sameIn(shot, rested, field) || caretBetween(rested, shot, field).has_value();
+        });
+        ASSERT_TRUE(shown);
+        // The band is hidden 0.8 s after the showing and shown again 0.4 s later.
+        int changes = 0;
+        std::vector<unsigned long> band = look(*caret);
+        const auto drawn = Clock::now();
+        const bool blinks = pumpUntil(
+            [&] {
+                std::vector<unsigned long> now = look(*caret);
+                if (now != band)
+                    ++changes;
+                band = std::move(now);
+                return changes >= 2;
+            },
+            9s, 50ms);
+        EXPECT_TRUE(blinks) << "the caret changed " << changes << " times in 9 s after the showing";
+        std::cout << showing.name << ": the caret's second change came "
+                  << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - drawn).count() << " ms after the field was drawn\n";
+        if (showing.name == showings[0].name)
+            keepScreen(*shown, "caret-plan-screen-shown-again");
+        ASSERT_TRUE(rests()) << "the caret did not rest again";
+    }
 }

@@ -91,10 +91,18 @@ void Application::activateIgnoringOtherApps(bool)
             w->invalidateRect({0, 0, w->frame().width(), w->frame().height()});
         tellHosts();
     }
-    if (m_active)
+    if (m_active && !wasHidden)
         return;
-    m_active = true;
-    tellDelegate(&ApplicationDelegate::applicationDidBecomeActive, "applicationDidBecomeActive:");
+    if (!m_active) {
+        m_active = true;
+        tellDelegate(&ApplicationDelegate::applicationDidBecomeActive, "applicationDidBecomeActive:");
+    }
+    // The key window stayed key while the application was hidden or behind another
+    // program, but it has the keyboard again only now: its first responder hears it as a
+    // window becoming key (a caret starts blinking anew).
+    if (auto key = keyWindow())
+        if (Responder* responder = key->firstResponder())
+            responder->windowKeyStatusChanged();
 }
 
 void Application::deactivate()

@@ -28,7 +28,8 @@ public:
     // Asked when the window wants to take first-responder status away; false keeps it.
     virtual bool resignFirstResponder() { return true; }
     // Told to a window's first responder when the window became the key window or
-    // stopped being it.
+    // stopped being it, and when the application, shown or made active again, gives the
+    // key window the keyboard back.
     virtual void windowKeyStatusChanged() {}
 
     virtual void mouseDown(const Event& e) { forward(&Responder::mouseDown, e); }

@@ -334,8 +334,9 @@ TEST_F(TextEditingTest, TheCaretBlinksAsTheDesktopSaysAndRestsShownAfterItsTimeo
 }
 
 // A resting caret blinks again at the next key or click in its field, or when its window
-// gets the keyboard back, and rests again once the timeout has passed since.
-TEST_F(TextEditingTest, ARestingCaretBlinksAgainAtTheNextKeyOrClickOrWhenItsWindowBecomesKey)
+// gets the keyboard back (made key again, or the application shown or made active again
+// with it key), and rests again once the timeout has passed since.
+TEST_F(TextEditingTest, ARestingCaretBlinksAgainAtTheNextKeyOrClickOrWhenItsWindowGetsTheKeyboardBack)
 {
     field->setStringValue("Plan");
     ASSERT_TRUE(window->makeFirstResponder(field.get()));
@@ -374,6 +375,15 @@ TEST_F(TextEditingTest, ARestingCaretBlinksAgainAtTheNextKeyOrClickOrWhenItsWind
              { "the window shown again", [&] {
                   window->orderOut();
                   window->makeKeyAndOrderFront();
+              } },
+             // The window stays key through these: only the application changes.
+             { "the application hidden and shown again", [&] {
+                  Application::shared().hide();
+                  Application::shared().activateIgnoringOtherApps(true);
+              } },
+             { "the application active again after another program", [&] {
+                  Application::shared().deactivate();
+                  Application::shared().activateIgnoringOtherApps(true);
               } },
          }) {
         SCOPED_TRACE(wake.name);
