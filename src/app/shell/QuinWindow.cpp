@@ -16,8 +16,11 @@ QuinWindow::QuinWindow(platform::Rect frame)
 {
 }
 
-bool QuinWindow::startsNote(const std::string& characters)
+bool QuinWindow::startsNote(const platform::Event& event)
 {
+    if (event.modifierFlags() & chordKeys)
+        return false;
+    const std::string& characters = event.characters();
     // A release without characters (a dead key, a keysym without a character) would
     // open an empty note.
     if (characters.empty())
@@ -35,11 +38,25 @@ bool QuinWindow::startsNote(const std::string& characters)
 
 void QuinWindow::sendEvent(const platform::Event& event)
 {
-    using Type = platform::Event::Type;
-    if (event.type() == Type::KeyDown)
-        m_keysDown.insert(event.keyCode());
-    else if (event.type() == Type::KeyUp && m_keysDown.erase(event.keyCode()) == 0)
-        return;
+    using platform::Event;
+    if (event.type() == Event::Type::KeyDown) {
+        m_keysDown[event.keyCode()] |= event.modifierFlags() & chordKeys;
+    } else if (event.type() == Event::Type::KeyUp) {
+        const auto pressed = m_keysDown.find(event.keyCode());
+        if (pressed == m_keysDown.end())
+            return;
+        const std::uint32_t chord = pressed->second;
+        m_keysDown.erase(pressed);
+        if (chord & ~event.modifierFlags()) {
+            // Ctrl, Alt or Super let go before the key: its release is still the chord's.
+            Event released = Event::key(Event::Type::KeyUp, event.characters(), event.charactersIgnoringModifiers(), event.keyCode(),
+                event.modifierFlags() | chord, event.isARepeat());
+            released.setTimestamp(event.timestamp());
+            released.setWindow(event.window());
+            platform::Window::sendEvent(released);
+            return;
+        }
+    }
     platform::Window::sendEvent(event);
 }
 
@@ -51,7 +68,7 @@ void QuinWindow::keyUp(const platform::Event& event)
     const std::string chars = event.characters();
     const auto& controller = Globals::window_controller();
     const runtime::Value home = panel->homeViewController();
-    if (!home.isNil() && panel->activeView().identical(home) && startsNote(chars)
+    if (!home.isNil() && panel->activeView().identical(home) && startsNote(event)
         && !(controller && controller->shouldPreventFutureSwitch())) {
         panel->switchPanelView("future");
         const runtime::Value future = panel->futureViewController();

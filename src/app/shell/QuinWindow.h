@@ -1,9 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
-#include <set>
 
+#include "platform/views/Event.h"
 #include "platform/views/Window.h"
 
 namespace qw::app {
@@ -11,7 +12,8 @@ namespace qw::app {
 class PanelController;
 
 // The overlay's window: borderless, yet it may become the key window; a key released
-// on the home screen that is a letter or a digit starts a Future Note with it.
+// on the home screen that is a letter or a digit, typed without Ctrl, Alt or Super,
+// starts a Future Note with it.
 class QuinWindow : public platform::Window {
 public:
     explicit QuinWindow(platform::Rect frame);
@@ -20,17 +22,24 @@ public:
     void setPanel(const std::shared_ptr<PanelController>& panel) { m_panel = panel; }
     void keyUp(const platform::Event& event) override;
     // A key released here whose press went elsewhere (to the quit question, or to the
-    // global hot key that hid or showed the overlay) is no keystroke of the overlay's.
+    // global hot key that hid or showed the overlay) is no keystroke of the overlay's. A
+    // key pressed with Ctrl, Alt or Super is released with them, also when they were let
+    // go first.
     void sendEvent(const platform::Event& event) override;
     void resignKeyWindow() override { m_keysDown.clear(); }
 
-    // Whether a released key's characters may start a note: at least one character,
-    // and letters and digits only.
-    static bool startsNote(const std::string& characters);
+    // Whether a released key may start a note: typed without Ctrl, Alt or Super (a chord
+    // is a shortcut, whatever characters it carries), with at least one character, and
+    // letters and digits only.
+    static bool startsNote(const platform::Event& event);
+
+    // Ctrl, Alt and Super: a key typed with one of them is a shortcut.
+    static constexpr std::uint32_t chordKeys = platform::Event::Command | platform::Event::Option | platform::Event::Control;
 
 private:
     std::weak_ptr<PanelController> m_panel;
-    std::set<std::uint16_t> m_keysDown;
+    // The keys pressed here and not yet released, with the chord keys of their presses.
+    std::map<std::uint16_t, std::uint32_t> m_keysDown;
 };
 
 } // namespace qw::app

@@ -110,6 +110,8 @@ std::uint32_t modifierFlags(unsigned state)
         flags |= Event::Command;
     if (state & Mod1Bit)
         flags |= Event::Option;
+    if (state & Mod4Bit)
+        flags |= Event::Control;
     return flags;
 }
 

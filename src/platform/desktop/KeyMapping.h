@@ -10,7 +10,8 @@ namespace qw::platform::desktop {
 
 // The one place where X key symbols and modifier states become the program's key codes,
 // characters and modifier flags. Ctrl stands for Command (the in-window shortcuts are
-// Ctrl+C and friends), Alt for Option; NumLock is never reported. Key codes are the
+// Ctrl+C and friends), Alt for Option, Super for Control (a chord of the desktop's, which
+// types no text); NumLock is never reported. Key codes are the
 // program's own (the positions it tests by number: Return 36, Escape 53, arrows …).
 namespace KeyMapping {
 

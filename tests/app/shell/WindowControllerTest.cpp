@@ -142,24 +142,36 @@ TEST_F(WindowControllerTest, AScreenChangeResizesTheWindowAndAFullScreenSpacePau
     EXPECT_DOUBLE_EQ(op().dontShowUntil(), now() + 90);
 }
 
+// A letter or a digit typed as such, Shift or Caps Lock giving its capital, starts a note; a
+// chord of Ctrl (Command), Alt (Option) or Super (Control) with it is a shortcut, never text,
+// and goes to the screen's own key handling only.
 TEST_F(WindowControllerTest, ATypedLetterOrDigitOnTheHomeScreenStartsANote)
 {
     struct Case {
         const char* screen;
         std::string characters;
+        std::uint32_t flags;
         bool guarded;
         bool startsNote;
     };
     const Case cases[] = {
-        { "home", "a", false, true },
-        { "home", "7", false, true },
-        { "home", "é", false, true },
-        { "home", "", false, false }, // a dead key or a keysym without a character
-        { "home", ",", false, false },
-        { "home", "\r", false, false },
-        { "home", "a b", false, false },
-        { "home", "a", true, false },
-        { "plan", "a", false, false },
+        { "home", "a", 0, false, true },
+        { "home", "7", 0, false, true },
+        { "home", "é", 0, false, true },
+        { "home", "A", Event::Shift, false, true },
+        { "home", "A", Event::CapsLock, false, true },
+        { "home", "", 0, false, false }, // a dead key or a keysym without a character
+        { "home", ",", 0, false, false },
+        { "home", "\r", 0, false, false },
+        { "home", "a b", 0, false, false },
+        { "home", "a", Event::Command, false, false },
+        { "home", "c", Event::Command, false, false },
+        { "home", "Z", Event::Command | Event::Shift, false, false },
+        { "home", "a", Event::Option, false, false },
+        { "home", "a", Event::Control, false, false },
+        { "home", "7", Event::Option, false, false },
+        { "home", "a", 0, true, false },
+        { "plan", "a", 0, false, false },
     };
     launch();
     Value home = screens_.make("home", { "onKeyUp:" });
@@ -169,13 +181,13 @@ TEST_F(WindowControllerTest, ATypedLetterOrDigitOnTheHomeScreenStartsANote)
     panel().addScreen("future", future);
     panel().addScreen("plan", plan);
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.screen) + " \"" + c.characters + "\"");
+        SCOPED_TRACE(std::string(c.screen) + " \"" + c.characters + "\" flags " + std::to_string(c.flags));
         panel().switchPanelView(c.screen);
         loop_.advance(4s);
         if (c.guarded)
             controller_->activateQuin(true);
         screens_.log.clear();
-        controller_->window()->keyUp(Event::key(Event::Type::KeyUp, c.characters, c.characters, 0));
+        controller_->window()->keyUp(Event::key(Event::Type::KeyUp, c.characters, c.characters, 0, c.flags));
         if (c.startsNote) {
             EXPECT_EQ(panel().activeViewName(), "future");
             ASSERT_EQ(screens_.log.size(), 2u);
@@ -186,6 +198,46 @@ TEST_F(WindowControllerTest, ATypedLetterOrDigitOnTheHomeScreenStartsANote)
             ASSERT_EQ(screens_.log.size(), 1u);
             EXPECT_EQ(screens_.log[0].rfind(std::string(c.screen) + ":onKeyUp:", 0), 0u);
         }
+    }
+}
+
+// A key pressed in a chord is the chord's also when Ctrl, Alt or Super is let go first and
+// the key is released alone; a key pressed alone and released with Shift still held is
+// typed.
+TEST_F(WindowControllerTest, AKeyPressedInAChordStartsNoNoteWhicheverKeyIsLetGoFirst)
+{
+    struct Case {
+        const char* what;
+        std::string characters;
+        std::uint32_t pressed;
+        std::uint32_t released;
+        bool startsNote;
+    };
+    const Case cases[] = {
+        { "Ctrl+A, Ctrl let go first", "a", Event::Command, 0, false },
+        { "Alt+A, Alt let go first", "a", Event::Option, 0, false },
+        { "Super+A, Super let go first", "a", Event::Control, 0, false },
+        { "Ctrl pressed after A", "a", 0, Event::Command, false },
+        { "A typed alone", "a", 0, 0, true },
+        { "Shift+A, A let go first", "A", Event::Shift, Event::Shift, true },
+        { "Shift+A, Shift let go first", "a", Event::Shift, 0, true },
+    };
+    launch();
+    Value home = screens_.make("home", { "onKeyUp:" });
+    Value future = screens_.make("future", { "insertText:", "onKeyUp:" });
+    panel().addScreen("home", home);
+    panel().addScreen("future", future);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        panel().switchPanelView("home");
+        loop_.advance(4s);
+        screens_.log.clear();
+        auto& window = *controller_->window();
+        window.sendEvent(Event::key(Event::Type::KeyDown, c.characters, c.characters, 0, c.pressed));
+        window.sendEvent(Event::key(Event::Type::KeyUp, c.characters, c.characters, 0, c.released));
+        EXPECT_EQ(panel().activeViewName(), c.startsNote ? "future" : "home");
+        ASSERT_FALSE(screens_.log.empty());
+        EXPECT_EQ(screens_.log.back().rfind(std::string(c.startsNote ? "future" : "home") + ":onKeyUp:", 0), 0u);
     }
 }
 

@@ -50,7 +50,7 @@ TEST(KeyMapping, KeysBecomeOurKeyCodesAndCharacters)
     }
 }
 
-TEST(KeyMapping, CtrlStandsForCommandAltForOptionAndNumLockIsNeverReported)
+TEST(KeyMapping, CtrlStandsForCommandAltForOptionSuperForControlAndNumLockIsNeverReported)
 {
     struct Case {
         unsigned state;
@@ -64,7 +64,8 @@ TEST(KeyMapping, CtrlStandsForCommandAltForOptionAndNumLockIsNeverReported)
         {k::LockBit, p::Event::CapsLock},
         {k::Mod2Bit, 0},
         {k::Mod2Bit | k::ControlBit, p::Event::Command},
-        {k::Mod4Bit, 0},
+        {k::Mod4Bit, p::Event::Control},
+        {k::Mod4Bit | k::ShiftBit, p::Event::Control | p::Event::Shift},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
