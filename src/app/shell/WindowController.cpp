@@ -451,6 +451,17 @@ void WindowController::tick()
         activateQuin(true);
 }
 
+bool WindowController::seesAllInput() const
+{
+    if (!m_window || !m_window->hasKeyboardFocus())
+        return false;
+    const platform::Rect frame = m_window->frame();
+    for (const platform::Screen& screen : platform::Screen::screens())
+        if (!frame.contains(screen.frame()))
+            return false;
+    return true;
+}
+
 void WindowController::trackPlanning()
 {
     if (!m_activated || !m_panelViewController)
@@ -459,7 +470,7 @@ void WindowController::trackPlanning()
     if (plan.isNil() || !m_panelViewController->activeView().identical(plan))
         return;
     const auto& idler = m_activity->idler();
-    if (idler.available() && idler.secondsIdle() >= 120)
+    if (idler.available() && m_planningIdle.secondsIdle(idler, seesAllInput()) >= 120)
         return;
     const std::string day = plan.send(Symbol("day")).toText();
     if (day != m_unsavedPlanningDay)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/activity/WatchedIdleTime.h"
 #include "app/day/BackgroundWriteLog.h"
 #include "platform/foundation/NotificationObserver.h"
 #include "platform/foundation/TimerHandle.h"
@@ -63,6 +64,9 @@ public:
     void checkLoop();
     void tick();
     void trackPlanning();
+    // Whether every input of the user reaches the program: the overlay has the keyboard
+    // and covers every screen, so that the pointer can move nowhere else.
+    bool seesAllInput() const;
 
     bool activated() const { return m_activated; }
     bool isFullScreen() const { return m_isFullScreen; }
@@ -127,6 +131,7 @@ private:
     // Planning seconds counted while their writes failed, stored with the next that works.
     std::int64_t m_unsavedPlanningSeconds = 0;
     std::string m_unsavedPlanningDay;
+    WatchedIdleTime m_planningIdle;
     BackgroundWriteLog m_planningLog { "the planning time" };
 };
 

@@ -3,6 +3,7 @@
 #include "platform/controls/AlertPresenter.h"
 #include "platform/foundation/ModalSession.h"
 #include "platform/foundation/PlatformClasses.h"
+#include "platform/views/Application.h"
 
 namespace qw::platform {
 
@@ -53,6 +54,9 @@ std::int64_t Alert::runModal()
             session.emplace(*loop);
         answer = presenter().present(*this);
     }
+    // The question's dialog had the keyboard: what the user gave it passed the
+    // application's own record of input by.
+    Application::shared().inputRecordBroken();
     if (!answer || *answer >= buttonTitles().size())
         return CancelResponse;
     return FirstButtonReturn + static_cast<std::int64_t>(*answer);

@@ -450,6 +450,7 @@ int GtkWindowHost::onFocusIn(GtkWidget*, GdkEventFocus*, void* data)
     GtkWindowHost* host = self(data);
     gtk_im_context_focus_in(host->m_im);
     RunLoop::run_guarded("focus in", [&] {
+        Application::shared().inputRecordBroken();
         host->m_context.focusTracker().focusEntered();
         if (auto w = host->window(); w && !w->isKeyWindow() && w->canBecomeKeyWindow()) {
             // The window has the focus already: becoming key asks for nothing more.
@@ -465,7 +466,10 @@ int GtkWindowHost::onFocusOut(GtkWidget*, GdkEventFocus*, void* data)
 {
     GtkWindowHost* host = self(data);
     gtk_im_context_focus_out(host->m_im);
-    RunLoop::run_guarded("focus out", [&] { host->m_context.focusTracker().focusLeft(); });
+    RunLoop::run_guarded("focus out", [&] {
+        Application::shared().inputRecordBroken();
+        host->m_context.focusTracker().focusLeft();
+    });
     return FALSE;
 }
 

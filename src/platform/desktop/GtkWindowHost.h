@@ -62,6 +62,7 @@ public:
     // Applies the frame again after the monitors have moved.
     void screensChanged();
     bool frameOnScreen(const Window&) const override { return m_shown && m_frameOnScreen; }
+    bool hasKeyboardFocus(const Window&) const override { return hasFocus(); }
     // One X event of the native window, as the server sent it (before GDK reads it).
     void xEventArrived(const void* xevent);
 

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PlatformClasses.h"
 #include "platform/views/ApplicationDelegate.h"
+#include "platform/views/Event.h"
 #include "platform/views/Window.h"
 #include "platform/views/WindowHost.h"
 #include "runtime/Runtime.h"
@@ -93,6 +95,7 @@ void Application::activateIgnoringOtherApps(bool)
     }
     if (m_active && !wasHidden)
         return;
+    inputRecordBroken();
     if (!m_active) {
         m_active = true;
         tellDelegate(&ApplicationDelegate::applicationDidBecomeActive, "applicationDidBecomeActive:");
@@ -110,6 +113,7 @@ void Application::deactivate()
     if (!m_active)
         return;
     m_active = false;
+    inputRecordBroken();
     tellDelegate(&ApplicationDelegate::applicationDidResignActive, "applicationDidResignActive:");
 }
 
@@ -134,6 +138,8 @@ void Application::tellHosts()
 
 void Application::screenParametersChanged()
 {
+    // The pointer may have had another monitor to move on meanwhile.
+    inputRecordBroken();
     tellDelegate(&ApplicationDelegate::applicationDidChangeScreenParameters, "applicationDidChangeScreenParameters:");
     NotificationCenter::default_center().post(ScreenParametersNotification, runtime::Value(shared_from_this()));
 }
@@ -154,6 +160,10 @@ void Application::terminate()
 
 void Application::sendEvent(const Event& event)
 {
+    // The pointer entering or leaving a window is no input: a window shown under the
+    // pointer gets it too.
+    if (event.type() != Event::Type::MouseEntered && event.type() != Event::Type::MouseExited)
+        m_lastInputAt = Clock::current().elapsed();
     if (m_hook) {
         // The hook may replace itself while it runs: keep this one alive for the call.
         auto hook = m_hook;
@@ -227,6 +237,7 @@ void Application::setKeyWindow(Window* window)
     if (old.get() == window)
         return;
     m_keyWindow.reset();
+    inputRecordBroken();
     if (old) {
         old->resignKeyWindow();
         if (Responder* responder = old->firstResponder())

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/views/Responder.h"
@@ -77,6 +80,17 @@ public:
     // The object that sendAction would send the action to, or nil.
     runtime::Value targetForAction(runtime::Symbol action, const runtime::Value& target) const;
 
+    // The user's input as the application sees it: the instant, on the elapsed-time clock,
+    // of the last key, button, pointer move or wheel turn that entered through sendEvent.
+    // That is all the user's input only while a window of ours has the keyboard and the
+    // pointer has nowhere else to go, and only since input last could pass the application
+    // by: it became active or resigned, another window became key, a window of ours got or
+    // lost the keyboard focus, a modal question's dialog had it. Those moments are
+    // counted, so that a reader can tell whether the record stayed whole since it looked.
+    std::optional<std::chrono::nanoseconds> lastInputAt() const { return m_lastInputAt; }
+    std::uint64_t inputRecordBreaks() const { return m_inputRecordBreaks; }
+    void inputRecordBroken() { ++m_inputRecordBreaks; }
+
     std::shared_ptr<Window> keyWindow() const { return m_keyWindow.lock(); }
     // The windows on screen, front to back (none while hidden).
     std::vector<std::shared_ptr<Window>> orderedWindows() const;
@@ -101,6 +115,8 @@ private:
     bool m_terminated = false;
     std::function<void()> m_terminateHandler;
     SendEventHook m_hook;
+    std::optional<std::chrono::nanoseconds> m_lastInputAt;
+    std::uint64_t m_inputRecordBreaks = 0;
     mutable std::vector<std::weak_ptr<Window>> m_order;
     std::weak_ptr<Window> m_keyWindow;
 };

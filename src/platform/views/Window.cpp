@@ -280,6 +280,12 @@ void Window::makeKeyAndOrderFront()
 
 bool Window::isKeyWindow() const { return Application::shared().keyWindow().get() == this; }
 
+bool Window::hasKeyboardFocus() const
+{
+    const Application& app = Application::shared();
+    return isKeyWindow() && app.isActive() && !app.isHidden() && (!m_host || m_host->hasKeyboardFocus(*this));
+}
+
 void Window::setAlphaValue(double alpha)
 {
     alpha = std::clamp(alpha, 0.0, 1.0);

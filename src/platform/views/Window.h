@@ -90,6 +90,9 @@ public:
     void makeKeyWindow();
     void makeKeyAndOrderFront();
     bool isKeyWindow() const;
+    // Whether what the user types comes to this window: it is the key window of the
+    // active application and, on a desktop, its native window has the focus.
+    bool hasKeyboardFocus() const;
     virtual bool canBecomeKeyWindow() const { return m_styleMask & Titled; }
     virtual void becomeKeyWindow() {}
     virtual void resignKeyWindow() {}

@@ -16,6 +16,9 @@ public:
     virtual void levelChanged(Window&) {}
     virtual void orderChanged(Window&) {}
     virtual void becameKey(Window&) {}
+    // Whether the native window has the keyboard focus; asked only of the key window of
+    // the active application.
+    virtual bool hasKeyboardFocus(const Window&) const { return true; }
     // The window has redrawn the given part of its surface (in the surface's pixels, from
     // its top-left).
     virtual void displayed(Window&, const Rect& /*device*/) {}

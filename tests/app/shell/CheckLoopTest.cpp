@@ -1,8 +1,12 @@
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "ShellFixture.h"
 #include "lib/model/DBHAdapter.h"
 #include "lib/model/sqlite/Database.h"
+#include "platform/views/Event.h"
+#include "platform/views/Screen.h"
 
 using namespace qw::testing;
 using qw::app::Globals;
@@ -31,6 +35,20 @@ protected:
         }
         return false;
     }
+    // The overlay launched on the plan screen, whose day is 2026-12-13.
+    void launchOnThePlanScreen()
+    {
+        launch();
+        Value plan = screens_.make("plan", { "day" });
+        panel().addScreen("plan", plan);
+        panel().switchPanelView("plan");
+    }
+    std::vector<std::string> planningSeconds()
+    {
+        return column_of("SELECT time_planning FROM planning_stats WHERE day = '2026-12-13'");
+    }
+    // The person's input as the overlay's window receives it.
+    static void give(const qw::platform::Event& event) { qw::platform::Application::shared().sendEvent(event); }
 };
 
 } // namespace
@@ -161,13 +179,13 @@ TEST_F(CheckLoopTest, SettingsOfAnotherKindNeverShowAndAreLoggedOnce)
     EXPECT_EQ(autoLines, 1);
 }
 
+// Another program holds the keyboard while the overlay shows: the system's idle time
+// tells whether somebody is planning.
 TEST_F(CheckLoopTest, PlanningSecondsCountOnTheShownPlanScreenWhileTheUserIsActive)
 {
-    launch();
-    Value plan = screens_.make("plan", { "day" });
-    panel().addScreen("plan", plan);
-    panel().switchPanelView("plan");
-    auto seconds = [&] { return column_of("SELECT time_planning FROM planning_stats WHERE day = '2026-12-13'"); };
+    launchOnThePlanScreen();
+    qw::platform::Application::shared().deactivate();
+    auto seconds = [&] { return planningSeconds(); };
     setIdle(119);
     loop_.advance(3s);
     EXPECT_EQ(seconds(), std::vector<std::string> { "3" });
@@ -207,4 +225,72 @@ TEST_F(CheckLoopTest, PlanningSecondsCountedWhileTheDatabaseIsHeldAreStoredLater
         failures += line.find("Could not store the planning time (the database is in use by another program)") != std::string::npos;
     EXPECT_EQ(failures, 1u);
     EXPECT_TRUE(log_.contains("Stored the planning time again"));
+}
+
+// The overlay holds the keyboard and covers the screen, so every input reaches the
+// program: the plan screen's count asks the system for its idle time once, where the
+// program starts to see the input, and from then on goes by the input the program sees,
+// stopping 120 units of 2^30 ns (128.85 s) after the last one.
+TEST_F(CheckLoopTest, ThePlanScreenCountsByTheInputTheProgramSeesWithoutAskingTheSystemEachSecond)
+{
+    using qw::platform::Event;
+    launchOnThePlanScreen();
+    setIdle(5);
+    loop_.advance(10s);
+    EXPECT_EQ(planningSeconds(), std::vector<std::string> { "10" });
+    EXPECT_EQ(idle_->queries(), 1u) << "the system was asked each second";
+    // The system's last input came 5.37 s before the first tick: the tick 124 s after it
+    // is the last one counted.
+    loop_.advance(120s);
+    EXPECT_EQ(planningSeconds(), std::vector<std::string> { "124" });
+    // Entering the window is no input (the overlay appearing under the pointer sends it).
+    loop_.advance(500ms);
+    give(Event::mouse(Event::Type::MouseEntered, { 300, 300 }, 0, 0));
+    loop_.advance(2s);
+    EXPECT_EQ(planningSeconds(), std::vector<std::string> { "124" });
+    // A pointer move, then a key, each count the next 129 ticks again.
+    give(Event::mouse(Event::Type::MouseMoved, { 310, 300 }, 0, 0));
+    loop_.advance(135s);
+    EXPECT_EQ(planningSeconds(), std::vector<std::string> { "253" });
+    give(Event::key(Event::Type::KeyDown, "a", "a", 0));
+    loop_.advance(135s);
+    EXPECT_EQ(planningSeconds(), std::vector<std::string> { "382" });
+    EXPECT_EQ(idle_->queries(), 1u) << "the system was asked while the program saw every input";
+}
+
+// Where input can pass the program by, the system is asked at every tick; once the
+// program sees every input again it asks once more, for what came meanwhile.
+TEST_F(CheckLoopTest, ThePlanScreenAsksTheSystemEachSecondWhereInputCanPassTheProgramBy)
+{
+    using qw::platform::Application;
+    using qw::platform::Screen;
+    struct Case {
+        const char* what;
+        std::function<void()> lose, regain;
+        std::uint64_t askedWhileLost;
+    };
+    const Case cases[] = {
+        { "another program holds the keyboard", [] { Application::shared().deactivate(); },
+            [] { Application::shared().activateIgnoringOtherApps(true); }, 3 },
+        { "a second screen beside the overlay's takes the pointer",
+            [] { Screen::setScreens({ Screen({ 0, 0, 1920, 1080 }, { 0, 0, 1920, 1080 }), Screen({ 1920, 0, 1280, 1024 }, { 1920, 0, 1280, 1024 }) }); },
+            [] { Screen::setScreens({}); }, 3 },
+        // Its dialog had the keyboard while the loop waited.
+        { "a modal question", [] { qw::platform::Alert().runModal(); }, [] { }, 1 },
+    };
+    launchOnThePlanScreen();
+    setIdle(0);
+    loop_.advance(2s);
+    ASSERT_EQ(idle_->queries(), 1u);
+    for (const Case& c : cases) {
+        std::uint64_t before = idle_->queries();
+        c.lose();
+        loop_.advance(3s);
+        EXPECT_EQ(idle_->queries() - before, c.askedWhileLost) << c.what;
+        before = idle_->queries();
+        c.regain();
+        loop_.advance(3s);
+        EXPECT_EQ(idle_->queries() - before, c.askedWhileLost == 1 ? 0u : 1u) << c.what;
+    }
+    EXPECT_EQ(planningSeconds(), std::vector<std::string> { "20" }) << "the system's idle time of 0 counted every tick";
 }
