@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <ostream>
 
 namespace qw::platform {
 
@@ -25,5 +26,11 @@ struct CaretBlink {
     static const CaretBlink& current();
     static void setCurrent(const CaretBlink& blink);
 };
+
+inline std::ostream& operator<<(std::ostream& os, const CaretBlink& blink)
+{
+    return os << "{" << (blink.blinks ? "blinks" : "never blinks") << ", cycle " << blink.cycle.count() << " ms, rests after "
+              << blink.timeout.count() << " s}";
+}
 
 } // namespace qw::platform

@@ -288,6 +288,13 @@ public:
 };
 } // namespace
 
+// A failing comparison of caret settings says what they are.
+TEST(CaretBlinkText, SaysWhetherTheCaretBlinksItsCycleAndItsTimeout)
+{
+    EXPECT_EQ(::testing::PrintToString(CaretBlink {}), "{blinks, cycle 1200 ms, rests after 10 s}");
+    EXPECT_EQ(::testing::PrintToString(CaretBlink { false, 900ms, 3s }), "{never blinks, cycle 900 ms, rests after 3 s}");
+}
+
 // The caret follows the desktop's settings: a cycle two thirds shown and one third hidden,
 // and once the timeout has passed without a key or a click it stops, shown, with no timer
 // left to wake the program; turned off (or a timeout of zero) it never blinks at all.
