@@ -155,6 +155,45 @@ TEST(DistractingSitesText, StoredTextSplitsAndTypedSitesLoseOnlyALeadingScheme)
         EXPECT_EQ(DistractingSites::normalise(text), site) << text;
 }
 
+// Where a selected row's site stands in a list changed by another program: found by the
+// entries the two lists share at their start and end, then by its text and how many
+// entries of that text come before it; nowhere once it is gone.
+TEST(DistractingSitesText, ASelectedRowFollowsItsSiteThroughAChangedList)
+{
+    const std::optional<std::size_t> gone;
+    const struct {
+        const char* what;
+        Rows before;
+        Rows after;
+        std::size_t row;
+        std::optional<std::size_t> follows;
+    } cases[] = {
+        { "the same list", { "a", "b" }, { "a", "b" }, 1, 1 },
+        { "a row past the list", { "a" }, { "a" }, 1, gone },
+        { "the list emptied", { "a", "b" }, {}, 0, gone },
+        { "the first site removed", { "a", "b", "c" }, { "b", "c" }, 1, 0 },
+        { "a site added at the head", { "a", "b" }, { "z", "a", "b" }, 0, 1 },
+        { "a site added at the tail", { "a", "b" }, { "a", "b", "z" }, 1, 1 },
+        { "the selected site removed", { "a", "b", "c" }, { "a", "c" }, 1, gone },
+        { "the head changed, its site selected", { "a", "b", "c" }, { "z", "b", "c" }, 0, gone },
+        { "the head changed, a later site selected", { "a", "b", "c" }, { "z", "b", "c" }, 2, 2 },
+        { "the tail changed, its site selected", { "a", "b", "c" }, { "a", "b", "z" }, 2, gone },
+        { "the tail changed, an earlier site selected", { "a", "b", "c" }, { "a", "b", "z" }, 0, 0 },
+        { "two sites swapped", { "a", "b", "c", "d" }, { "a", "c", "b", "d" }, 1, 2 },
+        { "the first of two duplicates removed", { "a", "x", "a" }, { "x", "a" }, 0, gone },
+        { "after the first of two duplicates was removed", { "a", "x", "a" }, { "x", "a" }, 2, 1 },
+        { "the site between two duplicates removed", { "a", "b", "a" }, { "a", "a" }, 2, 1 },
+        { "the second of three duplicates, one removed", { "a", "a", "a" }, { "a", "a" }, 1, 1 },
+        { "the last of three duplicates, one removed", { "a", "a", "a" }, { "a", "a" }, 2, gone },
+        { "duplicates in a changed middle", { "a", "x", "b", "x", "c" }, { "a", "b", "z", "x", "c" }, 3, 3 },
+        { "the second of two duplicates in a changed middle", { "q", "x", "b", "x", "c" }, { "z", "b", "x", "x", "y" }, 3, 3 },
+        { "one of two duplicates gone from a changed middle: the later one", { "q", "x", "b", "x", "c" }, { "z", "b", "x", "y" }, 3, gone },
+        { "one of two duplicates gone from a changed middle: the earlier one", { "q", "x", "b", "x", "c" }, { "z", "b", "x", "y" }, 1, 2 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DistractingSites::followRow(c.before, c.after, c.row), c.follows) << c.what;
+}
+
 TEST_F(SitesTest, EveryAdditionAndRemovalLeavesTheRowsEqualToTheStoredEntries)
 {
     op().setVal("distracting_sites", Value("a.com,b.com"));
