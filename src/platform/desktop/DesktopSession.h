@@ -15,9 +15,10 @@ class SpaceTracker;
 // (GTK is kept to X11; under Wayland that is XWayland): every window of ours gets its GTK
 // window, the screens follow the monitors, the pasteboard the clipboard, hot keys are
 // grabbed, the workspace hears of desktop and full-screen changes and of sleep and wake,
-// carets blink as the desktop's settings say, and the application resigns active when the focus leaves our windows. Without a display
-// (no DISPLAY) the program runs headless on the GLib loop: nothing of this is set up and
-// that is logged once. The main run loop must be installed first.
+// carets blink as the desktop's settings say, and the application resigns active when the
+// focus leaves our windows. Without a display (no DISPLAY) the program runs headless on
+// the GLib loop: nothing of this is set up and that is logged once. The main run loop
+// must be installed first.
 class DesktopSession {
 public:
     DesktopSession();
