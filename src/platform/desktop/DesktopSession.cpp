@@ -2,8 +2,11 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/controls/Alert.h"
 #include "platform/controls/StatusBar.h"
@@ -49,6 +52,24 @@ bool openDisplay()
         }
     }
     return state == 1;
+}
+
+// GDK_BACKEND, when it names backends and X11 is not among them: GDK then tries only
+// those, and our X11-only GTK opens no display whatever DISPLAY says.
+std::optional<std::string> backendWithoutX11()
+{
+    const char* backend = std::getenv("GDK_BACKEND");
+    if (!backend || !*backend)
+        return std::nullopt;
+    const std::string_view list(backend);
+    for (std::size_t from = 0; from <= list.size();) {
+        const std::size_t comma = std::min(list.find(',', from), list.size());
+        const std::string_view name = list.substr(from, comma - from);
+        if (name == "x11" || name == "*")
+            return std::nullopt;
+        from = comma + 1;
+    }
+    return std::string(list);
 }
 
 } // namespace
@@ -114,8 +135,13 @@ DesktopSession::DesktopSession()
 {
     if (!openDisplay()) {
         const char* display = std::getenv("DISPLAY");
-        Log::write(display && *display ? "desktop: cannot open the X display; running without windows or desktop services"
-                                       : "desktop: no display (DISPLAY is not set); running without windows or desktop services");
+        std::string why = "no display (DISPLAY is not set)";
+        if (display && *display) {
+            const auto backend = backendWithoutX11();
+            why = backend ? "GDK_BACKEND is \"" + *backend + "\", which leaves out X11, the only backend this program draws with"
+                          : "cannot open the X display";
+        }
+        Log::write("desktop: " + why + "; running without windows or desktop services");
         // Nobody can answer an alert: it is logged and answered with no button.
         m_headlessPrevious = Alert::setPresenter(std::make_shared<HeadlessAlertPresenter>());
         return;

@@ -16,9 +16,9 @@ class SpaceTracker;
 // window, the screens follow the monitors, the pasteboard the clipboard, hot keys are
 // grabbed, the workspace hears of desktop and full-screen changes and of sleep and wake,
 // carets blink as the desktop's settings say, and the application resigns active when the
-// focus leaves our windows. Without a display (no DISPLAY) the program runs headless on
-// the GLib loop: nothing of this is set up and that is logged once. The main run loop
-// must be installed first.
+// focus leaves our windows. Without a display (no DISPLAY, one that cannot be opened, or
+// GDK_BACKEND leaving out X11) the program runs headless on the GLib loop: nothing of this
+// is set up and that is logged once, saying why. The main run loop must be installed first.
 class DesktopSession {
 public:
     DesktopSession();
