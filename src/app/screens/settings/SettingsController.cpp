@@ -129,15 +129,13 @@ void SettingsController::postSwitch()
 
 void SettingsController::keyboardToShownTab()
 {
-    auto root = m_layout ? m_layout->view().pointerAs<platform::View>() : nullptr;
-    auto* window = root ? root->window() : nullptr;
-    if (!window)
-        return;
     if (auto sites = distractions(); sites && sites->boxIsShown()) {
         sites->keyboardToBox();
         return;
     }
-    auto* holder = dynamic_cast<platform::View*>(window->firstResponder());
+    auto root = m_layout ? m_layout->view().pointerAs<platform::View>() : nullptr;
+    auto* window = root ? root->window() : nullptr;
+    auto* holder = window ? dynamic_cast<platform::View*>(window->firstResponder()) : nullptr;
     if (holder && holder->isDescendantOf(*root) && holder->isHiddenOrHasHiddenAncestor())
         window->makeFirstResponder(nullptr);
 }
