@@ -482,7 +482,7 @@ TEST_P(LeavingEndToEnd, TheOverlayMinimisedComesBackAtTheFirstPress)
 }
 
 // Leaving while Ctrl+Q's question is up (for another desktop, for another program's
-// window, or by Super+Escape) answers it as Cancel: the question goes, nothing quits, and
+// window, framed or not, by minimising the overlay, or by Super+Escape) answers it as Cancel: the question goes, nothing quits, and
 // the overlay hides at once. The next Super+Escape shows it where the person is, at the
 // first press, with the keyboard in the task field and what was typed there. Cancel
 // answered without leaving keeps the overlay with the keyboard.
@@ -514,6 +514,7 @@ TEST_P(LeavingEndToEnd, LeavingWhileTheQuitQuestionIsUpCancelsItAndTheOverlayCom
     }));
 
     pid_t other = -1;
+    Display* popupDisplay = nullptr;
     struct Way {
         const char* name;
         std::function<void()> leave;
@@ -530,6 +531,24 @@ TEST_P(LeavingEndToEnd, LeavingWhileTheQuitQuestionIsUpCancelsItAndTheOverlayCom
                 });
             },
             1 },
+        { "an unframed window given the keyboard",
+            [&] {
+                // The test is the other program, on its own connection to the display.
+                popupDisplay = XOpenDisplay(XSession::shared().display().c_str());
+                if (!popupDisplay)
+                    return;
+                XSetWindowAttributes attributes {};
+                attributes.override_redirect = True;
+                attributes.background_pixel = 0x3060c0;
+                const ::Window popup = XCreateWindow(popupDisplay, DefaultRootWindow(popupDisplay), 200, 200, 600, 300, 0,
+                    CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+                XMapRaised(popupDisplay, popup);
+                XSync(popupDisplay, False);
+                XSetInputFocus(popupDisplay, popup, RevertToParent, CurrentTime);
+                XSync(popupDisplay, False);
+            },
+            1 },
+        { "the overlay minimised", [&] { runCommand({ "xdotool", "windowminimize", id }); }, 1 },
         { "Super+Escape", [] { pressKeys("super+Escape"); }, 1 },
     };
     for (const Way& way : ways) {
@@ -546,6 +565,10 @@ TEST_P(LeavingEndToEnd, LeavingWhileTheQuitQuestionIsUpCancelsItAndTheOverlayCom
         if (other > 0) {
             endProcess(other);
             other = -1;
+        }
+        if (popupDisplay) {
+            XCloseDisplay(popupDisplay);
+            popupDisplay = nullptr;
         }
         ASSERT_TRUE(pressKeys("super+Escape"));
         EXPECT_TRUE(eventually([&] { return takesKeys(id) && desktopOf(id) == way.desktop; }))

@@ -7,11 +7,18 @@
 #include <thread>
 
 #include "Processes.h"
+#include "model/TempFolder.h"
+
+#include <fstream>
 
 const char* nameOf(WindowManager windowManager)
 {
     return windowManager == WindowManager::Fluxbox ? "fluxbox" : "openbox";
 }
+
+PrivateDisplay::PrivateDisplay() = default;
+
+PrivateDisplay::~PrivateDisplay() { stop(); }
 
 bool PrivateDisplay::sleepUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
 {
@@ -78,10 +85,21 @@ bool PrivateDisplay::start(const DisplayOptions& options, std::chrono::milliseco
             return false;
         }
     }
-    const std::vector<std::string> windowManager = options.windowManager == WindowManager::Fluxbox
-        ? std::vector<std::string> { "fluxbox" }
-        : std::vector<std::string> { "openbox", "--sm-disable" };
-    m_windowManager = startProcess(windowManager, here);
+    std::vector<std::string> environment = here;
+    std::vector<std::string> windowManager { "openbox", "--sm-disable" };
+    if (options.windowManager == WindowManager::Fluxbox) {
+        // Fluxbox keeps its settings in the home. Its first run writes its defaults there,
+        // whose style asks for a wallpaper; without a program to set one, it says so in an
+        // xmessage window that takes the keyboard and outlives the display. A style without
+        // a wallpaper starts with nothing of the kind.
+        m_windowManagerHome = std::make_unique<TempFolder>();
+        std::filesystem::create_directories(m_windowManagerHome->path() / ".fluxbox");
+        std::ofstream(m_windowManagerHome->path() / ".fluxbox" / "init")
+            << "session.configVersion: 13\nsession.styleFile: /usr/share/fluxbox/styles/BlueFlux\n";
+        environment.push_back("HOME=" + m_windowManagerHome->path().string());
+        windowManager = { "fluxbox" };
+    }
+    m_windowManager = startProcess(windowManager, environment);
     // The window manager is ready once it answers as one.
     if (wait([&] { return runProcess({ "wmctrl", "-m" }, here) == 0; }, limit))
         return true;
@@ -96,4 +114,5 @@ void PrivateDisplay::stop()
         stopProcess(*pid, std::chrono::milliseconds(1000));
         *pid = -1;
     }
+    m_windowManagerHome.reset();
 }

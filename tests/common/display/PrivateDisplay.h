@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -14,6 +15,8 @@ enum class WindowManager { Openbox, Fluxbox };
 const char* nameOf(WindowManager windowManager);
 // How a test that runs under each window manager names it.
 inline void PrintTo(WindowManager windowManager, std::ostream* out) { *out << nameOf(windowManager); }
+
+class TempFolder;
 
 // What a private display is made of.
 struct DisplayOptions {
@@ -38,10 +41,10 @@ public:
     // Asks every 25 ms, sleeping between.
     static bool sleepUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
-    PrivateDisplay() = default;
+    PrivateDisplay();
     PrivateDisplay(const PrivateDisplay&) = delete;
     PrivateDisplay& operator=(const PrivateDisplay&) = delete;
-    ~PrivateDisplay() { stop(); }
+    ~PrivateDisplay();
 
     // False, with `failure` saying what did not start, when a part was not ready within
     // the limit; what had started is stopped then.
@@ -60,6 +63,8 @@ private:
     pid_t m_server = -1;
     pid_t m_compositor = -1;
     pid_t m_windowManager = -1;
+    // The home the window manager keeps its settings in, when it needs one of its own.
+    std::unique_ptr<TempFolder> m_windowManagerHome;
     DisplayOptions m_options;
     std::string m_name;
     std::string m_failure;
