@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -187,6 +188,17 @@ protected:
         return !commandOutput({ "xdotool", "search", "--onlyvisible", "--name", quitQuestion }).empty();
     }
     static constexpr const char* quitQuestion = "Are you sure you want to quit Quindleway";
+
+    // Four desktops, the first one shown, once the window manager has made them.
+    static bool fourDesktops()
+    {
+        if (runCommand({ "wmctrl", "-n", "4" }) != 0 || runCommand({ "wmctrl", "-s", "0" }) != 0)
+            return false;
+        return eventually([] {
+            const std::string desktops = commandOutput({ "wmctrl", "-d" });
+            return std::count(desktops.begin(), desktops.end(), '\n') == 4 && desktops.rfind("0  *", 0) == 0;
+        });
+    }
 };
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, LeavingEndToEnd, ::testing::Values(WindowManager::Openbox, WindowManager::Fluxbox),
@@ -388,8 +400,7 @@ TEST_F(DesktopConditionsEndToEnd, TheHintFollowsTheWheelAndStaysAwayDuringADrag)
 TEST_P(LeavingEndToEnd, AnotherDesktopHidesTheOverlayAndTheHotKeyShowsItThereAtTheFirstPress)
 {
     ASSERT_TRUE(startDisplay({ 1440, 900 })) << XSession::shared().failure();
-    ASSERT_EQ(runCommand({ "wmctrl", "-n", "4" }), 0);
-    ASSERT_EQ(runCommand({ "wmctrl", "-s", "0" }), 0);
+    ASSERT_TRUE(fourDesktops());
     // Only the hot key shows the overlay here, not the idle time (6 s with the usual settings).
     writeSettings(15);
     const std::string id = launchAndWait();
@@ -489,8 +500,7 @@ TEST_P(LeavingEndToEnd, TheOverlayMinimisedComesBackAtTheFirstPress)
 TEST_P(LeavingEndToEnd, LeavingWhileTheQuitQuestionIsUpCancelsItAndTheOverlayComesBackAsItWas)
 {
     ASSERT_TRUE(startDisplay()) << XSession::shared().failure();
-    ASSERT_EQ(runCommand({ "wmctrl", "-n", "4" }), 0);
-    ASSERT_EQ(runCommand({ "wmctrl", "-s", "0" }), 0);
+    ASSERT_TRUE(fourDesktops());
     writeSettings(15);
     const std::string id = launchAndWait();
     ASSERT_FALSE(id.empty()) << "no window of the screen's size";
