@@ -387,6 +387,51 @@ TEST_F(DesktopEndToEnd, NativeAlertIsModalAboveOurWindowAndHoldsDueTimers)
     EXPECT_TRUE(pumpUntil([&] { return p::Application::shared().isActive(); }));
 }
 
+// An alert asked while the application is hidden (the status menu's "Quit" with the
+// overlay hidden) takes the focus without bringing the application back: its windows
+// stay off the screen while the question is up, and after it.
+TEST_F(DesktopEndToEnd, AnAlertWhileTheApplicationIsHiddenLeavesItHidden)
+{
+    auto window = makeWindow({200, 200, 400, 300}, p::Window::Borderless);
+    window->setLevel(p::WindowLevel::Floating);
+    window->makeKeyAndOrderFront();
+    ASSERT_TRUE(pumpUntil([&] { return hostOf(window)->frameOnScreen(*window); }));
+    p::Application::shared().hide();
+    ASSERT_TRUE(pumpUntil([&] { return !gtk_widget_get_mapped(hostOf(window)->widget()); }));
+
+    struct Seen {
+        GtkWidget* hidden;
+        bool dialogFocused = false, shownUnder = true, pressed = false;
+    } seen{hostOf(window)->widget()};
+    // Once the dialog has the keyboard, looks at our window, then answers with Escape.
+    g_timeout_add(100, [](gpointer data) -> gboolean {
+        auto& seen = *static_cast<Seen*>(data);
+        GList* toplevels = gtk_window_list_toplevels();
+        for (GList* l = toplevels; l; l = l->next)
+            if (GTK_IS_MESSAGE_DIALOG(l->data) && gtk_window_has_toplevel_focus(GTK_WINDOW(l->data)))
+                seen.dialogFocused = true;
+        g_list_free(toplevels);
+        if (!seen.dialogFocused)
+            return G_SOURCE_CONTINUE;
+        // Time for anything the focus set off to reach the server.
+        pumpFor(500ms);
+        seen.shownUnder = gtk_widget_get_mapped(seen.hidden) || !p::Application::shared().isHidden();
+        seen.pressed = runCommand({"xdotool", "key", "Escape"}) == 0;
+        return G_SOURCE_REMOVE;
+    }, &seen);
+    auto alert = std::make_shared<p::Alert>();
+    alert->setMessageText("Are you sure you want to quit Quindleway?");
+    alert->addButtonWithTitle("Quit");
+    alert->addButtonWithTitle("Cancel");
+    EXPECT_EQ(alert->runModal(), p::Alert::FirstButtonReturn + 1);
+    EXPECT_TRUE(seen.dialogFocused);
+    EXPECT_TRUE(seen.pressed);
+    EXPECT_FALSE(seen.shownUnder) << "the dialog's focus brought the hidden application back";
+    pumpFor(500ms);
+    EXPECT_TRUE(p::Application::shared().isHidden());
+    EXPECT_FALSE(gtk_widget_get_mapped(hostOf(window)->widget()));
+}
+
 // The first turn after a cancelled alert is busy for 0.3 s (a timer that came due under
 // the alert waits that long, as a write waits for the database's lock): the focus, back in
 // our window by then, arrives as an event that is read only after it. The application

@@ -25,12 +25,9 @@ std::optional<std::size_t> GtkAlertPresenter::answerFor(int response, const std:
 
 namespace {
 
-int onDialogFocusIn(GtkWidget*, GdkEventFocus*, void* data)
-{
-    RunLoop::run_guarded("dialog focus in", [&] { static_cast<DesktopContext*>(data)->focusTracker().focusEntered(); });
-    return FALSE;
-}
-
+// The dialog's focus going away is judged as our windows' is. Its coming is not told: a
+// judgement under way finds it in a window of ours, and a dialog asked while the
+// application is hidden must not bring the application back.
 int onDialogFocusOut(GtkWidget*, GdkEventFocus*, void* data)
 {
     RunLoop::run_guarded("dialog focus out", [&] { static_cast<DesktopContext*>(data)->focusTracker().focusLeft(); });
@@ -86,7 +83,6 @@ std::optional<std::size_t> GtkAlertPresenter::present(const Alert& alert)
 
     gtk_widget_realize(dialog);
     m_context.addDialog(dialog);
-    g_signal_connect(dialog, "focus-in-event", G_CALLBACK(onDialogFocusIn), &m_context);
     g_signal_connect(dialog, "focus-out-event", G_CALLBACK(onDialogFocusOut), &m_context);
     m_aborted = false;
     // Shown from a timer there is no user event to take the focus with: the server's
