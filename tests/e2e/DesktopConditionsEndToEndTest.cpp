@@ -175,19 +175,9 @@ protected:
     // came.
     static std::string askToQuit()
     {
-        std::string question;
         pressKeys("ctrl+q");
-        within(patience, [&] {
-            std::istringstream ids(commandOutput({ "xdotool", "search", "--onlyvisible", "--name", quitQuestion }));
-            return static_cast<bool>(ids >> question);
-        });
-        return question;
+        return quitQuestionShown();
     }
-    static bool quitQuestionShowing()
-    {
-        return !commandOutput({ "xdotool", "search", "--onlyvisible", "--name", quitQuestion }).empty();
-    }
-    static constexpr const char* quitQuestion = "Are you sure you want to quit Quindleway";
 
     // Four desktops, the first one shown, once the window manager has made them.
     static bool fourDesktops()

@@ -149,6 +149,24 @@ bool focused(const std::string& id)
 
 bool takesKeys(const std::string& id) { return mapped(id) && active(id) && focused(id); }
 
+namespace {
+
+const std::vector<std::string> quitQuestionSearch { "xdotool", "search", "--onlyvisible", "--name", "Are you sure you want to quit Quindleway" };
+
+} // namespace
+
+std::string quitQuestionShown()
+{
+    std::string question;
+    within(patience, [&] {
+        std::istringstream ids(commandOutput(quitQuestionSearch));
+        return static_cast<bool>(ids >> question);
+    });
+    return question;
+}
+
+bool quitQuestionShowing() { return !commandOutput(quitQuestionSearch).empty(); }
+
 bool moveMouse(double x, double y)
 {
     return runCommand({ "xdotool", "mousemove", std::to_string(std::lround(x)), std::to_string(std::lround(y)) }) == 0;

@@ -73,6 +73,12 @@ bool pressKeys(const std::string& keys);
 // Text typed with a pause between its keys.
 bool typeText(const std::string& text, std::chrono::milliseconds delay);
 
+// The window of Ctrl+Q's question (its dialog's title is its message) once it shows, or ""
+// when it has not come within the patience.
+std::string quitQuestionShown();
+// Whether Ctrl+Q's question shows now.
+bool quitQuestionShowing();
+
 // The text of the primary selection (what a person selected last), "" when there is none.
 std::string primarySelection();
 // The text of the clipboard (what a person copied last), "" when there is none.

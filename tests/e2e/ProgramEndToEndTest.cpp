@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <iostream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -73,14 +72,8 @@ protected:
     // its message), or "" when none came.
     static std::string askToQuit()
     {
-        std::string question;
         pressKeys("ctrl+q");
-        eventually([&] {
-            std::istringstream ids(commandOutput({ "xdotool", "search", "--onlyvisible", "--name",
-                "Are you sure you want to quit Quindleway" }));
-            return static_cast<bool>(ids >> question);
-        });
-        return question;
+        return quitQuestionShown();
     }
 
     TempFolder home_;

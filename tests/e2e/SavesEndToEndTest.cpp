@@ -207,22 +207,6 @@ protected:
         return shown;
     }
 
-    // The window of Ctrl+Q's question (its dialog's title is its message) once it shows,
-    // or "" when it has not come within the patience.
-    static std::string quitQuestionShown()
-    {
-        std::string question;
-        within(patience, [&] {
-            std::istringstream ids(commandOutput({ "xdotool", "search", "--onlyvisible", "--name", "Are you sure you want to quit Quindleway" }));
-            return static_cast<bool>(ids >> question);
-        });
-        return question;
-    }
-    static bool quitQuestionShowing()
-    {
-        return !commandOutput({ "xdotool", "search", "--onlyvisible", "--name", "Are you sure you want to quit Quindleway" }).empty();
-    }
-
     // Ctrl+Q's question (its dialog's title is its message), kept as a picture and answered
     // "Cancel" with Escape: its height, or 0 when it did not come.
     int quitQuestionHeight(const std::string& name)
