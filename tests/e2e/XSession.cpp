@@ -3,6 +3,7 @@
 #include "common/display/Processes.h"
 
 #include <fcntl.h>
+#include <gdk/gdk.h>
 #include <glib.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -37,29 +38,71 @@ XSession& XSession::shared()
     return session;
 }
 
+namespace {
+
+// Whether the display has what a test asks for: its size and window manager, and the
+// compositor when the test asks for one.
+bool serves(const PrivateDisplay& display, bool compositor, ScreenSize size, WindowManager windowManager)
+{
+    const DisplayOptions& options = display.options();
+    return display.running() && options.width == size.width && options.height == size.height
+        && options.windowManager == windowManager && (!compositor || display.hasCompositor());
+}
+
+// Whether GTK in this process has a connection to the display.
+bool gtkUses(const PrivateDisplay& display)
+{
+    GSList* displays = gdk_display_manager_list_displays(gdk_display_manager_get());
+    bool used = false;
+    for (GSList* d = displays; d && !used; d = d->next)
+        used = display.name() == gdk_display_get_name(static_cast<GdkDisplay*>(d->data));
+    g_slist_free(displays);
+    return used;
+}
+
+} // namespace
+
 bool XSession::start(bool compositor, ScreenSize size, WindowManager windowManager)
 {
-    // A display of the size and window manager asked for serves as it is, unless it lacks
-    // the compositor asked for.
-    if (isRunning() && size == m_size && windowManager == m_display.options().windowManager && (!compositor || hasCompositor()))
+    if (serves(*m_display, compositor, size, windowManager))
         return true;
+    std::unique_ptr<PrivateDisplay> next;
+    const auto kept = std::find_if(m_kept.begin(), m_kept.end(),
+        [&](const std::unique_ptr<PrivateDisplay>& display) { return serves(*display, compositor, size, windowManager); });
+    if (kept != m_kept.end()) {
+        next = std::move(*kept);
+        m_kept.erase(kept);
+    }
+    if (m_display->running() && gtkUses(*m_display)) {
+        m_kept.push_back(std::move(m_display));
+        m_display = std::make_unique<PrivateDisplay>();
+    }
     m_size = size;
-    const bool started = m_display.start(
-        { .width = size.width, .height = size.height, .compositor = compositor, .windowManager = windowManager }, patience,
-        pumpingWait);
+    bool started = true;
+    if (next) {
+        m_display = std::move(next);
+    } else {
+        started = m_display->start(
+            { .width = size.width, .height = size.height, .compositor = compositor, .windowManager = windowManager }, patience,
+            pumpingWait);
+    }
     if (started) {
-        setenv("DISPLAY", m_display.name().c_str(), 1);
+        setenv("DISPLAY", m_display->name().c_str(), 1);
         unsetenv("WAYLAND_DISPLAY");
     }
     return started;
 }
 
-void XSession::stop() { m_display.stop(); }
+void XSession::stop()
+{
+    m_display->stop();
+    m_kept.clear();
+}
 
 ScreenCapture XSession::capture() const
 {
     ScreenCapture shot;
-    Display* display = XOpenDisplay(m_display.name().c_str());
+    Display* display = XOpenDisplay(m_display->name().c_str());
     if (!display)
         return shot;
     const Window root = DefaultRootWindow(display);

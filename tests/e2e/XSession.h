@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -39,22 +40,26 @@ struct ScreenSize {
 // 1024 × 768 with openbox unless asked otherwise. Started once per test process and
 // stopped at its end; DISPLAY points to it meanwhile. A start that asks for another
 // screen size or window manager than the running display's, or for a compositor it lacks,
-// starts a new one.
+// starts a new one. A display that GTK in this process has opened stays running beside
+// it (GTK ends the process when its display's X server goes) and serves again the tests
+// that ask for what it is.
 class XSession {
 public:
     static XSession& shared();
     bool start(bool compositor = false, ScreenSize size = {}, WindowManager windowManager = WindowManager::Openbox);
     void stop();
     ScreenSize size() const { return m_size; }
-    bool isRunning() const { return m_display.running(); }
-    bool hasCompositor() const { return m_display.hasCompositor(); }
+    bool isRunning() const { return m_display->running(); }
+    bool hasCompositor() const { return m_display->hasCompositor(); }
     // The screen as it is now (what the compositor made of the windows, when there is one).
     ScreenCapture capture() const;
-    const std::string& display() const { return m_display.name(); }
-    const std::string& failure() const { return m_display.failure(); }
+    const std::string& display() const { return m_display->name(); }
+    const std::string& failure() const { return m_display->failure(); }
 
 private:
-    PrivateDisplay m_display;
+    std::unique_ptr<PrivateDisplay> m_display = std::make_unique<PrivateDisplay>();
+    // The displays that GTK uses, left running while another one serves.
+    std::vector<std::unique_ptr<PrivateDisplay>> m_kept;
     ScreenSize m_size;
 };
 

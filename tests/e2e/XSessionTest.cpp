@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <glib.h>
+#include <gtk/gtk.h>
 
 #include <X11/Xlib.h>
 
@@ -87,4 +88,32 @@ TEST(XSessionWaits, AnAreaIsWaitedForWhileTheScreenChangesElsewhere)
     EXPECT_NONFATAL_FAILURE(areaShowing("the changing half standing still", changing, [](const ScreenCapture&) { return true; }, 1500ms),
         "the screen never showed the changing half standing still within 1500 ms");
     EXPECT_TRUE(std::filesystem::exists(kept));
+}
+
+// GTK in a test process keeps its connection to the display it opened to the process's end,
+// and ends the process at once when that display's X server goes. So a test that asks for
+// another display (another size, a compositor) leaves the one GTK uses running beside the
+// new one, and a later test that asks for what it is gets it again, with GTK on it.
+TEST(XSessionDisplays, TheDisplayGtkUsesStaysRunningAndServesAgainWhenAskedFor)
+{
+    ASSERT_TRUE(XSession::shared().start()) << XSession::shared().failure();
+    const std::string used = XSession::shared().display();
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+    GdkDisplay* gtkDisplay = gdk_display_open(used.c_str());
+    ASSERT_NE(gtkDisplay, nullptr);
+
+    ASSERT_TRUE(XSession::shared().start(true, { 800, 600 })) << XSession::shared().failure();
+    EXPECT_NE(XSession::shared().display(), used);
+    // GTK's display is still there: its loop turned while the other one started, and turns on.
+    pumpFor(200ms);
+    gdk_display_sync(gtkDisplay);
+    Display* other = XOpenDisplay(used.c_str());
+    EXPECT_NE(other, nullptr) << used << " was stopped";
+    if (other)
+        XCloseDisplay(other);
+
+    ASSERT_TRUE(XSession::shared().start()) << XSession::shared().failure();
+    EXPECT_EQ(XSession::shared().display(), used);
+    EXPECT_EQ(XSession::shared().size(), ScreenSize {});
+    gdk_display_close(gtkDisplay);
 }
