@@ -67,6 +67,9 @@ TEST(LayoutWindowEndToEnd, AWindowLayoutOpensFollowsAResizeAndReopensWhereItWasL
     auto config = std::filesystem::temp_directory_path() / ("qw-layout-window-" + std::to_string(getpid()));
     std::filesystem::create_directories(config);
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    // The defaults are read once per process: a frame that this test left there before in
+    // the same process (--gtest_repeat) goes, so that the window opens as the layout says.
+    p::UserDefaults::standard().remove("NSWindow Frame LayoutWindow");
     p::Application::resetShared();
     p::GLibRunLoop loop;
     p::RunLoop::install_main(&loop);
