@@ -161,11 +161,18 @@ protected:
         return {};
     }
     // The text the refusal's window shows, as a person selects it: Tab moves the
-    // keyboard from the button to the text, which selects it whole.
-    static std::string refusalShown()
+    // keyboard from the button to the text, which selects it whole. The selection is read
+    // until it is the text expected, or for as long as anything is waited for: on a busy
+    // machine the window takes the Tab some time after it was typed.
+    static std::string refusalShown(const std::string& expected)
     {
         pressKeys("Tab");
-        return primarySelection();
+        std::string selected;
+        eventually([&] {
+            selected = primarySelection();
+            return selected == expected;
+        });
+        return selected;
     }
 
     // A failure text in the title's place of a panel whose screen's view has its top at
@@ -373,7 +380,7 @@ TEST_F(SavesEndToEnd, AStartOnAFullDiskSaysSoAndLeavesTheDatabaseAsItWas)
     EXPECT_TRUE(eventually([&] { return takesKeys(window); }));
     if (const auto drawn = windowDrawn("the window that says why", window))
         keep(*drawn, "full-disk-start-refused");
-    EXPECT_EQ(refusalShown(), said);
+    EXPECT_EQ(refusalShown(said), said);
     EXPECT_TRUE(files() == before) << "the files of the database changed while the window was up";
     runCommand({ "xdotool", "windowactivate", "--sync", window });
     pressKeys("Escape");
@@ -508,7 +515,7 @@ TEST_F(SavesEndToEnd, ARefusedStartSaysWhyInAWindowUntilItIsClosed)
         const std::string said = refusalLogged();
         EXPECT_EQ(said.rfind(c.damaged ? damaged : inUse, 0), 0u) << said;
         if (c.how == std::string("button") || c.how == std::string("window-manager")) {
-            EXPECT_EQ(refusalShown(), said);
+            EXPECT_EQ(refusalShown(said), said);
         }
         EXPECT_FALSE(exitStatus(pid_, 0ms)) << "ended with the window up";
         ASSERT_TRUE(c.close(window));
