@@ -395,7 +395,9 @@ TEST_F(DesktopEndToEnd, AnAlertWhileTheApplicationIsHiddenLeavesItHidden)
     auto window = makeWindow({200, 200, 400, 300}, p::Window::Borderless);
     window->setLevel(p::WindowLevel::Floating);
     window->makeKeyAndOrderFront();
-    ASSERT_TRUE(pumpUntil([&] { return hostOf(window)->frameOnScreen(*window); }));
+    // Shown with the keyboard, as the overlay is before it is hidden: a focus that comes
+    // only after the hiding is another matter.
+    ASSERT_TRUE(pumpUntil([&] { return hostOf(window)->frameOnScreen(*window) && focused(window); }));
     p::Application::shared().hide();
     ASSERT_TRUE(pumpUntil([&] { return !gtk_widget_get_mapped(hostOf(window)->widget()); }));
 
