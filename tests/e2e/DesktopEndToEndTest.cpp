@@ -230,6 +230,9 @@ TEST_F(DesktopEndToEnd, WorkspaceFollowsDesktopsAndAnotherProgramsFullScreenWind
         std::string(p::Workspace::ActiveSpaceDidChangeNotification), {}, [&](const p::Notification&) { ++changes; });
     auto& workspace = p::Workspace::shared();
 
+    // The first desktop shown, whichever an earlier test in this process left shown.
+    ASSERT_EQ(runCommand({"wmctrl", "-s", "0"}), 0);
+    ASSERT_TRUE(pumpUntil([] { return commandOutput({"wmctrl", "-d"}).rfind("0  *", 0) == 0; }));
     auto window = makeWindow({0, 0, 300, 200});
     ASSERT_TRUE(takeFocus(window)) << "active: " << activeWindowTitle();
     pumpFor(50ms);
