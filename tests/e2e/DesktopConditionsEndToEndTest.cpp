@@ -43,6 +43,17 @@ struct PanelPlace {
     double y(double inScreen) const { return top() + 4 + inScreen; }
 };
 
+// The last column of the text's ink (134, 144, 121) in the plan screen's task field (550 × 40
+// at 20, 70 in the view); -1 when it shows no text typed.
+int taskFieldInkEnd(const PanelPlace& plan, const ScreenCapture& s)
+{
+    for (int x = static_cast<int>(plan.x(20 + 549)); x >= static_cast<int>(plan.x(20)); --x)
+        for (int y = static_cast<int>(plan.y(70 + 4)); y < static_cast<int>(plan.y(70 + 36)); ++y)
+            if (std::abs(s.red(x, y) - 134) <= 6 && std::abs(s.green(x, y) - 144) <= 6 && std::abs(s.blue(x, y) - 121) <= 6)
+                return x;
+    return -1;
+}
+
 // The multithreaded libfaketime, which the tests preload to set the program's wall clock.
 std::filesystem::path fakeTimeLibrary()
 {
@@ -297,15 +308,7 @@ TEST_F(DesktopConditionsEndToEnd, CtrlAWithCapsLockOnSelectsAll)
     // on in the order they were pressed, Caps Lock's state with each.
     const PanelPlace plan { 290 };
     ASSERT_TRUE(panelBoxAt(plan.top() + 4, 500, 2)) << "not the plan screen";
-    // The last column of the text's ink (134, 144, 121) in the task field (550 × 40 at 20, 70
-    // in the view); -1 when it shows no text typed.
-    auto inkEnd = [&](const ScreenCapture& s) {
-        for (int x = static_cast<int>(plan.x(20 + 549)); x >= static_cast<int>(plan.x(20)); --x)
-            for (int y = static_cast<int>(plan.y(70 + 4)); y < static_cast<int>(plan.y(70 + 36)); ++y)
-                if (std::abs(s.red(x, y) - 134) <= 6 && std::abs(s.green(x, y) - 144) <= 6 && std::abs(s.blue(x, y) - 121) <= 6)
-                    return x;
-        return -1;
-    };
+    auto inkEnd = [&](const ScreenCapture& s) { return taskFieldInkEnd(plan, s); };
     typeText("abc", 40ms);
     int typed = -1;
     ASSERT_TRUE(screenShowing("\"abc\" in the task field", [&](const ScreenCapture& s) { return (typed = inkEnd(s)) > plan.x(20 + 30); }));
@@ -497,15 +500,7 @@ TEST_P(LeavingEndToEnd, LeavingWhileTheQuitQuestionIsUpCancelsItAndTheOverlayCom
     // No task today: the plan form, its task field focused.
     const PanelPlace plan { 290 };
     ASSERT_TRUE(panelBoxAt(plan.top() + 4, 500, 2)) << "not the plan screen";
-    // The last column of the text's ink (134, 144, 121) in the task field (550 × 40 at 20, 70
-    // in the view); -1 when it shows no text typed.
-    auto inkEnd = [&](const ScreenCapture& s) {
-        for (int x = static_cast<int>(plan.x(20 + 549)); x >= static_cast<int>(plan.x(20)); --x)
-            for (int y = static_cast<int>(plan.y(70 + 4)); y < static_cast<int>(plan.y(70 + 36)); ++y)
-                if (std::abs(s.red(x, y) - 134) <= 6 && std::abs(s.green(x, y) - 144) <= 6 && std::abs(s.blue(x, y) - 121) <= 6)
-                    return x;
-        return -1;
-    };
+    auto inkEnd = [&](const ScreenCapture& s) { return taskFieldInkEnd(plan, s); };
     typeText("Half typed", 40ms);
     int typed = -1;
     ASSERT_TRUE(screenShowing("\"Half typed\" in the task field", [&](const ScreenCapture& s) {
