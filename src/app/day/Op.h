@@ -129,16 +129,17 @@ public:
     double getDayEnd() const;
     std::string getDayEndText() const;
     bool isAtEndOfDay() const;
-    // The do-not-show time: the overlay does not appear by itself before it. Either a time
-    // of day (until the day end, judged by the wall clock, so setting the clock past it
-    // ends it) or a duration (judged by elapsed time, which setting the clock does not
-    // move); the last one set replaces the other. Each answers the wall-clock instant.
+    // The do-not-show time: the overlay does not appear by itself before it. A time of day
+    // (until the day end, judged by the wall clock, so setting the clock past it ends it)
+    // replaces whatever was set. A duration (judged by elapsed time, which setting the
+    // clock does not move) only ever lengthens the wait: the day end a person chose, or a
+    // longer duration, still holds after it. Each answers the wall-clock instant.
     double dontShowUntilTomorrow();
     double dontShowFor(double seconds);
-    // As a wall-clock instant, seconds since 1970 (a duration's end as read now); 0 when
-    // none was set.
+    // As a wall-clock instant, seconds since 1970 (the later of the time of day and a
+    // duration's end as read now); 0 when none was set.
     double dontShowUntil() const;
-    // Sets it to a wall-clock instant (0: none).
+    // Sets it to a wall-clock instant (0: none), dropping any duration.
     void setDontShowUntil(double seconds);
     // Whether the do-not-show time holds now.
     bool dontShowNow() const;
@@ -187,10 +188,12 @@ private:
     runtime::Value events_;
     std::size_t dropped_events_ = 0;
     std::optional<std::string> ident_;
-    // The do-not-show time: a wall-clock instant, or an instant of the elapsed-time clock.
+    // The do-not-show time: a time of day, seconds since 1970 (0: none), and a duration's
+    // end on the elapsed-time clock; the overlay waits while either holds.
+    double dontShowUntilLocked() const;
     mutable std::mutex dont_show_mutex_;
     double dont_show_until_ = 0;
-    bool dont_show_elapsed_ = false;
+    std::optional<double> dont_show_for_until_;
     mutable std::mutex snapshot_mutex_;
     std::shared_ptr<const runtime::Value> snapshot_;
     std::shared_ptr<AnalyticsUploader> uploader_;

@@ -2,6 +2,8 @@
 // the planning seconds and the statistics text.
 #include "app/day/Op.h"
 
+#include <algorithm>
+
 #include "app/day/PlanningStat.h"
 #include "app/day/RecordSupport.h"
 #include "app/day/Task.h"
@@ -120,33 +122,39 @@ double Op::dontShowUntilTomorrow()
 
 double Op::dontShowFor(double seconds)
 {
-    const double wall = runtime::Time::now().to_f();
     std::lock_guard lock(dont_show_mutex_);
-    dont_show_until_ = platform::Clock::current().elapsed_seconds() + seconds;
-    dont_show_elapsed_ = true;
-    return wall + seconds;
+    const double until = platform::Clock::current().elapsed_seconds() + seconds;
+    if (!dont_show_for_until_ || *dont_show_for_until_ < until)
+        dont_show_for_until_ = until;
+    return dontShowUntilLocked();
 }
 
 void Op::setDontShowUntil(double seconds)
 {
     std::lock_guard lock(dont_show_mutex_);
     dont_show_until_ = seconds;
-    dont_show_elapsed_ = false;
+    dont_show_for_until_.reset();
 }
 
 double Op::dontShowUntil() const
 {
     std::lock_guard lock(dont_show_mutex_);
-    if (!dont_show_elapsed_)
+    return dontShowUntilLocked();
+}
+
+double Op::dontShowUntilLocked() const
+{
+    if (!dont_show_for_until_)
         return dont_show_until_;
-    return runtime::Time::now().to_f() + (dont_show_until_ - platform::Clock::current().elapsed_seconds());
+    const double wall = runtime::Time::now().to_f() + (*dont_show_for_until_ - platform::Clock::current().elapsed_seconds());
+    return std::max(dont_show_until_, wall);
 }
 
 bool Op::dontShowNow() const
 {
     std::lock_guard lock(dont_show_mutex_);
-    if (dont_show_elapsed_)
-        return platform::Clock::current().elapsed_seconds() <= dont_show_until_;
+    if (dont_show_for_until_ && platform::Clock::current().elapsed_seconds() <= *dont_show_for_until_)
+        return true;
     return runtime::Time::now().to_f() <= dont_show_until_;
 }
 

@@ -1,3 +1,5 @@
+#include <chrono>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -128,9 +130,55 @@ TEST_F(DayQueriesTest, DoNotShowForADurationIgnoresASetClockAndUntilTheDayEndFol
 
     op.dontShowFor(100);
     set_local_time(2025, 1, 2, 0, 0, 1);
-    EXPECT_TRUE(op.dontShowNow()) << "a duration replaces the day end";
+    EXPECT_TRUE(op.dontShowNow()) << "a duration set during the day end's hold is kept beside it";
     op.setDontShowUntil(0);
     EXPECT_FALSE(op.dontShowNow());
+}
+
+// The do-not-show time a person chose ("I'm Done for the Day!", until the day end) is never
+// shortened by the 90 s of a desktop switch or the 100 s of a distraction; a call that moves
+// the time further still moves it, and a day end already passed keeps nothing back.
+TEST_F(DayQueriesTest, AHoldOfSecondsNeverShortensALaterHold)
+{
+    Op op(&defaults_);
+    op.saveSetting("dayend_hour", 6);
+    op.saveSetting("dayend_minute", 0);
+    op.saveSetting("dayend_ampm", "pm");
+    struct Step {
+        const char* call; // "day end" or a number of seconds
+        std::chrono::seconds then; // elapsed after the call
+        bool holds;
+    };
+    struct Case {
+        const char* name;
+        int hour; // the local time the case starts at, on 2025-01-01
+        std::vector<Step> steps;
+        std::optional<double> until; // the do-not-show time at the end, seconds after the start; none: the day end
+    };
+    const std::vector<Case> cases {
+        { "the day end, then a desktop switch", 10, { { "day end", 0s, true }, { "90", 91s, true } }, std::nullopt },
+        { "the day end, then a distraction", 10, { { "day end", 0s, true }, { "100", 101s, true } }, std::nullopt },
+        { "a distraction, then a desktop switch", 10, { { "100", 0s, true }, { "90", 99s, true } }, 100 },
+        { "a desktop switch, then a distraction", 10, { { "90", 80s, true }, { "100", 99s, true } }, 180 },
+        { "a desktop switch, then the day end", 10, { { "90", 0s, true }, { "day end", 91s, true } }, std::nullopt },
+        { "the day end passed, then a desktop switch", 19, { { "day end", 0s, false }, { "90", 91s, false } }, 90 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        op.setDontShowUntil(0);
+        set_local_time(2025, 1, 1, c.hour);
+        const double start = Time::now().to_f();
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(step.call);
+            const std::string call = step.call;
+            const double answered = call == "day end" ? op.dontShowUntilTomorrow() : op.dontShowFor(std::stod(call));
+            EXPECT_DOUBLE_EQ(answered, op.dontShowUntil());
+            clock_->advance(step.then);
+            EXPECT_EQ(op.dontShowNow(), step.holds);
+        }
+        EXPECT_EQ(local_text(op.getDayEnd()), "2025-01-01 18:00:00");
+        EXPECT_DOUBLE_EQ(op.dontShowUntil(), c.until ? start + *c.until : op.getDayEnd());
+    }
 }
 
 TEST_F(DayQueriesTest, TaskQueriesOfTodayAndTomorrowPlanningSeconds)
