@@ -91,16 +91,31 @@ std::vector<std::string> DistractingSites::entries() const
 DistractingSites::Change DistractingSites::add(std::string_view typed)
 {
     m_failure.clear();
-    const std::string site = normalise(typed);
-    if (site.empty())
+    m_added.clear();
+    std::vector<std::string> sites;
+    for (const std::string& piece : split(typed)) {
+        std::string site = normalise(piece);
+        if (!site.empty())
+            sites.push_back(std::move(site));
+    }
+    if (sites.empty())
         return Change::unchanged;
     std::vector<std::string> list;
     if (!read(list))
         return Change::failed;
-    if (std::find(list.begin(), list.end(), site) != list.end())
+    std::vector<std::string> added;
+    for (std::string& site : sites) {
+        if (std::find(list.begin(), list.end(), site) != list.end())
+            continue;
+        list.push_back(site);
+        added.push_back(std::move(site));
+    }
+    if (added.empty())
         return Change::unchanged;
-    list.push_back(site);
-    return store(list);
+    const Change change = store(list);
+    if (change == Change::stored)
+        m_added = std::move(added);
+    return change;
 }
 
 DistractingSites::Change DistractingSites::remove(const std::vector<std::string>& shown, std::size_t row)

@@ -41,8 +41,12 @@ public:
     // The stored entries; none when there is no row. A read the database refuses raises.
     std::vector<std::string> entries() const;
     // Appends the typed site unless it is empty once normalised or already an entry
-    // (letter case counts); the row is made when missing.
+    // (letter case counts); the row is made when missing. A text with commas holds several
+    // sites, each added as it would be alone: one already listed, or earlier in the same
+    // text, is not added again.
     Change add(std::string_view typed);
+    // The sites the last add stored, in order.
+    const std::vector<std::string>& added() const { return m_added; }
     // Removes the entry that `shown` (the list as it was read for the person) has at `row`
     // from the stored list, wherever it stands there now; nothing when the stored list no
     // longer has it.
@@ -59,6 +63,7 @@ private:
 
     Op& m_op;
     std::string m_failure;
+    std::vector<std::string> m_added;
 };
 
 } // namespace qw::app

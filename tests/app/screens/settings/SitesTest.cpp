@@ -217,6 +217,10 @@ TEST_F(SitesTest, EveryAdditionAndRemovalLeavesTheRowsEqualToTheStoredEntries)
         { "  ", 0, "a.com,b.com,c.com,HTTPS://D.com,x.com,  " }, // blanks as typed
         { "https://a.com/r?u=http://b", 0, "a.com,b.com,c.com,HTTPS://D.com,x.com,  ,a.com/r?u=http://b" },
         { nullptr, 0, "b.com,c.com,HTTPS://D.com,x.com,  ,a.com/r?u=http://b" },
+        // Each site of a comma's text is added as it would be alone: its scheme dropped, and
+        // not again when listed already or earlier in the same text.
+        { "https://p.example,b.com,p.example,,http://q.example", 0, "b.com,c.com,HTTPS://D.com,x.com,  ,a.com/r?u=http://b,p.example,q.example" },
+        { "c.com,q.example", 0, "b.com,c.com,HTTPS://D.com,x.com,  ,a.com/r?u=http://b,p.example,q.example" },
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.typed ? step.typed : "remove " + std::to_string(step.remove));
@@ -230,10 +234,11 @@ TEST_F(SitesTest, EveryAdditionAndRemovalLeavesTheRowsEqualToTheStoredEntries)
         EXPECT_EQ(rows(), DistractingSites::split(step.stored));
         EXPECT_TRUE(shell()->isHidden());
     }
-    // Remove without a selected row changes nothing.
-    selectRow(std::nullopt);
+    // Remove without a selected row changes nothing (the eight rows fill the list: none is
+    // left to click below them).
+    tab().list()->selectRowInPlace(-1);
     button("remove_site")->performClick();
-    EXPECT_EQ(rows().size(), 6u);
+    EXPECT_EQ(rows().size(), 8u);
 }
 
 TEST_F(SitesTest, WithoutAStoredListTheTabIsEmptyAndTheFirstAdditionMakesTheRow)
@@ -551,6 +556,7 @@ TEST_F(SitesTest, AChangeTheStoreCannotTakeIsSaidAboveTheTabsAndTheRowsStayAsSto
 
 // "Add Site" selects the new site and scrolls it into view, whatever row was selected and
 // wherever the list stood: "Remove Site", shown when the box closes, then takes that site.
+// Sites typed with commas leave the last one they added selected.
 TEST_F(SitesTest, AnAddedSiteIsSelectedInSightAndRemoveSiteTakesIt)
 {
     Rows many;
@@ -560,9 +566,19 @@ TEST_F(SitesTest, AnAddedSiteIsSelectedInSightAndRemoveSiteTakesIt)
         const char* name;
         std::size_t sites; // a list of 3 fits the view; one of 12 does not (six rows and a half show)
         std::optional<std::size_t> selected; // the row clicked before "Add Site"
+        const char* typed;
+        Rows added;
     };
-    const std::vector<Case> cases { { "short, none selected", 3, std::nullopt }, { "short, first selected", 3, 0 },
-        { "long, none selected", 12, std::nullopt }, { "long, first selected", 12, 0 }, { "long, scrolled, none selected", 12, std::nullopt } };
+    const std::vector<Case> cases {
+        { "short, none selected", 3, std::nullopt, "https://new.example", { "new.example" } },
+        { "short, first selected", 3, 0, "https://new.example", { "new.example" } },
+        { "long, none selected", 12, std::nullopt, "https://new.example", { "new.example" } },
+        { "long, first selected", 12, 0, "https://new.example", { "new.example" } },
+        { "long, scrolled, none selected", 12, std::nullopt, "https://new.example", { "new.example" } },
+        { "short, first selected, two sites", 3, 0, "p.example,q.example", { "p.example", "q.example" } },
+        { "long, first selected, two sites", 12, 0, "p.example,https://q.example", { "p.example", "q.example" } },
+        { "long, first selected, the last site listed already", 12, 0, "p.example,site0.example", { "p.example" } },
+    };
     bool opened = false;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -579,16 +595,19 @@ TEST_F(SitesTest, AnAddedSiteIsSelectedInSightAndRemoveSiteTakesIt)
             selectRow(c.selected);
         ASSERT_EQ(tab().list()->selectedRow(), c.selected ? static_cast<std::int64_t>(*c.selected) : -1);
 
-        addThroughTheBox("https://new.example");
-        ASSERT_EQ(rows().size(), c.sites + 1);
-        EXPECT_EQ(rows().back(), "new.example");
-        EXPECT_EQ(tab().list()->selectedRow(), static_cast<std::int64_t>(c.sites)) << "the new site is not the selected row";
-        EXPECT_TRUE(inSight(c.sites)) << "the new site is out of view";
+        addThroughTheBox(c.typed);
+        Rows after = before;
+        after.insert(after.end(), c.added.begin(), c.added.end());
+        ASSERT_EQ(rows(), after);
+        const std::size_t last = after.size() - 1;
+        EXPECT_EQ(tab().list()->selectedRow(), static_cast<std::int64_t>(last)) << "the new site is not the selected row";
+        EXPECT_TRUE(inSight(last)) << "the new site is out of view";
         EXPECT_FALSE(hidden("remove_site"));
 
         button("remove_site")->performClick();
-        EXPECT_EQ(stored(), std::optional<std::string>(DistractingSites::join(before)));
-        EXPECT_EQ(rows(), before);
+        after.pop_back();
+        EXPECT_EQ(stored(), std::optional<std::string>(DistractingSites::join(after)));
+        EXPECT_EQ(rows(), after);
         EXPECT_TRUE(hidden("remove_site")) << "the selection went with the row";
     }
 }
