@@ -437,6 +437,84 @@ TEST_F(DesktopEndToEnd, AnAlertWhileTheApplicationIsHiddenLeavesItHidden)
     EXPECT_FALSE(gtk_widget_get_mapped(hostOf(window)->widget()));
 }
 
+// The visible question dialog whose title (the alert's message) begins so; null when none.
+GtkWidget* questionShowing(const char* title)
+{
+    GtkWidget* found = nullptr;
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* l = toplevels; l; l = l->next) {
+        if (!GTK_IS_MESSAGE_DIALOG(l->data) || !gtk_widget_get_visible(GTK_WIDGET(l->data)))
+            continue;
+        const char* shown = gtk_window_get_title(GTK_WINDOW(l->data));
+        if (shown && std::string(shown).rfind(title, 0) == 0)
+            found = GTK_WIDGET(l->data);
+    }
+    g_list_free(toplevels);
+    return found;
+}
+
+// A question closed by the program (the person left while it was up) is the only one
+// closed: the consent question, asked first and waiting under the quit question, stays up
+// for its answer.
+TEST_F(DesktopEndToEnd, ClosingAQuestionLeavesTheQuestionUnderItWaitingForItsAnswer)
+{
+    auto window = makeWindow({200, 200, 400, 300}, p::Window::Borderless);
+    window->setLevel(p::WindowLevel::Floating);
+    window->makeKeyAndOrderFront();
+    ASSERT_TRUE(pumpUntil([&] { return hostOf(window)->frameOnScreen(*window); }));
+
+    struct Seen {
+        std::int64_t quitAnswer = -1;
+        bool quitAsked = false, consentUpAfter = false;
+    } seen;
+    // Once the consent question is up, the quit question is asked under it (the status
+    // menu's "Quit"), and closed by the program once it shows. Half a second later the
+    // consent question is answered as a person would, if it is still there to answer.
+    g_timeout_add(50, [](gpointer data) -> gboolean {
+        auto& seen = *static_cast<Seen*>(data);
+        if (!questionShowing("Will you help"))
+            return G_SOURCE_CONTINUE;
+        seen.quitAsked = true;
+        auto quit = std::make_shared<p::Alert>();
+        quit->setMessageText("Are you sure you want to quit Quindleway?");
+        quit->addButtonWithTitle("Quit");
+        quit->addButtonWithTitle("Cancel");
+        g_timeout_add(50, [](gpointer question) -> gboolean {
+            if (!questionShowing("Are you sure"))
+                return G_SOURCE_CONTINUE;
+            static_cast<p::Alert*>(question)->abortModal();
+            return G_SOURCE_REMOVE;
+        }, quit.get());
+        seen.quitAnswer = quit->runModal();
+        g_timeout_add(500, [](gpointer data) -> gboolean {
+            auto& seen = *static_cast<Seen*>(data);
+            if (GtkWidget* consent = questionShowing("Will you help")) {
+                seen.consentUpAfter = true;
+                gtk_dialog_response(GTK_DIALOG(consent), 1);
+            }
+            return G_SOURCE_REMOVE;
+        }, &seen);
+        return G_SOURCE_REMOVE;
+    }, &seen);
+    // Whatever happens, nothing waits longer than this for an answer.
+    const guint giveUp = g_timeout_add(20000, [](gpointer) -> gboolean {
+        for (const char* title : {"Are you sure", "Will you help"})
+            if (GtkWidget* dialog = questionShowing(title))
+                gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_DELETE_EVENT);
+        return G_SOURCE_REMOVE;
+    }, nullptr);
+    auto consent = std::make_shared<p::Alert>();
+    consent->setMessageText("Will you help improve Quindleway?");
+    consent->addButtonWithTitle("Sure Dalvio, no problem!");
+    consent->addButtonWithTitle("No thanks, I don't want to help.");
+    const std::int64_t consentAnswer = consent->runModal();
+    g_source_remove(giveUp);
+    ASSERT_TRUE(seen.quitAsked);
+    EXPECT_EQ(seen.quitAnswer, p::Alert::FirstButtonReturn + 1) << "the quit question was not answered as Cancel";
+    EXPECT_TRUE(seen.consentUpAfter) << "the consent question was closed with the quit question";
+    EXPECT_EQ(consentAnswer, p::Alert::FirstButtonReturn + 1) << "the consent question did not get the person's answer";
+}
+
 // The first turn after a cancelled alert is busy for 0.3 s (a timer that came due under
 // the alert waits that long, as a write waits for the database's lock): the focus, back in
 // our window by then, arrives as an event that is read only after it. The application

@@ -40,7 +40,9 @@ void QuinWindow::sendEvent(const platform::Event& event)
 {
     using platform::Event;
     if (event.type() == Event::Type::KeyDown) {
-        m_keysDown[event.keyCode()] |= event.modifierFlags() & chordKeys;
+        // Each press is taken as it is: what an earlier press of the key left here, its
+        // release gone elsewhere (to the quit question, say), says nothing about this one.
+        m_keysDown[event.keyCode()] = event.modifierFlags() & chordKeys;
     } else if (event.type() == Event::Type::KeyUp) {
         const auto pressed = m_keysDown.find(event.keyCode());
         if (pressed == m_keysDown.end())

@@ -27,6 +27,9 @@ public:
     // go first.
     void sendEvent(const platform::Event& event) override;
     void resignKeyWindow() override { m_keysDown.clear(); }
+    // The overlay shown again: no key was pressed here while it was hidden, whatever
+    // presses before the hiding left behind.
+    void forgetPressedKeys() { m_keysDown.clear(); }
 
     // Whether a released key may start a note: typed without Ctrl, Alt or Super (a chord
     // is a shortcut, whatever characters it carries), with at least one character, and
@@ -38,7 +41,8 @@ public:
 
 private:
     std::weak_ptr<PanelController> m_panel;
-    // The keys pressed here and not yet released, with the chord keys of their presses.
+    // The keys pressed here and not yet released, with the chord keys of their latest
+    // presses.
     std::map<std::uint16_t, std::uint32_t> m_keysDown;
 };
 

@@ -1,6 +1,7 @@
 #include "app/shell/QuitConfirmation.h"
 
 #include <memory>
+#include <vector>
 
 #include "app/Globals.h"
 #include "app/activity/ProcessOperations.h"
@@ -33,11 +34,21 @@ std::string QuitConfirmation::informativeText(const std::string& supportEmail, c
 }
 
 namespace {
-// How many quit questions are up (the status menu can ask again under Ctrl+Q's).
-int questionsUp = 0;
+// The quit questions up (the status menu can ask again under Ctrl+Q's), the first asked first.
+std::vector<platform::Alert*>& questionsUp()
+{
+    static std::vector<platform::Alert*> up;
+    return up;
+}
 } // namespace
 
-bool QuitConfirmation::asking() { return questionsUp > 0; }
+bool QuitConfirmation::asking() { return !questionsUp().empty(); }
+
+void QuitConfirmation::closeQuestions()
+{
+    for (platform::Alert* question : std::vector<platform::Alert*>(questionsUp()))
+        question->abortModal();
+}
 
 bool QuitConfirmation::ask()
 {
@@ -49,8 +60,8 @@ bool QuitConfirmation::ask()
     alert->setInformativeText(informativeText(supportEmail(), lostByQuitting()));
     std::int64_t answer = 0;
     {
-        ++questionsUp;
-        platform::ScopeGuard down([] { --questionsUp; });
+        questionsUp().push_back(alert.get());
+        platform::ScopeGuard down([] { questionsUp().pop_back(); });
         answer = alert->runModal();
     }
     if (answer != platform::Alert::FirstButtonReturn)

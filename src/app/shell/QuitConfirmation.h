@@ -17,6 +17,9 @@ public:
     static bool ask();
     // Whether the question is up now.
     static bool asking();
+    // Closes every quit question that is up as "Cancel" (the person left while it was up),
+    // and no other question: one asked under it waits for its answer still.
+    static void closeQuestions();
 
     static constexpr const char* MessageText = "Are you sure you want to quit Quindleway?";
     // The informative text for a support address (empty: the sentence naming it is left

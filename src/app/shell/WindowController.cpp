@@ -240,6 +240,7 @@ void WindowController::activateQuin(bool prevent)
         if (m_panelViewController)
             m_panelViewController->refreshView();
         m_window->setAlphaValue(0.0);
+        m_window->forgetPressedKeys();
         platform::Application::shared().activateIgnoringOtherApps(true);
         m_window->makeKeyAndOrderFront();
         m_window->setLevel(platform::WindowLevel::Floating);
@@ -321,7 +322,7 @@ bool WindowController::deferWhileModal(bool wanted)
         return false;
     if (!wanted && m_activated && QuitConfirmation::asking()) {
         m_wantedAfterModal.reset();
-        platform::Alert::abortModal();
+        QuitConfirmation::closeQuestions();
         return false;
     }
     m_wantedAfterModal = wanted;

@@ -3,6 +3,7 @@
 #include "platform/controls/AlertPresenter.h"
 #include "platform/foundation/ModalSession.h"
 #include "platform/foundation/PlatformClasses.h"
+#include "platform/foundation/ScopeGuard.h"
 #include "platform/views/Application.h"
 
 namespace qw::platform {
@@ -18,12 +19,15 @@ std::shared_ptr<AlertPresenter>& installed()
 std::optional<std::size_t> ScriptedAlertPresenter::present(const Alert& alert)
 {
     m_shown.push_back({alert.messageText(), alert.informativeText(), alert.buttonTitles()});
-    m_aborted = false;
-    if (whilePresented)
-        whilePresented(alert);
-    if (m_aborted) {
-        m_aborted = false;
-        const auto& buttons = m_shown.back().buttonTitles;
+    Presentation presentation{&alert};
+    m_presenting.push_back(&presentation);
+    {
+        ScopeGuard done([this] { m_presenting.pop_back(); });
+        if (whilePresented)
+            whilePresented(alert);
+    }
+    if (presentation.aborted) {
+        const auto buttons = alert.buttonTitles();
         for (std::size_t i = 0; i < buttons.size(); ++i)
             if (buttons[i] == "Cancel")
                 return i;
@@ -62,9 +66,16 @@ std::int64_t Alert::runModal()
     return FirstButtonReturn + static_cast<std::int64_t>(*answer);
 }
 
+void ScriptedAlertPresenter::abortModal(const Alert& alert)
+{
+    for (Presentation* presentation : m_presenting)
+        if (presentation->alert == &alert)
+            presentation->aborted = true;
+}
+
 void Alert::abortModal()
 {
-    presenter().abortModal();
+    presenter().abortModal(*this);
 }
 
 std::shared_ptr<AlertPresenter> Alert::setPresenter(std::shared_ptr<AlertPresenter> presenter)

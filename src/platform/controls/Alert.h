@@ -36,9 +36,10 @@ public:
     std::vector<std::string> buttonTitles() const;
 
     std::int64_t runModal();
-    // Ends the alert that is running modally as closed without a button: its runModal
-    // answers the "Cancel" button's code where it has one, else CancelResponse.
-    static void abortModal();
+    // Ends this alert, while it runs modally, as closed without a button: its runModal
+    // answers the "Cancel" button's code where it has one, else CancelResponse. Another
+    // alert running modally meanwhile (asked before it, or under it) is left waiting.
+    void abortModal();
 
     // The presenter every alert uses; a ScriptedAlertPresenter until the desktop host
     // installs its own. Answers the one it replaces.

@@ -27,11 +27,12 @@ public:
     virtual std::optional<std::size_t> present(const Alert& alert) = 0;
     // Whether what it presents reaches a person at all (false without a display).
     virtual bool reachesAPerson() const { return true; }
-    // Closes the alerts being presented as though the user had closed them without a
-    // button (each present() answers "Cancel" where there is one, else nothing) once
-    // control returns to it. Called from inside a presentation (a timer, an event or a
-    // hot key handled while the alert waits).
-    virtual void abortModal() {}
+    // Closes the alert's presentation, if it is being presented, as though the user had
+    // closed it without a button: its present() answers "Cancel" where there is one, else
+    // nothing, once control returns to it. Other alerts being presented, under it or over
+    // it, stay up. Called from inside a presentation (a timer, an event or a hot key
+    // handled while the alert waits).
+    virtual void abortModal(const Alert&) {}
 };
 
 // The headless presenter: answers the scripted button indexes in order and, once they
@@ -50,14 +51,19 @@ public:
     const std::vector<Shown>& shown() const { return m_shown; }
 
     std::optional<std::size_t> present(const Alert& alert) override;
-    // The presentation under way (whilePresented calls it) answers nothing, and keeps
-    // its scripted answer for the next.
-    void abortModal() override { m_aborted = true; }
+    // The alert's presentation under way (whilePresented calls it) answers its "Cancel"
+    // button, or nothing when it has none, and leaves its scripted answer for the next.
+    void abortModal(const Alert& alert) override;
 
 private:
+    struct Presentation {
+        const Alert* alert;
+        bool aborted = false;
+    };
     std::deque<std::optional<std::size_t>> m_script;
     std::vector<Shown> m_shown;
-    bool m_aborted = false;
+    // The presentations under way, the innermost last.
+    std::vector<Presentation*> m_presenting;
 };
 
 } // namespace qw::platform

@@ -5,7 +5,7 @@
 #include "platform/desktop/FocusTracker.h"
 #include "platform/foundation/RunLoop.h"
 
-#include <utility>
+#include <algorithm>
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -36,10 +36,14 @@ int onDialogFocusOut(GtkWidget*, GdkEventFocus*, void* data)
 
 } // namespace
 
-void GtkAlertPresenter::abortModal()
+void GtkAlertPresenter::abortModal(const Alert& alert)
 {
-    m_aborted = true;
-    m_context.closeDialogs();
+    for (Presentation* presentation : m_presenting) {
+        if (presentation->alert != &alert || presentation->aborted)
+            continue;
+        presentation->aborted = true;
+        gtk_dialog_response(GTK_DIALOG(presentation->dialog), GTK_RESPONSE_DELETE_EVENT);
+    }
 }
 
 std::optional<std::size_t> GtkAlertPresenter::present(const Alert& alert)
@@ -84,7 +88,8 @@ std::optional<std::size_t> GtkAlertPresenter::present(const Alert& alert)
     gtk_widget_realize(dialog);
     m_context.addDialog(dialog);
     g_signal_connect(dialog, "focus-out-event", G_CALLBACK(onDialogFocusOut), &m_context);
-    m_aborted = false;
+    Presentation presentation{&alert, dialog};
+    m_presenting.push_back(&presentation);
     // Shown from a timer there is no user event to take the focus with: the server's
     // time stands in for it. With no window of ours up (a start that cannot go on), the
     // dialog asks the server itself: a user time of 0 would tell the window manager not
@@ -97,7 +102,8 @@ std::optional<std::size_t> GtkAlertPresenter::present(const Alert& alert)
     }
     gtk_window_present_with_time(GTK_WINDOW(dialog), time);
     int response = gtk_dialog_run(GTK_DIALOG(dialog));
-    const bool aborted = std::exchange(m_aborted, false);
+    m_presenting.erase(std::find(m_presenting.begin(), m_presenting.end(), &presentation));
+    const bool aborted = presentation.aborted;
     m_context.removeDialog(dialog);
     g_signal_handlers_disconnect_by_data(dialog, &m_context);
     gtk_widget_destroy(dialog);

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "ShellFixture.h"
 #include "app/activity/SimpleTimer.h"
+#include "app/shell/CommandKeys.h"
 #include "app/shell/QuinWindow.h"
 #include "app/shell/QuitConfirmation.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -241,6 +243,88 @@ TEST_F(WindowControllerTest, AKeyPressedInAChordStartsNoNoteWhicheverKeyIsLetGoF
     }
 }
 
+// A press is taken as it is, whatever an earlier press of the same key left behind when its
+// release went elsewhere: Ctrl+Q's release goes to the quit question, however the question
+// ends, and a key held while the overlay was hidden and shown again was released while
+// another program had the keyboard. Q typed on home afterwards starts a note with "q"; a
+// release whose press came before the overlay was hidden starts none.
+TEST_F(WindowControllerTest, AKeyWhoseReleaseWentElsewhereLeavesNothingThatChangesItsNextPress)
+{
+    // Ctrl+Q, its question answered Cancel or left by what `whileUp` does; the overlay shown
+    // again by Super+Escape where the leaving hid it.
+    const auto ctrlQ = [this](std::function<void()> whileUp) {
+        alerts_->answer(1);
+        alerts_->whilePresented = [this, whileUp](const qw::platform::Alert&) {
+            loop_.advance(150ms);
+            if (whileUp)
+                whileUp();
+        };
+        Application::shared().sendEvent(Event::key(Event::Type::KeyDown, "q", "q", 12, Event::Command));
+        alerts_->whilePresented = nullptr;
+        loop_.advance(1s);
+        if (!controller_->activated())
+            pressSuperEscape();
+        loop_.advance(1s);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> before;
+        bool pressAgain; // Q pressed again before its release, or only released
+        bool startsNote;
+    };
+    const Case cases[] = {
+        { "Ctrl+Q answered Cancel", [&] { ctrlQ(nullptr); }, true, true },
+        { "Ctrl+Q left by Super+Escape", [&] { ctrlQ([] { pressSuperEscape(); }); }, true, true },
+        { "Ctrl+Q left by Super+Escape twice",
+            [&] {
+                ctrlQ([this] {
+                    pressSuperEscape();
+                    loop_.advance(300ms);
+                    pressSuperEscape();
+                });
+            },
+            true, true },
+        { "Ctrl+Q left for another program", [&] { ctrlQ([this] { controller_->deactivateQuin(); }); }, true, true },
+        { "Q pressed, the overlay hidden and shown, Q released here",
+            [this] {
+                Application::shared().sendEvent(Event::key(Event::Type::KeyDown, "q", "q", 12));
+                pressSuperEscape();
+                loop_.advance(1s);
+                pressSuperEscape();
+                loop_.advance(1s);
+            },
+            false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        launch();
+        qw::app::CommandKeys::install(Application::shared());
+        Value home = screens_.make("home", { "onKeyUp:" });
+        Value future = screens_.make("future", { "insertText:", "onKeyUp:" });
+        panel().addScreen("home", home);
+        panel().addScreen("future", future);
+        panel().switchPanelView("home");
+        loop_.advance(4s);
+        c.before();
+        ASSERT_TRUE(controller_->activated());
+        ASSERT_EQ(panel().activeViewName(), "home");
+        screens_.log.clear();
+        if (c.pressAgain)
+            Application::shared().sendEvent(Event::key(Event::Type::KeyDown, "q", "q", 12));
+        Application::shared().sendEvent(Event::key(Event::Type::KeyUp, "q", "q", 12));
+        EXPECT_EQ(panel().activeViewName(), c.startsNote ? "future" : "home");
+        if (c.startsNote) {
+            EXPECT_NE(std::find(screens_.log.begin(), screens_.log.end(), "future:insertText:(\"q\")"), screens_.log.end())
+                << "the note did not begin with q";
+        }
+        controller_.reset();
+        menu_bar_.reset();
+        Globals::reset();
+        Globals::set_op(qw::app::Op::restore(&defaults_));
+        Application::resetShared();
+    }
+}
+
 TEST_F(WindowControllerTest, TheTypingGuardLastsThreeSecondsFromAnAutomaticShowing)
 {
     launch();
@@ -320,6 +404,60 @@ TEST_F(WindowControllerTest, TheConsentQuestionComesAfter300sOnceAndItsFadeRunsU
     EXPECT_NE(qw::app::WindowController::consentInformativeText("help@example.org")
                   .find("\n\nIf you have any questions, email me at help@example.org\n\nThank you!\n\n"),
         std::string::npos);
+}
+
+// Leaving closes the quit questions and only them: the consent question, asked before the
+// status menu's "Quit" asked under it, waits for its answer still and takes it; the status
+// menu's question asked under Ctrl+Q's goes with it, and nothing quits.
+TEST_F(WindowControllerTest, LeavingClosesEveryQuitQuestionAndNoOtherQuestion)
+{
+    struct Case {
+        const char* first; // the question asked first
+        bool consentAnswered;
+    };
+    for (const Case c : { Case { "the consent question", true }, Case { "Ctrl+Q", false } }) {
+        SCOPED_TRACE(c.first);
+        configureAnalytics();
+        launch();
+        qw::app::CommandKeys::install(Application::shared());
+        bool terminated = false;
+        Application::shared().setTerminateHandler([&] { terminated = true; });
+        loop_.advance(301s);
+        std::vector<std::string> asked;
+        int depth = 0;
+        alerts_->answer(1); // the consent question's: "No thanks"
+        alerts_->whilePresented = [&](const qw::platform::Alert& alert) {
+            asked.push_back(alert.messageText());
+            if (++depth == 1) {
+                loop_.advance(150ms);
+                menu_bar_->menu()->items()[2]->perform(); // the status menu's "Quit", under it
+            } else {
+                loop_.advance(150ms);
+                pressSuperEscape();
+                loop_.advance(300ms);
+            }
+            --depth;
+        };
+        if (std::string(c.first) == "Ctrl+Q")
+            Application::shared().sendEvent(Event::key(Event::Type::KeyDown, "q", "q", 12, Event::Command));
+        else
+            controller_->activateQuin();
+        alerts_->whilePresented = nullptr;
+        loop_.advance(1s);
+        ASSERT_EQ(asked.size(), 2u);
+        EXPECT_EQ(asked[1], "Are you sure you want to quit Quindleway?");
+        EXPECT_FALSE(terminated) << "the program quit";
+        EXPECT_FALSE(qw::app::QuitConfirmation::asking());
+        EXPECT_FALSE(controller_->activated()) << "Super+Escape did not hide the overlay";
+        if (c.consentAnswered) {
+            EXPECT_EQ(op().setting("canTrack"), Value(false)) << "the consent question did not take its answer";
+        }
+        controller_.reset();
+        menu_bar_.reset();
+        Globals::reset();
+        Globals::set_op(qw::app::Op::restore(&defaults_));
+        Application::resetShared();
+    }
 }
 
 // Leaving the overlay while the quit question is up (Super+Escape, or the focus gone to
