@@ -9,12 +9,14 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "ProgramDriver.h"
+#include "UnframedWindow.h"
 #include "app/day/KeyVal.h"
 #include "app/day/Op.h"
 #include "app/day/Task.h"
@@ -25,9 +27,6 @@
 #include "model/TempFolder.h"
 #include "platform/foundation/UserDefaults.h"
 #include "runtime/Value.h"
-
-// After our own headers: Xlib defines macros (None, True, False) that clash with them.
-#include <X11/Xlib.h>
 
 using namespace std::chrono_literals;
 using qw::runtime::Value;
@@ -427,21 +426,13 @@ TEST_P(LeavingEndToEnd, AnotherProgramsUnframedWindowTakingTheKeyboardHidesTheOv
     writeSettings(15);
     const std::string id = launchAndWait();
     ASSERT_FALSE(id.empty()) << "no window of the screen's size";
-    // The test is the other program, on its own connection to the display.
-    Display* other = XOpenDisplay(XSession::shared().display().c_str());
-    ASSERT_TRUE(other);
     for (int attempt = 1; attempt <= 3; ++attempt) {
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         ASSERT_TRUE(eventually([&] { return takesKeys(id); })) << "the overlay does not have the keyboard";
-        XSetWindowAttributes attributes {};
-        attributes.override_redirect = True;
-        attributes.background_pixel = 0x3060c0;
-        const ::Window popup = XCreateWindow(other, DefaultRootWindow(other), 400, 300, 640, 300, 0, CopyFromParent,
-            InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
-        XMapRaised(other, popup);
-        XSync(other, False);
-        XSetInputFocus(other, popup, RevertToParent, CurrentTime);
-        XSync(other, False);
+        // The test is the other program, on its own connection to the display.
+        auto popup = std::make_unique<UnframedWindow>(400, 300, 640, 300, 0x3060c0);
+        ASSERT_TRUE(popup->open());
+        popup->takeKeyboard();
         const auto hidden = within(4s, [&] { return !mapped(id); });
         EXPECT_TRUE(hidden) << "the overlay stayed over the other program's window for 4 s";
         if (hidden)
@@ -452,13 +443,11 @@ TEST_P(LeavingEndToEnd, AnotherProgramsUnframedWindowTakingTheKeyboardHidesTheOv
             if (seen)
                 keepScreen(*seen, std::string("unframed-window-took-the-keyboard-") + nameOf(GetParam()));
         }
-        XDestroyWindow(other, popup);
-        XSync(other, False);
+        popup.reset();
         if (!hidden)
             break;
         ASSERT_TRUE(pressKeys("super+Escape"));
     }
-    XCloseDisplay(other);
 }
 
 // The overlay minimised by the window manager (what its title bar's button or a taskbar
@@ -509,7 +498,7 @@ TEST_P(LeavingEndToEnd, LeavingWhileTheQuitQuestionIsUpCancelsItAndTheOverlayCom
     }));
 
     pid_t other = -1;
-    Display* popupDisplay = nullptr;
+    std::unique_ptr<UnframedWindow> popup;
     struct Way {
         const char* name;
         std::function<void()> leave;
@@ -519,28 +508,18 @@ TEST_P(LeavingEndToEnd, LeavingWhileTheQuitQuestionIsUpCancelsItAndTheOverlayCom
         { "another desktop", [] { runCommand({ "xdotool", "set_desktop", "1" }); }, 1 },
         { "another program's window",
             [&] {
+                // Activated once, as soon as the window manager has it: the question must
+                // go by that one activation.
                 other = startProcess({ "xmessage", "-name", "another", "Another Program" });
-                eventually([&] {
-                    runCommand({ "wmctrl", "-a", "another" });
-                    return !quitQuestionShowing();
-                });
+                eventually([&] { return commandOutput({ "wmctrl", "-l" }).find("another") != std::string::npos; });
+                runCommand({ "wmctrl", "-a", "another" });
             },
             1 },
         { "an unframed window given the keyboard",
             [&] {
                 // The test is the other program, on its own connection to the display.
-                popupDisplay = XOpenDisplay(XSession::shared().display().c_str());
-                if (!popupDisplay)
-                    return;
-                XSetWindowAttributes attributes {};
-                attributes.override_redirect = True;
-                attributes.background_pixel = 0x3060c0;
-                const ::Window popup = XCreateWindow(popupDisplay, DefaultRootWindow(popupDisplay), 200, 200, 600, 300, 0,
-                    CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
-                XMapRaised(popupDisplay, popup);
-                XSync(popupDisplay, False);
-                XSetInputFocus(popupDisplay, popup, RevertToParent, CurrentTime);
-                XSync(popupDisplay, False);
+                popup = std::make_unique<UnframedWindow>(200, 200, 600, 300, 0x3060c0);
+                popup->takeKeyboard();
             },
             1 },
         { "the overlay minimised", [&] { runCommand({ "xdotool", "windowminimize", id }); }, 1 },
@@ -561,10 +540,7 @@ TEST_P(LeavingEndToEnd, LeavingWhileTheQuitQuestionIsUpCancelsItAndTheOverlayCom
             endProcess(other);
             other = -1;
         }
-        if (popupDisplay) {
-            XCloseDisplay(popupDisplay);
-            popupDisplay = nullptr;
-        }
+        popup.reset();
         ASSERT_TRUE(pressKeys("super+Escape"));
         EXPECT_TRUE(eventually([&] { return takesKeys(id) && desktopOf(id) == way.desktop; }))
             << "the first Super+Escape did not show the overlay on desktop " << way.desktop << " with the keyboard";

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "UnframedWindow.h"
 #include "XSession.h"
 
 using namespace std::chrono_literals;
@@ -22,46 +23,36 @@ class ChangingWindow {
 public:
     ChangingWindow()
     {
-        m_display = XOpenDisplay(XSession::shared().display().c_str());
-        if (!m_display)
+        if (!m_window.open())
             return;
-        XSetWindowAttributes attributes {};
-        attributes.override_redirect = True;
-        attributes.background_pixel = 0x808080;
-        m_window = XCreateWindow(m_display, DefaultRootWindow(m_display), 0, 0, 200, 100, 0, CopyFromParent, InputOutput, CopyFromParent,
-            CWOverrideRedirect | CWBackPixel, &attributes);
-        m_gc = XCreateGC(m_display, m_window, 0, nullptr);
-        XMapRaised(m_display, m_window);
-        XFlush(m_display);
+        m_gc = XCreateGC(m_window.display(), m_window.window(), 0, nullptr);
         m_timer = g_timeout_add(50, &ChangingWindow::change, this);
     }
     ~ChangingWindow()
     {
         if (m_timer)
             g_source_remove(m_timer);
-        if (m_display) {
-            XFreeGC(m_display, m_gc);
-            XDestroyWindow(m_display, m_window);
-            XCloseDisplay(m_display);
-        }
+        if (m_gc)
+            XFreeGC(m_window.display(), m_gc);
     }
-    bool open() const { return m_display != nullptr; }
+    bool open() const { return m_window.open(); }
 
 private:
     static gboolean change(gpointer self)
     {
-        auto* window = static_cast<ChangingWindow*>(self);
-        window->m_shade = (window->m_shade + 1) % 256;
-        XSetForeground(window->m_display, window->m_gc, window->m_shade * 0x010101ul);
-        XFillRectangle(window->m_display, window->m_window, window->m_gc, 0, 0, 100, 100);
-        XSetForeground(window->m_display, window->m_gc, 0x808080);
-        XFillRectangle(window->m_display, window->m_window, window->m_gc, 100, 0, 100, 100);
-        XFlush(window->m_display);
+        auto* changing = static_cast<ChangingWindow*>(self);
+        Display* display = changing->m_window.display();
+        const ::Window window = changing->m_window.window();
+        changing->m_shade = (changing->m_shade + 1) % 256;
+        XSetForeground(display, changing->m_gc, changing->m_shade * 0x010101ul);
+        XFillRectangle(display, window, changing->m_gc, 0, 0, 100, 100);
+        XSetForeground(display, changing->m_gc, 0x808080);
+        XFillRectangle(display, window, changing->m_gc, 100, 0, 100, 100);
+        XFlush(display);
         return G_SOURCE_CONTINUE;
     }
 
-    Display* m_display = nullptr;
-    Window m_window = 0;
+    UnframedWindow m_window { 0, 0, 200, 100, 0x808080 };
     GC m_gc = nullptr;
     guint m_timer = 0;
     unsigned long m_shade = 0;

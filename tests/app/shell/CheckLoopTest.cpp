@@ -181,7 +181,7 @@ TEST_F(CheckLoopTest, SettingsOfAnotherKindNeverShowAndAreLoggedOnce)
 
 // Another program holds the keyboard while the overlay shows: the system's idle time
 // tells whether somebody is planning.
-TEST_F(CheckLoopTest, PlanningSecondsCountOnTheShownPlanScreenWhileTheUserIsActive)
+TEST_F(CheckLoopTest, WhileAnotherProgramHasTheKeyboardThePlanScreenCountsBySystemIdleTimeAndStopsOnceHidden)
 {
     launchOnThePlanScreen();
     qw::platform::Application::shared().deactivate();
