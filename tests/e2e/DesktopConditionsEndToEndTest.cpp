@@ -569,3 +569,70 @@ TEST_P(LeavingEndToEnd, LeavingWhileTheQuitQuestionIsUpCancelsItAndTheOverlayCom
     EXPECT_TRUE(eventually([&] { return !rows("SELECT task FROM tasks").empty(); }));
     EXPECT_EQ(rows("SELECT task FROM tasks"), (std::vector<std::string> { "Half typed" }));
 }
+
+// Ctrl+Q on today's list, then the question answered with Escape or Cancel, or left for
+// another desktop or by Super+Escape twice: a Q typed on the list afterwards opens the
+// Future Note with it, as any letter does. The release of Ctrl+Q's Q went to the question;
+// nothing of that press is left to change the next one.
+TEST_P(LeavingEndToEnd, AQAfterTheQuitQuestionOpensTheNoteHoweverTheQuestionEnded)
+{
+    ASSERT_TRUE(startDisplay()) << XSession::shared().failure();
+    ASSERT_TRUE(fourDesktops());
+    writeSettings(15);
+    seedTasks(1);
+    const std::string id = launchAndWait();
+    ASSERT_FALSE(id.empty()) << "no window of the screen's size";
+    const PanelPlace home { 186 };
+    const PanelPlace note { 400 };
+    // The note's first letter, the text colour (134, 144, 121) or its anti-aliased edge, at
+    // the start of its text (25, 70 in the view).
+    const auto noteBegun = [&](const ScreenCapture& s) {
+        for (int x = static_cast<int>(note.x(20)); x < static_cast<int>(note.x(40)); ++x)
+            for (int y = static_cast<int>(note.y(65)); y < static_cast<int>(note.y(90)); ++y)
+                if (s.red(x, y) < 200 && s.green(x, y) < 210)
+                    return true;
+        return false;
+    };
+    const auto answer = [](const std::string& question, std::vector<std::string> keys) {
+        eventually([&] {
+            runCommand({ "xdotool", "windowactivate", question });
+            return takesKeys(question);
+        });
+        keys.insert(keys.begin(), { "xdotool", "key", "--delay", "100" });
+        runCommand(keys);
+    };
+    struct Way {
+        const char* name;
+        std::function<void(const std::string& question)> end;
+        bool hides; // the overlay hidden with the question, shown again by Super+Escape
+    };
+    const Way ways[] = {
+        { "Escape", [&](const std::string& question) { answer(question, { "Escape" }); }, false },
+        { "Cancel", [&](const std::string& question) { answer(question, { "Tab", "Return" }); }, false },
+        { "another desktop", [](const std::string&) { runCommand({ "xdotool", "set_desktop", "1" }); }, true },
+        { "Super+Escape twice", [](const std::string&) { pressKeys("super+Escape"); }, true },
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        ASSERT_TRUE(eventually([&] { return takesKeys(id); })) << "the overlay does not have the keyboard";
+        ASSERT_TRUE(panelBoxAt(home.top() + 4, 500, 2)) << "not today's list";
+        pressKeys("ctrl+q");
+        const std::string question = quitQuestionShown();
+        ASSERT_FALSE(question.empty()) << "no question";
+        way.end(question);
+        ASSERT_TRUE(eventually([&] { return !quitQuestionShowing(); })) << "the question stayed up";
+        if (way.hides) {
+            ASSERT_TRUE(within(4s, [&] { return !mapped(id); })) << "the overlay stayed on the screen";
+            ASSERT_TRUE(pressKeys("super+Escape"));
+        }
+        ASSERT_TRUE(eventually([&] { return takesKeys(id); })) << "the overlay is not back with the keyboard";
+        ASSERT_TRUE(panelBoxAt(home.top() + 4, 500, 2)) << "not today's list";
+        ASSERT_TRUE(typeText("q", 40ms));
+        EXPECT_TRUE(panelBoxAt(note.top() + 4, 500, 2)) << "Q opened no note";
+        const auto begun = screenShowing("the note holding the letter typed", noteBegun);
+        if (begun && std::string(way.name) == "Escape")
+            keepScreen(*begun, std::string("note-after-quit-question-") + nameOf(GetParam()));
+        ASSERT_TRUE(pressKeys("Escape"));
+    }
+    EXPECT_FALSE(exitStatus(pid_, 0ms)) << "the program quit";
+}
