@@ -20,7 +20,19 @@ using qw::platform::Event;
 
 namespace {
 
-class WindowControllerTest : public ShellFixture { };
+class WindowControllerTest : public ShellFixture {
+protected:
+    // The shell gone, the settings object read again from the defaults and a fresh
+    // application: the next launch() starts as the program does.
+    void closeDown()
+    {
+        controller_.reset();
+        menu_bar_.reset();
+        Globals::reset();
+        Globals::set_op(qw::app::Op::restore(&defaults_));
+        Application::resetShared();
+    }
+};
 
 void pressSuperEscape()
 {
@@ -317,11 +329,7 @@ TEST_F(WindowControllerTest, AKeyWhoseReleaseWentElsewhereLeavesNothingThatChang
             EXPECT_NE(std::find(screens_.log.begin(), screens_.log.end(), "future:insertText:(\"q\")"), screens_.log.end())
                 << "the note did not begin with q";
         }
-        controller_.reset();
-        menu_bar_.reset();
-        Globals::reset();
-        Globals::set_op(qw::app::Op::restore(&defaults_));
-        Application::resetShared();
+        closeDown();
     }
 }
 
@@ -452,11 +460,7 @@ TEST_F(WindowControllerTest, LeavingClosesEveryQuitQuestionAndNoOtherQuestion)
         if (c.consentAnswered) {
             EXPECT_EQ(op().setting("canTrack"), Value(false)) << "the consent question did not take its answer";
         }
-        controller_.reset();
-        menu_bar_.reset();
-        Globals::reset();
-        Globals::set_op(qw::app::Op::restore(&defaults_));
-        Application::resetShared();
+        closeDown();
     }
 }
 
@@ -505,11 +509,7 @@ TEST_F(WindowControllerTest, LeavingWhileTheQuitQuestionIsUpCancelsItAndHidesAtO
         EXPECT_EQ(controller_->activated(), c.shownAfter);
         EXPECT_EQ(Application::shared().isHidden(), !c.shownAfter);
         EXPECT_EQ(alpha(), c.shownAfter ? 1.0 : 0.0);
-        controller_.reset();
-        menu_bar_.reset();
-        Globals::reset();
-        Globals::set_op(qw::app::Op::restore(&defaults_));
-        Application::resetShared();
+        closeDown();
     }
 
     // Cancel answered without leaving keeps the overlay shown.
@@ -520,11 +520,7 @@ TEST_F(WindowControllerTest, LeavingWhileTheQuitQuestionIsUpCancelsItAndHidesAtO
     loop_.advance(1s);
     EXPECT_TRUE(controller_->activated());
     EXPECT_FALSE(Application::shared().isHidden());
-    controller_.reset();
-    menu_bar_.reset();
-    Globals::reset();
-    Globals::set_op(qw::app::Op::restore(&defaults_));
-    Application::resetShared();
+    closeDown();
 
     // Hidden by the hot key just before the menu's Quit: the hiding ends under the question.
     launch();
