@@ -33,7 +33,8 @@ public:
 
     // The distraction decision for a poll's query (a JSON object of texts, or null): sets
     // or clears the distraction flag, moves the do-not-show time 100 seconds ahead when it
-    // is set, and answers the flag.
+    // is set, and answers the flag. Until the day end after "I'm Done for the Day!" it is
+    // always cleared.
     bool process_distracted_query(const nlohmann::ordered_json& query);
 
     // The reply of "/distracting-sites" for a query.

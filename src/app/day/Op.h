@@ -143,6 +143,9 @@ public:
     void setDontShowUntil(double seconds);
     // Whether the do-not-show time holds now.
     bool dontShowNow() const;
+    // Whether the time of day holds now (the day end "I'm Done for the Day!" set), whatever
+    // a duration holds: the overlay will not appear by itself before it has passed.
+    bool timeOfDayHoldsNow() const;
     bool trackAnotherSecondPlanning(const std::string& day, std::int64_t seconds = 1);
     std::string dailyStatsString() const;
 

@@ -158,6 +158,12 @@ bool Op::dontShowNow() const
     return runtime::Time::now().to_f() <= dont_show_until_;
 }
 
+bool Op::timeOfDayHoldsNow() const
+{
+    std::lock_guard lock(dont_show_mutex_);
+    return runtime::Time::now().to_f() <= dont_show_until_;
+}
+
 bool Op::trackAnotherSecondPlanning(const std::string& day, std::int64_t seconds)
 {
     Value row = PlanningStat::model().where({ Value::dictionary({ { sym("day"), Value(day) } }) }).first();

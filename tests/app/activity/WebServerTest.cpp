@@ -199,6 +199,42 @@ TEST_F(WebServerTest, TheDistractionDecision)
     }
 }
 
+// Until the day end after "I'm Done for the Day!" the overlay will not appear, so a long
+// distraction is answered false and the flag stays clear; a hold of seconds only delays it.
+TEST_F(WebServerTest, OnlyTheDaysHoldKeepsADistractionFromBeingShown)
+{
+    start();
+    op_->saveSetting("distracted_appear", 2);
+    idle_->set_units(9);
+    const struct {
+        const char* name;
+        int hour; // local time on 2025-01-01; the day ends at 11 pm
+        bool day_done, desktop_switch;
+        bool shows;
+    } cases[] = {
+        { "no hold", 10, false, false, true },
+        { "a desktop switch's 90 s", 10, false, true, true },
+        { "the day done", 10, true, false, false },
+        { "the day done, then a desktop switch", 10, true, true, false },
+        { "the day done after its end", 23, true, false, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_local_time(2025, 1, 1, c.hour, 30);
+        op_->setDontShowUntil(0);
+        activity_.setActivateViaDistraction(!c.shows);
+        if (c.day_done)
+            op_->dontShowUntilTomorrow();
+        if (c.desktop_switch)
+            op_->dontShowFor(90);
+        const double before = op_->dontShowUntil();
+        EXPECT_EQ(poll("?isDistracted=true&distractedSince=" + seconds_ago(500))["willShowViaDistraction"], c.shows);
+        EXPECT_EQ(activity_.activateViaDistraction(), c.shows);
+        const double now = qw::runtime::Time::now().to_f();
+        EXPECT_EQ(op_->dontShowUntil(), c.shows ? now + 100 : before);
+    }
+}
+
 TEST_F(WebServerTest, ADistractionWithoutItsStartCountsFromTheFirstPollThatReportedIt)
 {
     start();
