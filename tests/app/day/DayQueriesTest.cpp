@@ -129,6 +129,9 @@ TEST_F(DayQueriesTest, DoNotShowForADurationIgnoresASetClockAndUntilTheDayEndFol
     EXPECT_TRUE(op.dontShowNow()) << "and back before it";
 
     op.dontShowFor(100);
+    clock_->advance(std::chrono::seconds(101));
+    EXPECT_TRUE(op.dontShowNow()) << "the day end's hold outlasts a duration set during it";
+    op.dontShowFor(100);
     set_local_time(2025, 1, 2, 0, 0, 1);
     EXPECT_TRUE(op.dontShowNow()) << "a duration set during the day end's hold is kept beside it";
     op.setDontShowUntil(0);
