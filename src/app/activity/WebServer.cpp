@@ -8,6 +8,7 @@
 #include "app/activity/ProcessOperations.h"
 #include "app/activity/WorkSessionController.h"
 #include "app/day/Op.h"
+#include "app/day/SiteList.h"
 #include "lib/model/SQLDBAdapter.h"
 #include "lib/model/sqlite/Database.h"
 #include "lib/model/sqlite/Statement.h"
@@ -60,9 +61,10 @@ nlohmann::ordered_json WebServer::distracting_sites(const nlohmann::ordered_json
 {
     nlohmann::ordered_json reply = { { "sites", "" } };
     {
+        // The list as the settings show it: a site stored with blanks around it goes out bare.
         model::Statement rows(handler_connection(), "SELECT * FROM key_vals WHERE key = 'distracting_sites'");
         while (rows.step())
-            reply = { { "sites", model::SQLDBAdapter::cell_text(rows.row().at("val")) } };
+            reply = { { "sites", SiteList::join(SiteList::split(model::SQLDBAdapter::cell_text(rows.row().at("val")))) } };
     }
     const auto work = work_sesh_.snapshot();
     if (work && work->active && work->active->id > 0 && work->blocks) {

@@ -160,6 +160,23 @@ TEST_F(WebServerTest, SitesAndTheSessionThatBlocksThem)
     EXPECT_FALSE(reply.contains("activeSession"));
 }
 
+// The sites go out as the settings list them: each without the blanks around it, once, and
+// no entry of blanks; what is stored stays as it was.
+TEST_F(WebServerTest, SitesGoOutBareAndEachOnce)
+{
+    start();
+    const struct {
+        const char* stored;
+        const char* sites;
+    } cases[] = { { " reddit.com,reddit.com,\ta.com , ,b.org\t, ", "reddit.com,a.com,b.org" }, { ",a.com,,b.org", ",a.com,,b.org" },
+        { " , ", "" }, { "a.com,a.com, a.com/x", "a.com,a.com/x" } };
+    for (const auto& c : cases) {
+        set_sites(c.stored);
+        EXPECT_EQ(poll()["sites"], std::string(c.sites)) << c.stored;
+        EXPECT_EQ(op_->getVal("distracting_sites").toText(), c.stored);
+    }
+}
+
 TEST_F(WebServerTest, TheDistractionDecision)
 {
     start();

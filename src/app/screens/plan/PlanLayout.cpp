@@ -18,7 +18,7 @@ using runtime::Value;
 namespace {
 
 using qw::runtime::classNamed;
-Value colour(double r, double g, double b) { return platform::colourValue(platform::Colour::from_bytes(r, g, b)); }
+Value planColour(double r, double g, double b) { return platform::colourValue(platform::Colour::from_bytes(r, g, b)); }
 using qw::runtime::sym;
 
 std::string lower(std::string text)
@@ -76,7 +76,7 @@ void PlanLayout::title_style()
     s("insertText", "Plan for " + m_dayStr);
     s("editable", false);
     s("font", platform::fontValue(platform::Font::title(titleSize)));
-    s("textColor", colour(190, 203, 185));
+    s("textColor", planColour(190, 203, 185));
     s.constraints([this] {
         s("height", 55);
         s("width", 450);
@@ -91,8 +91,8 @@ void PlanLayout::inp_style()
     s("setTarget:", m_controller);
     s("action", "enter_action");
     s("translatesAutoresizingMaskIntoConstraints", false);
-    s("fillColor", colour(251, 250, 244));
-    s("textColor", colour(134, 144, 121));
+    s("fillColor", planColour(251, 250, 244));
+    s("textColor", planColour(134, 144, 121));
     s("font", platform::fontValue(platform::Font::named("Avenir Next", 19).value_or(platform::Font::system(19))));
     s("bordered", false);
     s("cornerRadius", 5);

@@ -4,6 +4,7 @@
 
 #include "app/day/Op.h"
 #include "app/day/SaveFailure.h"
+#include "app/day/SiteList.h"
 #include "platform/foundation/Log.h"
 #include "runtime/Value.h"
 
@@ -15,40 +16,17 @@ constexpr std::string_view kKey = "distracting_sites";
 
 } // namespace
 
-std::vector<std::string> DistractingSites::split(std::string_view text)
-{
-    std::vector<std::string> pieces;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t comma = text.find(',', start);
-        pieces.emplace_back(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
-        if (comma == std::string_view::npos)
-            break;
-        start = comma + 1;
-    }
-    while (!pieces.empty() && pieces.back().empty())
-        pieces.pop_back();
-    return pieces;
-}
-
-std::string DistractingSites::join(const std::vector<std::string>& entries)
-{
-    std::string text;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (i > 0)
-            text += ',';
-        text += entries[i];
-    }
-    return text;
-}
-
 std::string DistractingSites::normalise(std::string_view typed)
 {
+    std::string_view site = SiteList::trim(typed);
     for (std::string_view scheme : { std::string_view("https://"), std::string_view("http://") }) {
-        if (typed.substr(0, scheme.size()) == scheme)
-            return std::string(typed.substr(scheme.size()));
+        if (site.substr(0, scheme.size()) == scheme) {
+            // What follows the scheme is the site: blanks there are no part of it either.
+            site = SiteList::trim(site.substr(scheme.size()));
+            break;
+        }
     }
-    return std::string(typed);
+    return std::string(site);
 }
 
 std::optional<std::size_t> DistractingSites::followRow(const std::vector<std::string>& before, const std::vector<std::string>& after,
@@ -85,7 +63,7 @@ std::vector<std::string> DistractingSites::entries() const
     const runtime::Value stored = m_op.getVal(kKey);
     if (stored.isNil())
         return {};
-    return split(stored.toText());
+    return SiteList::split(stored.toText());
 }
 
 DistractingSites::Change DistractingSites::add(std::string_view typed)
@@ -93,7 +71,7 @@ DistractingSites::Change DistractingSites::add(std::string_view typed)
     m_failure.clear();
     m_added.clear();
     std::vector<std::string> sites;
-    for (const std::string& piece : split(typed)) {
+    for (const std::string& piece : SiteList::split(typed)) {
         std::string site = normalise(piece);
         if (!site.empty())
             sites.push_back(std::move(site));
@@ -145,7 +123,7 @@ bool DistractingSites::read(std::vector<std::string>& list)
 
 DistractingSites::Change DistractingSites::store(const std::vector<std::string>& entries)
 {
-    const std::string text = join(entries);
+    const std::string text = SiteList::join(entries);
     try {
         m_op.setVal(kKey, runtime::Value(text));
         // A save the store declined without an error leaves the old text: what is stored decides.

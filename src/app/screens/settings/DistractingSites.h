@@ -10,16 +10,12 @@ namespace qw::app {
 
 class Op;
 
-// The user's distracting sites: the key/value row "distracting_sites", entries joined by
-// "," (the text the local endpoint hands the browser extension as `sites`).
+// The user's distracting sites: the key/value row "distracting_sites", read and written by
+// the rules of `SiteList` (the local endpoint reads it by them too).
 class DistractingSites {
 public:
-    // The entries of a stored text: split at every comma, empty pieces kept but for those
-    // at the end; no entries for an empty text.
-    static std::vector<std::string> split(std::string_view text);
-    static std::string join(const std::vector<std::string>& entries);
-    // A typed site as it is stored: one leading "https://" or "http://" (lower case)
-    // removed, everything else kept as typed.
+    // A typed site as it is stored: without the blanks around it and one leading
+    // "https://" or "http://" (lower case), everything else kept as typed.
     static std::string normalise(std::string_view typed);
     // Where the entry at `row` of `before` stands in `after`, when `after` still has it.
     // Entries that both lists have in the same order at their start and at their end are
@@ -38,12 +34,13 @@ public:
         failed,    // the store did not take it (see failure()); the stored list is as it was
     };
 
-    // The stored entries; none when there is no row. A read the database refuses raises.
+    // The stored entries as read (SiteList::split); none when there is no row. A read the
+    // database refuses raises.
     std::vector<std::string> entries() const;
     // Appends the typed site unless it is empty once normalised or already an entry
-    // (letter case counts); the row is made when missing. A text with commas holds several
-    // sites, each added as it would be alone: one already listed, or earlier in the same
-    // text, is not added again.
+    // (letter case counts); the row is made when missing, and the list is stored as read.
+    // A text with commas holds several sites, each added as it would be alone: one already
+    // listed, or earlier in the same text, is not added again.
     Change add(std::string_view typed);
     // The sites the last add stored, in order.
     const std::vector<std::string>& added() const { return m_added; }

@@ -29,7 +29,7 @@ using runtime::Value;
 namespace {
 
 using palette_detail::rgb;
-Value colour(double r, double g, double b) { return platform::colourValue(rgb(r, g, b)); }
+Value sidebarColour(double r, double g, double b) { return platform::colourValue(rgb(r, g, b)); }
 using qw::runtime::sym;
 platform::Font demiBold(double size) { return platform::Font::named("Avenir Next Demi Bold", size).value_or(platform::Font::system(size, 600)); }
 
@@ -124,7 +124,7 @@ void SidebarLayout::settings_style()
 void SidebarLayout::stats_title_style()
 {
     s("font", platform::fontValue(demiBold(20)));
-    s("textColor", colour(188, 194, 180));
+    s("textColor", sidebarColour(188, 194, 180));
     s("insertText", "Today's Stats");
     s("alignCenter");
     s("editable", false);
@@ -141,7 +141,7 @@ void SidebarLayout::stats_title_style()
 void SidebarLayout::stats_style()
 {
     s("font", platform::fontValue(demiBold(18)));
-    s("textColor", colour(188, 194, 180));
+    s("textColor", sidebarColour(188, 194, 180));
     s("backgroundColor", platform::colourValue(platform::Colour::clear()));
     s("drawsBackground", false);
     s("editable", false);
@@ -155,7 +155,7 @@ void SidebarLayout::stats_style()
 
 void SidebarLayout::divider_style()
 {
-    s("fillColor", colour(224, 231, 216));
+    s("fillColor", sidebarColour(224, 231, 216));
     s.constraints([this] {
         s("width", 1);
         s("top", 20);

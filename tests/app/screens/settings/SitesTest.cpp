@@ -19,6 +19,7 @@
 #include "app/controls/QWScrollView.h"
 #include "app/controls/QWTableView.h"
 #include "app/controls/QWTextField.h"
+#include "app/day/SiteList.h"
 #include "app/screens/settings/DistractingSites.h"
 #include "app/screens/settings/SettingsAddSiteLayout.h"
 #include "app/screens/settings/SettingsDistractionsLayout.h"
@@ -30,6 +31,7 @@
 
 using namespace qw::testing;
 using qw::app::DistractingSites;
+using qw::app::SiteList;
 using qw::platform::Rect;
 using qw::runtime::Value;
 using Rows = std::vector<std::string>;
@@ -89,6 +91,24 @@ protected:
         return r.height() > 0 && r.minY() >= visible.minY() && r.maxY() <= visible.maxY();
     }
     std::shared_ptr<qw::platform::TextView> title() { return settingsLayout().get(sym("title")).pointerAs<qw::platform::TextView>(); }
+    // What the endpoint answers as `sites`, from a server started at the first call.
+    std::string endpointSites()
+    {
+        if (!server_) {
+            server_ = std::make_unique<qw::app::WebServer>(op(), *qw::app::Globals::work_sesh(), *qw::app::Globals::activity());
+            serverPort_ = local_http::free_port();
+            server_->set_port(serverPort_);
+            if (!server_->start_server())
+                return "(not started)";
+        }
+        httplib::Client client("127.0.0.1", serverPort_);
+        auto reply = client.Get("/distracting-sites");
+        return reply ? nlohmann::ordered_json::parse(reply->body)["sites"].get<std::string>() : std::string("(no reply)");
+    }
+
+private:
+    std::unique_ptr<qw::app::WebServer> server_;
+    int serverPort_ = 0;
 };
 
 // The database file with the pages of one table overwritten, as a damaged disk leaves it,
@@ -136,21 +156,13 @@ private:
 
 } // namespace
 
-TEST(DistractingSitesText, StoredTextSplitsAndTypedSitesLoseOnlyALeadingScheme)
+TEST(DistractingSitesText, TypedSitesLoseTheBlanksAroundThemAndOnlyALeadingScheme)
 {
-    const std::vector<std::pair<std::string, Rows>> splits { { "", {} }, { "a.com", { "a.com" } }, { "a.com,b.com", { "a.com", "b.com" } },
-        { ",a.com,,b.com,,", { "", "a.com", "", "b.com" } }, { ",", {} }, { " , ", { " ", " " } } };
-    for (const auto& [text, entries] : splits) {
-        EXPECT_EQ(DistractingSites::split(text), entries) << text;
-        if (!text.empty() && text.back() != ',') {
-            EXPECT_EQ(DistractingSites::join(entries), text);
-        }
-    }
     const std::vector<std::pair<std::string, std::string>> typed { { "https://a.com", "a.com" }, { "http://a.com/x/", "a.com/x/" },
         { "HTTPS://A.com", "HTTPS://A.com" }, { "Http://a.com", "Http://a.com" },
         { "https://a.com/r?u=http://b", "a.com/r?u=http://b" }, { "a.com/r?u=https://b", "a.com/r?u=https://b" },
-        { "http://https://a.com", "https://a.com" }, { " https://a.com", " https://a.com" }, { "www.a.com", "www.a.com" },
-        { "https://", "" } };
+        { "http://https://a.com", "https://a.com" }, { " https://a.com\t", "a.com" }, { "https:// a.com", "a.com" },
+        { " \t ", "" }, { "www.a.com", "www.a.com" }, { "https://", "" } };
     for (const auto& [text, site] : typed)
         EXPECT_EQ(DistractingSites::normalise(text), site) << text;
 }
@@ -214,13 +226,13 @@ TEST_F(SitesTest, EveryAdditionAndRemovalLeavesTheRowsEqualToTheStoredEntries)
         { nullptr, 3, "a.com,b.com,c.com,HTTPS://D.com" },
         { "x.com,y.com", 0, "a.com,b.com,c.com,HTTPS://D.com,x.com,y.com" }, // shows two rows at once
         { nullptr, 5, "a.com,b.com,c.com,HTTPS://D.com,x.com" }, // the selected row's entry
-        { "  ", 0, "a.com,b.com,c.com,HTTPS://D.com,x.com,  " }, // blanks as typed
-        { "https://a.com/r?u=http://b", 0, "a.com,b.com,c.com,HTTPS://D.com,x.com,  ,a.com/r?u=http://b" },
-        { nullptr, 0, "b.com,c.com,HTTPS://D.com,x.com,  ,a.com/r?u=http://b" },
+        { "  ", 0, "a.com,b.com,c.com,HTTPS://D.com,x.com" }, // blanks: no site
+        { "https://a.com/r?u=http://b", 0, "a.com,b.com,c.com,HTTPS://D.com,x.com,a.com/r?u=http://b" },
+        { nullptr, 0, "b.com,c.com,HTTPS://D.com,x.com,a.com/r?u=http://b" },
         // Each site of a comma's text is added as it would be alone: its scheme dropped, and
         // not again when listed already or earlier in the same text.
-        { "https://p.example,b.com,p.example,,http://q.example", 0, "b.com,c.com,HTTPS://D.com,x.com,  ,a.com/r?u=http://b,p.example,q.example" },
-        { "c.com,q.example", 0, "b.com,c.com,HTTPS://D.com,x.com,  ,a.com/r?u=http://b,p.example,q.example" },
+        { "https://p.example,b.com,p.example,,http://q.example", 0, "b.com,c.com,HTTPS://D.com,x.com,a.com/r?u=http://b,p.example,q.example" },
+        { "c.com,q.example", 0, "b.com,c.com,HTTPS://D.com,x.com,a.com/r?u=http://b,p.example,q.example" },
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.typed ? step.typed : "remove " + std::to_string(step.remove));
@@ -231,14 +243,14 @@ TEST_F(SitesTest, EveryAdditionAndRemovalLeavesTheRowsEqualToTheStoredEntries)
             button("remove_site")->performClick();
         }
         EXPECT_EQ(stored(), std::optional<std::string>(step.stored));
-        EXPECT_EQ(rows(), DistractingSites::split(step.stored));
+        EXPECT_EQ(rows(), SiteList::split(step.stored));
         EXPECT_TRUE(shell()->isHidden());
     }
-    // Remove without a selected row changes nothing (the eight rows fill the list: none is
+    // Remove without a selected row changes nothing (the seven rows fill the list: none is
     // left to click below them).
     tab().list()->selectRowInPlace(-1);
     button("remove_site")->performClick();
-    EXPECT_EQ(rows().size(), 8u);
+    EXPECT_EQ(rows().size(), 7u);
 }
 
 TEST_F(SitesTest, WithoutAStoredListTheTabIsEmptyAndTheFirstAdditionMakesTheRow)
@@ -351,7 +363,7 @@ TEST_F(SitesTest, TheBoxOpensWithTheSiteTypedLastSelectedSoTheNextSiteReplacesIt
         loop_.run_until_idle();
         expected += std::string(",") + step.added;
         EXPECT_EQ(stored(), std::optional<std::string>(expected));
-        EXPECT_EQ(rows(), DistractingSites::split(expected));
+        EXPECT_EQ(rows(), SiteList::split(expected));
         EXPECT_TRUE(shell()->isHidden());
     }
 }
@@ -445,21 +457,71 @@ TEST_F(SitesTest, TheEndpointHandsOnTheListAsItStandsAfterEachChange)
 {
     op().setVal("distracting_sites", Value("reddit.com,a.com"));
     openTab();
-    qw::app::WebServer server(op(), *qw::app::Globals::work_sesh(), *qw::app::Globals::activity());
-    const int port = local_http::free_port();
-    server.set_port(port);
-    ASSERT_TRUE(server.start_server());
-    httplib::Client client("127.0.0.1", port);
-    auto sites = [&] {
-        auto reply = client.Get("/distracting-sites");
-        return reply ? nlohmann::ordered_json::parse(reply->body)["sites"].get<std::string>() : std::string("(no reply)");
-    };
-    EXPECT_EQ(sites(), "reddit.com,a.com");
+    EXPECT_EQ(endpointSites(), "reddit.com,a.com");
     addThroughTheBox("https://example.org/r?u=http://b");
-    EXPECT_EQ(sites(), "reddit.com,a.com,example.org/r?u=http://b");
+    EXPECT_EQ(endpointSites(), "reddit.com,a.com,example.org/r?u=http://b");
     selectRow(0);
     button("remove_site")->performClick();
-    EXPECT_EQ(sites(), "a.com,example.org/r?u=http://b");
+    EXPECT_EQ(endpointSites(), "a.com,example.org/r?u=http://b");
+}
+
+// Blanks (spaces, tabs) around a typed site are no part of it: they go before the scheme
+// and the duplicate rules, for a single site and after each comma alike, and blanks and
+// commas alone add nothing. Everything else stays as typed. The last site added is the
+// selected row.
+TEST_F(SitesTest, BlanksAroundATypedSiteAreNoPartOfIt)
+{
+    op().setVal("distracting_sites", Value("reddit.com"));
+    openTab();
+    struct Step {
+        const char* typed;
+        const char* stored;
+        const char* selected; // nullptr: nothing added
+    };
+    const std::vector<Step> steps {
+        { "a.example, b.example", "reddit.com,a.example,b.example", "b.example" },
+        { "x.example, reddit.com", "reddit.com,a.example,b.example,x.example", "x.example" },
+        { "p.example,\thttps://r.example", "reddit.com,a.example,b.example,x.example,p.example,r.example", "r.example" },
+        { "  ,  , ", "reddit.com,a.example,b.example,x.example,p.example,r.example", nullptr },
+        { " \tx.example\t, https://a.example ", "reddit.com,a.example,b.example,x.example,p.example,r.example", nullptr },
+        { " y.example", "reddit.com,a.example,b.example,x.example,p.example,r.example,y.example", "y.example" },
+        { "\thttps:// WWW.Z.example/News/ ,", "reddit.com,a.example,b.example,x.example,p.example,r.example,y.example,WWW.Z.example/News/",
+            "WWW.Z.example/News/" },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.typed);
+        addThroughTheBox(step.typed);
+        EXPECT_EQ(stored(), std::optional<std::string>(step.stored));
+        EXPECT_EQ(rows(), SiteList::split(step.stored));
+        EXPECT_TRUE(shell()->isHidden());
+        const std::int64_t selected = tab().list()->selectedRow();
+        if (step.selected) {
+            ASSERT_GE(selected, 0);
+            EXPECT_EQ(rows().at(static_cast<std::size_t>(selected)), step.selected);
+        }
+    }
+}
+
+// A list stored with blanks around its entries (earlier, or by another program) reads as its
+// bare sites, each once: the rows, "Remove Site" and the endpoint all see them so. Reading
+// stores nothing; the next change stores the list as read.
+TEST_F(SitesTest, AListStoredWithBlanksReadsAsItsBareSitesEachOnce)
+{
+    const std::string seeded = " reddit.com,reddit.com,\ta.example , ,b.example";
+    op().setVal("distracting_sites", Value(seeded));
+    openTab();
+    const Rows bare { "reddit.com", "a.example", "b.example" };
+    EXPECT_EQ(rows(), bare);
+    EXPECT_EQ(endpointSites(), "reddit.com,a.example,b.example");
+    addThroughTheBox("a.example");
+    EXPECT_EQ(stored(), std::optional<std::string>(seeded)) << "a listed site was added again";
+    EXPECT_EQ(rows(), bare);
+
+    selectRow(0);
+    button("remove_site")->performClick();
+    EXPECT_EQ(stored(), std::optional<std::string>("a.example,b.example"));
+    EXPECT_EQ(rows(), (Rows { "a.example", "b.example" }));
+    EXPECT_EQ(endpointSites(), "a.example,b.example");
 }
 
 // A site the store cannot take (another program holds the database, the disk is full, the
@@ -513,7 +575,7 @@ TEST_F(SitesTest, AChangeTheStoreCannotTakeIsSaidAboveTheTabsAndTheRowsStayAsSto
         EXPECT_NO_THROW(type("\r"));
         loop_.run_until_idle();
         EXPECT_EQ(stored(), std::optional<std::string>(expected));
-        EXPECT_EQ(rows(), DistractingSites::split(expected));
+        EXPECT_EQ(rows(), SiteList::split(expected));
         EXPECT_FALSE(shell()->isHidden()) << "the box closed";
         EXPECT_EQ(box().field()->field()->stringValue(), site);
         EXPECT_EQ(title->string(), "The site could not be added: " + std::string(c.why) + ". Return tries again.");
@@ -524,7 +586,7 @@ TEST_F(SitesTest, AChangeTheStoreCannotTakeIsSaidAboveTheTabsAndTheRowsStayAsSto
         loop_.run_until_idle();
         expected += "," + site;
         EXPECT_EQ(stored(), std::optional<std::string>(expected));
-        EXPECT_EQ(rows(), DistractingSites::split(expected));
+        EXPECT_EQ(rows(), SiteList::split(expected));
         EXPECT_TRUE(shell()->isHidden());
         EXPECT_EQ(title->string(), "Quindleway Settings");
 
@@ -536,13 +598,13 @@ TEST_F(SitesTest, AChangeTheStoreCannotTakeIsSaidAboveTheTabsAndTheRowsStayAsSto
         selectRow(rows().size() - 1);
         EXPECT_NO_THROW(button("remove_site")->performClick());
         EXPECT_EQ(stored(), std::optional<std::string>(expected));
-        EXPECT_EQ(rows(), DistractingSites::split(expected));
+        EXPECT_EQ(rows(), SiteList::split(expected));
         EXPECT_EQ(title->string(), "The site could not be removed: " + std::string(c.why) + ". The list shows what is stored.");
         heal();
         button("remove_site")->performClick();
         expected = expected.substr(0, expected.rfind(','));
         EXPECT_EQ(stored(), std::optional<std::string>(expected));
-        EXPECT_EQ(rows(), DistractingSites::split(expected));
+        EXPECT_EQ(rows(), SiteList::split(expected));
         EXPECT_EQ(title->string(), "Quindleway Settings");
     }
     // Cancel after a refusal ends what the title said about it.
@@ -583,7 +645,7 @@ TEST_F(SitesTest, AnAddedSiteIsSelectedInSightAndRemoveSiteTakesIt)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Rows before(many.begin(), many.begin() + static_cast<std::ptrdiff_t>(c.sites));
-        op().setVal("distracting_sites", Value(DistractingSites::join(before)));
+        op().setVal("distracting_sites", Value(SiteList::join(before)));
         if (!opened) {
             openTab();
             opened = true;
@@ -606,7 +668,7 @@ TEST_F(SitesTest, AnAddedSiteIsSelectedInSightAndRemoveSiteTakesIt)
 
         button("remove_site")->performClick();
         after.pop_back();
-        EXPECT_EQ(stored(), std::optional<std::string>(DistractingSites::join(after)));
+        EXPECT_EQ(stored(), std::optional<std::string>(SiteList::join(after)));
         EXPECT_EQ(rows(), after);
         EXPECT_TRUE(hidden("remove_site")) << "the selection went with the row";
     }
@@ -665,7 +727,7 @@ TEST_F(SitesTest, AStoredListThatCannotBeReadIsSaidAboveTheTabsAndNoRowsShow)
             settingsLayout().tabs()->tabButtons()[2]->performClick();
         } else {
             showSettings();
-            ASSERT_EQ(rows(), DistractingSites::split(expected));
+            ASSERT_EQ(rows(), SiteList::split(expected));
             fail();
         }
         // Adding cannot read the list either: the box says why while it is open.
@@ -683,7 +745,7 @@ TEST_F(SitesTest, AStoredListThatCannotBeReadIsSaidAboveTheTabsAndNoRowsShow)
         panel().switchPanelView("home");
         showSettings();
         EXPECT_EQ(title()->string(), "Quindleway Settings");
-        EXPECT_EQ(rows(), DistractingSites::split(expected));
+        EXPECT_EQ(rows(), SiteList::split(expected));
 
         // Unreadable while the rows show: a removal empties them and says why.
         selectRow(0);
@@ -696,7 +758,7 @@ TEST_F(SitesTest, AStoredListThatCannotBeReadIsSaidAboveTheTabsAndNoRowsShow)
         addThroughTheBox("c-" + std::string(c.name) + ".com");
         expected += ",c-" + std::string(c.name) + ".com";
         EXPECT_EQ(stored(), std::optional<std::string>(expected));
-        EXPECT_EQ(rows(), DistractingSites::split(expected));
+        EXPECT_EQ(rows(), SiteList::split(expected));
         EXPECT_EQ(title()->string(), "Quindleway Settings");
     }
     EXPECT_TRUE(log_.contains("The distracting sites could not be read"));
@@ -754,8 +816,9 @@ TEST_F(SitesTest, ASelectionFollowsItsSiteWhenTheStoredListChanged)
         { "the selected site removed", "a.com,b.com,c.com,d.com", 2, "a.com,b.com,d.com", -1, nullptr },
         { "sites added before it", "a.com,b.com,c.com", 1, "x.com,y.com,a.com,b.com,c.com", 3, "x.com,y.com,a.com,c.com" },
         { "the list turned round", "a.com,b.com,c.com", 0, "c.com,b.com,a.com", 2, "c.com,b.com" },
-        { "its text twice, one added before", "a.com,b.com,a.com", 2, "a.com,a.com,b.com,a.com", 3, "a.com,a.com,b.com" },
-        { "its text twice, the first removed", "a.com,b.com,a.com", 0, "b.com,a.com", -1, nullptr },
+        // A site stored twice shows once, and removing it removes every copy.
+        { "its text added again before it, with a blank", "a.com,b.com,c.com", 2, " c.com,a.com,b.com,c.com", 0, "a.com,b.com" },
+        { "its text stored twice, one copy removed", "a.com,b.com,a.com", 0, "b.com,a.com", 1, "b.com" },
         { "all gone", "a.com,b.com", 1, "", -1, nullptr },
     };
     bool opened = false;
@@ -768,14 +831,14 @@ TEST_F(SitesTest, ASelectionFollowsItsSiteWhenTheStoredListChanged)
         } else {
             showSettings();
         }
-        ASSERT_EQ(rows(), DistractingSites::split(c.before));
+        ASSERT_EQ(rows(), SiteList::split(c.before));
         selectRow(c.selected);
         pressEscape();
         layOut();
         ASSERT_NE(panel().activeViewName(), "settings");
         op().setVal("distracting_sites", Value(c.changed));
         showSettings();
-        EXPECT_EQ(rows(), DistractingSites::split(c.changed));
+        EXPECT_EQ(rows(), SiteList::split(c.changed));
         EXPECT_EQ(tab().list()->selectedRow(), c.selectedAfter);
         EXPECT_EQ(hidden("remove_site"), c.afterRemove == nullptr);
         if (c.afterRemove) {
@@ -791,7 +854,7 @@ TEST_F(SitesTest, ASelectionFollowsItsSiteWhenTheStoredListChanged)
     Rows many;
     for (int i = 0; i < 12; ++i)
         many.push_back("site" + std::to_string(i) + ".example");
-    op().setVal("distracting_sites", Value(DistractingSites::join(many)));
+    op().setVal("distracting_sites", Value(SiteList::join(many)));
     showSettings();
     selectRow(11);
     layOut();
@@ -799,7 +862,7 @@ TEST_F(SitesTest, ASelectionFollowsItsSiteWhenTheStoredListChanged)
     ASSERT_GT(scrolled.minY(), 0);
     pressEscape();
     layOut();
-    op().setVal("distracting_sites", Value("new1.example,new2.example,new3.example," + DistractingSites::join(many)));
+    op().setVal("distracting_sites", Value("new1.example,new2.example,new3.example," + SiteList::join(many)));
     showSettings();
     EXPECT_EQ(tab().list()->selectedRow(), 14);
     EXPECT_EQ(tab().list()->scrollView()->documentVisibleRect(), scrolled);
@@ -834,7 +897,7 @@ TEST_F(SitesTest, RemoveSiteRemovesTheSiteShownEvenWhenTheStoredListChangedMeanw
         op().setVal("distracting_sites", Value(c.changed));
         button("remove_site")->performClick();
         EXPECT_EQ(stored(), std::optional<std::string>(c.afterRemove));
-        EXPECT_EQ(rows(), DistractingSites::split(c.afterRemove));
+        EXPECT_EQ(rows(), SiteList::split(c.afterRemove));
         EXPECT_EQ(tab().list()->selectedRow(), -1);
         EXPECT_TRUE(hidden("remove_site"));
     }
