@@ -66,10 +66,9 @@ std::vector<std::string> DistractingSites::entries() const
     return SiteList::split(stored.toText());
 }
 
-DistractingSites::Change DistractingSites::add(std::string_view typed)
+DistractingSites::Addition DistractingSites::add(std::string_view typed)
 {
     m_failure.clear();
-    m_added.clear();
     std::vector<std::string> sites;
     for (const std::string& piece : SiteList::split(typed)) {
         std::string site = normalise(piece);
@@ -77,23 +76,23 @@ DistractingSites::Change DistractingSites::add(std::string_view typed)
             sites.push_back(std::move(site));
     }
     if (sites.empty())
-        return Change::unchanged;
+        return {};
     std::vector<std::string> list;
     if (!read(list))
-        return Change::failed;
-    std::vector<std::string> added;
+        return { Change::failed, {} };
+    Addition addition;
     for (std::string& site : sites) {
         if (std::find(list.begin(), list.end(), site) != list.end())
             continue;
         list.push_back(site);
-        added.push_back(std::move(site));
+        addition.sites.push_back(std::move(site));
     }
-    if (added.empty())
-        return Change::unchanged;
-    const Change change = store(list);
-    if (change == Change::stored)
-        m_added = std::move(added);
-    return change;
+    if (addition.sites.empty())
+        return {};
+    addition.change = store(list);
+    if (addition.change != Change::stored)
+        addition.sites.clear();
+    return addition;
 }
 
 DistractingSites::Change DistractingSites::remove(const std::vector<std::string>& shown, std::size_t row)

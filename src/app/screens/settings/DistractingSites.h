@@ -41,9 +41,11 @@ public:
     // (letter case counts); the row is made when missing, and the list is stored as read.
     // A text with commas holds several sites, each added as it would be alone: one already
     // listed, or earlier in the same text, is not added again.
-    Change add(std::string_view typed);
-    // The sites the last add stored, in order.
-    const std::vector<std::string>& added() const { return m_added; }
+    struct Addition {
+        Change change = Change::unchanged;
+        std::vector<std::string> sites; // the sites stored, in order; none unless stored
+    };
+    Addition add(std::string_view typed);
     // Removes the entry that `shown` (the list as it was read for the person) has at `row`
     // from the stored list, wherever it stands there now; nothing when the stored list no
     // longer has it.
@@ -60,7 +62,6 @@ private:
 
     Op& m_op;
     std::string m_failure;
-    std::vector<std::string> m_added;
 };
 
 } // namespace qw::app

@@ -118,14 +118,14 @@ void SettingsAddSiteLayout::addCurrentSite()
     if (input && Globals::op()) {
         DistractingSites sites(*Globals::op());
         const std::string typed = input->field()->stringValue();
-        const auto change = sites.add(typed);
+        const auto [change, added] = sites.add(typed);
         // The rows are read back from what was stored, so that they are the stored entries;
         // the last site added is selected and scrolled into view, so that "Remove Site",
         // shown when the box closes, acts on a row in sight.
         if (parent && change != DistractingSites::Change::unchanged)
             parent->reloadSites();
-        if (parent && change == DistractingSites::Change::stored && !sites.added().empty())
-            parent->showSite(sites.added().back());
+        if (parent && !added.empty())
+            parent->showSite(added.back());
         if (change == DistractingSites::Change::failed) {
             // The box stays open with the site in its field, which keeps the keyboard:
             // Return tries again.

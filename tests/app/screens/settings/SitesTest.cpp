@@ -502,6 +502,36 @@ TEST_F(SitesTest, BlanksAroundATypedSiteAreNoPartOfIt)
     }
 }
 
+// An add answers what it did and the sites it stored, in order: none when nothing was new
+// or the store did not take them.
+TEST_F(SitesTest, AnAddAnswersTheSitesItStored)
+{
+    op().setVal("distracting_sites", Value("a.example"));
+    DistractingSites sites(op());
+    using Change = DistractingSites::Change;
+    const struct {
+        const char* typed;
+        Change change;
+        Rows added;
+    } cases[] = {
+        { "https://b.example, c.example", Change::stored, { "b.example", "c.example" } },
+        { "c.example,d.example ,d.example,a.example", Change::stored, { "d.example" } },
+        { "a.example", Change::unchanged, {} },
+        { " ,\t, ", Change::unchanged, {} },
+    };
+    for (const auto& c : cases) {
+        const auto [change, added] = sites.add(c.typed);
+        EXPECT_EQ(change, c.change) << c.typed;
+        EXPECT_EQ(added, c.added) << c.typed;
+    }
+    adapter_->db().exec("CREATE TRIGGER refuse BEFORE UPDATE ON key_vals BEGIN SELECT RAISE(ABORT, 'no'); END");
+    const auto [change, added] = sites.add("e.example");
+    EXPECT_EQ(change, Change::failed);
+    EXPECT_EQ(added, Rows {});
+    EXPECT_EQ(sites.failure(), "the store refused it");
+    EXPECT_EQ(stored(), std::optional<std::string>("a.example,b.example,c.example,d.example"));
+}
+
 // A list stored with blanks around its entries (earlier, or by another program) reads as its
 // bare sites, each once: the rows, "Remove Site" and the endpoint all see them so. Reading
 // stores nothing; the next change stores the list as read.
