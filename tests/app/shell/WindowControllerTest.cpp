@@ -536,3 +536,35 @@ TEST_F(WindowControllerTest, LeavingWhileTheQuitQuestionIsUpCancelsItAndHidesAtO
     EXPECT_TRUE(hiddenUnder);
     EXPECT_FALSE(controller_->activated());
 }
+
+// With the overlay hidden, the status menu's quit question waits for its answer whatever
+// Super+Escape does meanwhile; the presses wait for the answer too: one shows the overlay
+// once "Cancel" answers, two leave it hidden.
+TEST_F(WindowControllerTest, SuperEscapeUnderTheMenusQuitQuestionWhileHiddenWaitsForTheAnswer)
+{
+    for (const int presses : { 1, 2, 3 }) {
+        SCOPED_TRACE(presses);
+        launch();
+        loop_.advance(1s);
+        controller_->deactivateQuin();
+        loop_.advance(1s);
+        ASSERT_TRUE(Application::shared().isHidden());
+        bool hiddenUnder = true;
+        alerts_->answer(1);
+        alerts_->whilePresented = [&](const qw::platform::Alert&) {
+            for (int i = 0; i < presses; ++i) {
+                loop_.advance(150ms);
+                pressSuperEscape();
+            }
+            loop_.advance(1s);
+            hiddenUnder = !controller_->activated() && Application::shared().isHidden() && qw::app::QuitConfirmation::asking();
+        };
+        menu_bar_->menu()->items()[2]->perform();
+        alerts_->whilePresented = nullptr;
+        EXPECT_TRUE(hiddenUnder) << "the question went or the overlay showed under it";
+        loop_.advance(1s);
+        EXPECT_EQ(controller_->activated(), presses % 2 == 1);
+        EXPECT_EQ(Application::shared().isHidden(), presses % 2 == 0);
+        closeDown();
+    }
+}
