@@ -326,6 +326,41 @@ TEST_F(DesktopConditionsEndToEnd, CtrlAWithCapsLockOnSelectsAll)
     EXPECT_EQ(rows("SELECT task FROM tasks"), (std::vector<std::string> { "Q" }));
 }
 
+// On today's list a key begins the note with what its press typed: xdotool lets go of Shift
+// before Q, as fast typing does, and the note still begins "Quick". Ctrl+A held with Ctrl let
+// go first repeats A alone for a second and a half: still a chord, and today's list stays.
+TEST_F(DesktopConditionsEndToEnd, TheNoteBeginsWithWhatWasTypedAndAHeldChordStaysAChord)
+{
+    ASSERT_TRUE(XSession::shared().start(true)) << XSession::shared().failure();
+    writeSettings(15);
+    seedTasks(1);
+    const std::string id = launchAndWait();
+    ASSERT_FALSE(id.empty()) << "no window of the screen's size";
+    const PanelPlace home { 186 };
+    const PanelPlace note { 400 };
+    ASSERT_TRUE(eventually([&] { return takesKeys(id); })) << "the overlay does not have the keyboard";
+    ASSERT_TRUE(panelBoxAt(home.top() + 4, 500, 2)) << "not today's list";
+
+    // Ctrl down, A down, Ctrl up, A held while the server repeats it, A up.
+    ASSERT_EQ(runCommand({ "xdotool", "keydown", "ctrl+a", "sleep", "0.2", "keyup", "ctrl", "sleep", "1.5", "keyup", "a" }), 0);
+    const auto noteShown = [&] { return std::abs(panelBoxTop(XSession::shared().capture(), 500) - (note.top() + 4)) <= 2; };
+    EXPECT_FALSE(within(1500ms, noteShown, 100ms)) << "the held Ctrl+A opened a note";
+    ASSERT_TRUE(panelBoxAt(home.top() + 4, 500, 2)) << "not today's list after the held Ctrl+A";
+    screenshot("held-chord-home-stays");
+
+    ASSERT_TRUE(typeText("Quick note", 40ms));
+    ASSERT_TRUE(panelBoxAt(note.top() + 4, 500, 2)) << "typing opened no note";
+    // The note's whole text, copied as a person would, once all of it has arrived.
+    std::string text;
+    eventually([&] {
+        pressKeys("ctrl+a");
+        pressKeys("ctrl+c");
+        return (text = clipboardText()) == "Quick note";
+    });
+    EXPECT_EQ(text, "Quick note");
+    screenshot("note-begins-with-what-was-typed");
+}
+
 // The hint box belongs to the row under the pointer: a notch of the wheel brings another
 // row there and with it that row's hint; dragging a row shows no hint on the way.
 TEST_F(DesktopConditionsEndToEnd, TheHintFollowsTheWheelAndStaysAwayDuringADrag)

@@ -3,6 +3,8 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <utility>
+
 #include "app/Globals.h"
 #include "app/shell/PanelController.h"
 #include "app/shell/WindowController.h"
@@ -40,24 +42,25 @@ void QuinWindow::sendEvent(const platform::Event& event)
 {
     using platform::Event;
     if (event.type() == Event::Type::KeyDown) {
-        // Each press is taken as it is: what an earlier press of the key left here, its
-        // release gone elsewhere (to the quit question, say), says nothing about this one.
-        m_keysDown[event.keyCode()] = event.modifierFlags() & chordKeys;
+        if (!event.isARepeat()) {
+            // A new press is taken as it is: what an earlier press of the key left here, its
+            // release gone elsewhere (to the quit question, say), says nothing about this one.
+            m_keysDown[event.keyCode()] = { event.characters(), event.charactersIgnoringModifiers(), event.modifierFlags() };
+        }
+        // A repeat leaves the first press as it is; a key whose first press went elsewhere
+        // stays unrecorded, and its release means nothing.
     } else if (event.type() == Event::Type::KeyUp) {
         const auto pressed = m_keysDown.find(event.keyCode());
         if (pressed == m_keysDown.end())
             return;
-        const std::uint32_t chord = pressed->second;
+        const Press press = std::move(pressed->second);
         m_keysDown.erase(pressed);
-        if (chord & ~event.modifierFlags()) {
-            // Ctrl, Alt or Super let go before the key: its release is still the chord's.
-            Event released = Event::key(Event::Type::KeyUp, event.characters(), event.charactersIgnoringModifiers(), event.keyCode(),
-                event.modifierFlags() | chord, event.isARepeat());
-            released.setTimestamp(event.timestamp());
-            released.setWindow(event.window());
-            platform::Window::sendEvent(released);
-            return;
-        }
+        Event released = Event::key(Event::Type::KeyUp, press.characters, press.charactersIgnoringModifiers, event.keyCode(),
+            press.modifiers, false);
+        released.setTimestamp(event.timestamp());
+        released.setWindow(event.window());
+        platform::Window::sendEvent(released);
+        return;
     }
     platform::Window::sendEvent(event);
 }

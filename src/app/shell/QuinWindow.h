@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "platform/views/Event.h"
 #include "platform/views/Window.h"
@@ -14,6 +15,13 @@ class PanelController;
 // The overlay's window: borderless, yet it may become the key window; a key released
 // on the home screen that is a letter or a digit, typed without Ctrl, Alt or Super,
 // starts a Future Note with it.
+//
+// A key means what its press typed. The window keeps the first press of each key it saw
+// and hands the key's release on as that press made it: with the press's characters
+// (the Shift and keyboard layout in force then) and its modifiers, whatever was let go
+// before the key. The repeats of a held key change nothing of it. A release whose press
+// went elsewhere (to the quit question, to the hot key's grab, to another window or
+// program, before the overlay was hidden) means nothing here and goes nowhere.
 class QuinWindow : public platform::Window {
 public:
     explicit QuinWindow(platform::Rect frame);
@@ -21,10 +29,8 @@ public:
     bool canBecomeKeyWindow() const override { return true; }
     void setPanel(const std::shared_ptr<PanelController>& panel) { m_panel = panel; }
     void keyUp(const platform::Event& event) override;
-    // A key released here whose press went elsewhere (to the quit question, or to the
-    // global hot key that hid or showed the overlay) is no keystroke of the overlay's. A
-    // key pressed with Ctrl, Alt or Super is released with them, also when they were let
-    // go first.
+    // Keeps each key's press and gives its release the press's characters and modifiers
+    // (see above); drops a release without a press seen here.
     void sendEvent(const platform::Event& event) override;
     void resignKeyWindow() override { m_keysDown.clear(); }
     // The overlay shown again: no key was pressed here while it was hidden, whatever
@@ -41,9 +47,14 @@ public:
 
 private:
     std::weak_ptr<PanelController> m_panel;
-    // The keys pressed here and not yet released, with the chord keys of their latest
-    // presses.
-    std::map<std::uint16_t, std::uint32_t> m_keysDown;
+    // What a press typed: its characters and modifiers.
+    struct Press {
+        std::string characters;
+        std::string charactersIgnoringModifiers;
+        std::uint32_t modifiers = 0;
+    };
+    // The keys pressed here and not yet released, each with the press that began it.
+    std::map<std::uint16_t, Press> m_keysDown;
 };
 
 } // namespace qw::app

@@ -97,6 +97,7 @@ GtkWindowHost::GtkWindowHost(Window& window, DesktopContext& context)
     g_signal_connect(m_gtk, "key-release-event", G_CALLBACK(onKey), this);
     g_signal_connect(m_gtk, "focus-in-event", G_CALLBACK(onFocusIn), this);
     g_signal_connect(m_gtk, "focus-out-event", G_CALLBACK(onFocusOut), this);
+    g_signal_connect(m_gtk, "grab-notify", G_CALLBACK(onGrabNotify), this);
     g_signal_connect(m_gtk, "configure-event", G_CALLBACK(onConfigure), this);
     g_signal_connect(m_gtk, "delete-event", G_CALLBACK(onDelete), this);
 
@@ -412,6 +413,12 @@ int GtkWindowHost::onKey(GtkWidget*, GdkEventKey* event, void* data)
 {
     GtkWindowHost* host = self(data);
     bool press = event->type == GDK_KEY_PRESS;
+    // The server repeats a held key as presses without releases between them.
+    bool repeat = false;
+    if (press)
+        repeat = !host->m_keysHeld.insert(event->hardware_keycode).second;
+    else
+        host->m_keysHeld.erase(event->hardware_keycode);
     if (press && !KeyMapping::isModifierKey(event->keyval)) {
         // An input method may take the key: it then commits text for it at once (a
         // plain key), later (a composed character) or never (a dead key).
@@ -421,14 +428,14 @@ int GtkWindowHost::onKey(GtkWidget*, GdkEventKey* event, void* data)
         host->m_filtering = false;
         if (taken) {
             if (host->m_committed)
-                host->send(KeyMapping::keyEvent(true, event->keyval, event->state, false, host->m_committed));
+                host->send(KeyMapping::keyEvent(true, event->keyval, event->state, repeat, host->m_committed));
             host->m_committed.reset();
             return TRUE;
         }
     } else if (!press) {
         gtk_im_context_filter_keypress(host->m_im, event);
     }
-    host->send(KeyMapping::keyEvent(press, event->keyval, event->state));
+    host->send(KeyMapping::keyEvent(press, event->keyval, event->state, repeat));
     return TRUE;
 }
 
@@ -465,12 +472,20 @@ int GtkWindowHost::onFocusIn(GtkWidget*, GdkEventFocus*, void* data)
 int GtkWindowHost::onFocusOut(GtkWidget*, GdkEventFocus*, void* data)
 {
     GtkWindowHost* host = self(data);
+    host->m_keysHeld.clear();
     gtk_im_context_focus_out(host->m_im);
     RunLoop::run_guarded("focus out", [&] {
         Application::shared().inputRecordBroken();
         host->m_context.focusTracker().focusLeft();
     });
     return FALSE;
+}
+
+void GtkWindowHost::onGrabNotify(GtkWidget*, int wasGrabbed, void* data)
+{
+    // A modal dialog of ours took the keyboard: the keys held here are released there.
+    if (!wasGrabbed)
+        self(data)->m_keysHeld.clear();
 }
 
 void GtkWindowHost::xEventArrived(const void* xevent)

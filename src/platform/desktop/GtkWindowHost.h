@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "platform/graphics/Rect.h"
@@ -83,6 +84,7 @@ private:
     static int onKey(GtkWidget*, GdkEventKey*, void*);
     static int onFocusIn(GtkWidget*, GdkEventFocus*, void*);
     static int onFocusOut(GtkWidget*, GdkEventFocus*, void*);
+    static void onGrabNotify(GtkWidget*, int wasGrabbed, void*);
     static int onConfigure(GtkWidget*, GdkEventConfigure*, void*);
     static int onDelete(GtkWidget*, void*, void*);
     static void onCommit(GtkIMContext*, const char*, void*);
@@ -110,6 +112,10 @@ private:
     // Keys through the input method: what it commits while it filters one key press.
     bool m_filtering = false;
     std::optional<std::string> m_committed;
+    // The keys (hardware key codes) pressed in this window and not yet released here: a
+    // press of one of them is the key's auto-repeat. Forgotten when the window loses the
+    // keyboard or a modal dialog takes it, since their releases then go elsewhere.
+    std::set<unsigned> m_keysHeld;
     // Clicks: the time, place and count of the last press.
     unsigned m_lastPressTime = 0;
     double m_lastPressX = 0, m_lastPressY = 0;

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "ShellFixture.h"
 #include "app/activity/SimpleTimer.h"
+#include "app/day/Task.h"
 #include "app/shell/CommandKeys.h"
 #include "app/shell/QuinWindow.h"
 #include "app/shell/QuitConfirmation.h"
@@ -215,55 +219,29 @@ TEST_F(WindowControllerTest, ATypedLetterOrDigitOnTheHomeScreenStartsANote)
     }
 }
 
-// A key pressed in a chord is the chord's also when Ctrl, Alt or Super is let go first and
-// the key is released alone; a key pressed alone and released with Shift still held is
-// typed.
-TEST_F(WindowControllerTest, AKeyPressedInAChordStartsNoNoteWhicheverKeyIsLetGoFirst)
+// A key means what its press typed: whether its release starts a note, and with which
+// characters, is the first press's own (its characters with the Shift and layout of then, its
+// Ctrl, Alt or Super), whatever is let go first and however long the key is held. A release
+// whose press went elsewhere (the quit question, another window, before a hiding) starts
+// nothing, and a press that comes back from the quit question changes nothing after it.
+TEST_F(WindowControllerTest, AKeyStartsTheNoteItsPressTypedWhateverIsLetGoFirstOrHeld)
 {
-    struct Case {
-        const char* what;
-        std::string characters;
-        std::uint32_t pressed;
-        std::uint32_t released;
-        bool startsNote;
+    constexpr std::uint16_t A = 0, E = 14, Q = 12;
+    const auto press = [](std::uint16_t code, const std::string& text, std::uint32_t flags = 0) {
+        Application::shared().sendEvent(Event::key(Event::Type::KeyDown, text, text, code, flags));
     };
-    const Case cases[] = {
-        { "Ctrl+A, Ctrl let go first", "a", Event::Command, 0, false },
-        { "Alt+A, Alt let go first", "a", Event::Option, 0, false },
-        { "Super+A, Super let go first", "a", Event::Control, 0, false },
-        { "Ctrl pressed after A", "a", 0, Event::Command, false },
-        { "A typed alone", "a", 0, 0, true },
-        { "Shift+A, A let go first", "A", Event::Shift, Event::Shift, true },
-        { "Shift+A, Shift let go first", "a", Event::Shift, 0, true },
+    // The desktop repeats a held key as presses flagged as repeats, with the modifiers held
+    // at each.
+    const auto repeat = [](std::uint16_t code, const std::string& text, std::uint32_t flags = 0) {
+        for (int i = 0; i < 3; ++i)
+            Application::shared().sendEvent(Event::key(Event::Type::KeyDown, text, text, code, flags, true));
     };
-    launch();
-    Value home = screens_.make("home", { "onKeyUp:" });
-    Value future = screens_.make("future", { "insertText:", "onKeyUp:" });
-    panel().addScreen("home", home);
-    panel().addScreen("future", future);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        panel().switchPanelView("home");
-        loop_.advance(4s);
-        screens_.log.clear();
-        auto& window = *controller_->window();
-        window.sendEvent(Event::key(Event::Type::KeyDown, c.characters, c.characters, 0, c.pressed));
-        window.sendEvent(Event::key(Event::Type::KeyUp, c.characters, c.characters, 0, c.released));
-        EXPECT_EQ(panel().activeViewName(), c.startsNote ? "future" : "home");
-        ASSERT_FALSE(screens_.log.empty());
-        EXPECT_EQ(screens_.log.back().rfind(std::string(c.startsNote ? "future" : "home") + ":onKeyUp:", 0), 0u);
-    }
-}
-
-// A press is taken as it is, whatever an earlier press of the same key left behind when its
-// release went elsewhere: Ctrl+Q's release goes to the quit question, however the question
-// ends, and a key held while the overlay was hidden and shown again was released while
-// another program had the keyboard. Q typed on home afterwards starts a note with "q"; a
-// release whose press came before the overlay was hidden starts none.
-TEST_F(WindowControllerTest, AKeyWhoseReleaseWentElsewhereLeavesNothingThatChangesItsNextPress)
-{
-    // Ctrl+Q, its question answered Cancel or left by what `whileUp` does; the overlay shown
-    // again by Super+Escape where the leaving hid it.
+    const auto release = [](std::uint16_t code, const std::string& text, std::uint32_t flags = 0) {
+        Application::shared().sendEvent(Event::key(Event::Type::KeyUp, text, text, code, flags));
+    };
+    // Ctrl+Q, its question answered Cancel or left by what `whileUp` does (the Q release goes
+    // to the question; the press comes back to the window once it is answered); the overlay
+    // shown again by Super+Escape where the leaving hid it.
     const auto ctrlQ = [this](std::function<void()> whileUp) {
         alerts_->answer(1);
         alerts_->whilePresented = [this, whileUp](const qw::platform::Alert&) {
@@ -271,42 +249,96 @@ TEST_F(WindowControllerTest, AKeyWhoseReleaseWentElsewhereLeavesNothingThatChang
             if (whileUp)
                 whileUp();
         };
-        Application::shared().sendEvent(Event::key(Event::Type::KeyDown, "q", "q", 12, Event::Command));
+        Application::shared().sendEvent(Event::key(Event::Type::KeyDown, "q", "q", Q, Event::Command));
         alerts_->whilePresented = nullptr;
         loop_.advance(1s);
         if (!controller_->activated())
             pressSuperEscape();
         loop_.advance(1s);
     };
+    const auto typeQ = [&] {
+        press(Q, "q");
+        release(Q, "q");
+    };
     struct Case {
         const char* what;
-        std::function<void()> before;
-        bool pressAgain; // Q pressed again before its release, or only released
-        bool startsNote;
+        std::function<void()> keys;
+        std::optional<std::string> note; // the note's text, or no note
     };
     const Case cases[] = {
-        { "Ctrl+Q answered Cancel", [&] { ctrlQ(nullptr); }, true, true },
-        { "Ctrl+Q left by Super+Escape", [&] { ctrlQ([] { pressSuperEscape(); }); }, true, true },
-        { "Ctrl+Q left by Super+Escape twice",
+        { "a typed", [&] { press(A, "a"); release(A, "a"); }, "a" },
+        { "Shift+Q, Q let go first", [&] { press(Q, "Q", Event::Shift); release(Q, "Q", Event::Shift); }, "Q" },
+        { "Shift+Q, Shift let go first", [&] { press(Q, "Q", Event::Shift); release(Q, "q"); }, "Q" },
+        { "é, the layout changed before its release", [&] { press(E, "é"); release(E, "e"); }, "é" },
+        { "Ctrl+A, Ctrl let go first", [&] { press(A, "a", Event::Command); release(A, "a"); }, std::nullopt },
+        { "Alt+A, Alt let go first", [&] { press(A, "a", Event::Option); release(A, "a"); }, std::nullopt },
+        { "Super+A, Super let go first", [&] { press(A, "a", Event::Control); release(A, "a"); }, std::nullopt },
+        { "Ctrl+A, A let go first", [&] { press(A, "a", Event::Command); release(A, "a", Event::Command); }, std::nullopt },
+        { "A pressed, then Ctrl, A let go first", [&] { press(A, "a"); release(A, "a", Event::Command); }, "a" },
+        { "A held", [&] { press(A, "a"); repeat(A, "a"); release(A, "a"); }, "a" },
+        { "Ctrl+A held, Ctrl let go first",
+            [&] {
+                press(A, "a", Event::Command);
+                repeat(A, "a", Event::Command);
+                repeat(A, "a");
+                release(A, "a");
+            },
+            std::nullopt },
+        { "Alt+A held, Alt let go first", [&] { press(A, "a", Event::Option); repeat(A, "a"); release(A, "a"); }, std::nullopt },
+        { "Shift+Q held, Shift let go first", [&] { press(Q, "Q", Event::Shift); repeat(Q, "q"); release(Q, "q"); }, "Q" },
+        { "A held down since before the overlay had the keyboard", [&] { repeat(A, "a"); release(A, "a"); }, std::nullopt },
+        { "A pressed, another window took the keyboard and gave it back, A released",
+            [&] {
+                press(A, "a");
+                auto other = std::make_shared<qw::platform::Window>(qw::platform::Rect { 0, 0, 100, 100 }, qw::platform::Window::Titled);
+                other->makeKeyWindow();
+                controller_->window()->makeKeyWindow();
+                release(A, "a");
+            },
+            std::nullopt },
+        { "Q pressed, the overlay hidden and shown, Q released",
+            [&] {
+                press(Q, "q");
+                pressSuperEscape();
+                loop_.advance(1s);
+                pressSuperEscape();
+                loop_.advance(1s);
+                release(Q, "q");
+            },
+            std::nullopt },
+        { "Ctrl+Q answered Cancel, then q", [&] { ctrlQ(nullptr); typeQ(); }, "q" },
+        { "Ctrl+Q answered Cancel, then only a release", [&] { ctrlQ(nullptr); release(Q, "q"); }, std::nullopt },
+        { "Ctrl+Q left by Super+Escape, then q", [&] { ctrlQ([] { pressSuperEscape(); }); typeQ(); }, "q" },
+        { "Ctrl+Q left by Super+Escape twice, then q",
             [&] {
                 ctrlQ([this] {
                     pressSuperEscape();
                     loop_.advance(300ms);
                     pressSuperEscape();
                 });
+                typeQ();
             },
-            true, true },
-        { "Ctrl+Q left for another program", [&] { ctrlQ([this] { controller_->deactivateQuin(); }); }, true, true },
-        { "Q pressed, the overlay hidden and shown, Q released here",
-            [this] {
-                Application::shared().sendEvent(Event::key(Event::Type::KeyDown, "q", "q", 12));
-                pressSuperEscape();
-                loop_.advance(1s);
-                pressSuperEscape();
-                loop_.advance(1s);
+            "q" },
+        { "Ctrl+Q left for another program, then q", [&] { ctrlQ([this] { controller_->deactivateQuin(); }); typeQ(); }, "q" },
+        { "Ctrl+Q answered Cancel, then Shift+Q with Shift let go first",
+            [&] {
+                ctrlQ(nullptr);
+                press(Q, "Q", Event::Shift);
+                release(Q, "q");
             },
-            false, false },
+            "Q" },
     };
+    // Past the walkthrough, in the morning, with a task today: a showing comes back to
+    // today's list, whichever screens an earlier test in the process has defined.
+    set_local_time(2026, 12, 13, 10);
+    op().saveSetting("walkthrough", 4);
+    op().saveSetting("dayend_hour", 11);
+    op().saveSetting("dayend_minute", 59);
+    op().saveSetting("dayend_ampm", "pm");
+    ASSERT_TRUE(qw::app::Task::model()
+                    .create_record(Value::dictionary({ { qw::testing::sym("task"), "Write" }, { qw::testing::sym("day"), qw::app::Op::today() } }))
+                    .as<qw::model::Record>()
+                    .save());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         launch();
@@ -317,17 +349,20 @@ TEST_F(WindowControllerTest, AKeyWhoseReleaseWentElsewhereLeavesNothingThatChang
         panel().addScreen("future", future);
         panel().switchPanelView("home");
         loop_.advance(4s);
-        c.before();
-        ASSERT_TRUE(controller_->activated());
         ASSERT_EQ(panel().activeViewName(), "home");
         screens_.log.clear();
-        if (c.pressAgain)
-            Application::shared().sendEvent(Event::key(Event::Type::KeyDown, "q", "q", 12));
-        Application::shared().sendEvent(Event::key(Event::Type::KeyUp, "q", "q", 12));
-        EXPECT_EQ(panel().activeViewName(), c.startsNote ? "future" : "home");
-        if (c.startsNote) {
-            EXPECT_NE(std::find(screens_.log.begin(), screens_.log.end(), "future:insertText:(\"q\")"), screens_.log.end())
-                << "the note did not begin with q";
+        c.keys();
+        ASSERT_TRUE(controller_->activated());
+        std::vector<std::string> inserted;
+        for (const std::string& entry : screens_.log)
+            if (entry.rfind("future:insertText:", 0) == 0)
+                inserted.push_back(entry);
+        if (c.note) {
+            EXPECT_EQ(panel().activeViewName(), "future");
+            EXPECT_EQ(inserted, std::vector<std::string> { "future:insertText:(\"" + *c.note + "\")" });
+        } else {
+            EXPECT_EQ(panel().activeViewName(), "home");
+            EXPECT_TRUE(inserted.empty());
         }
         closeDown();
     }
