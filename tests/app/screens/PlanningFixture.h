@@ -42,8 +42,6 @@ protected:
         op().saveSetting("dayend_hour", 9);
         op().saveSetting("dayend_minute", 0);
         op().saveSetting("dayend_ampm", "pm");
-        // A user who has been through the walkthrough.
-        op().saveSetting("walkthrough", 4);
         set_local_time(2026, 12, 13, 10);
     }
 

@@ -32,6 +32,7 @@ protected:
         configureAnalytics();
         launch();
         screens_.log.clear();
+        eventsOfTheLaunch_ = op().events().asList().size();
     }
 
     void addTask(const char* day, const char* status = "not-done")
@@ -41,10 +42,14 @@ protected:
         ASSERT_TRUE(task.as<qw::model::Record>().save());
     }
 
+    // The screens the test switched to, as the analytics events name them; the program's
+    // own screens that the launch showed are not counted.
     std::vector<std::string> viewEvents()
     {
         std::vector<std::string> names;
-        for (const Value& event : op().events().asList()) {
+        const auto& events = op().events().asList();
+        for (std::size_t i = eventsOfTheLaunch_; i < events.size(); ++i) {
+            const Value& event = events[i];
             if (event.asDictionary().fetch("name") == Value("view"))
                 names.push_back(event.asDictionary().fetch("properties").asDictionary().fetch("view").toText());
         }
@@ -52,6 +57,8 @@ protected:
     }
 
     std::shared_ptr<qw::platform::View> root() { return panel().view(); }
+
+    std::size_t eventsOfTheLaunch_ = 0;
 };
 
 } // namespace
@@ -108,6 +115,7 @@ TEST_F(PanelControllerTest, PreSwitchIsCalledInTheFormTheScreenHas)
 
 TEST_F(PanelControllerTest, LoadAppropriatePanelChoosesTheScreen)
 {
+    // This walkthrough has six pages: the fixture's user, who reached the fifth, has one to go.
     for (const char* name : { "home", "plan", "walkthrough" })
         panel().addScreen(name, screens_.make(name, { "numberOfSections" }));
     panel().loadAppropriatePanel();

@@ -64,8 +64,11 @@ struct RecordingScreens {
     }
 };
 
-// The shell on the manual loop: a database in a temporary home, the settings object,
-// a fresh application, scripted alerts and an idle time the test sets.
+// The shell on the manual loop: a database in a temporary home, the settings object of a
+// user who has been through the walkthrough, a fresh application, scripted alerts and an
+// idle time the test sets. The program's screens are registered for the whole test process
+// (AppRegistration.cpp), so a launch shows what the program would: a test that wants the
+// walkthrough unfinished says so in its settings.
 class ShellFixture : public DayModelFixture {
 protected:
     ShellFixture()
@@ -76,6 +79,7 @@ protected:
         previous_presenter_ = platform::Alert::setPresenter(alerts_);
         open_database();
         app::Globals::set_op(app::Op::restore(&defaults_));
+        op().saveSetting("walkthrough", 4);
         activity_ = std::make_shared<app::ActivityState>(idle_);
         platform::Workspace::shared().setFullScreenQuery(nullptr);
     }
