@@ -3,7 +3,6 @@
 #include "platform/controls/AlertPresenter.h"
 #include "platform/foundation/ModalSession.h"
 #include "platform/foundation/PlatformClasses.h"
-#include "platform/foundation/ScopeGuard.h"
 #include "platform/views/Application.h"
 
 namespace qw::platform {
@@ -15,30 +14,6 @@ std::shared_ptr<AlertPresenter>& installed()
     return presenter;
 }
 } // namespace
-
-std::optional<std::size_t> ScriptedAlertPresenter::present(const Alert& alert)
-{
-    m_shown.push_back({alert.messageText(), alert.informativeText(), alert.buttonTitles()});
-    Presentation presentation{&alert};
-    m_presenting.push_back(&presentation);
-    {
-        ScopeGuard done([this] { m_presenting.pop_back(); });
-        if (whilePresented)
-            whilePresented(alert);
-    }
-    if (presentation.aborted) {
-        const auto buttons = alert.buttonTitles();
-        for (std::size_t i = 0; i < buttons.size(); ++i)
-            if (buttons[i] == "Cancel")
-                return i;
-        return std::nullopt;
-    }
-    if (m_script.empty())
-        return 0;
-    auto answer = m_script.front();
-    m_script.pop_front();
-    return answer;
-}
 
 Alert::Alert() : Alert(platformClass("NSAlert")) {}
 
@@ -64,13 +39,6 @@ std::int64_t Alert::runModal()
     if (!answer || *answer >= buttonTitles().size())
         return CancelResponse;
     return FirstButtonReturn + static_cast<std::int64_t>(*answer);
-}
-
-void ScriptedAlertPresenter::abortModal(const Alert& alert)
-{
-    for (Presentation* presentation : m_presenting)
-        if (presentation->alert == &alert)
-            presentation->aborted = true;
 }
 
 void Alert::abortModal()

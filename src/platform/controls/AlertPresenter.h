@@ -31,8 +31,39 @@ public:
     // closed it without a button: its present() answers "Cancel" where there is one, else
     // nothing, once control returns to it. Other alerts being presented, under it or over
     // it, stay up. Called from inside a presentation (a timer, an event or a hot key
-    // handled while the alert waits).
-    virtual void abortModal(const Alert&) {}
+    // handled while the alert waits). The same for every presenter: each one's present()
+    // keeps a Presentation for as long as it waits.
+    void abortModal(const Alert& alert);
+
+    // The answer of a dialog closed without a button: the button titled "Cancel" if
+    // there is one.
+    static std::optional<std::size_t> closedWithoutAButton(const std::vector<std::string>& buttons);
+
+protected:
+    // One alert being presented, from the time present() shows it until present() has its
+    // answer: an object on present()'s stack, known to abortModal for its lifetime.
+    // `close` closes what shows it (a native dialog) when abortModal ends it, at most once;
+    // a presenter without one reads aborted() once control returns to it.
+    class Presentation {
+    public:
+        Presentation(AlertPresenter& presenter, const Alert& alert, std::function<void()> close = {});
+        ~Presentation();
+        Presentation(const Presentation&) = delete;
+        Presentation& operator=(const Presentation&) = delete;
+
+        bool aborted() const { return m_aborted; }
+
+    private:
+        friend class AlertPresenter;
+        AlertPresenter& m_presenter;
+        const Alert& m_alert;
+        std::function<void()> m_close;
+        bool m_aborted = false;
+    };
+
+private:
+    // The presentations under way, the innermost last: each runs inside the one before it.
+    std::vector<Presentation*> m_presenting;
 };
 
 // The headless presenter: answers the scripted button indexes in order and, once they
@@ -50,20 +81,13 @@ public:
     std::function<void(const Alert&)> whilePresented;
     const std::vector<Shown>& shown() const { return m_shown; }
 
+    // A presentation that abortModal ended (whilePresented called it) answers as a dialog
+    // closed without a button, and leaves its scripted answer for the next.
     std::optional<std::size_t> present(const Alert& alert) override;
-    // The alert's presentation under way (whilePresented calls it) answers its "Cancel"
-    // button, or nothing when it has none, and leaves its scripted answer for the next.
-    void abortModal(const Alert& alert) override;
 
 private:
-    struct Presentation {
-        const Alert* alert;
-        bool aborted = false;
-    };
     std::deque<std::optional<std::size_t>> m_script;
     std::vector<Shown> m_shown;
-    // The presentations under way, the innermost last.
-    std::vector<Presentation*> m_presenting;
 };
 
 } // namespace qw::platform

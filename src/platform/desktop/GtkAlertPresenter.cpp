@@ -5,8 +5,6 @@
 #include "platform/desktop/FocusTracker.h"
 #include "platform/foundation/RunLoop.h"
 
-#include <algorithm>
-
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
@@ -17,9 +15,7 @@ std::optional<std::size_t> GtkAlertPresenter::answerFor(int response, const std:
     if (response >= 0 && static_cast<std::size_t>(response) < buttons.size())
         return static_cast<std::size_t>(response);
     if (response == GTK_RESPONSE_DELETE_EVENT || response == GTK_RESPONSE_CANCEL)
-        for (std::size_t i = 0; i < buttons.size(); ++i)
-            if (buttons[i] == "Cancel")
-                return i;
+        return closedWithoutAButton(buttons);
     return std::nullopt;
 }
 
@@ -35,16 +31,6 @@ int onDialogFocusOut(GtkWidget*, GdkEventFocus*, void* data)
 }
 
 } // namespace
-
-void GtkAlertPresenter::abortModal(const Alert& alert)
-{
-    for (Presentation* presentation : m_presenting) {
-        if (presentation->alert != &alert || presentation->aborted)
-            continue;
-        presentation->aborted = true;
-        gtk_dialog_response(GTK_DIALOG(presentation->dialog), GTK_RESPONSE_DELETE_EVENT);
-    }
-}
 
 std::optional<std::size_t> GtkAlertPresenter::present(const Alert& alert)
 {
@@ -88,8 +74,8 @@ std::optional<std::size_t> GtkAlertPresenter::present(const Alert& alert)
     gtk_widget_realize(dialog);
     m_context.addDialog(dialog);
     g_signal_connect(dialog, "focus-out-event", G_CALLBACK(onDialogFocusOut), &m_context);
-    Presentation presentation{&alert, dialog};
-    m_presenting.push_back(&presentation);
+    std::optional<Presentation> presentation;
+    presentation.emplace(*this, alert, [dialog] { gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_DELETE_EVENT); });
     // Shown from a timer there is no user event to take the focus with: the server's
     // time stands in for it. With no window of ours up (a start that cannot go on), the
     // dialog asks the server itself: a user time of 0 would tell the window manager not
@@ -102,8 +88,8 @@ std::optional<std::size_t> GtkAlertPresenter::present(const Alert& alert)
     }
     gtk_window_present_with_time(GTK_WINDOW(dialog), time);
     int response = gtk_dialog_run(GTK_DIALOG(dialog));
-    m_presenting.erase(std::find(m_presenting.begin(), m_presenting.end(), &presentation));
-    const bool aborted = presentation.aborted;
+    const bool aborted = presentation->aborted();
+    presentation.reset();
     m_context.removeDialog(dialog);
     g_signal_handlers_disconnect_by_data(dialog, &m_context);
     gtk_widget_destroy(dialog);

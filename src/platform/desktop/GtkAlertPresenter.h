@@ -7,8 +7,6 @@
 
 #include "platform/controls/AlertPresenter.h"
 
-typedef struct _GtkWidget GtkWidget;
-
 namespace qw::platform::desktop {
 
 class DesktopContext;
@@ -23,25 +21,16 @@ class GtkAlertPresenter final : public AlertPresenter {
 public:
     explicit GtkAlertPresenter(DesktopContext& context) : m_context(context) {}
 
+    // A dialog that abortModal closed gives the window under it nothing back: that window
+    // is being hidden, or has gone with the desktop the person left.
     std::optional<std::size_t> present(const Alert& alert) override;
-    // Closes the alert's dialog, if it is up; the window under it is left as it is then.
-    // The other dialogs stay up.
-    void abortModal(const Alert& alert) override;
 
     // The button index a dialog response stands for: a button's own response, or, for
     // Escape and the window manager's close, the button titled "Cancel" if there is one.
     static std::optional<std::size_t> answerFor(int response, const std::vector<std::string>& buttons);
 
 private:
-    struct Presentation {
-        const Alert* alert;
-        GtkWidget* dialog;
-        bool aborted = false;
-    };
-
     DesktopContext& m_context;
-    // The dialogs up, the innermost last: each runs its loop inside the one before it.
-    std::vector<Presentation*> m_presenting;
 };
 
 } // namespace qw::platform::desktop

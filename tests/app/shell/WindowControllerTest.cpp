@@ -493,7 +493,7 @@ TEST_F(WindowControllerTest, LeavingClosesEveryQuitQuestionAndNoOtherQuestion)
         EXPECT_FALSE(qw::app::QuitConfirmation::asking());
         EXPECT_FALSE(controller_->activated()) << "Super+Escape did not hide the overlay";
         if (c.consentAnswered) {
-            EXPECT_EQ(op().setting("canTrack"), Value(false)) << "the consent question did not take its answer";
+            EXPECT_EQ(op().setting("canTrack").inspect(), "false") << "the consent question did not take its answer";
         }
         closeDown();
     }

@@ -197,6 +197,48 @@ TEST_F(AlertsTest, RunModalAnswersTheButtonCodeWhileDueTimersWait)
     EXPECT_EQ(presenter->shown()[0].messageText, "Are you sure you want to quit Quindleway?");
 }
 
+// Ending an alert ends its own presentation alone, whether others are up over it or under
+// it: it answers its "Cancel" button, or no button when it has none, and every other alert
+// waits for its answer and takes it.
+TEST_F(AlertsTest, AbortModalEndsThatAlertAloneWhereverItIsAmongThoseUp)
+{
+    struct Case {
+        const char* ended; // while the inner alert is up, asked under the outer one
+        std::int64_t outer;
+        std::int64_t inner;
+    };
+    const Case cases[] = {
+        {"inner", 1000, 1001},
+        {"outer", Alert::CancelResponse, 1000},
+        {"one not up", 1000, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ended);
+        Alert outer, inner, notUp;
+        outer.addButtonWithTitle("Sure");
+        outer.addButtonWithTitle("No thanks");
+        inner.addButtonWithTitle("Quit");
+        inner.addButtonWithTitle("Cancel");
+        Alert& ended = std::string(c.ended) == "inner" ? inner : std::string(c.ended) == "outer" ? outer : notUp;
+        std::int64_t innerAnswer = -1;
+        presenter->whilePresented = [&](const Alert& shown) {
+            if (&shown == &outer)
+                innerAnswer = inner.runModal();
+            else
+                ended.abortModal();
+        };
+        EXPECT_EQ(outer.runModal(), c.outer);
+        EXPECT_EQ(innerAnswer, c.inner);
+    }
+    // Ended before it is shown, an alert is asked as any other.
+    presenter->whilePresented = nullptr;
+    Alert later;
+    later.addButtonWithTitle("Quit");
+    later.addButtonWithTitle("Cancel");
+    later.abortModal();
+    EXPECT_EQ(later.runModal(), 1000);
+}
+
 TEST_F(AlertsTest, AlertsByNameWithTheFirstButtonConstants)
 {
     auto& rt = Runtime::instance();
