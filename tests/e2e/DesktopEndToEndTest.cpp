@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <tuple>
@@ -68,12 +69,38 @@ protected:
 
     void TearDown() override
     {
+        endTimers();
         for (auto id : hotKeys)
             p::HotKeyCenter::shared().unregisterHotKey(id);
         windows.clear();
         session.reset();
         pumpFor(20ms);
         p::RunLoop::install_main(nullptr);
+    }
+
+    // Runs `step` on the GLib loop every `interval` for as long as it answers true, also
+    // inside an alert's own loop. The timer is the test's: it ends with the test, failed or
+    // not, before anything the step refers to goes.
+    void every(std::chrono::milliseconds interval, std::function<bool()> step)
+    {
+        GSource* timer = g_timeout_source_new(static_cast<guint>(interval.count()));
+        g_source_set_callback(
+            timer,
+            [](gpointer data) -> gboolean {
+                return (*static_cast<std::function<bool()>*>(data))() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+            },
+            new std::function<bool()>(std::move(step)),
+            [](gpointer data) { delete static_cast<std::function<bool()>*>(data); });
+        g_source_attach(timer, nullptr);
+        timers.push_back(timer);
+    }
+    void endTimers()
+    {
+        for (GSource* timer : timers) {
+            g_source_destroy(timer);
+            g_source_unref(timer);
+        }
+        timers.clear();
     }
 
     std::shared_ptr<p::Window> makeWindow(p::Rect frame, unsigned style = p::Window::Titled)
@@ -137,6 +164,7 @@ protected:
     std::shared_ptr<qw::runtime::Object> target;
     std::vector<std::string> actions;
     std::vector<p::HotKeyCenter::Id> hotKeys;
+    std::vector<GSource*> timers;
 };
 
 TEST_F(DesktopEndToEnd, ControlsTakeTypingAndClicksAndTheScreenshotIsKept)
@@ -349,29 +377,25 @@ TEST_F(DesktopEndToEnd, NativeAlertIsModalAboveOurWindowAndHoldsDueTimers)
     loop.schedule_once(10ms, [&] { timerFired = true; });
     // What the dialog's own loop sees of the program while it is up.
     struct Seen {
-        bool* timerFired;
-        GtkWidget* parent;
-        p::Window* window;
         bool firedWhileUp = true, transient = false, above = false, pressed = false;
         double alphaWhileUp = -1;
-    } seen{&timerFired, hostOf(window)->widget(), window.get()};
+    } seen;
     // Looks at the dialog from inside its own loop, then answers it with Return (its
     // default button, the first), as a user would.
-    g_timeout_add(300, [](gpointer data) -> gboolean {
-        auto& seen = *static_cast<Seen*>(data);
-        seen.firedWhileUp = *seen.timerFired;
-        seen.alphaWhileUp = seen.window->alphaValue();
+    every(300ms, [&] {
+        seen.firedWhileUp = timerFired;
+        seen.alphaWhileUp = window->alphaValue();
         GList* toplevels = gtk_window_list_toplevels();
         for (GList* l = toplevels; l; l = l->next)
             if (GTK_IS_MESSAGE_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data))) {
-                seen.transient = gtk_window_get_transient_for(GTK_WINDOW(l->data)) == GTK_WINDOW(seen.parent);
+                seen.transient = gtk_window_get_transient_for(GTK_WINDOW(l->data)) == GTK_WINDOW(hostOf(window)->widget());
                 GdkWindow* w = gtk_widget_get_window(GTK_WIDGET(l->data));
                 seen.above = w && (gdk_window_get_state(w) & GDK_WINDOW_STATE_ABOVE);
             }
         g_list_free(toplevels);
         seen.pressed = runCommand({"xdotool", "key", "Return"}) == 0;
-        return G_SOURCE_REMOVE;
-    }, &seen);
+        return false;
+    });
     // A fade that starts just before the alert comes up runs to its end under it.
     window->setAlphaValue(0.2);
     window->animateAlphaValue(1, 0.15);
@@ -405,25 +429,23 @@ TEST_F(DesktopEndToEnd, AnAlertWhileTheApplicationIsHiddenLeavesItHidden)
     ASSERT_TRUE(pumpUntil([&] { return !gtk_widget_get_mapped(hostOf(window)->widget()); }));
 
     struct Seen {
-        GtkWidget* hidden;
         bool dialogFocused = false, shownUnder = true, pressed = false;
-    } seen{hostOf(window)->widget()};
+    } seen;
     // Once the dialog has the keyboard, looks at our window, then answers with Escape.
-    g_timeout_add(100, [](gpointer data) -> gboolean {
-        auto& seen = *static_cast<Seen*>(data);
+    every(100ms, [&] {
         GList* toplevels = gtk_window_list_toplevels();
         for (GList* l = toplevels; l; l = l->next)
             if (GTK_IS_MESSAGE_DIALOG(l->data) && gtk_window_has_toplevel_focus(GTK_WINDOW(l->data)))
                 seen.dialogFocused = true;
         g_list_free(toplevels);
         if (!seen.dialogFocused)
-            return G_SOURCE_CONTINUE;
+            return true;
         // Time for anything the focus set off to reach the server.
         pumpFor(500ms);
-        seen.shownUnder = gtk_widget_get_mapped(seen.hidden) || !p::Application::shared().isHidden();
+        seen.shownUnder = gtk_widget_get_mapped(hostOf(window)->widget()) || !p::Application::shared().isHidden();
         seen.pressed = runCommand({"xdotool", "key", "Escape"}) == 0;
-        return G_SOURCE_REMOVE;
-    }, &seen);
+        return false;
+    });
     auto alert = std::make_shared<p::Alert>();
     alert->setMessageText("Are you sure you want to quit Quindleway?");
     alert->addButtonWithTitle("Quit");
@@ -463,55 +485,50 @@ TEST_F(DesktopEndToEnd, ClosingAQuestionLeavesTheQuestionUnderItWaitingForItsAns
     window->makeKeyAndOrderFront();
     ASSERT_TRUE(pumpUntil([&] { return hostOf(window)->frameOnScreen(*window); }));
 
-    struct Seen {
-        std::int64_t quitAnswer = -1;
-        bool quitAsked = false, consentUpAfter = false;
-    } seen;
+    std::int64_t quitAnswer = -1;
+    bool quitAsked = false, consentUpAfter = false;
     // Once the consent question is up, the quit question is asked under it (the status
     // menu's "Quit"), and closed by the program once it shows. Half a second later the
     // consent question is answered as a person would, if it is still there to answer.
-    g_timeout_add(50, [](gpointer data) -> gboolean {
-        auto& seen = *static_cast<Seen*>(data);
+    every(50ms, [&] {
         if (!questionShowing("Will you help"))
-            return G_SOURCE_CONTINUE;
-        seen.quitAsked = true;
+            return true;
+        quitAsked = true;
         auto quit = std::make_shared<p::Alert>();
         quit->setMessageText("Are you sure you want to quit Quindleway?");
         quit->addButtonWithTitle("Quit");
         quit->addButtonWithTitle("Cancel");
-        g_timeout_add(50, [](gpointer question) -> gboolean {
+        every(50ms, [quit] {
             if (!questionShowing("Are you sure"))
-                return G_SOURCE_CONTINUE;
-            static_cast<p::Alert*>(question)->abortModal();
-            return G_SOURCE_REMOVE;
-        }, quit.get());
-        seen.quitAnswer = quit->runModal();
-        g_timeout_add(500, [](gpointer data) -> gboolean {
-            auto& seen = *static_cast<Seen*>(data);
+                return true;
+            quit->abortModal();
+            return false;
+        });
+        quitAnswer = quit->runModal();
+        every(500ms, [&] {
             if (GtkWidget* consent = questionShowing("Will you help")) {
-                seen.consentUpAfter = true;
+                consentUpAfter = true;
                 gtk_dialog_response(GTK_DIALOG(consent), 1);
             }
-            return G_SOURCE_REMOVE;
-        }, &seen);
-        return G_SOURCE_REMOVE;
-    }, &seen);
+            return false;
+        });
+        return false;
+    });
     // Whatever happens, nothing waits longer than this for an answer.
-    const guint giveUp = g_timeout_add(20000, [](gpointer) -> gboolean {
+    every(20s, [] {
         for (const char* title : {"Are you sure", "Will you help"})
             if (GtkWidget* dialog = questionShowing(title))
                 gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_DELETE_EVENT);
-        return G_SOURCE_REMOVE;
-    }, nullptr);
+        return false;
+    });
     auto consent = std::make_shared<p::Alert>();
     consent->setMessageText("Will you help improve Quindleway?");
     consent->addButtonWithTitle("Sure Dalvio, no problem!");
     consent->addButtonWithTitle("No thanks, I don't want to help.");
     const std::int64_t consentAnswer = consent->runModal();
-    g_source_remove(giveUp);
-    ASSERT_TRUE(seen.quitAsked);
-    EXPECT_EQ(seen.quitAnswer, p::Alert::FirstButtonReturn + 1) << "the quit question was not answered as Cancel";
-    EXPECT_TRUE(seen.consentUpAfter) << "the consent question was closed with the quit question";
+    ASSERT_TRUE(quitAsked);
+    EXPECT_EQ(quitAnswer, p::Alert::FirstButtonReturn + 1) << "the quit question was not answered as Cancel";
+    EXPECT_TRUE(consentUpAfter) << "the consent question was closed with the quit question";
     EXPECT_EQ(consentAnswer, p::Alert::FirstButtonReturn + 1) << "the consent question did not get the person's answer";
 }
 
