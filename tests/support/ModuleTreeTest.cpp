@@ -40,7 +40,7 @@ TEST_F(ModuleTree, DescendantsInRegistrationOrder)
     EXPECT_EQ(direct, list());  // taken before any subclass: a new empty list
     Value live = a.self().send("direct_descendants");
     Class& g = defineClass("TrackerTestG", &a);
-    EXPECT_EQ(live.asList().size(), 3u);
+    ASSERT_EQ(live.asList().size(), 3u);
     EXPECT_EQ(live.asList()[2], g.self());
     EXPECT_EQ(e.self().send("descendants"), list());
 
