@@ -15,7 +15,7 @@ find_package(GTest REQUIRED)
 find_package(benchmark QUIET)
 find_package(Threads REQUIRED)
 if(NOT QW_SANITIZE)
-  pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk+-3.0 x11 x11-xcb xcb xscrnsaver)
+  pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk+-3.0 x11 x11-xcb xcb xscrnsaver xi)
   pkg_check_modules(DESKTOP REQUIRED IMPORTED_TARGET ayatana-appindicator3-0.1 libnotify libcanberra uuid)
 endif()
 

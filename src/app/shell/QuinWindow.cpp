@@ -3,7 +3,9 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "app/Globals.h"
 #include "app/shell/PanelController.h"
@@ -18,11 +20,10 @@ QuinWindow::QuinWindow(platform::Rect frame)
 {
 }
 
-bool QuinWindow::startsNote(const platform::Event& event)
+bool QuinWindow::startsNote(std::string_view characters, std::uint32_t modifiers)
 {
-    if (event.modifierFlags() & chordKeys)
+    if (modifiers & chordKeys)
         return false;
-    const std::string& characters = event.characters();
     // A release without characters (a dead key, a keysym without a character) would
     // open an empty note.
     if (characters.empty())
@@ -38,31 +39,59 @@ bool QuinWindow::startsNote(const platform::Event& event)
     return true;
 }
 
+bool QuinWindow::homeIsUp() const
+{
+    auto panel = m_panel.lock();
+    if (!panel)
+        return false;
+    const runtime::Value home = panel->homeViewController();
+    return !home.isNil() && panel->activeView().identical(home);
+}
+
 void QuinWindow::sendEvent(const platform::Event& event)
 {
     using platform::Event;
     if (event.type() == Event::Type::KeyDown) {
-        if (!event.isARepeat()) {
+        if (!event.isARepeat() && event.physicalKey() != Event::NoKey) {
             // A new press is taken as it is: what an earlier press of the key left here, its
             // release gone elsewhere (to the quit question, say), says nothing about this one.
-            m_keysDown[event.keyCode()] = { event.characters(), event.charactersIgnoringModifiers(), event.modifierFlags() };
+            m_keysDown[event.physicalKey()] = { event.characters(), event.charactersIgnoringModifiers(), event.modifierFlags(),
+                event.keyCode(), ++m_presses, homeIsUp(), false };
         }
         // A repeat leaves the first press as it is; a key whose first press went elsewhere
         // stays unrecorded, and its release means nothing.
     } else if (event.type() == Event::Type::KeyUp) {
-        const auto pressed = m_keysDown.find(event.keyCode());
+        const auto pressed = m_keysDown.find(event.physicalKey());
         if (pressed == m_keysDown.end())
             return;
-        const Press press = std::move(pressed->second);
+        m_releasing = std::move(pressed->second);
         m_keysDown.erase(pressed);
-        Event released = Event::key(Event::Type::KeyUp, press.characters, press.charactersIgnoringModifiers, event.keyCode(),
-            press.modifiers, false);
+        Event released = Event::key(Event::Type::KeyUp, m_releasing->characters, m_releasing->charactersIgnoringModifiers,
+            m_releasing->keyCode, m_releasing->modifiers, false);
+        released.setPhysicalKey(event.physicalKey());
         released.setTimestamp(event.timestamp());
         released.setWindow(event.window());
         platform::Window::sendEvent(released);
+        m_releasing.reset();
         return;
     }
     platform::Window::sendEvent(event);
+}
+
+std::string QuinWindow::noteText(const Press& released)
+{
+    std::vector<const Press*> held { &released };
+    for (auto& [key, press] : m_keysDown) {
+        if (press.onHome && !press.noted && startsNote(press.characters, press.modifiers)) {
+            press.noted = true;
+            held.push_back(&press);
+        }
+    }
+    std::sort(held.begin(), held.end(), [](const Press* a, const Press* b) { return a->order < b->order; });
+    std::string text;
+    for (const Press* press : held)
+        text += press->characters;
+    return text;
 }
 
 void QuinWindow::keyUp(const platform::Event& event)
@@ -70,11 +99,13 @@ void QuinWindow::keyUp(const platform::Event& event)
     auto panel = m_panel.lock();
     if (!panel)
         return;
-    const std::string chars = event.characters();
     const auto& controller = Globals::window_controller();
-    const runtime::Value home = panel->homeViewController();
-    if (!home.isNil() && panel->activeView().identical(home) && startsNote(event)
-        && !(controller && controller->shouldPreventFutureSwitch())) {
+    // A key whose letter went to a note with another key's release starts nothing again.
+    const bool fresh = !m_releasing || (m_releasing->onHome && !m_releasing->noted);
+    if (homeIsUp() && fresh && startsNote(event) && !(controller && controller->shouldPreventFutureSwitch())) {
+        // A release handed on by this window brings the keys rolled with it; one handed to
+        // the handler alone is its own key.
+        const std::string chars = m_releasing ? noteText(*m_releasing) : event.characters();
         panel->switchPanelView("future");
         const runtime::Value future = panel->futureViewController();
         if (!future.isNil())

@@ -89,7 +89,10 @@ std::optional<bool> inOneOfOurs(const DesktopContext& context, Display* dpy, ::W
 
 } // namespace
 
-DesktopContext::DesktopContext(GdkDisplay* display, FocusTracker& focus) : m_display(display), m_focus(focus) {}
+DesktopContext::DesktopContext(GdkDisplay* display, FocusTracker& focus)
+    : m_display(display), m_focus(focus), m_keyRepeats(display)
+{
+}
 
 bool DesktopContext::hasCompositor() const
 {

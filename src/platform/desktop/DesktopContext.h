@@ -6,6 +6,7 @@
 
 #include "platform/desktop/DesktopGeometry.h"
 #include "platform/desktop/FocusTracker.h"
+#include "platform/desktop/XInputKeyRepeats.h"
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _GdkDisplay GdkDisplay;
@@ -29,6 +30,8 @@ public:
     // an RGBA visual. Without one, windows are opaque and fades are skipped.
     bool hasCompositor() const;
     FocusTracker& focusTracker() { return m_focus; }
+    // Which key presses the server marked as its auto-repeat.
+    const XInputKeyRepeats& keyRepeats() const { return m_keyRepeats; }
 
     void addHost(GtkWindowHost* host);
     void removeHost(GtkWindowHost* host);
@@ -68,6 +71,7 @@ private:
     GdkDisplay* m_display;
     FocusTracker& m_focus;
     DesktopGeometry m_geometry;
+    XInputKeyRepeats m_keyRepeats;
     std::vector<GtkWindowHost*> m_hosts;
     std::vector<GtkWidget*> m_dialogs;
     // The server's time as last asked, and our monotonic clock (µs) when the answer came.

@@ -412,30 +412,34 @@ int GtkWindowHost::onScroll(GtkWidget*, GdkEventScroll* event, void* data)
 int GtkWindowHost::onKey(GtkWidget*, GdkEventKey* event, void* data)
 {
     GtkWindowHost* host = self(data);
-    bool press = event->type == GDK_KEY_PRESS;
-    // The server repeats a held key as presses without releases between them.
-    bool repeat = false;
+    const bool press = event->type == GDK_KEY_PRESS;
+    ServerKey key { press, event->hardware_keycode, event->keyval, event->state, std::nullopt };
     if (press)
-        repeat = !host->m_keysHeld.insert(event->hardware_keycode).second;
-    else
-        host->m_keysHeld.erase(event->hardware_keycode);
+        key.serverRepeat = host->m_context.keyRepeats().isRepeat(event->hardware_keycode, event->time);
+    std::optional<Event> taken = host->m_keys.take(key);
+    if (!taken)
+        return TRUE; // a key whose press acted elsewhere
     if (press && !KeyMapping::isModifierKey(event->keyval)) {
         // An input method may take the key: it then commits text for it at once (a
         // plain key), later (a composed character) or never (a dead key).
         host->m_filtering = true;
         host->m_committed.reset();
-        bool taken = gtk_im_context_filter_keypress(host->m_im, event);
+        bool filtered = gtk_im_context_filter_keypress(host->m_im, event);
         host->m_filtering = false;
-        if (taken) {
-            if (host->m_committed)
-                host->send(KeyMapping::keyEvent(true, event->keyval, event->state, repeat, host->m_committed));
+        if (filtered) {
+            if (host->m_committed) {
+                Event typed = Event::key(Event::Type::KeyDown, *host->m_committed, taken->charactersIgnoringModifiers(),
+                    taken->keyCode(), taken->modifierFlags(), taken->isARepeat());
+                typed.setPhysicalKey(taken->physicalKey());
+                host->send(typed);
+            }
             host->m_committed.reset();
             return TRUE;
         }
     } else if (!press) {
         gtk_im_context_filter_keypress(host->m_im, event);
     }
-    host->send(KeyMapping::keyEvent(press, event->keyval, event->state, repeat));
+    host->send(*taken);
     return TRUE;
 }
 
@@ -448,8 +452,11 @@ void GtkWindowHost::onCommit(GtkIMContext*, const char* text, void* data)
         host->m_committed = host->m_committed.value_or("") + text;
         return;
     }
-    // Text committed outside a key press (a composed character): a key press of its own.
-    host->send(Event::key(Event::Type::KeyDown, text, text, 0xffff, 0));
+    // Text committed outside a key press (a composed character): a key press of its own,
+    // of no key.
+    Event typed = Event::key(Event::Type::KeyDown, text, text, 0xffff, 0);
+    typed.setPhysicalKey(Event::NoKey);
+    host->send(typed);
 }
 
 int GtkWindowHost::onFocusIn(GtkWidget*, GdkEventFocus*, void* data)
@@ -472,7 +479,7 @@ int GtkWindowHost::onFocusIn(GtkWidget*, GdkEventFocus*, void* data)
 int GtkWindowHost::onFocusOut(GtkWidget*, GdkEventFocus*, void* data)
 {
     GtkWindowHost* host = self(data);
-    host->m_keysHeld.clear();
+    host->m_keys.keyboardLeft();
     gtk_im_context_focus_out(host->m_im);
     RunLoop::run_guarded("focus out", [&] {
         Application::shared().inputRecordBroken();
@@ -485,7 +492,7 @@ void GtkWindowHost::onGrabNotify(GtkWidget*, int wasGrabbed, void* data)
 {
     // A modal dialog of ours took the keyboard: the keys held here are released there.
     if (!wasGrabbed)
-        self(data)->m_keysHeld.clear();
+        self(data)->m_keys.keyboardLeft();
 }
 
 void GtkWindowHost::xEventArrived(const void* xevent)

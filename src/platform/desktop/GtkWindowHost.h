@@ -2,9 +2,9 @@
 
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 
+#include "platform/desktop/KeyStream.h"
 #include "platform/graphics/Rect.h"
 #include "platform/views/WindowHost.h"
 
@@ -112,10 +112,9 @@ private:
     // Keys through the input method: what it commits while it filters one key press.
     bool m_filtering = false;
     std::optional<std::string> m_committed;
-    // The keys (hardware key codes) pressed in this window and not yet released here: a
-    // press of one of them is the key's auto-repeat. Forgotten when the window loses the
-    // keyboard or a modal dialog takes it, since their releases then go elsewhere.
-    std::set<unsigned> m_keysHeld;
+    // The keys pressed in this window, whose repeats and releases act here. Forgotten when
+    // the window loses the keyboard or a modal dialog takes it.
+    KeyStream m_keys;
     // Clicks: the time, place and count of the last press.
     unsigned m_lastPressTime = 0;
     double m_lastPressX = 0, m_lastPressY = 0;

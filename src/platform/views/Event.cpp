@@ -36,6 +36,7 @@ Event Event::key(Type type, std::string characters, std::string charactersIgnori
     e.m_characters = std::move(characters);
     e.m_charactersIgnoringModifiers = std::move(charactersIgnoringModifiers);
     e.m_keyCode = keyCode;
+    e.m_physicalKey = keyCode;
     e.m_modifiers = modifiers;
     e.m_repeat = isRepeat;
     e.m_timestamp = loopSeconds();

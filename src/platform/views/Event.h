@@ -62,6 +62,14 @@ public:
     const std::string& charactersIgnoringModifiers() const { return m_charactersIgnoringModifiers; }
     std::uint16_t keyCode() const { return m_keyCode; }
     bool isARepeat() const { return m_repeat; }
+    // Which physical key made the event: the same for the key's press, its repeats and its
+    // release, whatever Shift, Caps Lock or the keyboard layout did meanwhile, and never the
+    // same for two keys held together. The desktop names the keyboard's own key; an event
+    // made by key code alone (a test, a synthetic key) is named by its code. `NoKey` for
+    // text that no key of its own typed (a composed character an input method delivers).
+    std::uint32_t physicalKey() const { return m_physicalKey; }
+    void setPhysicalKey(std::uint32_t key) { m_physicalKey = key; }
+    static constexpr std::uint32_t NoKey = 0xffffffffu;
 
     // Seconds on the run loop's clock when the event was made (0 without a loop).
     double timestamp() const { return m_timestamp; }
@@ -86,6 +94,7 @@ private:
     std::string m_characters;
     std::string m_charactersIgnoringModifiers;
     std::uint16_t m_keyCode = 0;
+    std::uint32_t m_physicalKey = NoKey;
     bool m_repeat = false;
     double m_timestamp = 0;
     std::weak_ptr<Window> m_window;

@@ -226,7 +226,7 @@ TEST_F(WindowControllerTest, ATypedLetterOrDigitOnTheHomeScreenStartsANote)
 // nothing, and a press that comes back from the quit question changes nothing after it.
 TEST_F(WindowControllerTest, AKeyStartsTheNoteItsPressTypedWhateverIsLetGoFirstOrHeld)
 {
-    constexpr std::uint16_t A = 0, E = 14, Q = 12;
+    constexpr std::uint16_t A = 0, B = 11, E = 14, H = 4, Q = 12, T = 17, U = 32;
     const auto press = [](std::uint16_t code, const std::string& text, std::uint32_t flags = 0) {
         Application::shared().sendEvent(Event::key(Event::Type::KeyDown, text, text, code, flags));
     };
@@ -264,18 +264,21 @@ TEST_F(WindowControllerTest, AKeyStartsTheNoteItsPressTypedWhateverIsLetGoFirstO
         const char* what;
         std::function<void()> keys;
         std::optional<std::string> note; // the note's text, or no note
+        // The screens that got a release, in order: where the window handed each on.
+        std::vector<std::string> releasesTo;
     };
+    const std::vector<std::string> home { "home" }, future { "future" }, none;
     const Case cases[] = {
-        { "a typed", [&] { press(A, "a"); release(A, "a"); }, "a" },
-        { "Shift+Q, Q let go first", [&] { press(Q, "Q", Event::Shift); release(Q, "Q", Event::Shift); }, "Q" },
-        { "Shift+Q, Shift let go first", [&] { press(Q, "Q", Event::Shift); release(Q, "q"); }, "Q" },
-        { "é, the layout changed before its release", [&] { press(E, "é"); release(E, "e"); }, "é" },
-        { "Ctrl+A, Ctrl let go first", [&] { press(A, "a", Event::Command); release(A, "a"); }, std::nullopt },
-        { "Alt+A, Alt let go first", [&] { press(A, "a", Event::Option); release(A, "a"); }, std::nullopt },
-        { "Super+A, Super let go first", [&] { press(A, "a", Event::Control); release(A, "a"); }, std::nullopt },
-        { "Ctrl+A, A let go first", [&] { press(A, "a", Event::Command); release(A, "a", Event::Command); }, std::nullopt },
-        { "A pressed, then Ctrl, A let go first", [&] { press(A, "a"); release(A, "a", Event::Command); }, "a" },
-        { "A held", [&] { press(A, "a"); repeat(A, "a"); release(A, "a"); }, "a" },
+        { "a typed", [&] { press(A, "a"); release(A, "a"); }, "a", future },
+        { "Shift+Q, Q let go first", [&] { press(Q, "Q", Event::Shift); release(Q, "Q", Event::Shift); }, "Q", future },
+        { "Shift+Q, Shift let go first", [&] { press(Q, "Q", Event::Shift); release(Q, "q"); }, "Q", future },
+        { "é, the layout changed before its release", [&] { press(E, "é"); release(E, "e"); }, "é", future },
+        { "Ctrl+A, Ctrl let go first", [&] { press(A, "a", Event::Command); release(A, "a"); }, std::nullopt, home },
+        { "Alt+A, Alt let go first", [&] { press(A, "a", Event::Option); release(A, "a"); }, std::nullopt, home },
+        { "Super+A, Super let go first", [&] { press(A, "a", Event::Control); release(A, "a"); }, std::nullopt, home },
+        { "Ctrl+A, A let go first", [&] { press(A, "a", Event::Command); release(A, "a", Event::Command); }, std::nullopt, home },
+        { "A pressed, then Ctrl, A let go first", [&] { press(A, "a"); release(A, "a", Event::Command); }, "a", future },
+        { "A held", [&] { press(A, "a"); repeat(A, "a"); release(A, "a"); }, "a", future },
         { "Ctrl+A held, Ctrl let go first",
             [&] {
                 press(A, "a", Event::Command);
@@ -283,10 +286,10 @@ TEST_F(WindowControllerTest, AKeyStartsTheNoteItsPressTypedWhateverIsLetGoFirstO
                 repeat(A, "a");
                 release(A, "a");
             },
-            std::nullopt },
-        { "Alt+A held, Alt let go first", [&] { press(A, "a", Event::Option); repeat(A, "a"); release(A, "a"); }, std::nullopt },
-        { "Shift+Q held, Shift let go first", [&] { press(Q, "Q", Event::Shift); repeat(Q, "q"); release(Q, "q"); }, "Q" },
-        { "A held down since before the overlay had the keyboard", [&] { repeat(A, "a"); release(A, "a"); }, std::nullopt },
+            std::nullopt, home },
+        { "Alt+A held, Alt let go first", [&] { press(A, "a", Event::Option); repeat(A, "a"); release(A, "a"); }, std::nullopt, home },
+        { "Shift+Q held, Shift let go first", [&] { press(Q, "Q", Event::Shift); repeat(Q, "q"); release(Q, "q"); }, "Q", future },
+        { "A held down since before the overlay had the keyboard", [&] { repeat(A, "a"); release(A, "a"); }, std::nullopt, none },
         { "A pressed, another window took the keyboard and gave it back, A released",
             [&] {
                 press(A, "a");
@@ -295,7 +298,7 @@ TEST_F(WindowControllerTest, AKeyStartsTheNoteItsPressTypedWhateverIsLetGoFirstO
                 controller_->window()->makeKeyWindow();
                 release(A, "a");
             },
-            std::nullopt },
+            std::nullopt, none },
         { "Q pressed, the overlay hidden and shown, Q released",
             [&] {
                 press(Q, "q");
@@ -305,10 +308,10 @@ TEST_F(WindowControllerTest, AKeyStartsTheNoteItsPressTypedWhateverIsLetGoFirstO
                 loop_.advance(1s);
                 release(Q, "q");
             },
-            std::nullopt },
-        { "Ctrl+Q answered Cancel, then q", [&] { ctrlQ(nullptr); typeQ(); }, "q" },
-        { "Ctrl+Q answered Cancel, then only a release", [&] { ctrlQ(nullptr); release(Q, "q"); }, std::nullopt },
-        { "Ctrl+Q left by Super+Escape, then q", [&] { ctrlQ([] { pressSuperEscape(); }); typeQ(); }, "q" },
+            std::nullopt, none },
+        { "Ctrl+Q answered Cancel, then q", [&] { ctrlQ(nullptr); typeQ(); }, "q", future },
+        { "Ctrl+Q answered Cancel, then only a release", [&] { ctrlQ(nullptr); release(Q, "q"); }, std::nullopt, home },
+        { "Ctrl+Q left by Super+Escape, then q", [&] { ctrlQ([] { pressSuperEscape(); }); typeQ(); }, "q", future },
         { "Ctrl+Q left by Super+Escape twice, then q",
             [&] {
                 ctrlQ([this] {
@@ -318,15 +321,92 @@ TEST_F(WindowControllerTest, AKeyStartsTheNoteItsPressTypedWhateverIsLetGoFirstO
                 });
                 typeQ();
             },
-            "q" },
-        { "Ctrl+Q left for another program, then q", [&] { ctrlQ([this] { controller_->deactivateQuin(); }); typeQ(); }, "q" },
+            "q", future },
+        { "Ctrl+Q left for another program, then q", [&] { ctrlQ([this] { controller_->deactivateQuin(); }); typeQ(); }, "q", future },
         { "Ctrl+Q answered Cancel, then Shift+Q with Shift let go first",
             [&] {
                 ctrlQ(nullptr);
                 press(Q, "Q", Event::Shift);
                 release(Q, "q");
             },
-            "Q" },
+            "Q", future },
+        { "Caps Lock on, A typed", [&] { press(A, "A", Event::CapsLock); release(A, "A", Event::CapsLock); }, "A", future },
+        { "Caps Lock on, A pressed, Caps Lock off before A let go",
+            [&] {
+                press(A, "A", Event::CapsLock);
+                release(A, "a");
+            },
+            "A", future },
+        // Typing rolls: the next key goes down before the last comes up. Every letter
+        // pressed on today's list reaches the note, in the order pressed; a key pressed
+        // once the note is up goes to the note's own field.
+        { "h, e pressed, h let go, e let go", [&] { press(H, "h"); press(E, "e"); release(H, "h"); release(E, "e"); }, "he",
+            { "future", "future" } },
+        { "a, b pressed, b let go first", [&] { press(A, "a"); press(B, "b"); release(B, "b"); release(A, "a"); }, "ab",
+            { "future", "future" } },
+        { "q, u rolled, then i", [&] { press(Q, "q"); press(U, "u"); release(Q, "q"); release(U, "u"); press(E, "i"); release(E, "i"); },
+            "qu", { "future", "future", "future" } },
+        { "t, h, e rolled, e pressed once the note is up",
+            [&] {
+                press(T, "t");
+                press(H, "h");
+                release(T, "t");
+                press(E, "e");
+                release(H, "h");
+                release(E, "e");
+            },
+            "th", { "future", "future", "future" } },
+        { "t, h, e all down, let go in reverse",
+            [&] {
+                press(T, "t");
+                press(H, "h");
+                press(E, "e");
+                release(E, "e");
+                release(H, "h");
+                release(T, "t");
+            },
+            "the", { "future", "future", "future" } },
+        { "Shift+H, e rolled, Shift let go first",
+            [&] {
+                press(H, "H", Event::Shift);
+                press(E, "e");
+                release(H, "h");
+                release(E, "e");
+            },
+            "He", { "future", "future" } },
+        { "a held, Ctrl+B pressed meanwhile, a let go first",
+            [&] {
+                press(A, "a");
+                press(B, "b", Event::Command);
+                release(A, "a");
+                release(B, "b");
+            },
+            "a", { "future", "future" } },
+        { "Ctrl+A held, b rolled after it, Ctrl let go first",
+            [&] {
+                press(A, "a", Event::Command);
+                press(B, "b");
+                release(A, "a");
+                release(B, "b");
+            },
+            "b", { "home", "future" } },
+        { "h, e rolled within the typing guard of an automatic showing",
+            [&] {
+                controller_->preventFutureSwitch();
+                press(H, "h");
+                press(E, "e");
+                release(H, "h");
+                release(E, "e");
+            },
+            std::nullopt, { "home", "home" } },
+        { "a held since before the overlay had the keyboard, b rolled after it",
+            [&] {
+                repeat(A, "a");
+                press(B, "b");
+                release(A, "a");
+                release(B, "b");
+            },
+            "b", future },
     };
     // Past the walkthrough, in the morning, with a task today: a showing comes back to
     // today's list, whichever screens an earlier test in the process has defined.
@@ -357,6 +437,11 @@ TEST_F(WindowControllerTest, AKeyStartsTheNoteItsPressTypedWhateverIsLetGoFirstO
         for (const std::string& entry : screens_.log)
             if (entry.rfind("future:insertText:", 0) == 0)
                 inserted.push_back(entry);
+        std::vector<std::string> releasesTo;
+        for (const std::string& entry : screens_.log)
+            if (const auto hook = entry.find(":onKeyUp:"); hook != std::string::npos)
+                releasesTo.push_back(entry.substr(0, hook));
+        EXPECT_EQ(releasesTo, c.releasesTo);
         if (c.note) {
             EXPECT_EQ(panel().activeViewName(), "future");
             EXPECT_EQ(inserted, std::vector<std::string> { "future:insertText:(\"" + *c.note + "\")" });
