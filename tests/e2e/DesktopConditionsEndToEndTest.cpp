@@ -361,6 +361,91 @@ TEST_F(DesktopConditionsEndToEnd, TheNoteBeginsWithWhatWasTypedAndAHeldChordStay
     screenshot("note-begins-with-what-was-typed");
 }
 
+// Keys as a keyboard sends them. A French layout's digit needs Shift, which xdotool lets go
+// before the digit, and the digit's release then reads "é": still one key, and "2 cafés"
+// reaches the note whole. Letters rolled on today's list (e pressed before h is let go) all
+// reach it, and a key pressed on one layout and let go on another is the key it was.
+TEST_F(DesktopConditionsEndToEnd, KeysReachTheNoteAsTypedWhateverTheLayoutOrTheRoll)
+{
+    ASSERT_TRUE(XSession::shared().start(true)) << XSession::shared().failure();
+    writeSettings(15);
+    seedTasks(1);
+    const std::string id = launchAndWait();
+    ASSERT_FALSE(id.empty()) << "no window of the screen's size";
+    const PanelPlace home { 186 };
+    const PanelPlace note { 400 };
+    // The display's layout is back to US after the test, whatever happened in it.
+    struct UsLayoutAfter {
+        ~UsLayoutAfter() { runCommand({ "setxkbmap", "us" }); }
+    } usLayoutAfter;
+    // The note's whole text, copied as a person would, once all of it has arrived.
+    const auto noteText = [](const std::string& expected) {
+        std::string text;
+        eventually([&] {
+            pressKeys("ctrl+a");
+            pressKeys("ctrl+c");
+            return (text = clipboardText()) == expected;
+        });
+        return text;
+    };
+    const auto backHome = [&] {
+        ASSERT_TRUE(pressKeys("Escape"));
+        ASSERT_TRUE(panelBoxAt(home.top() + 4, 500, 2)) << "not today's list after the note";
+    };
+    ASSERT_TRUE(eventually([&] { return takesKeys(id); })) << "the overlay does not have the keyboard";
+    ASSERT_TRUE(panelBoxAt(home.top() + 4, 500, 2)) << "not today's list";
+
+    ASSERT_EQ(runCommand({ "setxkbmap", "fr" }), 0);
+    ASSERT_TRUE(typeText("2 cafés", 40ms));
+    ASSERT_TRUE(panelBoxAt(note.top() + 4, 500, 2)) << "the French \"2 cafés\" opened no note";
+    EXPECT_EQ(noteText("2 cafés"), "2 cafés");
+    screenshot("french-layout-note");
+    backHome();
+
+    ASSERT_EQ(runCommand({ "setxkbmap", "us" }), 0);
+    ASSERT_EQ(runCommand({ "xdotool", "keydown", "h", "keydown", "e", "keyup", "h", "keyup", "e" }), 0);
+    ASSERT_TRUE(panelBoxAt(note.top() + 4, 500, 2)) << "rolled letters opened no note";
+    ASSERT_TRUE(typeText("llo", 40ms));
+    EXPECT_EQ(noteText("hello"), "hello");
+    screenshot("rolled-letters-note");
+    backHome();
+
+    // é, the French layout's key left of the US 3, pressed there and let go with the US
+    // layout, which reads it as "2".
+    ASSERT_EQ(runCommand({ "setxkbmap", "fr" }), 0);
+    ASSERT_EQ(runCommand({ "xdotool", "keydown", "eacute" }), 0);
+    ASSERT_EQ(runCommand({ "setxkbmap", "us" }), 0);
+    ASSERT_EQ(runCommand({ "xdotool", "keyup", "2" }), 0);
+    ASSERT_TRUE(panelBoxAt(note.top() + 4, 500, 2)) << "é let go on another layout opened no note";
+    EXPECT_EQ(noteText("é"), "é");
+}
+
+// A letter held down while the program starts, and let go once today's list is up: the
+// server's repeats of it reach the overlay, but its press went elsewhere, so it types nothing
+// and opens no note.
+TEST_F(DesktopConditionsEndToEnd, ALetterHeldThroughTheStartOpensNoNote)
+{
+    ASSERT_TRUE(XSession::shared().start(true)) << XSession::shared().failure();
+    writeSettings(15);
+    seedTasks(1);
+    const PanelPlace home { 186 };
+    const PanelPlace note { 400 };
+    struct LetGoAfter {
+        ~LetGoAfter() { runCommand({ "xdotool", "keyup", "a" }); }
+    } letGoAfter;
+    ASSERT_EQ(runCommand({ "xdotool", "keydown", "a" }), 0);
+    const std::string id = launchAndWait();
+    ASSERT_FALSE(id.empty()) << "no window of the screen's size";
+    ASSERT_TRUE(panelBoxAt(home.top() + 4, 500, 2)) << "not today's list";
+    // The server goes on repeating the key into the overlay for a while.
+    std::this_thread::sleep_for(1s);
+    ASSERT_EQ(runCommand({ "xdotool", "keyup", "a" }), 0);
+    const auto noteShown = [&] { return std::abs(panelBoxTop(XSession::shared().capture(), 500) - (note.top() + 4)) <= 2; };
+    EXPECT_FALSE(within(1500ms, noteShown, 100ms)) << "the letter held through the start opened a note";
+    EXPECT_TRUE(panelBoxAt(home.top() + 4, 500, 2)) << "not today's list after the held letter";
+    screenshot("letter-held-through-start");
+}
+
 // The hint box belongs to the row under the pointer: a notch of the wheel brings another
 // row there and with it that row's hint; dragging a row shows no hint on the way.
 TEST_F(DesktopConditionsEndToEnd, TheHintFollowsTheWheelAndStaysAwayDuringADrag)
@@ -603,6 +688,56 @@ TEST_P(LeavingEndToEnd, LeavingWhileTheQuitQuestionIsUpCancelsItAndTheOverlayCom
     ASSERT_TRUE(pressKeys("Return"));
     EXPECT_TRUE(eventually([&] { return !rows("SELECT task FROM tasks").empty(); }));
     EXPECT_EQ(rows("SELECT task FROM tasks"), (std::vector<std::string> { "Half typed" }));
+}
+
+// A key held to answer the quit question answers it alone: Escape held on it, or Return held
+// on its Cancel, repeats into the plan form once the question is gone, and neither closes the
+// form nor stores the half-typed task. Return pressed afresh then stores it as typed.
+TEST_P(LeavingEndToEnd, AKeyHeldOnTheQuitQuestionAnswersItAlone)
+{
+    ASSERT_TRUE(startDisplay()) << XSession::shared().failure();
+    writeSettings(15);
+    const std::string id = launchAndWait();
+    ASSERT_FALSE(id.empty()) << "no window of the screen's size";
+    // No task today: the plan form, its task field focused.
+    const PanelPlace plan { 290 };
+    ASSERT_TRUE(panelBoxAt(plan.top() + 4, 500, 2)) << "not the plan screen";
+    ASSERT_TRUE(typeText("Half typed", 40ms));
+    int typed = -1;
+    ASSERT_TRUE(screenShowing("\"Half typed\" in the task field", [&](const ScreenCapture& s) {
+        return (typed = taskFieldInkEnd(plan, s)) > plan.x(20 + 60);
+    }));
+    struct Way {
+        const char* name;
+        std::vector<std::string> keys;
+    };
+    const Way ways[] = {
+        { "Escape held", { "xdotool", "keydown", "Escape", "sleep", "1.2", "keyup", "Escape" } },
+        { "Return held on Cancel", { "xdotool", "key", "Tab", "keydown", "Return", "sleep", "1.2", "keyup", "Return" } },
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        ASSERT_TRUE(eventually([&] { return takesKeys(id); })) << "the overlay does not have the keyboard";
+        pressKeys("ctrl+q");
+        const std::string question = quitQuestionShown();
+        ASSERT_FALSE(question.empty()) << "no question";
+        ASSERT_TRUE(eventually([&] {
+            runCommand({ "xdotool", "windowactivate", question });
+            return takesKeys(question);
+        })) << "the question does not have the keyboard";
+        ASSERT_EQ(runCommand(way.keys), 0);
+        ASSERT_TRUE(eventually([&] { return !quitQuestionShowing(); })) << "the question stayed up";
+        ASSERT_TRUE(eventually([&] { return takesKeys(id); })) << "the overlay is not back with the keyboard";
+        EXPECT_TRUE(panelBoxAt(plan.top() + 4, 500, 2)) << "the plan form closed";
+        EXPECT_TRUE(screenShowing("the task field as typed", [&](const ScreenCapture& s) { return std::abs(taskFieldInkEnd(plan, s) - typed) <= 2; }));
+        EXPECT_TRUE(rows("SELECT task FROM tasks").empty()) << "the half-typed task was stored";
+        if (std::string(way.name) == "Escape held")
+            screenshot(std::string("escape-held-on-quit-question-") + nameOf(GetParam()));
+    }
+    ASSERT_TRUE(pressKeys("Return"));
+    EXPECT_TRUE(eventually([&] { return !rows("SELECT task FROM tasks").empty(); }));
+    EXPECT_EQ(rows("SELECT task FROM tasks"), (std::vector<std::string> { "Half typed" }));
+    EXPECT_FALSE(exitStatus(pid_, 0ms)) << "the program quit";
 }
 
 // Ctrl+Q on today's list, then the question answered with Escape or Cancel, or left for
