@@ -52,14 +52,19 @@ void QuinWindow::sendEvent(const platform::Event& event)
 {
     using platform::Event;
     if (event.type() == Event::Type::KeyDown) {
-        if (!event.isARepeat() && event.physicalKey() != Event::NoKey) {
+        if (event.isARepeat()) {
+            // A held key repeats only where its press acted: not after a press that went
+            // elsewhere, nor once today's list where it was pressed has given way to another
+            // screen (a note its letter began, say).
+            const auto pressed = m_keysDown.find(event.physicalKey());
+            if (pressed == m_keysDown.end() || (pressed->second.onHome && !homeIsUp()))
+                return;
+        } else if (event.physicalKey() != Event::NoKey) {
             // A new press is taken as it is: what an earlier press of the key left here, its
             // release gone elsewhere (to the quit question, say), says nothing about this one.
             m_keysDown[event.physicalKey()] = { event.characters(), event.charactersIgnoringModifiers(), event.modifierFlags(),
                 event.keyCode(), ++m_presses, homeIsUp(), false };
         }
-        // A repeat leaves the first press as it is; a key whose first press went elsewhere
-        // stays unrecorded, and its release means nothing.
     } else if (event.type() == Event::Type::KeyUp) {
         const auto pressed = m_keysDown.find(event.physicalKey());
         if (pressed == m_keysDown.end())

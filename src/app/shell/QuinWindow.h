@@ -21,9 +21,11 @@ class PanelController;
 // A key means what its press typed. The window keeps the first press of each physical key
 // it saw and hands the key's release on as that press made it: with the press's characters
 // (the Shift and keyboard layout in force then), its modifiers and its key code, whatever was
-// let go before the key. The repeats of a held key change nothing of it. A release whose
-// press went elsewhere (to the quit question, to the hot key's grab, to another window or
-// program, before the overlay was hidden) means nothing here and goes nowhere.
+// let go before the key. The repeats of a held key change nothing of it, and go on only
+// where the press acted: a repeat or a release whose press went elsewhere (to the quit
+// question, to the hot key's grab, to another window or program, before the overlay was
+// hidden) means nothing here and goes nowhere, and a key pressed on today's list repeats
+// nowhere once another screen has taken its place.
 //
 // Typing on today's list often rolls: the next key goes down before the last comes up. The
 // release that starts the note brings with it every letter and digit pressed on today's list

@@ -453,6 +453,56 @@ TEST_F(WindowControllerTest, AKeyStartsTheNoteItsPressTypedWhateverIsLetGoFirstO
     }
 }
 
+// A held key repeats only where its press acted: into the screen it was pressed on, never
+// after a press that went elsewhere, and not into the note that a key pressed on today's list
+// began once that note has taken the list's place.
+TEST_F(WindowControllerTest, AHeldKeyRepeatsOnlyWhereItsPressActed)
+{
+    // What reaches the first responder: each key press, "+" for a repeat.
+    struct Recorder : qw::platform::View {
+        Recorder() : View(qw::platform::Rect { 0, 0, 10, 10 }) { }
+        bool acceptsFirstResponder() const override { return true; }
+        void keyDown(const Event& e) override { typed += e.characters() + (e.isARepeat() ? "+" : ""); }
+        std::string typed;
+    };
+    constexpr std::uint16_t A = 0, E = 14, H = 4, I = 34;
+    const auto key = [](Event::Type type, std::uint16_t code, const std::string& text, bool repeat = false) {
+        Application::shared().sendEvent(Event::key(type, text, text, code, 0, repeat));
+    };
+    launch();
+    Value home = screens_.make("home", { "onKeyUp:" });
+    Value future = screens_.make("future", { "insertText:", "onKeyUp:" });
+    panel().addScreen("home", home);
+    panel().addScreen("future", future);
+    panel().switchPanelView("home");
+    loop_.advance(4s);
+    auto window = controller_->window();
+    auto recorder = std::make_shared<Recorder>();
+    window->contentView()->addSubview(recorder);
+    ASSERT_TRUE(window->makeFirstResponder(recorder.get()));
+
+    key(Event::Type::KeyDown, A, "a");
+    key(Event::Type::KeyDown, A, "a", true);
+    key(Event::Type::KeyDown, A, "a", true);
+    EXPECT_EQ(recorder->typed, "aa+a+") << "a key pressed on today's list repeats there";
+    key(Event::Type::KeyDown, E, "e", true);
+    EXPECT_EQ(recorder->typed, "aa+a+") << "a key whose press went elsewhere repeats nowhere";
+
+    // h and e rolled: h's release begins the note with both; e, still held, repeats nowhere.
+    key(Event::Type::KeyDown, H, "h");
+    key(Event::Type::KeyDown, E, "e");
+    key(Event::Type::KeyUp, H, "h");
+    ASSERT_EQ(panel().activeViewName(), "future");
+    ASSERT_TRUE(window->makeFirstResponder(recorder.get()));
+    recorder->typed.clear();
+    key(Event::Type::KeyDown, E, "e", true);
+    key(Event::Type::KeyDown, E, "e", true);
+    key(Event::Type::KeyDown, I, "i");
+    key(Event::Type::KeyDown, I, "i", true);
+    EXPECT_EQ(recorder->typed, "ii+") << "the rolled e repeated into the note";
+    recorder->removeFromSuperview();
+}
+
 TEST_F(WindowControllerTest, TheTypingGuardLastsThreeSecondsFromAnAutomaticShowing)
 {
     launch();
