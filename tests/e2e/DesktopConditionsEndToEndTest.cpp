@@ -364,7 +364,8 @@ TEST_F(DesktopConditionsEndToEnd, TheNoteBeginsWithWhatWasTypedAndAHeldChordStay
 // Keys as a keyboard sends them. A French layout's digit needs Shift, which xdotool lets go
 // before the digit, and the digit's release then reads "é": still one key, and "2 cafés"
 // reaches the note whole. Letters rolled on today's list (e pressed before h is let go) all
-// reach it, and a key pressed on one layout and let go on another is the key it was.
+// reach it, once each however long the last is held, and a key pressed on one layout and
+// let go on another is the key it was.
 TEST_F(DesktopConditionsEndToEnd, KeysReachTheNoteAsTypedWhateverTheLayoutOrTheRoll)
 {
     ASSERT_TRUE(XSession::shared().start(true)) << XSession::shared().failure();
@@ -403,7 +404,8 @@ TEST_F(DesktopConditionsEndToEnd, KeysReachTheNoteAsTypedWhateverTheLayoutOrTheR
     backHome();
 
     ASSERT_EQ(runCommand({ "setxkbmap", "us" }), 0);
-    ASSERT_EQ(runCommand({ "xdotool", "keydown", "h", "keydown", "e", "keyup", "h", "keyup", "e" }), 0);
+    // e still held for a second once the note is up: its repeats type nothing there.
+    ASSERT_EQ(runCommand({ "xdotool", "keydown", "h", "keydown", "e", "keyup", "h", "sleep", "1", "keyup", "e" }), 0);
     ASSERT_TRUE(panelBoxAt(note.top() + 4, 500, 2)) << "rolled letters opened no note";
     ASSERT_TRUE(typeText("llo", 40ms));
     EXPECT_EQ(noteText("hello"), "hello");
