@@ -61,7 +61,8 @@ nlohmann::ordered_json WebServer::distracting_sites(const nlohmann::ordered_json
 {
     nlohmann::ordered_json reply = { { "sites", "" } };
     {
-        // The list as the settings show it: a site stored with blanks around it goes out bare.
+        // The list as the settings show it: a site stored with blanks or a scheme around it
+        // goes out as an add would have stored it.
         model::Statement rows(handler_connection(), "SELECT * FROM key_vals WHERE key = 'distracting_sites'");
         while (rows.step())
             reply = { { "sites", SiteList::join(SiteList::split(model::SQLDBAdapter::cell_text(rows.row().at("val")))) } };
