@@ -105,7 +105,7 @@ bool WebServer::process_distracted_query(const nlohmann::ordered_json& query)
     // not appear, so no distraction is said to bring it. A hold of seconds (a desktop switch,
     // an earlier distraction) only delays the showing and does not count here.
     const bool show = appear.isNumber() && appear.asFloat() > 0 && distracted && elapsed > appear.asFloat() * 60
-        && !op_.timeOfDayHoldsNow() && (!activity_.idler().available() || activity_.idler().secondsIdle() > 8);
+        && !op_.doneForTheDayHolds() && (!activity_.idler().available() || activity_.idler().secondsIdle() > 8);
     activity_.setActivateViaDistraction(show);
     if (show)
         op_.dontShowFor(100);
