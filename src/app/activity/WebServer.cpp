@@ -61,7 +61,8 @@ nlohmann::ordered_json WebServer::distracting_sites(const nlohmann::ordered_json
 {
     nlohmann::ordered_json reply = { { "sites", "" } };
     {
-        // The list as the settings show it: a site stored with blanks around it goes out bare.
+        // The list as the settings show it: a site stored with blanks or a scheme around it
+        // goes out as an add would have stored it.
         model::Statement rows(handler_connection(), "SELECT * FROM key_vals WHERE key = 'distracting_sites'");
         while (rows.step())
             reply = { { "sites", SiteList::join(SiteList::split(model::SQLDBAdapter::cell_text(rows.row().at("val")))) } };
@@ -104,7 +105,7 @@ bool WebServer::process_distracted_query(const nlohmann::ordered_json& query)
     // not appear, so no distraction is said to bring it. A hold of seconds (a desktop switch,
     // an earlier distraction) only delays the showing and does not count here.
     const bool show = appear.isNumber() && appear.asFloat() > 0 && distracted && elapsed > appear.asFloat() * 60
-        && !op_.timeOfDayHoldsNow() && (!activity_.idler().available() || activity_.idler().secondsIdle() > 8);
+        && !op_.doneForTheDayHolds() && (!activity_.idler().available() || activity_.idler().secondsIdle() > 8);
     activity_.setActivateViaDistraction(show);
     if (show)
         op_.dontShowFor(100);

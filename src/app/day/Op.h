@@ -143,9 +143,9 @@ public:
     void setDontShowUntil(double seconds);
     // Whether the do-not-show time holds now.
     bool dontShowNow() const;
-    // Whether the time of day holds now (the day end "I'm Done for the Day!" set), whatever
+    // Whether the hold "I'm Done for the Day!" set (until the day end) still stands, whatever
     // a duration holds: the overlay will not appear by itself before it has passed.
-    bool timeOfDayHoldsNow() const;
+    bool doneForTheDayHolds() const;
     bool trackAnotherSecondPlanning(const std::string& day, std::int64_t seconds = 1);
     std::string dailyStatsString() const;
 
@@ -194,6 +194,7 @@ private:
     // The do-not-show time: a time of day, seconds since 1970 (0: none), and a duration's
     // end on the elapsed-time clock; the overlay waits while either holds.
     double dontShowUntilLocked() const;
+    bool doneForTheDayHoldsLocked() const;
     mutable std::mutex dont_show_mutex_;
     double dont_show_until_ = 0;
     std::optional<double> dont_show_for_until_;

@@ -155,14 +155,16 @@ bool Op::dontShowNow() const
     std::lock_guard lock(dont_show_mutex_);
     if (dont_show_for_until_ && platform::Clock::current().elapsed_seconds() <= *dont_show_for_until_)
         return true;
-    return runtime::Time::now().to_f() <= dont_show_until_;
+    return doneForTheDayHoldsLocked();
 }
 
-bool Op::timeOfDayHoldsNow() const
+bool Op::doneForTheDayHolds() const
 {
     std::lock_guard lock(dont_show_mutex_);
-    return runtime::Time::now().to_f() <= dont_show_until_;
+    return doneForTheDayHoldsLocked();
 }
+
+bool Op::doneForTheDayHoldsLocked() const { return runtime::Time::now().to_f() <= dont_show_until_; }
 
 bool Op::trackAnotherSecondPlanning(const std::string& day, std::int64_t seconds)
 {

@@ -169,7 +169,7 @@ TEST_F(WebServerTest, SitesGoOutBareAndEachOnce)
         const char* stored;
         const char* sites;
     } cases[] = { { " reddit.com,reddit.com,\ta.com , ,b.org\t, ", "reddit.com,a.com,b.org" }, { ",a.com,,b.org", ",a.com,,b.org" },
-        { " , ", "" }, { "a.com,a.com, a.com/x", "a.com,a.com/x" } };
+        { " , ", "" }, { "a.com,a.com, a.com/x", "a.com,a.com/x" }, { "p.example, https://r.example,r.example", "p.example,r.example" } };
     for (const auto& c : cases) {
         set_sites(c.stored);
         EXPECT_EQ(poll()["sites"], std::string(c.sites)) << c.stored;

@@ -16,19 +16,6 @@ constexpr std::string_view kKey = "distracting_sites";
 
 } // namespace
 
-std::string DistractingSites::normalise(std::string_view typed)
-{
-    std::string_view site = SiteList::trim(typed);
-    for (std::string_view scheme : { std::string_view("https://"), std::string_view("http://") }) {
-        if (site.substr(0, scheme.size()) == scheme) {
-            // What follows the scheme is the site: blanks there are no part of it either.
-            site = SiteList::trim(site.substr(scheme.size()));
-            break;
-        }
-    }
-    return std::string(site);
-}
-
 std::optional<std::size_t> DistractingSites::followRow(const std::vector<std::string>& before, const std::vector<std::string>& after,
     std::size_t row)
 {
@@ -70,8 +57,7 @@ DistractingSites::Addition DistractingSites::add(std::string_view typed)
 {
     m_failure.clear();
     std::vector<std::string> sites;
-    for (const std::string& piece : SiteList::split(typed)) {
-        std::string site = normalise(piece);
+    for (std::string& site : SiteList::split(typed)) {
         if (!site.empty())
             sites.push_back(std::move(site));
     }

@@ -14,9 +14,6 @@ class Op;
 // the rules of `SiteList` (the local endpoint reads it by them too).
 class DistractingSites {
 public:
-    // A typed site as it is stored: without the blanks around it and one leading
-    // "https://" or "http://" (lower case), everything else kept as typed.
-    static std::string normalise(std::string_view typed);
     // Where the entry at `row` of `before` stands in `after`, when `after` still has it.
     // Entries that both lists have in the same order at their start and at their end are
     // matched first, so that a change at one place (entries added or removed there) is
@@ -37,10 +34,10 @@ public:
     // The stored entries as read (SiteList::split); none when there is no row. A read the
     // database refuses raises.
     std::vector<std::string> entries() const;
-    // Appends the typed site unless it is empty once normalised or already an entry
-    // (letter case counts); the row is made when missing, and the list is stored as read.
-    // A text with commas holds several sites, each added as it would be alone: one already
-    // listed, or earlier in the same text, is not added again.
+    // Appends the typed site, taken as the list takes a site (SiteList::site), unless it is
+    // empty so or already an entry (letter case counts); the row is made when missing, and
+    // the list is stored as read. A text with commas holds several sites, each added as it
+    // would be alone: one already listed, or earlier in the same text, is not added again.
     struct Addition {
         Change change = Change::unchanged;
         std::vector<std::string> sites; // the sites stored, in order; none unless stored

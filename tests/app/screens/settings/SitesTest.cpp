@@ -156,17 +156,6 @@ private:
 
 } // namespace
 
-TEST(DistractingSitesText, TypedSitesLoseTheBlanksAroundThemAndOnlyALeadingScheme)
-{
-    const std::vector<std::pair<std::string, std::string>> typed { { "https://a.com", "a.com" }, { "http://a.com/x/", "a.com/x/" },
-        { "HTTPS://A.com", "HTTPS://A.com" }, { "Http://a.com", "Http://a.com" },
-        { "https://a.com/r?u=http://b", "a.com/r?u=http://b" }, { "a.com/r?u=https://b", "a.com/r?u=https://b" },
-        { "http://https://a.com", "https://a.com" }, { " https://a.com\t", "a.com" }, { "https:// a.com", "a.com" },
-        { " \t ", "" }, { "www.a.com", "www.a.com" }, { "https://", "" } };
-    for (const auto& [text, site] : typed)
-        EXPECT_EQ(DistractingSites::normalise(text), site) << text;
-}
-
 // Where a selected row's site stands in a list changed by another program: found by the
 // entries the two lists share at their start and end, then by its text and how many
 // entries of that text come before it; nowhere once it is gone.
@@ -532,26 +521,48 @@ TEST_F(SitesTest, AnAddAnswersTheSitesItStored)
     EXPECT_EQ(stored(), std::optional<std::string>("a.example,b.example,c.example,d.example"));
 }
 
-// A list stored with blanks around its entries (earlier, or by another program) reads as its
-// bare sites, each once: the rows, "Remove Site" and the endpoint all see them so. Reading
-// stores nothing; the next change stores the list as read.
-TEST_F(SitesTest, AListStoredWithBlanksReadsAsItsBareSitesEachOnce)
+// A list stored with blanks or a scheme around its entries (earlier, or by another program)
+// reads as the sites an add would store, each once: the rows, an add, "Remove Site" and the
+// endpoint all see them so. Reading stores nothing; the next change stores the list as read.
+TEST_F(SitesTest, AStoredListReadsAsTheSitesAnAddWouldStoreEachOnce)
 {
-    const std::string seeded = " reddit.com,reddit.com,\ta.example , ,b.example";
-    op().setVal("distracting_sites", Value(seeded));
-    openTab();
-    const Rows bare { "reddit.com", "a.example", "b.example" };
-    EXPECT_EQ(rows(), bare);
-    EXPECT_EQ(endpointSites(), "reddit.com,a.example,b.example");
-    addThroughTheBox("a.example");
-    EXPECT_EQ(stored(), std::optional<std::string>(seeded)) << "a listed site was added again";
-    EXPECT_EQ(rows(), bare);
+    const struct {
+        const char* seeded;
+        Rows read;
+        const char* listed; // typed: adds nothing
+        const char* change; // typed, or nothing: Remove Site on the first row
+        const char* stored; // after the change
+    } cases[] = {
+        { " reddit.com,reddit.com,\ta.example , ,b.example", { "reddit.com", "a.example", "b.example" }, "a.example", nullptr,
+            "a.example,b.example" },
+        { "p.example, https://r.example", { "p.example", "r.example" }, "r.example", "s.example", "p.example,r.example,s.example" },
+        { "p.example, https://r.example,r.example", { "p.example", "r.example" }, "https://r.example", nullptr, "r.example" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seeded);
+        op().setVal("distracting_sites", Value(c.seeded));
+        if (&c == cases) {
+            openTab();
+        } else {
+            panel().switchPanelView("home");
+            showSettings();
+        }
+        EXPECT_EQ(rows(), c.read);
+        EXPECT_EQ(endpointSites(), SiteList::join(c.read));
+        addThroughTheBox(c.listed);
+        EXPECT_EQ(stored(), std::optional<std::string>(c.seeded)) << "a listed site was added again";
+        EXPECT_EQ(rows(), c.read);
 
-    selectRow(0);
-    button("remove_site")->performClick();
-    EXPECT_EQ(stored(), std::optional<std::string>("a.example,b.example"));
-    EXPECT_EQ(rows(), (Rows { "a.example", "b.example" }));
-    EXPECT_EQ(endpointSites(), "a.example,b.example");
+        if (c.change) {
+            addThroughTheBox(c.change);
+        } else {
+            selectRow(0);
+            button("remove_site")->performClick();
+        }
+        EXPECT_EQ(stored(), std::optional<std::string>(c.stored));
+        EXPECT_EQ(rows(), SiteList::split(c.stored));
+        EXPECT_EQ(endpointSites(), c.stored);
+    }
 }
 
 // A site the store cannot take (another program holds the database, the disk is full, the
