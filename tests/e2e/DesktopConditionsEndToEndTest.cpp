@@ -448,6 +448,36 @@ TEST_F(DesktopConditionsEndToEnd, ALetterHeldThroughTheStartOpensNoNote)
     screenshot("letter-held-through-start");
 }
 
+// A key held down when one of our questions comes answers nothing there: Return held while
+// the program starts over a database it cannot open repeats into "Quindleway cannot start",
+// whose only button is the default, and the question stays until Return is pressed in it.
+TEST_F(DesktopConditionsEndToEnd, AKeyHeldWhenAQuestionComesAnswersNothing)
+{
+    ASSERT_TRUE(XSession::shared().start(true)) << XSession::shared().failure();
+    // A folder where the database should be: the start stops with a question.
+    std::filesystem::create_directories(home_.path() / "data" / "Quindleway" / "quindle_way.db");
+    struct LetGoAfter {
+        ~LetGoAfter() { runCommand({ "xdotool", "keyup", "Return" }); }
+    } letGoAfter;
+    const auto questionUp = [] { return !commandOutput({ "xdotool", "search", "--name", "Quindleway cannot start" }).empty(); };
+    ASSERT_EQ(runCommand({ "xdotool", "keydown", "Return" }), 0);
+    pid_ = launchProgram(home_.path());
+    ASSERT_TRUE(eventually(questionUp)) << "no question";
+    // The server repeats Return into the question for a second and a half.
+    EXPECT_FALSE(within(1500ms, [&] { return !questionUp(); }, 100ms)) << "the held Return answered the question";
+    ASSERT_EQ(runCommand({ "xdotool", "keyup", "Return" }), 0);
+    EXPECT_FALSE(within(1s, [&] { return !questionUp(); }, 100ms)) << "the question went with Return's release";
+    EXPECT_FALSE(exitStatus(pid_, 0ms)) << "the program ended before the question was answered";
+    screenshot("question-after-a-held-return");
+    const std::string question = commandOutput({ "xdotool", "search", "--name", "Quindleway cannot start" });
+    ASSERT_TRUE(eventually([&] {
+        runCommand({ "xdotool", "windowactivate", question.substr(0, question.find('\n')) });
+        return takesKeys(question.substr(0, question.find('\n')));
+    })) << "the question does not have the keyboard";
+    ASSERT_TRUE(pressKeys("Return"));
+    EXPECT_EQ(exitStatus(pid_, 10s), 1) << "Return pressed in the question did not answer it";
+}
+
 // The hint box belongs to the row under the pointer: a notch of the wheel brings another
 // row there and with it that row's hint; dragging a row shows no hint on the way.
 TEST_F(DesktopConditionsEndToEnd, TheHintFollowsTheWheelAndStaysAwayDuringADrag)

@@ -3,6 +3,7 @@
 #include "platform/controls/Alert.h"
 #include "platform/desktop/DesktopContext.h"
 #include "platform/desktop/FocusTracker.h"
+#include "platform/desktop/KeyStream.h"
 #include "platform/foundation/RunLoop.h"
 
 #include <gdk/gdkx.h>
@@ -27,6 +28,30 @@ namespace {
 int onDialogFocusOut(GtkWidget*, GdkEventFocus*, void* data)
 {
     RunLoop::run_guarded("dialog focus out", [&] { static_cast<DesktopContext*>(data)->focusTracker().focusLeft(); });
+    return FALSE;
+}
+
+// The keys of one dialog. A key held down when the dialog came (pressed in the window under
+// it, or in another program) goes on repeating into it: those repeats, and the key's release,
+// answer nothing; only keys pressed in the dialog act there.
+struct DialogKeys {
+    DesktopContext& context;
+    KeyStream stream;
+};
+
+int onDialogKey(GtkWidget*, GdkEventKey* event, void* data)
+{
+    auto* keys = static_cast<DialogKeys*>(data);
+    const bool press = event->type == GDK_KEY_PRESS;
+    ServerKey key { press, event->hardware_keycode, event->keyval, event->state, std::nullopt };
+    if (press)
+        key.serverRepeat = keys->context.keyRepeats().isRepeat(event->hardware_keycode, event->time);
+    return keys->stream.take(key) ? FALSE : TRUE;
+}
+
+int onDialogKeysLeft(GtkWidget*, GdkEventFocus*, void* data)
+{
+    static_cast<DialogKeys*>(data)->stream.keyboardLeft();
     return FALSE;
 }
 
@@ -74,6 +99,10 @@ std::optional<std::size_t> GtkAlertPresenter::present(const Alert& alert)
     gtk_widget_realize(dialog);
     m_context.addDialog(dialog);
     g_signal_connect(dialog, "focus-out-event", G_CALLBACK(onDialogFocusOut), &m_context);
+    DialogKeys keys { m_context, {} };
+    g_signal_connect(dialog, "key-press-event", G_CALLBACK(onDialogKey), &keys);
+    g_signal_connect(dialog, "key-release-event", G_CALLBACK(onDialogKey), &keys);
+    g_signal_connect(dialog, "focus-out-event", G_CALLBACK(onDialogKeysLeft), &keys);
     std::optional<Presentation> presentation;
     presentation.emplace(*this, alert, [dialog] { gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_DELETE_EVENT); });
     // Shown from a timer there is no user event to take the focus with: the server's
@@ -92,6 +121,7 @@ std::optional<std::size_t> GtkAlertPresenter::present(const Alert& alert)
     presentation.reset();
     m_context.removeDialog(dialog);
     g_signal_handlers_disconnect_by_data(dialog, &m_context);
+    g_signal_handlers_disconnect_by_data(dialog, &keys);
     gtk_widget_destroy(dialog);
     // The window under the dialog takes the focus back, and the judgement whether the
     // focus left the application starts afresh: made at once, it would come before the
