@@ -326,6 +326,67 @@ TEST_F(DesktopConditionsEndToEnd, CtrlAWithCapsLockOnSelectsAll)
     EXPECT_EQ(rows("SELECT task FROM tasks"), (std::vector<std::string> { "Q" }));
 }
 
+// Super+Escape held for two seconds acts once, at its press, whichever key is let go first:
+// the server repeats the held Escape as presses, with Super until Super is let go, and
+// none of them hides or shows the overlay again, nor reaches the plan form under it as an
+// Escape (which would store what is typed and leave the form). Once let go, the next press
+// acts again.
+TEST_F(DesktopConditionsEndToEnd, AHeldHotKeyActsOnceAtItsPress)
+{
+    ASSERT_TRUE(XSession::shared().start(true)) << XSession::shared().failure();
+    // Only the hot key shows the overlay here, not the idle time (6 s with the usual settings).
+    writeSettings(15);
+    const std::string id = launchAndWait();
+    ASSERT_FALSE(id.empty()) << "no window of the screen's size";
+    // No task today: the plan form, "Draft" typed in its task field.
+    const PanelPlace plan { 290 };
+    ASSERT_TRUE(panelBoxAt(plan.top() + 4, 500, 2)) << "not the plan screen";
+    ASSERT_TRUE(typeText("Draft", 40ms));
+    int typed = -1;
+    ASSERT_TRUE(screenShowing("\"Draft\" in the task field", [&](const ScreenCapture& s) { return (typed = taskFieldInkEnd(plan, s)) > plan.x(20 + 30); }));
+    const auto formAsTyped = [&](const ScreenCapture& s) { return overlayShown(s) && std::abs(taskFieldInkEnd(plan, s) - typed) <= 2; };
+    const auto desktopBare = [](const ScreenCapture& s) { return !overlayShown(s); };
+
+    const std::vector<std::string> escapeFirst { "keydown", "super+Escape", "sleep", "2", "keyup", "Escape", "keyup", "super" };
+    const std::vector<std::string> superFirst { "keydown", "super+Escape", "sleep", "1", "keyup", "super", "sleep", "1", "keyup", "Escape" };
+    struct Hold {
+        const char* what;
+        const std::vector<std::string>& keys;
+        bool shows;
+    };
+    const Hold holds[] = {
+        { "held while shown", escapeFirst, false },
+        { "held while hidden", escapeFirst, true },
+        { "held while shown, Super let go first", superFirst, false },
+        { "held while hidden, Super let go first", superFirst, true },
+    };
+    for (const Hold& hold : holds) {
+        SCOPED_TRACE(hold.what);
+        ASSERT_TRUE(hold.shows ? screenShowing("the desktop without the overlay", desktopBare) : screenShowing("the plan form as typed", formAsTyped));
+        std::vector<std::string> xdotool { "xdotool" };
+        xdotool.insert(xdotool.end(), hold.keys.begin(), hold.keys.end());
+        const pid_t keys = startProcess(xdotool);
+        const auto asThePressLeftIt = [&] { return mapped(id) == hold.shows; };
+        ASSERT_TRUE(eventually(asThePressLeftIt)) << "the press did not " << (hold.shows ? "show" : "hide") << " the overlay";
+        // So it stays while the keys are held and for 1.5 s after they are let go.
+        std::optional<int> ended;
+        within(patience, [&] { return !asThePressLeftIt() || (ended = exitStatus(keys, 0ms)).has_value(); });
+        const bool steady = ended && !within(1500ms, [&] { return !asThePressLeftIt(); });
+        if (!ended)
+            ended = exitStatus(keys, patience);
+        ASSERT_EQ(ended, std::optional<int>(0)) << "xdotool failed";
+        ASSERT_TRUE(steady) << "the held keys " << (hold.shows ? "hid" : "showed") << " the overlay again";
+        const auto seen = hold.shows ? screenShowing("the plan form as typed", formAsTyped) : screenShowing("the desktop without the overlay", desktopBare);
+        ASSERT_TRUE(seen);
+        if (hold.shows && hold.keys == superFirst)
+            keepScreen(*seen, "held-hot-key-plan-form-kept");
+    }
+    EXPECT_EQ(rows("SELECT task FROM tasks"), std::vector<std::string> {}) << "an Escape of the held keys stored the typed task";
+
+    ASSERT_TRUE(pressKeys("super+Escape"));
+    EXPECT_TRUE(screenShowing("the desktop without the overlay after a press", desktopBare));
+}
+
 // On today's list a key begins the note with what its press typed: xdotool lets go of Shift
 // before Q, as fast typing does, and the note still begins "Quick". Ctrl+A held with Ctrl let
 // go first repeats A alone for a second and a half: still a chord, and today's list stays.

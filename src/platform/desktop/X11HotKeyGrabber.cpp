@@ -96,9 +96,13 @@ bool X11HotKeyGrabber::grab(std::uint16_t keyCode, std::uint32_t modifiers)
         return false;
     unsigned mods = xModifiers(modifiers);
     const unsigned locks[] = {0, LockMask, m_numLockMask, LockMask | m_numLockMask};
+    // Without owner events: from the press to the key's release the server reports every key
+    // event to us on the root window, also while one of our windows has the keyboard. The
+    // key's repeats and its release are then the hot key's alone, never keys of that
+    // window, and the release always comes here.
     gdk_x11_display_error_trap_push(m_display);
     for (unsigned lock : locks)
-        XGrabKey(dpy, static_cast<int>(code), mods | lock, rootOf(m_display), True, GrabModeAsync, GrabModeAsync);
+        XGrabKey(dpy, static_cast<int>(code), mods | lock, rootOf(m_display), False, GrabModeAsync, GrabModeAsync);
     if (gdk_x11_display_error_trap_pop(m_display) != 0) {
         // Another client holds the combination: let go of whatever part we got.
         gdk_x11_display_error_trap_push(m_display);
@@ -128,17 +132,26 @@ void X11HotKeyGrabber::ungrab(std::uint16_t keyCode, std::uint32_t modifiers)
 
 bool X11HotKeyGrabber::handleXEvent(void* xevent)
 {
-    X11HotKeyGrabber* self = this;
     auto* ev = static_cast<XEvent*>(xevent);
     if (ev->type != KeyPress && ev->type != KeyRelease)
         return false;
-    if (ev->xkey.window != rootOf(self->m_display))
+    if (ev->xkey.window != rootOf(m_display))
         return false;
-    unsigned state = ev->xkey.state & ~(LockMask | self->m_numLockMask);
-    for (const Grab& g : self->m_grabs) {
-        if (g.xKeyCode != ev->xkey.keycode || g.xModifiers != (state & (ShiftMask | ControlMask | Mod1Mask | self->m_superMask)))
+    const unsigned code = ev->xkey.keycode;
+    // A held hot key is ours until its release, whatever the modifiers: the server repeats
+    // it as presses without releases between them (GDK turns on detectable auto-repeat),
+    // and once Super is let go first, the repeats and the release carry no Super.
+    if (auto held = std::find(m_held.begin(), m_held.end(), code); held != m_held.end()) {
+        if (ev->type == KeyRelease)
+            m_held.erase(held);
+        return true;
+    }
+    unsigned state = ev->xkey.state & ~(LockMask | m_numLockMask);
+    for (const Grab& g : m_grabs) {
+        if (g.xKeyCode != code || g.xModifiers != (state & (ShiftMask | ControlMask | Mod1Mask | m_superMask)))
             continue;
         if (ev->type == KeyPress) {
+            m_held.push_back(code);
             std::uint16_t keyCode = g.keyCode;
             std::uint32_t modifiers = g.modifiers;
             RunLoop::run_guarded("hot key", [&] { HotKeyCenter::shared().hotKeyPressed(keyCode, modifiers); });

@@ -12,7 +12,7 @@ namespace qw::platform::desktop {
 // Global hot keys as passive key grabs on the X root window. Command stands for the
 // Super key here (Command+Escape is Super+Escape), Control for Ctrl, Option for Alt. Each
 // combination is also grabbed with Caps Lock and Num Lock on, so that neither stops it.
-// Presses are reported to the hot-key centre.
+// Each press is reported to the hot-key centre once, however long the key is held.
 class X11HotKeyGrabber final : public HotKeyGrabber {
 public:
     explicit X11HotKeyGrabber(GdkDisplay* display);
@@ -43,6 +43,15 @@ private:
     unsigned m_superMask;
     unsigned m_numLockMask;
     std::vector<Grab> m_grabs;
+    // The X key codes of the hot keys held now, from the press that started their grab to
+    // their release; a press of one of them is a repeat. The release is not lost: the
+    // grab lasts until it and reports it to us (see grab), and only a keyboard grab of
+    // our own made meanwhile could end it sooner. Were a release ever lost, the key's next
+    // press would pass for a repeat, but that press starts the grab again and its release
+    // ends the mark: one press would go unheard, never the hot key for good. Asking the
+    // server's key map (XQueryKeymap) at a press would not tell more: the key is down at a
+    // repeat and at a new press alike.
+    std::vector<unsigned> m_held;
 };
 
 } // namespace qw::platform::desktop
