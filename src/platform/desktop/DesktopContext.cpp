@@ -94,6 +94,15 @@ DesktopContext::DesktopContext(GdkDisplay* display, FocusTracker& focus)
 {
 }
 
+ServerKey DesktopContext::serverKey(const GdkEventKey& event) const
+{
+    const bool press = event.type == GDK_KEY_PRESS;
+    ServerKey key { press, event.hardware_keycode, event.keyval, event.state, std::nullopt };
+    if (press)
+        key.serverRepeat = m_keyRepeats.isRepeat(event.hardware_keycode, event.time);
+    return key;
+}
+
 bool DesktopContext::hasCompositor() const
 {
     GdkScreen* screen = gdk_display_get_default_screen(m_display);

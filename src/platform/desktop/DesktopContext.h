@@ -6,10 +6,12 @@
 
 #include "platform/desktop/DesktopGeometry.h"
 #include "platform/desktop/FocusTracker.h"
+#include "platform/desktop/KeyStream.h"
 #include "platform/desktop/XInputKeyRepeats.h"
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _GdkDisplay GdkDisplay;
+typedef struct _GdkEventKey GdkEventKey;
 typedef struct _XDisplay Display;
 
 namespace qw::platform::desktop {
@@ -30,8 +32,9 @@ public:
     // an RGBA visual. Without one, windows are opaque and fades are skipped.
     bool hasCompositor() const;
     FocusTracker& focusTracker() { return m_focus; }
-    // Which key presses the server marked as its auto-repeat.
-    const XInputKeyRepeats& keyRepeats() const { return m_keyRepeats; }
+    // A key event of GTK's as the server reported it, with the server's word on whether a
+    // press is its auto-repeat.
+    ServerKey serverKey(const GdkEventKey& event) const;
 
     void addHost(GtkWindowHost* host);
     void removeHost(GtkWindowHost* host);

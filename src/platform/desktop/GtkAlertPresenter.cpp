@@ -42,11 +42,7 @@ struct DialogKeys {
 int onDialogKey(GtkWidget*, GdkEventKey* event, void* data)
 {
     auto* keys = static_cast<DialogKeys*>(data);
-    const bool press = event->type == GDK_KEY_PRESS;
-    ServerKey key { press, event->hardware_keycode, event->keyval, event->state, std::nullopt };
-    if (press)
-        key.serverRepeat = keys->context.keyRepeats().isRepeat(event->hardware_keycode, event->time);
-    return keys->stream.take(key) ? FALSE : TRUE;
+    return keys->stream.take(keys->context.serverKey(*event)) ? FALSE : TRUE;
 }
 
 int onDialogKeysLeft(GtkWidget*, GdkEventFocus*, void* data)

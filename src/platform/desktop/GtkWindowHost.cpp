@@ -413,10 +413,7 @@ int GtkWindowHost::onKey(GtkWidget*, GdkEventKey* event, void* data)
 {
     GtkWindowHost* host = self(data);
     const bool press = event->type == GDK_KEY_PRESS;
-    ServerKey key { press, event->hardware_keycode, event->keyval, event->state, std::nullopt };
-    if (press)
-        key.serverRepeat = host->m_context.keyRepeats().isRepeat(event->hardware_keycode, event->time);
-    std::optional<Event> taken = host->m_keys.take(key);
+    std::optional<Event> taken = host->m_keys.take(host->m_context.serverKey(*event));
     if (!taken)
         return TRUE; // a key whose press acted elsewhere
     if (press && !KeyMapping::isModifierKey(event->keyval)) {
