@@ -63,7 +63,7 @@ void QuinWindow::sendEvent(const platform::Event& event)
             // A new press is taken as it is: what an earlier press of the key left here, its
             // release gone elsewhere (to the quit question, say), says nothing about this one.
             m_keysDown[event.physicalKey()] = { event.characters(), event.charactersIgnoringModifiers(), event.modifierFlags(),
-                event.keyCode(), ++m_presses, homeIsUp(), false };
+                ++m_presses, homeIsUp(), false };
         }
     } else if (event.type() == Event::Type::KeyUp) {
         const auto pressed = m_keysDown.find(event.physicalKey());
@@ -72,7 +72,7 @@ void QuinWindow::sendEvent(const platform::Event& event)
         m_releasing = std::move(pressed->second);
         m_keysDown.erase(pressed);
         Event released = Event::key(Event::Type::KeyUp, m_releasing->characters, m_releasing->charactersIgnoringModifiers,
-            m_releasing->keyCode, m_releasing->modifiers, false);
+            event.keyCode(), m_releasing->modifiers, false);
         released.setPhysicalKey(event.physicalKey());
         released.setTimestamp(event.timestamp());
         released.setWindow(event.window());

@@ -20,8 +20,8 @@ class PanelController;
 //
 // A key means what its press typed. The window keeps the first press of each physical key
 // it saw and hands the key's release on as that press made it: with the press's characters
-// (the Shift and keyboard layout in force then), its modifiers and its key code, whatever was
-// let go before the key. The repeats of a held key change nothing of it, and go on only
+// (the Shift and keyboard layout in force then) and its modifiers, whatever was let go
+// before the key. The repeats of a held key change nothing of it, and go on only
 // where the press acted: a repeat or a release whose press went elsewhere (to the quit
 // question, to the hot key's grab, to another window or program, before the overlay was
 // hidden) means nothing here and goes nowhere, and a key pressed on today's list repeats
@@ -56,12 +56,11 @@ public:
     static constexpr std::uint32_t chordKeys = platform::Event::Command | platform::Event::Option | platform::Event::Control;
 
 private:
-    // What a press typed: its characters, modifiers and key code, when it came, and where.
+    // What a press typed: its characters and modifiers, when it came, and where.
     struct Press {
         std::string characters;
         std::string charactersIgnoringModifiers;
         std::uint32_t modifiers = 0;
-        std::uint16_t keyCode = 0;
         std::uint64_t order = 0;
         // Pressed while today's list was up.
         bool onHome = false;

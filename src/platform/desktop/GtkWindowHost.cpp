@@ -425,8 +425,8 @@ int GtkWindowHost::onKey(GtkWidget*, GdkEventKey* event, void* data)
         host->m_filtering = false;
         if (filtered) {
             if (host->m_committed) {
-                Event typed = Event::key(Event::Type::KeyDown, *host->m_committed, taken->charactersIgnoringModifiers(),
-                    taken->keyCode(), taken->modifierFlags(), taken->isARepeat());
+                Event typed = KeyMapping::keyEvent(true, event->keyval, event->state, taken->isARepeat(), host->m_committed);
+                typed.setKeyCode(taken->keyCode());
                 typed.setPhysicalKey(taken->physicalKey());
                 host->send(typed);
             }

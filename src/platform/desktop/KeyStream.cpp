@@ -17,7 +17,7 @@ std::optional<Event> KeyStream::take(const ServerKey& key)
         if (!pressedHere)
             return std::nullopt;
         Event e = KeyMapping::keyEvent(false, key.keysym, key.state);
-        e = Event::key(Event::Type::KeyUp, e.characters(), e.charactersIgnoringModifiers(), pressed->second, e.modifierFlags());
+        e.setKeyCode(pressed->second);
         e.setPhysicalKey(physicalKey(key.hardwareKey));
         m_pressed.erase(pressed);
         return e;
@@ -28,7 +28,7 @@ std::optional<Event> KeyStream::take(const ServerKey& key)
         return std::nullopt;
     Event e = KeyMapping::keyEvent(true, key.keysym, key.state, repeat);
     if (repeat)
-        e = Event::key(Event::Type::KeyDown, e.characters(), e.charactersIgnoringModifiers(), pressed->second, e.modifierFlags(), true);
+        e.setKeyCode(pressed->second);
     else
         m_pressed[key.hardwareKey] = e.keyCode();
     e.setPhysicalKey(physicalKey(key.hardwareKey));

@@ -61,6 +61,7 @@ public:
     const std::string& characters() const { return m_characters; }
     const std::string& charactersIgnoringModifiers() const { return m_charactersIgnoringModifiers; }
     std::uint16_t keyCode() const { return m_keyCode; }
+    void setKeyCode(std::uint16_t code) { m_keyCode = code; }
     bool isARepeat() const { return m_repeat; }
     // Which physical key made the event: the same for the key's press, its repeats and its
     // release, whatever Shift, Caps Lock or the keyboard layout did meanwhile, and never the
