@@ -82,6 +82,18 @@ bool overlayShown(const ScreenCapture& shot)
     return true;
 }
 
+// Lets go of keys a test holds down, when it ends, whatever happened in it.
+struct KeysLetGoAfter {
+    std::vector<std::string> keys;
+    ~KeysLetGoAfter()
+    {
+        std::vector<std::string> xdotool { "xdotool" };
+        for (const std::string& key : keys)
+            xdotool.insert(xdotool.end(), { "keyup", key });
+        runCommand(xdotool);
+    }
+};
+
 // The real program under conditions that real desktops have and the usual test display
 // lacks: a wall clock that is set while it runs, an X server without an idle source, a
 // keyboard with Caps Lock on. Past the walkthrough, in a home of its own.
@@ -154,6 +166,55 @@ protected:
         return id;
     }
 
+    // The program past the walkthrough with a task today, started on a display already
+    // up: answers the overlay's window once today's list is up and takes the keys ("" when
+    // no overlay came). Only the hot key shows the overlay again, not the idle time.
+    std::string launchOnTodaysList()
+    {
+        writeSettings(15);
+        if (!std::filesystem::exists(home_.path() / "data" / "Quindleway" / "quindle_way.db"))
+            seedTasks(1);
+        const std::string id = launchAndWait();
+        if (id.empty())
+            return id;
+        EXPECT_TRUE(panelBoxAt(home_list.top() + 4, 500, 2)) << "not today's list";
+        return id;
+    }
+
+    static bool noteShown() { return std::abs(panelBoxTop(XSession::shared().capture(), 500) - (note_panel.top() + 4)) <= 2; }
+
+    // The note's whole text, copied as a person would, once it is `expected` or the patience
+    // has run out.
+    static std::string noteText(const std::string& expected)
+    {
+        std::string text;
+        eventually([&] {
+            pressKeys("ctrl+a");
+            pressKeys("ctrl+c");
+            return (text = clipboardText()) == expected;
+        });
+        return text;
+    }
+
+    // Escape on the note: today's list again.
+    static void backToTodaysList()
+    {
+        ASSERT_TRUE(pressKeys("Escape"));
+        ASSERT_TRUE(panelBoxAt(home_list.top() + 4, 500, 2)) << "not today's list after the note";
+    }
+
+    // Super+Escape hides the overlay that has the keyboard.
+    static void hideByTheHotKey(const std::string& id)
+    {
+        ASSERT_TRUE(eventually([&] { return takesKeys(id); })) << "the overlay does not have the keyboard";
+        ASSERT_TRUE(pressKeys("super+Escape"));
+        ASSERT_TRUE(eventually([&] { return !mapped(id); })) << "the hot key did not hide the overlay";
+    }
+
+    // The panel of today's list with one task, and of the Future Note.
+    static constexpr PanelPlace home_list { 186 };
+    static constexpr PanelPlace note_panel { 400 };
+
     TempFolder home_;
     pid_t pid_ = -1;
 };
@@ -203,6 +264,106 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, LeavingEndToEnd, ::testing::Values(WindowManager::Openbox, WindowManager::Fluxbox),
     [](const ::testing::TestParamInfo<WindowManager>& info) { return std::string(nameOf(info.param)); });
+
+// A key held on today's list and let go elsewhere is let go here too: h held, then the quit
+// question taking the keyboard, or another program grabbing it (as a launcher or a screenshot
+// tool does), and h let go there. The x typed afterwards opens the note alone.
+TEST_P(LeavingEndToEnd, AKeyLetGoElsewhereAddsNothingToTheNote)
+{
+    ASSERT_TRUE(startDisplay()) << XSession::shared().failure();
+    const std::string id = launchOnTodaysList();
+    ASSERT_FALSE(id.empty()) << "no window of the screen's size";
+    const KeysLetGoAfter letGoAfter { { "h" } };
+    struct Way {
+        const char* name;
+        std::function<void()> letGoOfH;
+    };
+    const Way ways[] = {
+        { "on the quit question",
+            [&] {
+                pressKeys("ctrl+q");
+                const std::string question = quitQuestionShown();
+                ASSERT_FALSE(question.empty()) << "no question";
+                ASSERT_TRUE(eventually([&] {
+                    runCommand({ "xdotool", "windowactivate", question });
+                    return takesKeys(question);
+                })) << "the question does not have the keyboard";
+                ASSERT_EQ(runCommand({ "xdotool", "keyup", "h" }), 0);
+                ASSERT_TRUE(pressKeys("Escape"));
+                ASSERT_TRUE(eventually([&] { return !quitQuestionShowing(); })) << "the question stayed up";
+            } },
+        { "inside another program's grab",
+            [&] {
+                UnframedWindow launcher(0, 0, 1, 1, 0x202020);
+                ASSERT_TRUE(launcher.open());
+                // The server tells the overlay that the keyboard left before it reports h's
+                // release, to the grab.
+                ASSERT_TRUE(launcher.grabKeyboard()) << "the keyboard could not be grabbed";
+                ASSERT_EQ(runCommand({ "xdotool", "keyup", "h" }), 0);
+                launcher.ungrabKeyboard();
+            } },
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        ASSERT_TRUE(eventually([&] { return takesKeys(id); })) << "the overlay does not have the keyboard";
+        ASSERT_TRUE(panelBoxAt(home_list.top() + 4, 500, 2)) << "not today's list";
+        ASSERT_EQ(runCommand({ "xdotool", "keydown", "h" }), 0);
+        way.letGoOfH();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(eventually([&] { return takesKeys(id); })) << "the overlay is not back with the keyboard";
+        ASSERT_TRUE(panelBoxAt(home_list.top() + 4, 500, 2)) << "not today's list";
+        ASSERT_TRUE(typeText("x", 40ms));
+        ASSERT_TRUE(panelBoxAt(note_panel.top() + 4, 500, 2)) << "x opened no note";
+        EXPECT_EQ(noteText("x"), "x");
+        screenshot(std::string("key-let-go-elsewhere-") + (way.name[0] == 'o' ? "question-" : "grab-") + nameOf(GetParam()));
+        backToTodaysList();
+    }
+}
+
+// Keys typed while Super+Escape is still down reach the overlay it showed: Super let go, h
+// pressed before Escape is let go, 10 or 100 ms after Super, and "ello" typed after: the
+// note holds "hello".
+TEST_P(LeavingEndToEnd, KeysTypedWhileTheHotKeyIsDownReachTheOverlay)
+{
+    ASSERT_TRUE(startDisplay()) << XSession::shared().failure();
+    const std::string id = launchOnTodaysList();
+    ASSERT_FALSE(id.empty()) << "no window of the screen's size";
+    const KeysLetGoAfter letGoAfter { { "h", "Escape", "super" } };
+    for (const char* overlap : { "0.01", "0.1" }) {
+        SCOPED_TRACE(std::string("h pressed ") + overlap + " s after Super's release");
+        hideByTheHotKey(id);
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(runCommand({ "xdotool", "keydown", "super+Escape", "sleep", "0.05", "keyup", "super", "sleep", overlap, "keydown", "h",
+                      "sleep", "0.05", "keyup", "Escape", "keyup", "h" }),
+            0);
+        ASSERT_TRUE(eventually([&] { return takesKeys(id); })) << "the hot key did not show the overlay";
+        ASSERT_TRUE(panelBoxAt(note_panel.top() + 4, 500, 2)) << "h opened no note";
+        ASSERT_TRUE(typeText("ello", 40ms));
+        EXPECT_EQ(noteText("hello"), "hello");
+        if (std::string(overlap) == "0.01")
+            screenshot(std::string("typed-during-hot-key-") + nameOf(GetParam()));
+        backToTodaysList();
+    }
+}
+
+// Escape held before Super goes down is no press of the hot key: the server's repeats of
+// Escape then carry Super, but the hidden overlay stays hidden; the next press shows it.
+TEST_P(LeavingEndToEnd, EscapeHeldBeforeSuperIsNoPressOfTheHotKey)
+{
+    ASSERT_TRUE(startDisplay()) << XSession::shared().failure();
+    const std::string id = launchOnTodaysList();
+    ASSERT_FALSE(id.empty()) << "no window of the screen's size";
+    const KeysLetGoAfter letGoAfter { { "Escape", "super" } };
+    hideByTheHotKey(id);
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(runCommand({ "xdotool", "keydown", "Escape", "sleep", "1", "keydown", "super", "sleep", "0.8", "keyup", "Escape", "keyup", "super" }), 0);
+    EXPECT_FALSE(within(1500ms, [&] { return mapped(id); }, 100ms)) << "Escape held before Super showed the overlay";
+    ASSERT_TRUE(pressKeys("super+Escape"));
+    EXPECT_TRUE(eventually([&] { return takesKeys(id); })) << "the next press did not show the overlay";
+}
 
 } // namespace
 
@@ -393,32 +554,20 @@ TEST_F(DesktopConditionsEndToEnd, AHeldHotKeyActsOnceAtItsPress)
 TEST_F(DesktopConditionsEndToEnd, TheNoteBeginsWithWhatWasTypedAndAHeldChordStaysAChord)
 {
     ASSERT_TRUE(XSession::shared().start(true)) << XSession::shared().failure();
-    writeSettings(15);
-    seedTasks(1);
-    const std::string id = launchAndWait();
+    const std::string id = launchOnTodaysList();
     ASSERT_FALSE(id.empty()) << "no window of the screen's size";
-    const PanelPlace home { 186 };
-    const PanelPlace note { 400 };
-    ASSERT_TRUE(eventually([&] { return takesKeys(id); })) << "the overlay does not have the keyboard";
-    ASSERT_TRUE(panelBoxAt(home.top() + 4, 500, 2)) << "not today's list";
+    const PanelPlace home = home_list;
+    const PanelPlace note = note_panel;
 
     // Ctrl down, A down, Ctrl up, A held while the server repeats it, A up.
     ASSERT_EQ(runCommand({ "xdotool", "keydown", "ctrl+a", "sleep", "0.2", "keyup", "ctrl", "sleep", "1.5", "keyup", "a" }), 0);
-    const auto noteShown = [&] { return std::abs(panelBoxTop(XSession::shared().capture(), 500) - (note.top() + 4)) <= 2; };
     EXPECT_FALSE(within(1500ms, noteShown, 100ms)) << "the held Ctrl+A opened a note";
     ASSERT_TRUE(panelBoxAt(home.top() + 4, 500, 2)) << "not today's list after the held Ctrl+A";
     screenshot("held-chord-home-stays");
 
     ASSERT_TRUE(typeText("Quick note", 40ms));
     ASSERT_TRUE(panelBoxAt(note.top() + 4, 500, 2)) << "typing opened no note";
-    // The note's whole text, copied as a person would, once all of it has arrived.
-    std::string text;
-    eventually([&] {
-        pressKeys("ctrl+a");
-        pressKeys("ctrl+c");
-        return (text = clipboardText()) == "Quick note";
-    });
-    EXPECT_EQ(text, "Quick note");
+    EXPECT_EQ(noteText("Quick note"), "Quick note");
     screenshot("note-begins-with-what-was-typed");
 }
 
@@ -430,39 +579,20 @@ TEST_F(DesktopConditionsEndToEnd, TheNoteBeginsWithWhatWasTypedAndAHeldChordStay
 TEST_F(DesktopConditionsEndToEnd, KeysReachTheNoteAsTypedWhateverTheLayoutOrTheRoll)
 {
     ASSERT_TRUE(XSession::shared().start(true)) << XSession::shared().failure();
-    writeSettings(15);
-    seedTasks(1);
-    const std::string id = launchAndWait();
+    const std::string id = launchOnTodaysList();
     ASSERT_FALSE(id.empty()) << "no window of the screen's size";
-    const PanelPlace home { 186 };
-    const PanelPlace note { 400 };
+    const PanelPlace note = note_panel;
     // The display's layout is back to US after the test, whatever happened in it.
     struct UsLayoutAfter {
         ~UsLayoutAfter() { runCommand({ "setxkbmap", "us" }); }
     } usLayoutAfter;
-    // The note's whole text, copied as a person would, once all of it has arrived.
-    const auto noteText = [](const std::string& expected) {
-        std::string text;
-        eventually([&] {
-            pressKeys("ctrl+a");
-            pressKeys("ctrl+c");
-            return (text = clipboardText()) == expected;
-        });
-        return text;
-    };
-    const auto backHome = [&] {
-        ASSERT_TRUE(pressKeys("Escape"));
-        ASSERT_TRUE(panelBoxAt(home.top() + 4, 500, 2)) << "not today's list after the note";
-    };
-    ASSERT_TRUE(eventually([&] { return takesKeys(id); })) << "the overlay does not have the keyboard";
-    ASSERT_TRUE(panelBoxAt(home.top() + 4, 500, 2)) << "not today's list";
 
     ASSERT_EQ(runCommand({ "setxkbmap", "fr" }), 0);
     ASSERT_TRUE(typeText("2 cafés", 40ms));
     ASSERT_TRUE(panelBoxAt(note.top() + 4, 500, 2)) << "the French \"2 cafés\" opened no note";
     EXPECT_EQ(noteText("2 cafés"), "2 cafés");
     screenshot("french-layout-note");
-    backHome();
+    backToTodaysList();
 
     ASSERT_EQ(runCommand({ "setxkbmap", "us" }), 0);
     // e still held for a second once the note is up: its repeats type nothing there.
@@ -471,7 +601,33 @@ TEST_F(DesktopConditionsEndToEnd, KeysReachTheNoteAsTypedWhateverTheLayoutOrTheR
     ASSERT_TRUE(typeText("llo", 40ms));
     EXPECT_EQ(noteText("hello"), "hello");
     screenshot("rolled-letters-note");
-    backHome();
+    backToTodaysList();
+
+    // A blank or a mark pressed before the first letter is let go reaches the note after it.
+    struct Roll {
+        const char* layout;
+        std::vector<std::string> keys;
+        const char* rest;
+        const char* note;
+    };
+    const Roll rolls[] = {
+        { "us", { "keydown", "shift+i", "keydown", "space", "keyup", "shift+i", "keyup", "space" }, "am", "I am" },
+        { "us", { "keydown", "e", "keydown", "minus", "keyup", "e", "keyup", "minus" }, "mail", "e-mail" },
+        { "fr", { "keydown", "agrave", "keydown", "space", "keyup", "agrave", "keyup", "space" }, "midi", "à midi" },
+    };
+    for (const Roll& roll : rolls) {
+        SCOPED_TRACE(roll.note);
+        ASSERT_EQ(runCommand({ "setxkbmap", roll.layout }), 0);
+        std::vector<std::string> xdotool { "xdotool" };
+        xdotool.insert(xdotool.end(), roll.keys.begin(), roll.keys.end());
+        ASSERT_EQ(runCommand(xdotool), 0);
+        ASSERT_TRUE(panelBoxAt(note.top() + 4, 500, 2)) << "the rolled keys opened no note";
+        ASSERT_TRUE(typeText(roll.rest, 40ms));
+        EXPECT_EQ(noteText(roll.note), roll.note);
+        if (std::string(roll.note) == "I am")
+            screenshot("rolled-blank-note");
+        backToTodaysList();
+    }
 
     // é, the French layout's key left of the US 3, pressed there and let go with the US
     // layout, which reads it as "2".
@@ -485,28 +641,30 @@ TEST_F(DesktopConditionsEndToEnd, KeysReachTheNoteAsTypedWhateverTheLayoutOrTheR
 
 // A letter held down while the program starts, and let go once today's list is up: the
 // server's repeats of it reach the overlay, but its press went elsewhere, so it types nothing
-// and opens no note.
+// and opens no note. So also where GTK reads the keyboard's core events, which do not say
+// which presses are repeats: the keys down when the overlay gets the keyboard were pressed
+// elsewhere.
 TEST_F(DesktopConditionsEndToEnd, ALetterHeldThroughTheStartOpensNoNote)
 {
     ASSERT_TRUE(XSession::shared().start(true)) << XSession::shared().failure();
-    writeSettings(15);
-    seedTasks(1);
-    const PanelPlace home { 186 };
-    const PanelPlace note { 400 };
-    struct LetGoAfter {
-        ~LetGoAfter() { runCommand({ "xdotool", "keyup", "a" }); }
-    } letGoAfter;
-    ASSERT_EQ(runCommand({ "xdotool", "keydown", "a" }), 0);
-    const std::string id = launchAndWait();
-    ASSERT_FALSE(id.empty()) << "no window of the screen's size";
-    ASSERT_TRUE(panelBoxAt(home.top() + 4, 500, 2)) << "not today's list";
-    // The server goes on repeating the key into the overlay for a while.
-    std::this_thread::sleep_for(1s);
-    ASSERT_EQ(runCommand({ "xdotool", "keyup", "a" }), 0);
-    const auto noteShown = [&] { return std::abs(panelBoxTop(XSession::shared().capture(), 500) - (note.top() + 4)) <= 2; };
-    EXPECT_FALSE(within(1500ms, noteShown, 100ms)) << "the letter held through the start opened a note";
-    EXPECT_TRUE(panelBoxAt(home.top() + 4, 500, 2)) << "not today's list after the held letter";
-    screenshot("letter-held-through-start");
+    const KeysLetGoAfter letGoAfter { { "a" } };
+    for (const bool coreEvents : { false, true }) {
+        SCOPED_TRACE(coreEvents ? "core events" : "XInput 2");
+        std::optional<ScopedEnvironment> core;
+        if (coreEvents)
+            core.emplace("GDK_CORE_DEVICE_EVENTS", "1");
+        ASSERT_EQ(runCommand({ "xdotool", "keydown", "a" }), 0);
+        const std::string id = launchOnTodaysList();
+        ASSERT_FALSE(id.empty()) << "no window of the screen's size";
+        // The server goes on repeating the key into the overlay for a while.
+        std::this_thread::sleep_for(2500ms);
+        ASSERT_EQ(runCommand({ "xdotool", "keyup", "a" }), 0);
+        EXPECT_FALSE(within(1500ms, noteShown, 100ms)) << "the letter held through the start opened a note";
+        EXPECT_TRUE(panelBoxAt(home_list.top() + 4, 500, 2)) << "not today's list after the held letter";
+        screenshot(coreEvents ? "letter-held-through-start-core-events" : "letter-held-through-start");
+        ASSERT_TRUE(endProcess(pid_));
+        pid_ = -1;
+    }
 }
 
 // A key held down when one of our questions comes answers nothing there: Return held while
@@ -517,9 +675,7 @@ TEST_F(DesktopConditionsEndToEnd, AKeyHeldWhenAQuestionComesAnswersNothing)
     ASSERT_TRUE(XSession::shared().start(true)) << XSession::shared().failure();
     // A folder where the database should be: the start stops with a question.
     std::filesystem::create_directories(home_.path() / "data" / "Quindleway" / "quindle_way.db");
-    struct LetGoAfter {
-        ~LetGoAfter() { runCommand({ "xdotool", "keyup", "Return" }); }
-    } letGoAfter;
+    const KeysLetGoAfter letGoAfter { { "Return" } };
     const auto questionUp = [] { return !commandOutput({ "xdotool", "search", "--name", "Quindleway cannot start" }).empty(); };
     ASSERT_EQ(runCommand({ "xdotool", "keydown", "Return" }), 0);
     pid_ = launchProgram(home_.path());

@@ -27,6 +27,23 @@ UnframedWindow::~UnframedWindow()
     XCloseDisplay(m_display);
 }
 
+bool UnframedWindow::grabKeyboard()
+{
+    if (!m_display)
+        return false;
+    const int status = XGrabKeyboard(m_display, m_window, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    XSync(m_display, False);
+    return status == GrabSuccess;
+}
+
+void UnframedWindow::ungrabKeyboard()
+{
+    if (!m_display)
+        return;
+    XUngrabKeyboard(m_display, CurrentTime);
+    XSync(m_display, False);
+}
+
 void UnframedWindow::takeKeyboard()
 {
     if (!m_display)

@@ -19,6 +19,10 @@ public:
     unsigned long window() const { return m_window; }
     // Gives it the keyboard, as its own program does (no window manager asks first).
     void takeKeyboard();
+    // Grabs the keyboard, as a launcher or a screenshot tool does while it is up: every key
+    // comes to it until it lets go. Answers whether the server granted the grab.
+    bool grabKeyboard();
+    void ungrabKeyboard();
 
 private:
     Display* m_display = nullptr;

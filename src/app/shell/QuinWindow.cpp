@@ -3,9 +3,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
-#include <algorithm>
-#include <utility>
-#include <vector>
+#include <set>
 
 #include "app/Globals.h"
 #include "app/shell/PanelController.h"
@@ -15,17 +13,10 @@
 
 namespace qw::app {
 
-QuinWindow::QuinWindow(platform::Rect frame)
-    : platform::Window(frame, platform::Window::Closable | platform::Window::Resizable)
+namespace {
+// Whether every character of a text passes a test; false for an empty text.
+template <typename Test> bool everyCharacter(std::string_view characters, Test test)
 {
-}
-
-bool QuinWindow::startsNote(std::string_view characters, std::uint32_t modifiers)
-{
-    if (modifiers & chordKeys)
-        return false;
-    // A release without characters (a dead key, a keysym without a character) would
-    // open an empty note.
     if (characters.empty())
         return false;
     std::int32_t i = 0;
@@ -33,10 +24,32 @@ bool QuinWindow::startsNote(std::string_view characters, std::uint32_t modifiers
     while (i < length) {
         UChar32 c;
         U8_NEXT(characters.data(), i, length, c);
-        if (c < 0 || !u_isalnum(c))
+        if (c < 0 || !test(c))
             return false;
     }
     return true;
+}
+} // namespace
+
+QuinWindow::QuinWindow(platform::Rect frame)
+    : platform::Window(frame, platform::Window::Closable | platform::Window::Resizable)
+{
+}
+
+bool QuinWindow::startsNote(std::string_view characters, std::uint32_t modifiers)
+{
+    // A release without characters (a dead key, a keysym without a character) would open
+    // an empty note.
+    return !(modifiers & chordKeys) && everyCharacter(characters, [](UChar32 c) { return u_isalnum(c) != 0; });
+}
+
+bool QuinWindow::typesText(std::string_view characters, std::uint32_t modifiers)
+{
+    // Return, Tab, Escape and BackSpace type control characters; arrows and the other
+    // function keys characters of the private-use area.
+    return !(modifiers & chordKeys) && everyCharacter(characters, [](UChar32 c) {
+        return !u_iscntrl(c) && u_charType(c) != U_PRIVATE_USE_CHAR;
+    });
 }
 
 bool QuinWindow::homeIsUp() const
@@ -48,54 +61,61 @@ bool QuinWindow::homeIsUp() const
     return !home.isNil() && panel->activeView().identical(home);
 }
 
+QuinWindow::PressPlace* QuinWindow::placeOf(const platform::Event& key)
+{
+    const auto* press = heldKeys().find(key.physicalKey());
+    if (!press)
+        return nullptr;
+    const auto place = m_places.find(press->order);
+    return place == m_places.end() ? nullptr : &place->second;
+}
+
 void QuinWindow::sendEvent(const platform::Event& event)
 {
     using platform::Event;
-    if (event.type() == Event::Type::KeyDown) {
-        if (event.isARepeat()) {
-            // A held key repeats only where its press acted: not after a press that went
-            // elsewhere, nor once today's list where it was pressed has given way to another
-            // screen (a note its letter began, say).
-            const auto pressed = m_keysDown.find(event.physicalKey());
-            if (pressed == m_keysDown.end() || (pressed->second.onHome && !homeIsUp()))
-                return;
-        } else if (event.physicalKey() != Event::NoKey) {
-            // A new press is taken as it is: what an earlier press of the key left here, its
-            // release gone elsewhere (to the quit question, say), says nothing about this one.
-            m_keysDown[event.physicalKey()] = { event.characters(), event.charactersIgnoringModifiers(), event.modifierFlags(),
-                ++m_presses, homeIsUp(), false };
-        }
-    } else if (event.type() == Event::Type::KeyUp) {
-        const auto pressed = m_keysDown.find(event.physicalKey());
-        if (pressed == m_keysDown.end())
-            return;
-        m_releasing = std::move(pressed->second);
-        m_keysDown.erase(pressed);
-        Event released = Event::key(Event::Type::KeyUp, m_releasing->characters, m_releasing->charactersIgnoringModifiers,
-            event.keyCode(), m_releasing->modifiers, false);
-        released.setPhysicalKey(event.physicalKey());
-        released.setTimestamp(event.timestamp());
-        released.setWindow(event.window());
-        platform::Window::sendEvent(released);
-        m_releasing.reset();
+    if (event.type() != Event::Type::KeyDown || event.physicalKey() == Event::NoKey) {
+        platform::Window::sendEvent(event);
         return;
     }
+    if (event.isARepeat()) {
+        // A key pressed on today's list repeats nowhere once another screen has taken the
+        // list's place (a note its letter began, say).
+        if (const PressPlace* place = placeOf(event); place && place->onHome && !homeIsUp())
+            return;
+        platform::Window::sendEvent(event);
+        return;
+    }
+    const bool onHome = homeIsUp();
     platform::Window::sendEvent(event);
+    // The places of keys let go, here or elsewhere, are forgotten with them.
+    std::set<std::uint64_t> held;
+    for (const auto* press : heldKeys().inOrder())
+        held.insert(press->order);
+    std::erase_if(m_places, [&](const auto& place) { return !held.count(place.first); });
+    if (const auto* press = heldKeys().find(event.physicalKey()))
+        m_places.try_emplace(press->order, PressPlace { onHome, false });
 }
 
-std::string QuinWindow::noteText(const Press& released)
+std::string QuinWindow::takeRolledText(const platform::Event& released)
 {
-    std::vector<const Press*> held { &released };
-    for (auto& [key, press] : m_keysDown) {
-        if (press.onHome && !press.noted && startsNote(press.characters, press.modifiers)) {
-            press.noted = true;
-            held.push_back(&press);
-        }
-    }
-    std::sort(held.begin(), held.end(), [](const Press* a, const Press* b) { return a->order < b->order; });
     std::string text;
-    for (const Press* press : held)
-        text += press->characters;
+    bool begun = false;
+    for (const auto* press : heldKeys().inOrder()) {
+        const auto place = m_places.find(press->order);
+        const platform::Event& key = press->event;
+        const bool isReleased = key.physicalKey() == released.physicalKey();
+        if (!isReleased && (place == m_places.end() || !place->second.onHome || place->second.noted
+                               || !typesText(key.characters(), key.modifierFlags())))
+            continue;
+        // The note begins with a letter or a digit: a blank or a mark before the first
+        // one stays where it is.
+        begun = begun || isReleased || startsNote(key.characters(), key.modifierFlags());
+        if (!begun)
+            continue;
+        text += isReleased ? released.characters() : key.characters();
+        if (place != m_places.end())
+            place->second.noted = true;
+    }
     return text;
 }
 
@@ -105,16 +125,16 @@ void QuinWindow::keyUp(const platform::Event& event)
     if (!panel)
         return;
     const auto& controller = Globals::window_controller();
-    // A key whose letter went to a note with another key's release starts nothing again.
-    const bool fresh = !m_releasing || (m_releasing->onHome && !m_releasing->noted);
-    if (homeIsUp() && fresh && startsNote(event) && !(controller && controller->shouldPreventFutureSwitch())) {
-        // A release handed on by this window brings the keys rolled with it; one handed to
-        // the handler alone is its own key.
-        const std::string chars = m_releasing ? noteText(*m_releasing) : event.characters();
+    // The released key's press, where it was handed on by this window; a release handed to
+    // the handler alone is a key of its own, pressed here.
+    const PressPlace* place = placeOf(event);
+    const bool pressedHere = !place || (place->onHome && !place->noted);
+    if (homeIsUp() && pressedHere && startsNote(event) && !(controller && controller->shouldPreventFutureSwitch())) {
+        const std::string text = place ? takeRolledText(event) : event.characters();
         panel->switchPanelView("future");
         const runtime::Value future = panel->futureViewController();
         if (!future.isNil())
-            future.send(runtime::Symbol("insertText:"), { runtime::Value(chars) });
+            future.send(runtime::Symbol("insertText:"), { runtime::Value(text) });
     }
     panel->onKeyUp(event);
 }

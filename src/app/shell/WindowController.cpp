@@ -240,7 +240,9 @@ void WindowController::activateQuin(bool prevent)
         if (m_panelViewController)
             m_panelViewController->refreshView();
         m_window->setAlphaValue(0.0);
-        m_window->forgetPressedKeys();
+        // Shown again: no key was pressed here while it was hidden, whatever presses
+        // before the hiding left behind.
+        m_window->keyboardLeft();
         platform::Application::shared().activateIgnoringOtherApps(true);
         m_window->makeKeyAndOrderFront();
         m_window->setLevel(platform::WindowLevel::Floating);

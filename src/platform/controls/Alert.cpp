@@ -4,6 +4,7 @@
 #include "platform/foundation/ModalSession.h"
 #include "platform/foundation/PlatformClasses.h"
 #include "platform/views/Application.h"
+#include "platform/views/Window.h"
 
 namespace qw::platform {
 
@@ -27,6 +28,10 @@ std::vector<std::string> Alert::buttonTitles() const
 std::int64_t Alert::runModal()
 {
     std::optional<std::size_t> answer;
+    // The question's dialog takes the keyboard: a key held in the key window is let go
+    // there, whenever its release comes.
+    if (auto key = Application::shared().keyWindow())
+        key->keyboardLeft();
     {
         std::optional<ModalSession> session;
         if (RunLoop* loop = RunLoop::main())

@@ -94,13 +94,34 @@ DesktopContext::DesktopContext(GdkDisplay* display, FocusTracker& focus)
 {
 }
 
-ServerKey DesktopContext::serverKey(const GdkEventKey& event) const
+KeyMapping::ServerKey DesktopContext::serverKey(const GdkEventKey& event) const
 {
     const bool press = event.type == GDK_KEY_PRESS;
-    ServerKey key { press, event.hardware_keycode, event.keyval, event.state, std::nullopt };
+    KeyMapping::ServerKey key { press, event.hardware_keycode, event.keyval, event.state, std::nullopt };
     if (press)
         key.serverRepeat = m_keyRepeats.isRepeat(event.hardware_keycode, event.time);
     return key;
+}
+
+std::vector<std::uint32_t> DesktopContext::keysDown() const
+{
+    std::vector<std::uint32_t> down;
+    if (!m_display || !GDK_IS_X11_DISPLAY(m_display))
+        return down;
+    char keys[32] = {};
+    XQueryKeymap(GDK_DISPLAY_XDISPLAY(m_display), keys);
+    for (unsigned code = 0; code < 256; ++code)
+        if (keys[code / 8] & (1 << (code % 8)))
+            down.push_back(KeyMapping::physicalKey(code));
+    return down;
+}
+
+void DesktopContext::keysPressedElsewhere()
+{
+    const std::vector<std::uint32_t> down = keysDown();
+    for (GtkWindowHost* host : m_hosts)
+        if (auto w = host->window())
+            w->keysDownElsewhere(down);
 }
 
 bool DesktopContext::hasCompositor() const

@@ -6,7 +6,7 @@
 
 #include "platform/desktop/DesktopGeometry.h"
 #include "platform/desktop/FocusTracker.h"
-#include "platform/desktop/KeyStream.h"
+#include "platform/desktop/KeyMapping.h"
 #include "platform/desktop/XInputKeyRepeats.h"
 
 typedef struct _GtkWidget GtkWidget;
@@ -34,7 +34,12 @@ public:
     FocusTracker& focusTracker() { return m_focus; }
     // A key event of GTK's as the server reported it, with the server's word on whether a
     // press is its auto-repeat.
-    ServerKey serverKey(const GdkEventKey& event) const;
+    KeyMapping::ServerKey serverKey(const GdkEventKey& event) const;
+    // The keys down now, as the server says: their physical keys.
+    std::vector<std::uint32_t> keysDown() const;
+    // The keys down now were pressed elsewhere (into a grab of the hot key's): nothing of
+    // them acts in our windows until their release.
+    void keysPressedElsewhere();
 
     void addHost(GtkWindowHost* host);
     void removeHost(GtkWindowHost* host);

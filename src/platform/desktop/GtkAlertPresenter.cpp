@@ -3,7 +3,7 @@
 #include "platform/controls/Alert.h"
 #include "platform/desktop/DesktopContext.h"
 #include "platform/desktop/FocusTracker.h"
-#include "platform/desktop/KeyStream.h"
+#include "platform/desktop/KeyMapping.h"
 #include "platform/foundation/RunLoop.h"
 
 #include <gdk/gdkx.h>
@@ -36,18 +36,25 @@ int onDialogFocusOut(GtkWidget*, GdkEventFocus*, void* data)
 // answer nothing; only keys pressed in the dialog act there.
 struct DialogKeys {
     DesktopContext& context;
-    KeyStream stream;
+    HeldKeys held;
 };
 
 int onDialogKey(GtkWidget*, GdkEventKey* event, void* data)
 {
     auto* keys = static_cast<DialogKeys*>(data);
-    return keys->stream.take(keys->context.serverKey(*event)) ? FALSE : TRUE;
+    return keys->held.take(KeyMapping::keyEvent(keys->context.serverKey(*event), keys->held)) ? FALSE : TRUE;
 }
 
 int onDialogKeysLeft(GtkWidget*, GdkEventFocus*, void* data)
 {
-    static_cast<DialogKeys*>(data)->stream.keyboardLeft();
+    static_cast<DialogKeys*>(data)->held.keyboardLeft();
+    return FALSE;
+}
+
+int onDialogKeysCame(GtkWidget*, GdkEventFocus*, void* data)
+{
+    auto* keys = static_cast<DialogKeys*>(data);
+    keys->held.keysDownElsewhere(keys->context.keysDown());
     return FALSE;
 }
 
@@ -96,9 +103,11 @@ std::optional<std::size_t> GtkAlertPresenter::present(const Alert& alert)
     m_context.addDialog(dialog);
     g_signal_connect(dialog, "focus-out-event", G_CALLBACK(onDialogFocusOut), &m_context);
     DialogKeys keys { m_context, {} };
+    keys.held.keysDownElsewhere(m_context.keysDown());
     g_signal_connect(dialog, "key-press-event", G_CALLBACK(onDialogKey), &keys);
     g_signal_connect(dialog, "key-release-event", G_CALLBACK(onDialogKey), &keys);
     g_signal_connect(dialog, "focus-out-event", G_CALLBACK(onDialogKeysLeft), &keys);
+    g_signal_connect(dialog, "focus-in-event", G_CALLBACK(onDialogKeysCame), &keys);
     std::optional<Presentation> presentation;
     presentation.emplace(*this, alert, [dialog] { gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_DELETE_EVENT); });
     // Shown from a timer there is no user event to take the focus with: the server's

@@ -412,11 +412,16 @@ int GtkWindowHost::onScroll(GtkWidget*, GdkEventScroll* event, void* data)
 int GtkWindowHost::onKey(GtkWidget*, GdkEventKey* event, void* data)
 {
     GtkWindowHost* host = self(data);
+    auto w = host->window();
+    if (!w)
+        return TRUE;
     const bool press = event->type == GDK_KEY_PRESS;
-    std::optional<Event> taken = host->m_keys.take(host->m_context.serverKey(*event));
-    if (!taken)
-        return TRUE; // a key whose press acted elsewhere
-    if (press && !KeyMapping::isModifierKey(event->keyval)) {
+    const KeyMapping::ServerKey server = host->m_context.serverKey(*event);
+    const Event key = KeyMapping::keyEvent(server, w->heldKeys());
+    // A repeat or a release whose press acted elsewhere goes nowhere, nor to the input method;
+    // the window's record still reads it.
+    const bool acts = w->heldKeys().judge(key).has_value();
+    if (acts && press && !KeyMapping::isModifierKey(event->keyval)) {
         // An input method may take the key: it then commits text for it at once (a
         // plain key), later (a composed character) or never (a dead key).
         host->m_filtering = true;
@@ -424,19 +429,15 @@ int GtkWindowHost::onKey(GtkWidget*, GdkEventKey* event, void* data)
         bool filtered = gtk_im_context_filter_keypress(host->m_im, event);
         host->m_filtering = false;
         if (filtered) {
-            if (host->m_committed) {
-                Event typed = KeyMapping::keyEvent(true, event->keyval, event->state, taken->isARepeat(), host->m_committed);
-                typed.setKeyCode(taken->keyCode());
-                typed.setPhysicalKey(taken->physicalKey());
-                host->send(typed);
-            }
+            if (host->m_committed)
+                host->send(KeyMapping::keyEvent(server, w->heldKeys(), host->m_committed));
             host->m_committed.reset();
             return TRUE;
         }
-    } else if (!press) {
+    } else if (acts && !press) {
         gtk_im_context_filter_keypress(host->m_im, event);
     }
-    host->send(*taken);
+    host->send(key);
     return TRUE;
 }
 
@@ -459,6 +460,10 @@ void GtkWindowHost::onCommit(GtkIMContext*, const char* text, void* data)
 int GtkWindowHost::onFocusIn(GtkWidget*, GdkEventFocus*, void* data)
 {
     GtkWindowHost* host = self(data);
+    // The keys already down were pressed elsewhere: until their release, nothing of them
+    // acts here.
+    if (auto w = host->window())
+        w->keysDownElsewhere(host->m_context.keysDown());
     gtk_im_context_focus_in(host->m_im);
     RunLoop::run_guarded("focus in", [&] {
         Application::shared().inputRecordBroken();
@@ -476,7 +481,8 @@ int GtkWindowHost::onFocusIn(GtkWidget*, GdkEventFocus*, void* data)
 int GtkWindowHost::onFocusOut(GtkWidget*, GdkEventFocus*, void* data)
 {
     GtkWindowHost* host = self(data);
-    host->m_keys.keyboardLeft();
+    if (auto w = host->window())
+        w->keyboardLeft();
     gtk_im_context_focus_out(host->m_im);
     RunLoop::run_guarded("focus out", [&] {
         Application::shared().inputRecordBroken();
@@ -489,7 +495,8 @@ void GtkWindowHost::onGrabNotify(GtkWidget*, int wasGrabbed, void* data)
 {
     // A modal dialog of ours took the keyboard: the keys held here are released there.
     if (!wasGrabbed)
-        self(data)->m_keys.keyboardLeft();
+        if (auto w = self(data)->window())
+            w->keyboardLeft();
 }
 
 void GtkWindowHost::xEventArrived(const void* xevent)

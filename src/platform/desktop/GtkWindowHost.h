@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/desktop/KeyStream.h"
+#include "platform/desktop/KeyMapping.h"
 #include "platform/graphics/Rect.h"
 #include "platform/views/WindowHost.h"
 
@@ -112,9 +112,6 @@ private:
     // Keys through the input method: what it commits while it filters one key press.
     bool m_filtering = false;
     std::optional<std::string> m_committed;
-    // The keys pressed in this window, whose repeats and releases act here. Forgotten when
-    // the window loses the keyboard or a modal dialog takes it.
-    KeyStream m_keys;
     // Clicks: the time, place and count of the last press.
     unsigned m_lastPressTime = 0;
     double m_lastPressX = 0, m_lastPressY = 0;

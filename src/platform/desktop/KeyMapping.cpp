@@ -177,4 +177,13 @@ Event keyEvent(bool press, unsigned keysym, unsigned state, bool isRepeat, const
                       keyCode(keysym), modifierFlags(state), isRepeat);
 }
 
+Event keyEvent(const ServerKey& key, const HeldKeys& held, const std::optional<std::string>& committed)
+{
+    const std::uint32_t physical = physicalKey(key.hardwareKey);
+    const bool repeat = key.press && key.serverRepeat.value_or(held.isDown(physical));
+    Event e = keyEvent(key.press, key.keysym, key.state, repeat, committed);
+    e.setPhysicalKey(physical);
+    return e;
+}
+
 } // namespace qw::platform::desktop::KeyMapping

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/views/Event.h"
+#include "platform/views/HeldKeys.h"
 
 namespace qw::platform::desktop {
 
@@ -39,6 +40,26 @@ std::optional<unsigned> keysymForKeyCode(std::uint16_t keyCode);
 std::string characters(unsigned keysym, unsigned state);
 // Whether the key symbol is a modifier key itself (Shift, Control, Alt, Super, Caps Lock).
 bool isModifierKey(unsigned keysym);
+
+// One key event as the X server reports it.
+struct ServerKey {
+    bool press = true;
+    // The server's key code: the physical key, whatever the layout makes of it.
+    unsigned hardwareKey = 0;
+    unsigned keysym = 0;
+    // The modifier state before the event, as in the X event.
+    unsigned state = 0;
+    // For a press: whether the server marked it as its auto-repeat of a held key (XInput 2
+    // does); nothing where the server said nothing about it.
+    std::optional<bool> serverRepeat;
+};
+
+// The physical key of a server's key code, as events name it: never one of our key codes.
+constexpr std::uint32_t physicalKey(unsigned hardwareKey) { return 0x10000u | hardwareKey; }
+
+// The event of a server's key for a window whose held keys are `held`, named by its physical
+// key. Without the server's word, a press of a key that is down already is its repeat.
+Event keyEvent(const ServerKey& key, const HeldKeys& held, const std::optional<std::string>& committed = std::nullopt);
 
 // The event of a key press or release; modifier keys make FlagsChanged events. With
 // `committed` the characters are that text (what an input method typed for the key).

@@ -10,6 +10,7 @@
 #include <gdk/gdkx.h>
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
 
 namespace qw::platform::desktop {
@@ -23,7 +24,8 @@ GdkFilterReturn filter(GdkXEvent* xevent, GdkEvent*, gpointer self)
 }
 } // namespace
 
-X11HotKeyGrabber::X11HotKeyGrabber(GdkDisplay* display) : m_display(display)
+X11HotKeyGrabber::X11HotKeyGrabber(GdkDisplay* display, std::function<void()> keysTaken)
+    : m_display(display), m_keysTaken(std::move(keysTaken))
 {
     m_superMask = modifierOf(XK_Super_L);
     if (!m_superMask)
@@ -31,7 +33,38 @@ X11HotKeyGrabber::X11HotKeyGrabber(GdkDisplay* display) : m_display(display)
     m_numLockMask = modifierOf(XK_Num_Lock);
     if (!m_numLockMask)
         m_numLockMask = Mod2Mask;
+    selectRawKeys();
     gdk_window_add_filter(nullptr, &filter, this);
+}
+
+void X11HotKeyGrabber::selectRawKeys()
+{
+    Display* dpy = xdisplay(m_display);
+    int opcode = 0, event = 0, error = 0;
+    // GDK has told the server which version of XInput 2 it speaks; asking again for another
+    // is an error. A server without XInput 2 refuses the selection below.
+    if (!XQueryExtension(dpy, "XInputExtension", &opcode, &event, &error))
+        return;
+    // Raw events of every device: while a grab of ours lasts the server reports the master
+    // keyboard's to nobody else, its keyboards' still to us. GDK selects events of every
+    // device on the root too, and a selection replaces the last one for that device: ours
+    // is added to GDK's.
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    int count = 0;
+    gdk_x11_display_error_trap_push(m_display);
+    if (XIEventMask* masks = XIGetSelectedEvents(dpy, rootOf(m_display), &count)) {
+        for (int i = 0; i < count; ++i)
+            if (masks[i].deviceid == XIAllDevices)
+                for (int b = 0; b < masks[i].mask_len && b < static_cast<int>(sizeof bits); ++b)
+                    bits[b] |= masks[i].mask[b];
+        XFree(masks);
+    }
+    XISetMask(bits, XI_RawKeyPress);
+    XISetMask(bits, XI_RawKeyRelease);
+    XIEventMask mask { XIAllDevices, static_cast<int>(sizeof bits), bits };
+    XISelectEvents(dpy, rootOf(m_display), &mask, 1);
+    if (gdk_x11_display_error_trap_pop(m_display) == 0)
+        m_xinput = opcode;
 }
 
 X11HotKeyGrabber::~X11HotKeyGrabber()
@@ -96,13 +129,15 @@ bool X11HotKeyGrabber::grab(std::uint16_t keyCode, std::uint32_t modifiers)
         return false;
     unsigned mods = xModifiers(modifiers);
     const unsigned locks[] = {0, LockMask, m_numLockMask, LockMask | m_numLockMask};
-    // Without owner events: from the press to the key's release the server reports every key
-    // event to us on the root window, also while one of our windows has the keyboard. The
-    // key's repeats and its release are then the hot key's alone, never keys of that
-    // window, and the release always comes here.
+    // With owner events: while the grab lasts (from the press to the key's release) a key
+    // event for one of our windows goes there as usual, so that what is typed while the hot
+    // key is still down reaches the overlay it showed; the hot key's repeats and release come
+    // there too, keys whose press went elsewhere. The release is read from the raw events.
+    // Without them, every key event of the grab comes to the root.
+    const Bool ownerEvents = m_xinput >= 0 ? True : False;
     gdk_x11_display_error_trap_push(m_display);
     for (unsigned lock : locks)
-        XGrabKey(dpy, static_cast<int>(code), mods | lock, rootOf(m_display), False, GrabModeAsync, GrabModeAsync);
+        XGrabKey(dpy, static_cast<int>(code), mods | lock, rootOf(m_display), ownerEvents, GrabModeAsync, GrabModeAsync);
     if (gdk_x11_display_error_trap_pop(m_display) != 0) {
         // Another client holds the combination: let go of whatever part we got.
         gdk_x11_display_error_trap_push(m_display);
@@ -130,9 +165,25 @@ void X11HotKeyGrabber::ungrab(std::uint16_t keyCode, std::uint32_t modifiers)
     m_grabs.erase(it);
 }
 
+void X11HotKeyGrabber::rawKeyArrived(bool press, unsigned xKeyCode, unsigned long time)
+{
+    if (press) {
+        m_down[xKeyCode] = time;
+    } else {
+        m_down.erase(xKeyCode);
+        m_held.erase(std::remove(m_held.begin(), m_held.end(), xKeyCode), m_held.end());
+    }
+}
+
 bool X11HotKeyGrabber::handleXEvent(void* xevent)
 {
     auto* ev = static_cast<XEvent*>(xevent);
+    if (ev->type == GenericEvent && m_xinput >= 0 && ev->xcookie.extension == m_xinput && ev->xcookie.data
+        && (ev->xcookie.evtype == XI_RawKeyPress || ev->xcookie.evtype == XI_RawKeyRelease)) {
+        const auto* raw = static_cast<const XIRawEvent*>(ev->xcookie.data);
+        rawKeyArrived(ev->xcookie.evtype == XI_RawKeyPress, static_cast<unsigned>(raw->detail), raw->time);
+        return false;
+    }
     if (ev->type != KeyPress && ev->type != KeyRelease)
         return false;
     if (ev->xkey.window != rootOf(m_display))
@@ -152,9 +203,18 @@ bool X11HotKeyGrabber::handleXEvent(void* xevent)
             continue;
         if (ev->type == KeyPress) {
             m_held.push_back(code);
+            // A repeat of a key held since before the modifiers went down starts the grab,
+            // but it is no press of the hot key.
+            const auto down = m_down.find(code);
+            const bool repeat = down != m_down.end() && down->second != ev->xkey.time;
             std::uint16_t keyCode = g.keyCode;
             std::uint32_t modifiers = g.modifiers;
-            RunLoop::run_guarded("hot key", [&] { HotKeyCenter::shared().hotKeyPressed(keyCode, modifiers); });
+            RunLoop::run_guarded("hot key", [&] {
+                if (!repeat)
+                    HotKeyCenter::shared().hotKeyPressed(keyCode, modifiers);
+                if (m_keysTaken)
+                    m_keysTaken();
+            });
         }
         return true;
     }

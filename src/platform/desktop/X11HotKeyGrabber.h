@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <vector>
 
 #include "platform/services/HotKeyCenter.h"
@@ -12,10 +14,15 @@ namespace qw::platform::desktop {
 // Global hot keys as passive key grabs on the X root window. Command stands for the
 // Super key here (Command+Escape is Super+Escape), Control for Ctrl, Option for Alt. Each
 // combination is also grabbed with Caps Lock and Num Lock on, so that neither stops it.
-// Each press is reported to the hot-key centre once, however long the key is held.
+// Each press is reported to the hot-key centre once, however long the key is held, and
+// never a repeat of a key held before the modifiers came. Keys pressed while a hot key is
+// held go where they would go without it (to the overlay it shows, say); the hot key's own
+// repeats and release come to one of our windows as keys whose press went elsewhere.
 class X11HotKeyGrabber final : public HotKeyGrabber {
 public:
-    explicit X11HotKeyGrabber(GdkDisplay* display);
+    // `keysTaken` is told after each press of a hot key: the keys down then were pressed
+    // into its grab, not into any window of ours.
+    X11HotKeyGrabber(GdkDisplay* display, std::function<void()> keysTaken = {});
     ~X11HotKeyGrabber() override;
 
     bool grab(std::uint16_t keyCode, std::uint32_t modifiers) override;
@@ -39,18 +46,23 @@ private:
     };
     unsigned modifierOf(unsigned long keysym) const;
 
+    // Asks the server for raw key events on the root window, where it has them.
+    void selectRawKeys();
+    // Reads the server's raw key events: which keys are down, whoever has the keyboard.
+    void rawKeyArrived(bool press, unsigned xKeyCode, unsigned long time);
+
     GdkDisplay* m_display;
+    std::function<void()> m_keysTaken;
     unsigned m_superMask;
     unsigned m_numLockMask;
     std::vector<Grab> m_grabs;
-    // The X key codes of the hot keys held now, from the press that started their grab to
-    // their release; a press of one of them is a repeat. The release is not lost: the
-    // grab lasts until it and reports it to us (see grab), and only a keyboard grab of
-    // our own made meanwhile could end it sooner. Were a release ever lost, the key's next
-    // press would pass for a repeat, but that press starts the grab again and its release
-    // ends the mark: one press would go unheard, never the hot key for good. Asking the
-    // server's key map (XQueryKeymap) at a press would not tell more: the key is down at a
-    // repeat and at a new press alike.
+    // The XInput extension's major opcode, where the server reports raw key events to us.
+    int m_xinput = -1;
+    // The keys down now, by X key code, each with the server's time of its press (raw events
+    // report a press once, not its repeats).
+    std::map<unsigned, unsigned long> m_down;
+    // The X key codes of the hot keys held now, from the press that acted (or the repeat that
+    // started a grab) to their release: a press of one of them is a repeat.
     std::vector<unsigned> m_held;
 };
 

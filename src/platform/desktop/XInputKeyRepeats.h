@@ -14,6 +14,9 @@ namespace qw::platform::desktop {
 class XInputKeyRepeats {
 public:
     explicit XInputKeyRepeats(GdkDisplay* display);
+    // Reads the events of the XInput extension that has this major opcode, handed to
+    // xEventArrived by the caller: no display, no filter.
+    explicit XInputKeyRepeats(int xinputOpcode) : m_display(nullptr), m_opcode(xinputOpcode) { }
     ~XInputKeyRepeats();
     XInputKeyRepeats(const XInputKeyRepeats&) = delete;
     XInputKeyRepeats& operator=(const XInputKeyRepeats&) = delete;

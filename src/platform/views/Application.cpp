@@ -164,6 +164,17 @@ void Application::sendEvent(const Event& event)
     // pointer gets it too.
     if (event.type() != Event::Type::MouseEntered && event.type() != Event::Type::MouseExited)
         m_lastInputAt = Clock::current().elapsed();
+    // A key goes through the key window's record of held keys before anything acts on it.
+    if (event.type() == Event::Type::KeyDown || event.type() == Event::Type::KeyUp) {
+        if (auto key = keyWindow())
+            key->takeKey(event, [this](const Event& taken) { handOn(taken); });
+        return;
+    }
+    handOn(event);
+}
+
+void Application::handOn(const Event& event)
+{
     if (m_hook) {
         // The hook may replace itself while it runs: keep this one alive for the call.
         auto hook = m_hook;
@@ -239,6 +250,7 @@ void Application::setKeyWindow(Window* window)
     m_keyWindow.reset();
     inputRecordBroken();
     if (old) {
+        old->keyboardLeft();
         old->resignKeyWindow();
         if (Responder* responder = old->firstResponder())
             responder->windowKeyStatusChanged();

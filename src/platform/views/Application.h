@@ -67,6 +67,8 @@ public:
     // Event routing.
     using SendEventHook = std::function<void(Application&, const Event&)>;
     void setSendEventHook(SendEventHook hook) { m_hook = std::move(hook); }
+    // A key event goes through the key window's record of held keys first (see
+    // Window::takeKey); then the hook, or the routing, gets what is left of it.
     void sendEvent(const Event& event);
     // The routing itself: key events to the key window, mouse events to their window.
     void originalSendEvent(const Event& event);
@@ -96,6 +98,8 @@ public:
     std::vector<std::shared_ptr<Window>> orderedWindows() const;
 
 private:
+    void handOn(const Event& event);
+
     friend class Window;
 
     void windowOrderedFront(Window& window);

@@ -526,6 +526,19 @@ void Window::sendEvent(const Event& event)
     }
 }
 
+void Window::takeKey(const Event& event, const std::function<void(const Event&)>& handOn)
+{
+    auto keepAlive = weak_from_this().lock();
+    // A key counts as held until its release has been handled: the release's handlers find
+    // it among the keys held, with its press.
+    const bool release = event.type() == Event::Type::KeyUp;
+    const std::optional<Event> key = release ? m_heldKeys.judge(event) : m_heldKeys.take(event);
+    if (key)
+        handOn(*key);
+    if (release)
+        m_heldKeys.take(event);
+}
+
 void Window::viewWillLeaveWindow(View& view)
 {
     if (Responder* fr = firstResponder(); fr != this) {

@@ -12,6 +12,7 @@
 #include "platform/graphics/Colour.h"
 #include "platform/graphics/Cursor.h"
 #include "platform/graphics/Rect.h"
+#include "platform/views/HeldKeys.h"
 #include "platform/views/ImageMemory.h"
 #include "platform/views/Responder.h"
 
@@ -122,6 +123,20 @@ public:
 
     // Events.
     virtual void sendEvent(const Event& event);
+    // A key event for this window, as the application hands it on: it goes through the
+    // window's record of held keys (see HeldKeys), which keeps a press, gives a repeat or a
+    // release the press's key and drops one whose press went elsewhere; what is left is
+    // handed to `handOn`.
+    void takeKey(const Event& event, const std::function<void(const Event&)>& handOn);
+    // The keys held down in this window, as far as its key events tell.
+    const HeldKeys& heldKeys() const { return m_heldKeys; }
+    // The keyboard left the window (another window became key, the desktop took the focus
+    // elsewhere, a dialog or another program grabbed it): the keys held here are let go
+    // there.
+    void keyboardLeft() { m_heldKeys.keyboardLeft(); }
+    // These keys (physical keys) are down, pressed elsewhere: until their release nothing of
+    // them acts here (see HeldKeys).
+    void keysDownElsewhere(const std::vector<std::uint32_t>& down) { m_heldKeys.keysDownElsewhere(down); }
     void keyDown(const Event& event) override;
     std::optional<Point> lastMouseLocation() const { return m_mouseLocation; }
     Cursor currentCursor() const { return m_cursor; }
@@ -193,6 +208,7 @@ private:
     // The cursor the rectangles gave at the last update.
     Cursor m_rectCursor = Cursor::Arrow;
     bool m_cursorRectsValid = false;
+    HeldKeys m_heldKeys;
     Rect m_dirty;
     bool m_displayScheduled = false;
     bool m_needsLayout = false;

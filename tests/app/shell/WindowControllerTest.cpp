@@ -226,7 +226,8 @@ TEST_F(WindowControllerTest, ATypedLetterOrDigitOnTheHomeScreenStartsANote)
 // nothing, and a press that comes back from the quit question changes nothing after it.
 TEST_F(WindowControllerTest, AKeyStartsTheNoteItsPressTypedWhateverIsLetGoFirstOrHeld)
 {
-    constexpr std::uint16_t A = 0, B = 11, E = 14, H = 4, Q = 12, T = 17, U = 32;
+    constexpr std::uint16_t A = 0, B = 11, E = 14, H = 4, Q = 12, T = 17, U = 32, X = 7, I = 34, Three = 20, Comma = 43, Minus = 27;
+    using qw::platform::KeyCode::Return, qw::platform::KeyCode::Space;
     const auto press = [](std::uint16_t code, const std::string& text, std::uint32_t flags = 0) {
         Application::shared().sendEvent(Event::key(Event::Type::KeyDown, text, text, code, flags));
     };
@@ -310,7 +311,7 @@ TEST_F(WindowControllerTest, AKeyStartsTheNoteItsPressTypedWhateverIsLetGoFirstO
             },
             std::nullopt, none },
         { "Ctrl+Q answered Cancel, then q", [&] { ctrlQ(nullptr); typeQ(); }, "q", future },
-        { "Ctrl+Q answered Cancel, then only a release", [&] { ctrlQ(nullptr); release(Q, "q"); }, std::nullopt, home },
+        { "Ctrl+Q answered Cancel, then only a release", [&] { ctrlQ(nullptr); release(Q, "q"); }, std::nullopt, none },
         { "Ctrl+Q left by Super+Escape, then q", [&] { ctrlQ([] { pressSuperEscape(); }); typeQ(); }, "q", future },
         { "Ctrl+Q left by Super+Escape twice, then q",
             [&] {
@@ -399,6 +400,43 @@ TEST_F(WindowControllerTest, AKeyStartsTheNoteItsPressTypedWhateverIsLetGoFirstO
                 release(E, "e");
             },
             std::nullopt, { "home", "home" } },
+        // The keyboard left while h was held (focus out, a dialog of ours, another program's
+        // grab) and h was let go there: h is no key of this window any more.
+        { "h held, the keyboard left and came back, then x",
+            [&] {
+                press(H, "h");
+                controller_->window()->keyboardLeft();
+                press(X, "x");
+                release(X, "x");
+            },
+            "x", future },
+        { "h held through Ctrl+Q's question, then x",
+            [&] {
+                press(H, "h");
+                ctrlQ(nullptr);
+                press(X, "x");
+                release(X, "x");
+            },
+            "x", future },
+        // A blank or a mark rolled after the note's first letter reaches the note with it; one
+        // before the first letter or digit stays out, and keys that type no text stay out.
+        { "I, blank rolled", [&] { press(I, "I", Event::Shift); press(Space, " "); release(I, "i"); release(Space, " "); }, "I ",
+            { "future", "future" } },
+        { "e, - rolled", [&] { press(E, "e"); press(Minus, "-"); release(E, "e"); release(Minus, "-"); }, "e-", { "future", "future" } },
+        { "3, comma, blank rolled",
+            [&] {
+                press(Three, "3");
+                press(Comma, ",");
+                press(Space, " ");
+                release(Three, "3");
+                release(Comma, ",");
+                release(Space, " ");
+            },
+            "3, ", { "future", "future", "future" } },
+        { "comma held, a typed", [&] { press(Comma, ","); press(A, "a"); release(A, "a"); release(Comma, ","); }, "a",
+            { "future", "future" } },
+        { "a, Return rolled", [&] { press(A, "a"); press(Return, "\r"); release(A, "a"); release(Return, "\r"); }, "a",
+            { "future", "future" } },
         { "a held since before the overlay had the keyboard, b rolled after it",
             [&] {
                 repeat(A, "a");

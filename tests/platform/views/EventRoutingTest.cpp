@@ -202,6 +202,7 @@ TEST_F(EventRouting, TabAndShiftTabWalkTheKeyViewLoopTopToBottom)
     tab(true);
     EXPECT_EQ(window->firstResponder(), third.get());
     // Key releases go to the first responder.
+    send(Event::key(Event::Type::KeyDown, "a", "a", 0));
     send(Event::key(Event::Type::KeyUp, "a", "a", 0));
     EXPECT_EQ(log.back(), "third keyUp a");
 }
@@ -217,9 +218,11 @@ TEST_F(EventRouting, TheSendEventHookSeesEveryEventAndMayPassItOn)
         if (e.characters() != "swallowed")
             app.originalSendEvent(e);
     });
-    send(Event::key(Event::Type::KeyUp, "swallowed", "swallowed", 0));
-    send(Event::key(Event::Type::KeyUp, "passed", "passed", 0));
-    EXPECT_EQ(hooked, (std::vector<std::string>{"swallowed", "passed"}));
+    for (const char* key : {"swallowed", "passed"}) {
+        send(Event::key(Event::Type::KeyDown, key, key, 0));
+        send(Event::key(Event::Type::KeyUp, key, key, 0));
+    }
+    EXPECT_EQ(hooked, (std::vector<std::string>{"swallowed", "swallowed", "passed", "passed"}));
     EXPECT_EQ(log.back(), "field keyUp passed");
     EXPECT_EQ(std::count(log.begin(), log.end(), "field keyUp swallowed"), 0);
 }

@@ -312,18 +312,19 @@ TEST_F(PlanScreenTest, AnEscapeReleaseWhosePressWentElsewhereKeepsTheForm)
     openPlan(day("today"));
     typeInto("task_inp", "half typed");
     auto* window = panel().view()->window();
-    const auto escape = [](Event::Type type) { return Event::key(type, "\x1b", "\x1b", 53); };
+    ASSERT_TRUE(window->isKeyWindow());
+    const auto escape = [](Event::Type type) { qw::platform::Application::shared().sendEvent(Event::key(type, "\x1b", "\x1b", 53)); };
     // The hot key hid the overlay, or Escape answered the quit question: only the
     // release reaches the overlay, and the half-typed task stays in the form.
-    window->sendEvent(escape(Event::Type::KeyUp));
+    escape(Event::Type::KeyUp);
     loop_.run_until_idle();
     EXPECT_EQ(panel().activeViewName(), "plan");
     EXPECT_TRUE(rows(today).empty());
     EXPECT_EQ(fields()[0], "half typed");
     // A press that left with the focus is forgotten: its later release does nothing.
-    window->sendEvent(escape(Event::Type::KeyDown));
-    window->resignKeyWindow();
-    window->sendEvent(escape(Event::Type::KeyUp));
+    escape(Event::Type::KeyDown);
+    window->keyboardLeft();
+    escape(Event::Type::KeyUp);
     loop_.run_until_idle();
     EXPECT_EQ(panel().activeViewName(), "plan");
     EXPECT_TRUE(rows(today).empty());

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "platform/views/Event.h"
+
+namespace qw::platform {
+
+// The keys held down in one window, and the one rule of a held key: its repeats and its
+// release act only where its press acted.
+//
+// A key is the physical key. The record keeps each key whose press the window got, with that
+// press, until its release. A repeat is handed on with the key code of its press; a release
+// is handed on as its press made it (the press's key code, characters and modifiers, whatever
+// Shift, Caps Lock or the layout did meanwhile). A repeat or a release of a key whose press
+// went elsewhere (before the window had the keyboard, to a dialog, to another program) acts
+// nowhere here. When the keyboard leaves the window every key held here is let go there; the
+// keys already down when it comes back count as pressed elsewhere until their release.
+//
+// Events of no key (text an input method composed) and modifier keys (flags changes) pass as
+// they are.
+class HeldKeys {
+public:
+    struct Press {
+        Event event;
+        // Presses are numbered in the order they came: a press's identity, never reused.
+        std::uint64_t order = 0;
+    };
+
+    // What a key event becomes here, or nothing; keeps a press and forgets a released key.
+    std::optional<Event> take(const Event& key);
+    // What `take` would answer, keeping nothing.
+    std::optional<Event> judge(const Event& key) const;
+
+    // Whether a press of the key, without the server's word on it, is its repeat: the key is
+    // down already, held here or pressed elsewhere.
+    bool isDown(std::uint32_t physicalKey) const { return m_held.count(physicalKey) || m_elsewhere.count(physicalKey); }
+    // The keyboard went elsewhere: the keys held here are let go there.
+    void keyboardLeft();
+    // These keys (physical keys) are down, pressed elsewhere (before the keyboard came, or
+    // into a grab): until their release nothing of them acts here. A key held here stays so.
+    void keysDownElsewhere(const std::vector<std::uint32_t>& down);
+
+    // The press of a key held here; null when its press went elsewhere or it is let go.
+    const Press* find(std::uint32_t physicalKey) const;
+    // The keys held here, in the order they were pressed.
+    std::vector<const Press*> inOrder() const;
+
+private:
+    static bool isKey(const Event& e);
+
+    std::map<std::uint32_t, Press> m_held;
+    // Keys down when the keyboard came, their presses made elsewhere.
+    std::set<std::uint32_t> m_elsewhere;
+    std::uint64_t m_presses = 0;
+};
+
+} // namespace qw::platform
