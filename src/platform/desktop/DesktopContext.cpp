@@ -116,12 +116,12 @@ std::vector<std::uint32_t> DesktopContext::keysDown() const
     return down;
 }
 
-void DesktopContext::keysPressedElsewhere()
+void DesktopContext::hotKeyHeld(unsigned hardwareKey, bool down)
 {
-    const std::vector<std::uint32_t> down = keysDown();
+    const std::uint32_t key = KeyMapping::physicalKey(hardwareKey);
     for (GtkWindowHost* host : m_hosts)
         if (auto w = host->window())
-            w->keysDownElsewhere(down);
+            down ? w->keyDownElsewhere(key) : w->keyLetGoElsewhere(key);
 }
 
 bool DesktopContext::hasCompositor() const

@@ -37,9 +37,9 @@ public:
     KeyMapping::ServerKey serverKey(const GdkEventKey& event) const;
     // The keys down now, as the server says: their physical keys.
     std::vector<std::uint32_t> keysDown() const;
-    // The keys down now were pressed elsewhere (into a grab of the hot key's): nothing of
-    // them acts in our windows until their release.
-    void keysPressedElsewhere();
+    // A hot key's key (the server's key code) went down into its grab, or was let go: while
+    // it is down nothing of it acts in our windows, wherever its release goes.
+    void hotKeyHeld(unsigned hardwareKey, bool down);
 
     void addHost(GtkWindowHost* host);
     void removeHost(GtkWindowHost* host);

@@ -79,7 +79,7 @@ struct DesktopSession::Parts {
         : focus([this] { return context.whereIsTheFocus(); }),
           context(display, focus),
           screens(display, [this](const DesktopGeometry& g) { screensChanged(g); }),
-          grabber(std::make_shared<X11HotKeyGrabber>(display, [this] { context.keysPressedElsewhere(); })),
+          grabber(std::make_shared<X11HotKeyGrabber>(display, [this](unsigned key, bool down) { context.hotKeyHeld(key, down); })),
           ewmh(display, spaces, [this](unsigned long xid) { return context.isOurs(xid); }),
           caret(gtk_settings_get_for_screen(gdk_display_get_default_screen(display)))
     {

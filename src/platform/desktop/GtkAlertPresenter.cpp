@@ -54,7 +54,7 @@ int onDialogKeysLeft(GtkWidget*, GdkEventFocus*, void* data)
 int onDialogKeysCame(GtkWidget*, GdkEventFocus*, void* data)
 {
     auto* keys = static_cast<DialogKeys*>(data);
-    keys->held.keysDownElsewhere(keys->context.keysDown());
+    keys->held.keyboardCame(keys->context.keysDown());
     return FALSE;
 }
 
@@ -103,7 +103,7 @@ std::optional<std::size_t> GtkAlertPresenter::present(const Alert& alert)
     m_context.addDialog(dialog);
     g_signal_connect(dialog, "focus-out-event", G_CALLBACK(onDialogFocusOut), &m_context);
     DialogKeys keys { m_context, {} };
-    keys.held.keysDownElsewhere(m_context.keysDown());
+    keys.held.keyboardCame(m_context.keysDown());
     g_signal_connect(dialog, "key-press-event", G_CALLBACK(onDialogKey), &keys);
     g_signal_connect(dialog, "key-release-event", G_CALLBACK(onDialogKey), &keys);
     g_signal_connect(dialog, "focus-out-event", G_CALLBACK(onDialogKeysLeft), &keys);

@@ -463,7 +463,7 @@ int GtkWindowHost::onFocusIn(GtkWidget*, GdkEventFocus*, void* data)
     // The keys already down were pressed elsewhere: until their release, nothing of them
     // acts here.
     if (auto w = host->window())
-        w->keysDownElsewhere(host->m_context.keysDown());
+        w->keyboardCame(host->m_context.keysDown());
     gtk_im_context_focus_in(host->m_im);
     RunLoop::run_guarded("focus in", [&] {
         Application::shared().inputRecordBroken();

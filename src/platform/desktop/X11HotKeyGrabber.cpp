@@ -24,8 +24,8 @@ GdkFilterReturn filter(GdkXEvent* xevent, GdkEvent*, gpointer self)
 }
 } // namespace
 
-X11HotKeyGrabber::X11HotKeyGrabber(GdkDisplay* display, std::function<void()> keysTaken)
-    : m_display(display), m_keysTaken(std::move(keysTaken))
+X11HotKeyGrabber::X11HotKeyGrabber(GdkDisplay* display, std::function<void(unsigned, bool)> held)
+    : m_display(display), m_heldChanged(std::move(held))
 {
     m_superMask = modifierOf(XK_Super_L);
     if (!m_superMask)
@@ -171,8 +171,18 @@ void X11HotKeyGrabber::rawKeyArrived(bool press, unsigned xKeyCode, unsigned lon
         m_down[xKeyCode] = time;
     } else {
         m_down.erase(xKeyCode);
-        m_held.erase(std::remove(m_held.begin(), m_held.end(), xKeyCode), m_held.end());
+        letGo(xKeyCode);
     }
+}
+
+void X11HotKeyGrabber::letGo(unsigned xKeyCode)
+{
+    const auto held = std::find(m_held.begin(), m_held.end(), xKeyCode);
+    if (held == m_held.end())
+        return;
+    m_held.erase(held);
+    if (m_heldChanged)
+        RunLoop::run_guarded("hot key let go", [&] { m_heldChanged(xKeyCode, false); });
 }
 
 bool X11HotKeyGrabber::handleXEvent(void* xevent)
@@ -192,9 +202,9 @@ bool X11HotKeyGrabber::handleXEvent(void* xevent)
     // A held hot key is ours until its release, whatever the modifiers: the server repeats
     // it as presses without releases between them (GDK turns on detectable auto-repeat),
     // and once Super is let go first, the repeats and the release carry no Super.
-    if (auto held = std::find(m_held.begin(), m_held.end(), code); held != m_held.end()) {
+    if (std::find(m_held.begin(), m_held.end(), code) != m_held.end()) {
         if (ev->type == KeyRelease)
-            m_held.erase(held);
+            letGo(code);
         return true;
     }
     unsigned state = ev->xkey.state & ~(LockMask | m_numLockMask);
@@ -212,8 +222,8 @@ bool X11HotKeyGrabber::handleXEvent(void* xevent)
             RunLoop::run_guarded("hot key", [&] {
                 if (!repeat)
                     HotKeyCenter::shared().hotKeyPressed(keyCode, modifiers);
-                if (m_keysTaken)
-                    m_keysTaken();
+                if (m_heldChanged)
+                    m_heldChanged(code, true);
             });
         }
         return true;

@@ -20,9 +20,10 @@ namespace qw::platform::desktop {
 // repeats and release come to one of our windows as keys whose press went elsewhere.
 class X11HotKeyGrabber final : public HotKeyGrabber {
 public:
-    // `keysTaken` is told after each press of a hot key: the keys down then were pressed
-    // into its grab, not into any window of ours.
-    X11HotKeyGrabber(GdkDisplay* display, std::function<void()> keysTaken = {});
+    // `held` is told the X key code of a hot key after each press of it (true: the key was
+    // pressed into the grab, not into any window of ours) and at its release (false),
+    // wherever the release went.
+    X11HotKeyGrabber(GdkDisplay* display, std::function<void(unsigned xKeyCode, bool down)> held = {});
     ~X11HotKeyGrabber() override;
 
     bool grab(std::uint16_t keyCode, std::uint32_t modifiers) override;
@@ -52,7 +53,9 @@ private:
     void rawKeyArrived(bool press, unsigned xKeyCode, unsigned long time);
 
     GdkDisplay* m_display;
-    std::function<void()> m_keysTaken;
+    std::function<void(unsigned, bool)> m_heldChanged;
+    // The held key let go: no longer held, and so told.
+    void letGo(unsigned xKeyCode);
     unsigned m_superMask;
     unsigned m_numLockMask;
     std::vector<Grab> m_grabs;

@@ -54,11 +54,19 @@ void HeldKeys::keyboardLeft()
     m_elsewhere.clear();
 }
 
-void HeldKeys::keysDownElsewhere(const std::vector<std::uint32_t>& down)
+void HeldKeys::keyboardCame(const std::vector<std::uint32_t>& downNow)
 {
-    for (std::uint32_t key : down)
-        if (!m_held.count(key))
-            m_elsewhere.insert(key);
+    // What the server says now replaces what was known: a key pressed elsewhere may have
+    // been let go where its release did not come here.
+    m_elsewhere.clear();
+    for (std::uint32_t key : downNow)
+        downElsewhere(key);
+}
+
+void HeldKeys::downElsewhere(std::uint32_t physicalKey)
+{
+    if (!m_held.count(physicalKey))
+        m_elsewhere.insert(physicalKey);
 }
 
 const HeldKeys::Press* HeldKeys::find(std::uint32_t physicalKey) const

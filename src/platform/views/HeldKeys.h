@@ -41,9 +41,13 @@ public:
     bool isDown(std::uint32_t physicalKey) const { return m_held.count(physicalKey) || m_elsewhere.count(physicalKey); }
     // The keyboard went elsewhere: the keys held here are let go there.
     void keyboardLeft();
-    // These keys (physical keys) are down, pressed elsewhere (before the keyboard came, or
-    // into a grab): until their release nothing of them acts here. A key held here stays so.
-    void keysDownElsewhere(const std::vector<std::uint32_t>& down);
+    // The keyboard came with these keys (physical keys) down: those not held here were
+    // pressed elsewhere, and until their release nothing of them acts here; no other key is.
+    void keyboardCame(const std::vector<std::uint32_t>& downNow);
+    // A key went down elsewhere (into a grab), or was let go there: while it is down nothing
+    // of it acts here.
+    void downElsewhere(std::uint32_t physicalKey);
+    void letGoElsewhere(std::uint32_t physicalKey) { m_elsewhere.erase(physicalKey); }
 
     // The press of a key held here; null when its press went elsewhere or it is let go.
     const Press* find(std::uint32_t physicalKey) const;

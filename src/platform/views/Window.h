@@ -134,9 +134,11 @@ public:
     // elsewhere, a dialog or another program grabbed it): the keys held here are let go
     // there.
     void keyboardLeft() { m_heldKeys.keyboardLeft(); }
-    // These keys (physical keys) are down, pressed elsewhere: until their release nothing of
-    // them acts here (see HeldKeys).
-    void keysDownElsewhere(const std::vector<std::uint32_t>& down) { m_heldKeys.keysDownElsewhere(down); }
+    // The keyboard came to the window with these keys (physical keys) down; a key went down
+    // elsewhere, or was let go there (see HeldKeys).
+    void keyboardCame(const std::vector<std::uint32_t>& downNow) { m_heldKeys.keyboardCame(downNow); }
+    void keyDownElsewhere(std::uint32_t key) { m_heldKeys.downElsewhere(key); }
+    void keyLetGoElsewhere(std::uint32_t key) { m_heldKeys.letGoElsewhere(key); }
     void keyDown(const Event& event) override;
     std::optional<Point> lastMouseLocation() const { return m_mouseLocation; }
     Cursor currentCursor() const { return m_cursor; }

@@ -47,6 +47,8 @@ TEST(ServerKeys, AKeyIsThePhysicalKeyAndItsRepeatsActOnlyWhereItsPressActed)
         std::vector<unsigned> downWhenArrived = {};
         // After the first key: the keyboard left (a dialog of ours or another program took it).
         bool keyboardLeftAfterFirst = false;
+        // After the first key: the keyboard came again with these keys down.
+        std::optional<std::vector<unsigned>> cameAfterFirst = std::nullopt;
     };
     const Case cases[] = {
         { "a French 2: Shift+2, Shift let go first, the release is the 2 pressed",
@@ -71,6 +73,9 @@ TEST(ServerKeys, AKeyIsThePhysicalKeyAndItsRepeatsActOnlyWhereItsPressActed)
         { "e held here, then the keyboard left",
             { press(KeyE, XK_e), press(KeyE, XK_e, 0, true), release(KeyE, XK_e) },
             { "down e 14 #26", "-", "-" }, {}, true },
+        { "a down when the keyboard came, let go where its release did not come, then pressed without the server's word",
+            { press(KeyE, XK_e, 0, std::nullopt), press(KeyA, XK_a, 0, std::nullopt), release(KeyA, XK_a) },
+            { "down e 14 #26", "down a 0 #38", "up a 0 #38" }, { KeyA }, false, std::vector<unsigned> { KeyE } },
         { "without the server's word, a press of a key down here is its repeat",
             { press(KeyA, XK_a, 0, std::nullopt), press(KeyA, XK_a, 0, std::nullopt), release(KeyA, XK_a) },
             { "down a 0 #38", "repeat a 0 #38", "up a 0 #38" } },
@@ -87,12 +92,18 @@ TEST(ServerKeys, AKeyIsThePhysicalKeyAndItsRepeatsActOnlyWhereItsPressActed)
         std::vector<std::uint32_t> down;
         for (unsigned key : c.downWhenArrived)
             down.push_back(k::physicalKey(key));
-        held.keysDownElsewhere(down);
+        held.keyboardCame(down);
         std::vector<std::string> got;
         for (size_t i = 0; i < c.keys.size(); ++i) {
             got.push_back(seen(held.take(k::keyEvent(c.keys[i], held))));
             if (i == 0 && c.keyboardLeftAfterFirst)
                 held.keyboardLeft();
+            if (i == 0 && c.cameAfterFirst) {
+                std::vector<std::uint32_t> downNow;
+                for (unsigned key : *c.cameAfterFirst)
+                    downNow.push_back(k::physicalKey(key));
+                held.keyboardCame(downNow);
+            }
         }
         EXPECT_EQ(got, c.seen);
     }
