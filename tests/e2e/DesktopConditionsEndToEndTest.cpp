@@ -667,6 +667,38 @@ TEST_F(DesktopConditionsEndToEnd, ALetterHeldThroughTheStartOpensNoNote)
     }
 }
 
+// A letter held in a text field repeats there as the desktop repeats it, whether GTK reads
+// the keyboard through XInput 2 or its core events: held for over a second in the plan form's
+// task field, then Return, it stores the letter many times.
+TEST_F(DesktopConditionsEndToEnd, ALetterHeldInATextFieldRepeatsThere)
+{
+    ASSERT_TRUE(XSession::shared().start(true)) << XSession::shared().failure();
+    writeSettings(15);
+    const KeysLetGoAfter letGoAfter { { "x" } };
+    const std::filesystem::path database = home_.path() / "data" / "Quindleway" / "quindle_way.db";
+    for (const bool coreEvents : { false, true }) {
+        SCOPED_TRACE(coreEvents ? "core events" : "XInput 2");
+        std::optional<ScopedEnvironment> core;
+        if (coreEvents)
+            core.emplace("GDK_CORE_DEVICE_EVENTS", "1");
+        std::filesystem::remove(database);
+        const std::string id = launchAndWait();
+        ASSERT_FALSE(id.empty()) << "no window of the screen's size";
+        // No task today: the plan form, its task field focused.
+        const PanelPlace plan { 290 };
+        ASSERT_TRUE(panelBoxAt(plan.top() + 4, 500, 2)) << "not the plan screen";
+        ASSERT_EQ(runCommand({ "xdotool", "keydown", "x", "sleep", "1.5", "keyup", "x" }), 0);
+        ASSERT_TRUE(screenShowing("the held letter in the task field", [&](const ScreenCapture& s) { return taskFieldInkEnd(plan, s) > plan.x(20 + 30); }));
+        ASSERT_TRUE(pressKeys("Return"));
+        ASSERT_TRUE(eventually([&] { return !rows("SELECT task FROM tasks").empty(); }));
+        const std::string task = rows("SELECT task FROM tasks").front();
+        EXPECT_GE(task.size(), 5u) << task;
+        EXPECT_EQ(task.find_first_not_of('x'), std::string::npos) << task;
+        ASSERT_TRUE(endProcess(pid_));
+        pid_ = -1;
+    }
+}
+
 // A key held down when one of our questions comes answers nothing there: Return held while
 // the program starts over a database it cannot open repeats into "Quindleway cannot start",
 // whose only button is the default, and the question stays until Return is pressed in it.
