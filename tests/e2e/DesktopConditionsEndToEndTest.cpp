@@ -250,6 +250,16 @@ protected:
         return quitQuestionShown();
     }
 
+    // Activates a window of ours (a question) until it has the keyboard; answers whether it
+    // got it.
+    static bool giveTheKeyboardTo(const std::string& window)
+    {
+        return eventually([&] {
+            runCommand({ "xdotool", "windowactivate", window });
+            return takesKeys(window);
+        });
+    }
+
     // Four desktops, the first one shown, once the window manager has made them.
     static bool fourDesktops()
     {
@@ -281,13 +291,9 @@ TEST_P(LeavingEndToEnd, AKeyLetGoElsewhereAddsNothingToTheNote)
     const Way ways[] = {
         { "on the quit question",
             [&] {
-                pressKeys("ctrl+q");
-                const std::string question = quitQuestionShown();
+                const std::string question = askToQuit();
                 ASSERT_FALSE(question.empty()) << "no question";
-                ASSERT_TRUE(eventually([&] {
-                    runCommand({ "xdotool", "windowactivate", question });
-                    return takesKeys(question);
-                })) << "the question does not have the keyboard";
+                ASSERT_TRUE(giveTheKeyboardTo(question)) << "the question does not have the keyboard";
                 ASSERT_EQ(runCommand({ "xdotool", "keyup", "h" }), 0);
                 ASSERT_TRUE(pressKeys("Escape"));
                 ASSERT_TRUE(eventually([&] { return !quitQuestionShowing(); })) << "the question stayed up";
@@ -955,10 +961,7 @@ TEST_P(LeavingEndToEnd, LeavingWhileTheQuitQuestionIsUpCancelsItAndTheOverlayCom
     // Cancel without leaving: the overlay stays, with the keyboard.
     const std::string question = askToQuit();
     ASSERT_FALSE(question.empty()) << "no question";
-    eventually([&] {
-        runCommand({ "xdotool", "windowactivate", question });
-        return takesKeys(question);
-    });
+    giveTheKeyboardTo(question);
     ASSERT_TRUE(pressKeys("Escape"));
     ASSERT_TRUE(eventually([&] { return !quitQuestionShowing(); })) << "Escape did not answer the question";
     EXPECT_TRUE(eventually([&] { return takesKeys(id); })) << "the overlay lost the keyboard after Cancel";
@@ -999,13 +1002,9 @@ TEST_P(LeavingEndToEnd, AKeyHeldOnTheQuitQuestionAnswersItAlone)
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
         ASSERT_TRUE(eventually([&] { return takesKeys(id); })) << "the overlay does not have the keyboard";
-        pressKeys("ctrl+q");
-        const std::string question = quitQuestionShown();
+        const std::string question = askToQuit();
         ASSERT_FALSE(question.empty()) << "no question";
-        ASSERT_TRUE(eventually([&] {
-            runCommand({ "xdotool", "windowactivate", question });
-            return takesKeys(question);
-        })) << "the question does not have the keyboard";
+        ASSERT_TRUE(giveTheKeyboardTo(question)) << "the question does not have the keyboard";
         ASSERT_EQ(runCommand(way.keys), 0);
         ASSERT_TRUE(eventually([&] { return !quitQuestionShowing(); })) << "the question stayed up";
         ASSERT_TRUE(eventually([&] { return takesKeys(id); })) << "the overlay is not back with the keyboard";
@@ -1045,10 +1044,7 @@ TEST_P(LeavingEndToEnd, AQAfterTheQuitQuestionOpensTheNoteHoweverTheQuestionEnde
         return false;
     };
     const auto answer = [](const std::string& question, std::vector<std::string> keys) {
-        eventually([&] {
-            runCommand({ "xdotool", "windowactivate", question });
-            return takesKeys(question);
-        });
+        giveTheKeyboardTo(question);
         keys.insert(keys.begin(), { "xdotool", "key", "--delay", "100" });
         runCommand(keys);
     };

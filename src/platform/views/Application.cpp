@@ -166,9 +166,10 @@ void Application::sendEvent(const Event& event)
         m_lastInputAt = Clock::current().elapsed();
     // A key goes through the key window's record of held keys before anything acts on it.
     if (event.type() == Event::Type::KeyDown || event.type() == Event::Type::KeyUp) {
-        if (auto key = keyWindow())
+        if (auto key = keyWindow()) {
             key->takeKey(event, [this](const Event& taken) { handOn(taken); });
-        return;
+            return;
+        }
     }
     handOn(event);
 }
