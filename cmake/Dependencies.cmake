@@ -16,11 +16,13 @@ find_package(benchmark QUIET)
 find_package(Threads REQUIRED)
 if(NOT QW_SANITIZE)
   pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk+-3.0 x11 x11-xcb xcb xscrnsaver xi)
+  # The end-to-end tests send keys back to back, as the server's test extension does.
+  pkg_check_modules(XTST REQUIRED IMPORTED_TARGET xtst)
   pkg_check_modules(DESKTOP REQUIRED IMPORTED_TARGET ayatana-appindicator3-0.1 libnotify libcanberra uuid)
 endif()
 
 # Third-party headers are system headers: their warnings are not ours.
-foreach(t PkgConfig::GLIB PkgConfig::ICU PkgConfig::CAIRO PkgConfig::PANGO PkgConfig::RSVG PkgConfig::GTK PkgConfig::DESKTOP
+foreach(t PkgConfig::GLIB PkgConfig::ICU PkgConfig::CAIRO PkgConfig::PANGO PkgConfig::RSVG PkgConfig::GTK PkgConfig::DESKTOP PkgConfig::XTST
           nlohmann_json::nlohmann_json PkgConfig::HTTPLIB GTest::gtest GTest::gmock GTest::gtest_main)
   if(TARGET ${t})
     get_target_property(_inc ${t} INTERFACE_INCLUDE_DIRECTORIES)

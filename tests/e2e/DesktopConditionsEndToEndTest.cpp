@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "ProgramDriver.h"
+#include "TypingWindow.h"
 #include "UnframedWindow.h"
 #include "app/day/KeyVal.h"
 #include "app/day/Op.h"
@@ -178,6 +181,8 @@ protected:
         if (id.empty())
             return id;
         EXPECT_TRUE(panelBoxAt(home_list.top() + 4, 500, 2)) << "not today's list";
+        // Today's list drawn is not yet the keyboard there: asked again.
+        EXPECT_TRUE(eventually([&] { return takesKeys(id); })) << "the overlay does not have the keyboard on today's list";
         return id;
     }
 
@@ -369,6 +374,166 @@ TEST_P(LeavingEndToEnd, EscapeHeldBeforeSuperIsNoPressOfTheHotKey)
     EXPECT_FALSE(within(1500ms, [&] { return mapped(id); }, 100ms)) << "Escape held before Super showed the overlay";
     ASSERT_TRUE(pressKeys("super+Escape"));
     EXPECT_TRUE(eventually([&] { return takesKeys(id); })) << "the next press did not show the overlay";
+}
+
+// The keyboard follows the hot key at once. Another program's window has the keyboard and
+// Super+Escape shows the overlay over it; the next Super+Escape hides it and gives the keyboard
+// back: "hello" typed right after reaches that window whole and nothing of it the overlay,
+// whose next showing is today's list as it was (no note). Keys typed while the hiding hot key
+// is still down reach that window or nobody, never the hidden overlay; a draft in the plan
+// form stays as it was, and Return then stores it alone.
+TEST_P(LeavingEndToEnd, KeysTypedAsTheOverlayHidesReachTheProgramBeneath)
+{
+    ASSERT_TRUE(startDisplay()) << XSession::shared().failure();
+    std::filesystem::remove(home_.path() / "data" / "Quindleway" / "quindle_way.db");
+    seedTasks(1);
+    TypingWindow editor(100, 100, 400, 300);
+    ASSERT_TRUE(editor.open()) << "no window of another program";
+    const std::string id = launchOnTodaysList();
+    ASSERT_FALSE(id.empty()) << "no window of the screen's size";
+    const KeysLetGoAfter letGoAfter { { "h", "e", "Escape", "super" } };
+    // Shows the overlay over the editor, which has the keyboard meanwhile, with `screen` up.
+    const auto overTheEditor = [&](const PanelPlace& screen) {
+        hideByTheHotKey(id);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        ASSERT_TRUE(eventually([&] {
+            runCommand({ "xdotool", "windowactivate", editor.id() });
+            return editor.hasTheKeyboard();
+        })) << "the editor does not get the keyboard";
+        editor.typed();
+        ASSERT_TRUE(pressKeys("super+Escape"));
+        ASSERT_TRUE(eventually([&] { return takesKeys(id); })) << "the hot key did not show the overlay";
+        ASSERT_TRUE(panelBoxAt(screen.top() + 4, 500, 2)) << "not the screen it had";
+    };
+    struct Way {
+        const char* name;
+        std::vector<std::string> keys;
+        // What the editor has then: all of it, or what came once the hot key was let go.
+        const char* typed;
+    };
+    const Way ways[] = {
+        { "hello typed at once after the hot key", { "xdotool", "key", "super+Escape", "type", "--delay", "30", "hello" }, "hello" },
+        { "he typed while the hot key is down, llo after",
+            { "xdotool", "keydown", "super+Escape", "key", "h", "e", "keyup", "Escape", "keyup", "super", "type", "--delay", "30", "llo" },
+            "llo" },
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        overTheEditor(home_list);
+        if (HasFatalFailure())
+            return;
+        const std::string before = editor.typed();
+        ASSERT_EQ(runCommand(way.keys), 0);
+        ASSERT_TRUE(eventually([&] { return !mapped(id); })) << "the hot key did not hide the overlay";
+        EXPECT_TRUE(eventually([&] { return editor.typed().size() >= before.size() + std::strlen(way.typed); }));
+        const std::string typed = editor.typed().substr(before.size());
+        EXPECT_TRUE(typed == way.typed || (std::string(way.typed) == "llo" && typed == "hello")) << typed;
+        ASSERT_TRUE(pressKeys("super+Escape"));
+        ASSERT_TRUE(eventually([&] { return takesKeys(id); })) << "the hot key did not show the overlay";
+        ASSERT_TRUE(panelBoxAt(home_list.top() + 4, 500, 2)) << "the hidden overlay took keys: not today's list";
+    }
+
+    // The plan form with "Draft" typed: hidden, "hello" typed for the editor, shown again.
+    ASSERT_TRUE(endProcess(pid_));
+    pid_ = -1;
+    std::filesystem::remove(home_.path() / "data" / "Quindleway" / "quindle_way.db");
+    const std::string planning = launchAndWait();
+    ASSERT_FALSE(planning.empty()) << "no window of the screen's size";
+    const PanelPlace plan { 290 };
+    ASSERT_TRUE(panelBoxAt(plan.top() + 4, 500, 2)) << "not the plan screen";
+    ASSERT_TRUE(typeText("Draft", 30ms));
+    ASSERT_TRUE(screenShowing("the draft in the task field", [&](const ScreenCapture& s) { return taskFieldInkEnd(plan, s) > plan.x(20 + 20); }));
+    const auto draftShown = [&] { return taskFieldInkEnd(plan, XSession::shared().capture()); };
+    const int draftEnd = draftShown();
+    {
+        hideByTheHotKey(planning);
+        ASSERT_TRUE(eventually([&] {
+            runCommand({ "xdotool", "windowactivate", editor.id() });
+            return editor.hasTheKeyboard();
+        })) << "the editor does not get the keyboard";
+        ASSERT_TRUE(pressKeys("super+Escape"));
+        ASSERT_TRUE(eventually([&] { return takesKeys(planning); })) << "the hot key did not show the overlay";
+        ASSERT_TRUE(panelBoxAt(plan.top() + 4, 500, 2)) << "not the plan screen";
+        const std::string before = editor.typed();
+        ASSERT_EQ(runCommand({ "xdotool", "key", "super+Escape", "type", "--delay", "30", "hello" }), 0);
+        ASSERT_TRUE(eventually([&] { return !mapped(planning); })) << "the hot key did not hide the overlay";
+        EXPECT_TRUE(eventually([&] { return editor.typed().substr(before.size()) == "hello"; })) << editor.typed().substr(before.size());
+        ASSERT_TRUE(pressKeys("super+Escape"));
+        ASSERT_TRUE(eventually([&] { return takesKeys(planning); })) << "the hot key did not show the overlay";
+        ASSERT_TRUE(panelBoxAt(plan.top() + 4, 500, 2)) << "not the plan screen";
+        EXPECT_TRUE(screenShowing("the draft as it was", [&](const ScreenCapture& s) { return taskFieldInkEnd(plan, s) == draftEnd; }))
+            << "the draft's ink ends at " << draftShown() << ", was " << draftEnd;
+        screenshot(std::string("draft-after-hiding-") + nameOf(GetParam()));
+        ASSERT_TRUE(pressKeys("Return"));
+        ASSERT_TRUE(eventually([&] { return !rows("SELECT task FROM tasks").empty(); }));
+        EXPECT_EQ(rows("SELECT task FROM tasks"), (std::vector<std::string> { "Draft" }));
+    }
+}
+
+// Keys typed as the hot key shows the overlay reach it, however late the window manager gives
+// it the keyboard: with another program's window having the keyboard, Super let go and h
+// pressed right after the hot key's press (before any window of ours could have the
+// keyboard), or 10 ms after Super's release with the machine's cores busy, or right after the
+// whole hot key with them busy, then "ello": the note holds "hello" and the other window gets
+// nothing.
+TEST_P(LeavingEndToEnd, KeysTypedAsTheOverlayShowsReachItHoweverLate)
+{
+    ASSERT_TRUE(startDisplay()) << XSession::shared().failure();
+    TypingWindow editor(100, 100, 400, 300);
+    ASSERT_TRUE(editor.open()) << "no window of another program";
+    const std::string id = launchOnTodaysList();
+    ASSERT_FALSE(id.empty()) << "no window of the screen's size";
+    const KeysLetGoAfter letGoAfter { { "h", "Escape", "super" } };
+    const auto xdotool = [](std::vector<std::string> keys) {
+        keys.insert(keys.begin(), "xdotool");
+        return [keys] { return runCommand(keys) == 0; };
+    };
+    struct Way {
+        const char* name;
+        std::function<bool()> keys;
+        bool busy;
+    };
+    const Way ways[] = {
+        { "h right after the hot key's press", xdotool({ "keydown", "super+Escape", "keyup", "super", "keydown", "h", "keyup", "Escape", "keyup", "h" }), false },
+        { "h 10 ms after Super's release, the cores busy",
+            xdotool({ "keydown", "super+Escape", "sleep", "0.05", "keyup", "super", "sleep", "0.01", "keydown", "h", "sleep", "0.05", "keyup", "Escape", "keyup", "h" }), true },
+        { "h right after the hot key, the cores busy", xdotool({ "key", "super+Escape", "key", "h" }), true },
+        { "the hot key and h back to back", [] { return sendKeysAtOnce({ "+super", "+Escape", "-Escape", "-super", "+h", "-h" }); }, false },
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        hideByTheHotKey(id);
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(eventually([&] {
+            runCommand({ "xdotool", "windowactivate", editor.id() });
+            return editor.hasTheKeyboard();
+        })) << "the editor does not get the keyboard";
+        const std::string before = editor.typed();
+        {
+            // Every core kept busy while the hot key shows the overlay.
+            std::atomic<bool> stop { false };
+            std::vector<std::thread> spinners;
+            for (unsigned i = 0; way.busy && i < std::max(2u, std::thread::hardware_concurrency()); ++i)
+                spinners.emplace_back([&] {
+                    while (!stop)
+                        ;
+                });
+            const bool sent = way.keys();
+            std::this_thread::sleep_for(300ms);
+            stop = true;
+            for (std::thread& spinner : spinners)
+                spinner.join();
+            ASSERT_TRUE(sent);
+        }
+        ASSERT_TRUE(eventually([&] { return takesKeys(id); })) << "the hot key did not show the overlay";
+        ASSERT_TRUE(panelBoxAt(note_panel.top() + 4, 500, 2)) << "h opened no note";
+        ASSERT_TRUE(typeText("ello", 40ms));
+        EXPECT_EQ(noteText("hello"), "hello");
+        EXPECT_EQ(editor.typed().substr(before.size()), "");
+        backToTodaysList();
+    }
 }
 
 } // namespace

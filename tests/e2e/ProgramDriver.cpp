@@ -12,6 +12,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -189,6 +190,29 @@ bool pressKeys(const std::string& keys) { return runCommand({ "xdotool", "key", 
 bool typeText(const std::string& text, std::chrono::milliseconds delay)
 {
     return runCommand({ "xdotool", "type", "--delay", std::to_string(delay.count()), text }) == 0;
+}
+
+bool sendKeysAtOnce(const std::vector<std::string>& steps)
+{
+    Display* display = XOpenDisplay(XSession::shared().display().c_str());
+    if (!display)
+        return false;
+    int event = 0, error = 0, major = 0, minor = 0;
+    bool sent = XTestQueryExtension(display, &event, &error, &major, &minor);
+    for (const std::string& step : steps) {
+        if (!sent)
+            break;
+        std::string name = step.substr(1);
+        if (name == "super")
+            name = "Super_L";
+        const KeySym keysym = XStringToKeysym(name.c_str());
+        const KeyCode code = keysym == NoSymbol ? 0 : XKeysymToKeycode(display, keysym);
+        sent = code != 0 && (step[0] == '+' || step[0] == '-')
+            && XTestFakeKeyEvent(display, code, step[0] == '+' ? True : False, CurrentTime);
+    }
+    XSync(display, False);
+    XCloseDisplay(display);
+    return sent;
 }
 
 void keepScreen(const ScreenCapture& shot, const std::string& name)

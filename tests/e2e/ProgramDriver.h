@@ -72,6 +72,9 @@ bool releaseButton();
 bool pressKeys(const std::string& keys);
 // Text typed with a pause between its keys.
 bool typeText(const std::string& text, std::chrono::milliseconds delay);
+// Keys pressed ("+super") and let go ("-super"), named as xdotool names them, sent to the
+// server back to back in one go, with no pause between them (xdotool waits between keys).
+bool sendKeysAtOnce(const std::vector<std::string>& steps);
 
 // The window of Ctrl+Q's question (its dialog's title is its message) once it shows, or ""
 // when it has not come within the patience.

@@ -3,7 +3,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
-#include <set>
+#include <vector>
 
 #include "app/Globals.h"
 #include "app/shell/PanelController.h"
@@ -61,15 +61,6 @@ bool QuinWindow::homeIsUp() const
     return !home.isNil() && panel->activeView().identical(home);
 }
 
-QuinWindow::PressPlace* QuinWindow::placeOf(const platform::Event& key)
-{
-    const auto* press = heldKeys().find(key.physicalKey());
-    if (!press)
-        return nullptr;
-    const auto place = m_places.find(press->order);
-    return place == m_places.end() ? nullptr : &place->second;
-}
-
 void QuinWindow::sendEvent(const platform::Event& event)
 {
     using platform::Event;
@@ -80,32 +71,26 @@ void QuinWindow::sendEvent(const platform::Event& event)
     if (event.isARepeat()) {
         // A key pressed on today's list repeats nowhere once another screen has taken the
         // list's place (a note its letter began, say).
-        if (const PressPlace* place = placeOf(event); place && place->onHome && !homeIsUp())
+        if (const auto* press = heldKeys().find(event.physicalKey()); press && (press->marks & OnHome) && !homeIsUp())
             return;
         platform::Window::sendEvent(event);
         return;
     }
     const bool onHome = homeIsUp();
     platform::Window::sendEvent(event);
-    // The places of keys let go, here or elsewhere, are forgotten with them.
-    std::set<std::uint64_t> held;
-    for (const auto* press : heldKeys().inOrder())
-        held.insert(press->order);
-    std::erase_if(m_places, [&](const auto& place) { return !held.count(place.first); });
-    if (const auto* press = heldKeys().find(event.physicalKey()))
-        m_places.try_emplace(press->order, PressPlace { onHome, false });
+    if (onHome)
+        markHeldKey(event.physicalKey(), OnHome);
 }
 
 std::string QuinWindow::takeRolledText(const platform::Event& released)
 {
     std::string text;
     bool begun = false;
+    std::vector<std::uint32_t> noted;
     for (const auto* press : heldKeys().inOrder()) {
-        const auto place = m_places.find(press->order);
         const platform::Event& key = press->event;
         const bool isReleased = key.physicalKey() == released.physicalKey();
-        if (!isReleased && (place == m_places.end() || !place->second.onHome || place->second.noted
-                               || !typesText(key.characters(), key.modifierFlags())))
+        if (!isReleased && (!(press->marks & OnHome) || (press->marks & Noted) || !typesText(key.characters(), key.modifierFlags())))
             continue;
         // The note begins with a letter or a digit: a blank or a mark before the first
         // one stays where it is.
@@ -113,9 +98,10 @@ std::string QuinWindow::takeRolledText(const platform::Event& released)
         if (!begun)
             continue;
         text += isReleased ? released.characters() : key.characters();
-        if (place != m_places.end())
-            place->second.noted = true;
+        noted.push_back(key.physicalKey());
     }
+    for (const std::uint32_t key : noted)
+        markHeldKey(key, Noted);
     return text;
 }
 
@@ -127,10 +113,10 @@ void QuinWindow::keyUp(const platform::Event& event)
     const auto& controller = Globals::window_controller();
     // The released key's press, where it was handed on by this window; a release handed to
     // the handler alone is a key of its own, pressed here.
-    const PressPlace* place = placeOf(event);
-    const bool pressedHere = !place || (place->onHome && !place->noted);
+    const auto* press = heldKeys().find(event.physicalKey());
+    const bool pressedHere = !press || ((press->marks & OnHome) && !(press->marks & Noted));
     if (homeIsUp() && pressedHere && startsNote(event) && !(controller && controller->shouldPreventFutureSwitch())) {
-        const std::string text = place ? takeRolledText(event) : event.characters();
+        const std::string text = press ? takeRolledText(event) : event.characters();
         panel->switchPanelView("future");
         const runtime::Value future = panel->futureViewController();
         if (!future.isNil())

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -49,22 +48,19 @@ public:
     static constexpr std::uint32_t chordKeys = platform::Event::Command | platform::Event::Option | platform::Event::Control;
 
 private:
-    // Where a held key's press acted, by the press's number in the window's record.
-    struct PressPlace {
+    // Where a held key's press acted, kept with the press in the window's record.
+    enum PressMarks : std::uint32_t {
         // Pressed while today's list was up.
-        bool onHome = false;
+        OnHome = 1u << 0,
         // Its text went to a note with another key's release.
-        bool noted = false;
+        Noted = 1u << 1,
     };
     bool homeIsUp() const;
-    // The place of a held key's press; null for a key not held here.
-    PressPlace* placeOf(const platform::Event& key);
     // The text of the keys rolled with `released` on today's list, from the first letter or
     // digit on, in the order pressed; they are marked noted, as the released key is.
     std::string takeRolledText(const platform::Event& released);
 
     std::weak_ptr<PanelController> m_panel;
-    std::map<std::uint64_t, PressPlace> m_places;
 };
 
 } // namespace qw::app

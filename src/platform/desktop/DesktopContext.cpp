@@ -119,9 +119,77 @@ std::vector<std::uint32_t> DesktopContext::keysDown() const
 void DesktopContext::hotKeyHeld(unsigned hardwareKey, bool down)
 {
     const std::uint32_t key = KeyMapping::physicalKey(hardwareKey);
+    for (HeldKeys* record : m_keyRecords)
+        down ? record->downElsewhere(key) : record->letGoElsewhere(key);
+}
+
+void DesktopContext::removeKeyRecord(HeldKeys& record)
+{
+    m_keyRecords.erase(std::remove(m_keyRecords.begin(), m_keyRecords.end(), &record), m_keyRecords.end());
+}
+
+void DesktopContext::rememberTheKeyboardsWindow()
+{
+    Display* dpy = GDK_DISPLAY_XDISPLAY(m_display);
+    gdk_x11_display_error_trap_push(m_display);
+    const ::Window focus = inputFocus(dpy);
+    // Moving between our own windows (a question and the window under it) changes nothing.
+    // The window manager's own windows and no window at all are nobody's keyboard.
+    if (const std::optional<bool> ours = inOneOfOurs(*this, dpy, focus); !ours || !*ours) {
+        const std::optional<::Window> windowManager = windowManagerCheck(m_display);
+        const bool program = ours && focus > PointerRoot && focus != DefaultRootWindow(dpy)
+            && !(windowManager && sameClient(dpy, focus, *windowManager));
+        m_keyboardsWindow = program ? focus : 0;
+    }
+    gdk_x11_display_error_trap_pop_ignored(m_display);
+}
+
+void DesktopContext::giveTheKeyboardBack()
+{
+    Display* dpy = GDK_DISPLAY_XDISPLAY(m_display);
+    gdk_x11_display_error_trap_push(m_display);
+    const ::Window focus = inputFocus(dpy);
+    XWindowAttributes attributes {};
+    if (m_keyboardsWindow && inOneOfOurs(*this, dpy, focus).value_or(false)
+        && XGetWindowAttributes(dpy, m_keyboardsWindow, &attributes) && attributes.map_state == IsViewable) {
+        // The server moves the focus at once: the next key goes there, not to a window of ours
+        // fading away. The window manager learns of it from the window's focus-in.
+        XSetInputFocus(dpy, m_keyboardsWindow, RevertToParent, CurrentTime);
+        XFlush(dpy);
+    }
+    gdk_x11_display_error_trap_pop_ignored(m_display);
+}
+
+bool DesktopContext::keyboardAwaited() const
+{
+    const Application& application = Application::shared();
+    if (!application.takesKeys() || application.isHidden())
+        return false;
+    // Without a compositor a window fading in is mapped only at the fade's first step.
     for (GtkWindowHost* host : m_hosts)
-        if (auto w = host->window())
-            down ? w->keyDownElsewhere(key) : w->keyLetGoElsewhere(key);
+        if (auto w = host->window(); w && w->isVisible() && w->isKeyWindow() && !host->hasFocus())
+            return true;
+    return false;
+}
+
+bool DesktopContext::keyboardArrived()
+{
+    Display* dpy = GDK_DISPLAY_XDISPLAY(m_display);
+    gdk_x11_display_error_trap_push(m_display);
+    const ::Window root = DefaultRootWindow(dpy);
+    GtkWindowHost* arrived = nullptr;
+    bool ours = false;
+    // The focus may be on a window inside ours (GDK gives the keyboard to a child of its own).
+    for (std::optional<::Window> w = inputFocus(dpy); w && *w > PointerRoot && *w != root && !ours; w = parentOf(dpy, *w)) {
+        for (GtkWindowHost* host : m_hosts)
+            if (host->xid() == *w)
+                arrived = host;
+        ours = arrived || isOurs(*w);
+    }
+    gdk_x11_display_error_trap_pop_ignored(m_display);
+    if (arrived)
+        arrived->keyboardCame();
+    return ours;
 }
 
 bool DesktopContext::hasCompositor() const

@@ -40,6 +40,24 @@ public:
     // A hot key's key (the server's key code) went down into its grab, or was let go: while
     // it is down nothing of it acts in our windows, wherever its release goes.
     void hotKeyHeld(unsigned hardwareKey, bool down);
+    // The records of held keys of our native windows, the windows' and the questions', while
+    // they are up: each is told of a hot key's key (see hotKeyHeld).
+    void addKeyRecord(HeldKeys& record) { m_keyRecords.push_back(&record); }
+    void removeKeyRecord(HeldKeys& record);
+
+    // The keyboard at our windows' edges. Before a window of ours asks for the keyboard, the
+    // window that has it is remembered (another program's; nothing when no program's window
+    // has it); when the application gives the keyboard up while one of our windows has it,
+    // that window gets it back at once, if it is still on the screen. Otherwise the keyboard
+    // stays where it is, and the window manager moves it when our window goes.
+    void rememberTheKeyboardsWindow();
+    void giveTheKeyboardBack();
+    // Whether a window of ours waits for the keyboard: shown as the key window of the active
+    // application, and not focused yet.
+    bool keyboardAwaited() const;
+    // Whether a window of ours has the keyboard now, as the server says (GTK may not have read
+    // it yet); the window is told.
+    bool keyboardArrived();
 
     void addHost(GtkWindowHost* host);
     void removeHost(GtkWindowHost* host);
@@ -82,6 +100,9 @@ private:
     XInputKeyRepeats m_keyRepeats;
     std::vector<GtkWindowHost*> m_hosts;
     std::vector<GtkWidget*> m_dialogs;
+    std::vector<HeldKeys*> m_keyRecords;
+    // The window of another program that had the keyboard before ours took it (0: none).
+    unsigned long m_keyboardsWindow = 0;
     // The server's time as last asked, and our monotonic clock (µs) when the answer came.
     mutable unsigned m_serverTime = 0;
     mutable std::int64_t m_serverTimeAt = 0;

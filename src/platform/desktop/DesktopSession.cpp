@@ -79,7 +79,9 @@ struct DesktopSession::Parts {
         : focus([this] { return context.whereIsTheFocus(); }),
           context(display, focus),
           screens(display, [this](const DesktopGeometry& g) { screensChanged(g); }),
-          grabber(std::make_shared<X11HotKeyGrabber>(display, [this](unsigned key, bool down) { context.hotKeyHeld(key, down); })),
+          grabber(std::make_shared<X11HotKeyGrabber>(display,
+              X11HotKeyGrabber::Hooks { [this](unsigned key, bool down) { context.hotKeyHeld(key, down); },
+                  [this] { return context.keyboardAwaited(); }, [this] { return context.keyboardArrived(); } })),
           ewmh(display, spaces, [this](unsigned long xid) { return context.isOurs(xid); }),
           caret(gtk_settings_get_for_screen(gdk_display_get_default_screen(display)))
     {

@@ -31,9 +31,10 @@ int onDialogFocusOut(GtkWidget*, GdkEventFocus*, void* data)
     return FALSE;
 }
 
-// The keys of one dialog. A key held down when the dialog came (pressed in the window under
-// it, or in another program) goes on repeating into it: those repeats, and the key's release,
-// answer nothing; only keys pressed in the dialog act there.
+// The keys of one dialog, in a record of its own that the desktop tells of the hot keys as it
+// tells our windows'. A key held down when the dialog came (pressed in the window under it, in
+// another program, or a hot key's) goes on repeating into it: those repeats, and the key's
+// release, answer nothing; only keys pressed in the dialog act there.
 struct DialogKeys {
     DesktopContext& context;
     HeldKeys held;
@@ -104,6 +105,7 @@ std::optional<std::size_t> GtkAlertPresenter::present(const Alert& alert)
     g_signal_connect(dialog, "focus-out-event", G_CALLBACK(onDialogFocusOut), &m_context);
     DialogKeys keys { m_context, {} };
     keys.held.keyboardCame(m_context.keysDown());
+    m_context.addKeyRecord(keys.held);
     g_signal_connect(dialog, "key-press-event", G_CALLBACK(onDialogKey), &keys);
     g_signal_connect(dialog, "key-release-event", G_CALLBACK(onDialogKey), &keys);
     g_signal_connect(dialog, "focus-out-event", G_CALLBACK(onDialogKeysLeft), &keys);
@@ -127,6 +129,7 @@ std::optional<std::size_t> GtkAlertPresenter::present(const Alert& alert)
     m_context.removeDialog(dialog);
     g_signal_handlers_disconnect_by_data(dialog, &m_context);
     g_signal_handlers_disconnect_by_data(dialog, &keys);
+    m_context.removeKeyRecord(keys.held);
     gtk_widget_destroy(dialog);
     // The window under the dialog takes the focus back, and the judgement whether the
     // focus left the application starts afresh: made at once, it would come before the

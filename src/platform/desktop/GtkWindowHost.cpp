@@ -105,6 +105,8 @@ GtkWindowHost::GtkWindowHost(Window& window, DesktopContext& context)
     gtk_im_context_set_client_window(m_im, gtk_widget_get_window(m_gtk));
     gdk_window_add_filter(gtk_widget_get_window(m_gtk), &nativeEvent, this);
     context.addHost(this);
+    m_keyRecord = &window.keyRecord();
+    context.addKeyRecord(*m_keyRecord);
 
     applyFrame(window);
     levelChanged(window);
@@ -114,6 +116,7 @@ GtkWindowHost::GtkWindowHost(Window& window, DesktopContext& context)
 GtkWindowHost::~GtkWindowHost()
 {
     m_context.removeHost(this);
+    m_context.removeKeyRecord(*m_keyRecord);
     if (GdkWindow* w = gtk_widget_get_window(m_gtk))
         gdk_window_remove_filter(w, &nativeEvent, this);
     g_signal_handlers_disconnect_by_data(m_im, this);
@@ -139,7 +142,7 @@ bool GtkWindowHost::isOnTheScreen() const
     return m_shown && !m_unmapped && w && !(gdk_window_get_state(w) & GDK_WINDOW_STATE_ICONIFIED);
 }
 
-bool GtkWindowHost::hasFocus() const { return m_shown && gtk_window_has_toplevel_focus(GTK_WINDOW(m_gtk)); }
+bool GtkWindowHost::hasFocus() const { return m_shown && (m_keyboardHere || gtk_window_has_toplevel_focus(GTK_WINDOW(m_gtk))); }
 
 void GtkWindowHost::frameChanged(Window& window) { applyFrame(window); }
 
@@ -244,6 +247,7 @@ void GtkWindowHost::updateVisibility(Window& window, bool orderedFront)
         gdk_display_flush(m_context.display());
         window.displayIfNeeded();
     } else {
+        m_keyboardHere = false;
         gtk_widget_hide(m_gtk);
         // Off the screen the image is not needed (for the overlay, a screenful kept for
         // as long as it stays hidden); showing renders it again.
@@ -261,9 +265,13 @@ void GtkWindowHost::becameKey(Window&)
         present();
 }
 
+void GtkWindowHost::keyboardGivenUp(Window&) { m_context.giveTheKeyboardBack(); }
+
 void GtkWindowHost::present()
 {
     m_wantsFocus = false;
+    // Given up again, the keyboard goes back to where it is now.
+    m_context.rememberTheKeyboardsWindow();
     // The X server's time, not the time of a user event (there may be none, as when a
     // timer shows the overlay): window managers that prevent focus stealing compare it
     // with the last user interaction.
@@ -413,7 +421,9 @@ int GtkWindowHost::onKey(GtkWidget*, GdkEventKey* event, void* data)
 {
     GtkWindowHost* host = self(data);
     auto w = host->window();
-    if (!w)
+    // Keys that come once the application has given the keyboard up were typed for another
+    // program: nothing of them acts here.
+    if (!w || !Application::shared().takesKeys())
         return TRUE;
     const bool press = event->type == GDK_KEY_PRESS;
     const KeyMapping::ServerKey server = host->m_context.serverKey(*event);
@@ -459,28 +469,36 @@ void GtkWindowHost::onCommit(GtkIMContext*, const char* text, void* data)
 
 int GtkWindowHost::onFocusIn(GtkWidget*, GdkEventFocus*, void* data)
 {
-    GtkWindowHost* host = self(data);
+    self(data)->keyboardCame();
+    return FALSE;
+}
+
+void GtkWindowHost::keyboardCame()
+{
+    if (m_keyboardHere)
+        return;
+    m_keyboardHere = true;
     // The keys already down were pressed elsewhere: until their release, nothing of them
     // acts here.
-    if (auto w = host->window())
-        w->keyboardCame(host->m_context.keysDown());
-    gtk_im_context_focus_in(host->m_im);
+    if (auto w = window())
+        w->keyboardCame(m_context.keysDown());
+    gtk_im_context_focus_in(m_im);
     RunLoop::run_guarded("focus in", [&] {
         Application::shared().inputRecordBroken();
-        host->m_context.focusTracker().focusEntered();
-        if (auto w = host->window(); w && !w->isKeyWindow() && w->canBecomeKeyWindow()) {
+        m_context.focusTracker().focusEntered();
+        if (auto w = window(); w && !w->isKeyWindow() && w->canBecomeKeyWindow()) {
             // The window has the focus already: becoming key asks for nothing more.
-            host->m_focusing = true;
+            m_focusing = true;
             w->makeKeyWindow();
-            host->m_focusing = false;
+            m_focusing = false;
         }
     });
-    return FALSE;
 }
 
 int GtkWindowHost::onFocusOut(GtkWidget*, GdkEventFocus*, void* data)
 {
     GtkWindowHost* host = self(data);
+    host->m_keyboardHere = false;
     if (auto w = host->window())
         w->keyboardLeft();
     gtk_im_context_focus_out(host->m_im);

@@ -46,6 +46,7 @@ public:
     void levelChanged(Window&) override;
     void orderChanged(Window&) override;
     void becameKey(Window&) override;
+    void keyboardGivenUp(Window&) override;
     void displayed(Window&, const Rect& device) override;
     void cursorChanged(Window&) override;
     void titleChanged(Window&) override;
@@ -64,6 +65,11 @@ public:
     void screensChanged();
     bool frameOnScreen(const Window&) const override { return m_shown && m_frameOnScreen; }
     bool hasKeyboardFocus(const Window&) const override { return hasFocus(); }
+    // The window got the keyboard, as its focus-in says, or as the server says before GTK
+    // has read the focus-in (a grab of ours holds the keyboard's events back, its focus
+    // events with them): the keys down now were pressed elsewhere, and the input method and
+    // the application hear of it. Once for each arrival.
+    void keyboardCame();
     // One X event of the native window, as the server sent it (before GDK reads it).
     void xEventArrived(const void* xevent);
 
@@ -91,6 +97,8 @@ private:
 
     std::weak_ptr<Window> m_window;
     DesktopContext& m_context;
+    // The window's record of held keys, told of the hot keys while this host lives.
+    HeldKeys* m_keyRecord = nullptr;
     GtkWidget* m_gtk = nullptr;
     GtkWidget* m_area = nullptr;
     GtkIMContext* m_im = nullptr;
@@ -107,6 +115,8 @@ private:
     bool m_wantsFocus = false;
     bool m_drawing = false;
     bool m_focusing = false;
+    // Whether the window has the keyboard, from its arrival to its focus-out.
+    bool m_keyboardHere = false;
     Rect m_applied;    // the last frame asked of GTK, in GDK coordinates
     Rect m_configured; // the last frame GTK reported, in GDK coordinates
     // Keys through the input method: what it commits while it filters one key press.

@@ -24,27 +24,26 @@ GdkFilterReturn filter(GdkXEvent* xevent, GdkEvent*, gpointer self)
 }
 } // namespace
 
-X11HotKeyGrabber::X11HotKeyGrabber(GdkDisplay* display, std::function<void(unsigned, bool)> held)
-    : m_display(display), m_heldChanged(std::move(held))
+X11HotKeyGrabber::X11HotKeyGrabber(GdkDisplay* display, Hooks hooks)
+    : m_display(display), m_hooks(std::move(hooks)), m_superMask(modifierOf(XK_Super_L)),
+      m_numLockMask(modifierOf(XK_Num_Lock)), m_presses(rootOf(display), -1, 0)
 {
-    m_superMask = modifierOf(XK_Super_L);
     if (!m_superMask)
         m_superMask = Mod4Mask;
-    m_numLockMask = modifierOf(XK_Num_Lock);
     if (!m_numLockMask)
         m_numLockMask = Mod2Mask;
-    selectRawKeys();
+    m_presses = HotKeyPresses(rootOf(display), selectRawKeys(), ShiftMask | ControlMask | Mod1Mask | m_superMask);
     gdk_window_add_filter(nullptr, &filter, this);
 }
 
-void X11HotKeyGrabber::selectRawKeys()
+int X11HotKeyGrabber::selectRawKeys()
 {
     Display* dpy = xdisplay(m_display);
     int opcode = 0, event = 0, error = 0;
     // GDK has told the server which version of XInput 2 it speaks; asking again for another
     // is an error. A server without XInput 2 refuses the selection below.
     if (!XQueryExtension(dpy, "XInputExtension", &opcode, &event, &error))
-        return;
+        return -1;
     // Raw events of every device: while a grab of ours lasts the server reports the master
     // keyboard's to nobody else, its keyboards' still to us. GDK selects events of every
     // device on the root too, and a selection replaces the last one for that device: ours
@@ -63,15 +62,15 @@ void X11HotKeyGrabber::selectRawKeys()
     XISetMask(bits, XI_RawKeyRelease);
     XIEventMask mask { XIAllDevices, static_cast<int>(sizeof bits), bits };
     XISelectEvents(dpy, rootOf(m_display), &mask, 1);
-    if (gdk_x11_display_error_trap_pop(m_display) == 0)
-        m_xinput = opcode;
+    return gdk_x11_display_error_trap_pop(m_display) == 0 ? opcode : -1;
 }
 
 X11HotKeyGrabber::~X11HotKeyGrabber()
 {
     gdk_window_remove_filter(nullptr, &filter, this);
-    auto grabs = m_grabs;
-    for (const Grab& g : grabs)
+    letTheKeyboardGo();
+    const auto grabs = m_presses.combinations();
+    for (const HotKeyPresses::Combination& g : grabs)
         ungrab(g.keyCode, g.modifiers);
 }
 
@@ -133,11 +132,12 @@ bool X11HotKeyGrabber::grab(std::uint16_t keyCode, std::uint32_t modifiers)
     // event for one of our windows goes there as usual, so that what is typed while the hot
     // key is still down reaches the overlay it showed; the hot key's repeats and release come
     // there too, keys whose press went elsewhere. The release is read from the raw events.
-    // Without them, every key event of the grab comes to the root.
-    const Bool ownerEvents = m_xinput >= 0 ? True : False;
+    // Without them, every key event of the grab comes to the root. The keyboard is frozen
+    // at the press: the server keeps the keys typed after it until we let it go.
+    const Bool ownerEvents = m_presses.rawKeys() ? True : False;
     gdk_x11_display_error_trap_push(m_display);
     for (unsigned lock : locks)
-        XGrabKey(dpy, static_cast<int>(code), mods | lock, rootOf(m_display), ownerEvents, GrabModeAsync, GrabModeAsync);
+        XGrabKey(dpy, static_cast<int>(code), mods | lock, rootOf(m_display), ownerEvents, GrabModeAsync, GrabModeSync);
     if (gdk_x11_display_error_trap_pop(m_display) != 0) {
         // Another client holds the combination: let go of whatever part we got.
         gdk_x11_display_error_trap_push(m_display);
@@ -146,15 +146,16 @@ bool X11HotKeyGrabber::grab(std::uint16_t keyCode, std::uint32_t modifiers)
         gdk_x11_display_error_trap_pop_ignored(m_display);
         return false;
     }
-    m_grabs.push_back({keyCode, modifiers, code, mods});
+    m_presses.add({ keyCode, modifiers, code, mods });
     return true;
 }
 
 void X11HotKeyGrabber::ungrab(std::uint16_t keyCode, std::uint32_t modifiers)
 {
-    auto it = std::find_if(m_grabs.begin(), m_grabs.end(),
-                           [&](const Grab& g) { return g.keyCode == keyCode && g.modifiers == modifiers; });
-    if (it == m_grabs.end())
+    const auto& grabs = m_presses.combinations();
+    auto it = std::find_if(grabs.begin(), grabs.end(),
+                           [&](const HotKeyPresses::Combination& g) { return g.keyCode == keyCode && g.modifiers == modifiers; });
+    if (it == grabs.end())
         return;
     Display* dpy = xdisplay(m_display);
     const unsigned locks[] = {0, LockMask, m_numLockMask, LockMask | m_numLockMask};
@@ -162,73 +163,60 @@ void X11HotKeyGrabber::ungrab(std::uint16_t keyCode, std::uint32_t modifiers)
     for (unsigned lock : locks)
         XUngrabKey(dpy, static_cast<int>(it->xKeyCode), it->xModifiers | lock, rootOf(m_display));
     gdk_x11_display_error_trap_pop_ignored(m_display);
-    m_grabs.erase(it);
+    m_presses.remove(keyCode, modifiers);
 }
 
-void X11HotKeyGrabber::rawKeyArrived(bool press, unsigned xKeyCode, unsigned long time)
+void X11HotKeyGrabber::letTheKeyboardGo()
 {
-    if (press) {
-        m_down[xKeyCode] = time;
-    } else {
-        m_down.erase(xKeyCode);
-        letGo(xKeyCode);
-    }
-}
-
-void X11HotKeyGrabber::letGo(unsigned xKeyCode)
-{
-    const auto held = std::find(m_held.begin(), m_held.end(), xKeyCode);
-    if (held == m_held.end())
-        return;
-    m_held.erase(held);
-    if (m_heldChanged)
-        RunLoop::run_guarded("hot key let go", [&] { m_heldChanged(xKeyCode, false); });
+    m_keeping = false;
+    m_patience.cancel();
+    m_look.cancel();
+    // Nothing happens unless the keyboard waits for us.
+    XAllowEvents(xdisplay(m_display), AsyncKeyboard, CurrentTime);
+    XFlush(xdisplay(m_display));
 }
 
 bool X11HotKeyGrabber::handleXEvent(void* xevent)
 {
-    auto* ev = static_cast<XEvent*>(xevent);
-    if (ev->type == GenericEvent && m_xinput >= 0 && ev->xcookie.extension == m_xinput && ev->xcookie.data
-        && (ev->xcookie.evtype == XI_RawKeyPress || ev->xcookie.evtype == XI_RawKeyRelease)) {
-        const auto* raw = static_cast<const XIRawEvent*>(ev->xcookie.data);
-        rawKeyArrived(ev->xcookie.evtype == XI_RawKeyPress, static_cast<unsigned>(raw->detail), raw->time);
-        return false;
-    }
-    if (ev->type != KeyPress && ev->type != KeyRelease)
-        return false;
-    if (ev->xkey.window != rootOf(m_display))
-        return false;
-    const unsigned code = ev->xkey.keycode;
-    // A held hot key is ours until its release, whatever the modifiers: the server repeats
-    // it as presses without releases between them (GDK turns on detectable auto-repeat),
-    // and once Super is let go first, the repeats and the release carry no Super.
-    if (std::find(m_held.begin(), m_held.end(), code) != m_held.end()) {
-        if (ev->type == KeyRelease)
-            letGo(code);
-        return true;
-    }
-    unsigned state = ev->xkey.state & ~(LockMask | m_numLockMask);
-    for (const Grab& g : m_grabs) {
-        if (g.xKeyCode != code || g.xModifiers != (state & (ShiftMask | ControlMask | Mod1Mask | m_superMask)))
-            continue;
-        if (ev->type == KeyPress) {
-            m_held.push_back(code);
-            // A repeat of a key held since before the modifiers went down starts the grab,
-            // but it is no press of the hot key.
-            const auto down = m_down.find(code);
-            const bool repeat = down != m_down.end() && down->second != ev->xkey.time;
-            std::uint16_t keyCode = g.keyCode;
-            std::uint32_t modifiers = g.modifiers;
-            RunLoop::run_guarded("hot key", [&] {
-                if (!repeat)
-                    HotKeyCenter::shared().hotKeyPressed(keyCode, modifiers);
-                if (m_heldChanged)
-                    m_heldChanged(code, true);
-            });
+    const HotKeyPresses::Reading reading = m_presses.read(*static_cast<const XEvent*>(xevent));
+    // The server holds the keyboard from a press that starts a grab. The press acts first; a
+    // question it asks meanwhile would wait for keys that do not come, so the keyboard is
+    // let go within the patience whatever happens.
+    if (reading.started)
+        if (RunLoop* loop = RunLoop::main()) {
+            m_keeping = true;
+            m_patience.cancel();
+            m_patience = loop->schedule_once(keyboardPatience, [this] { letTheKeyboardGo(); }, RunLoop::Modes::DefaultAndModal);
         }
-        return true;
+    RunLoop::run_guarded("hot key", [&] {
+        if (reading.pressed)
+            HotKeyCenter::shared().hotKeyPressed(reading.pressed->keyCode, reading.pressed->modifiers);
+        if (reading.held && m_hooks.held)
+            m_hooks.held(reading.held->first, reading.held->second);
+    });
+    if (reading.started && !m_keeping) {
+        // Without a run loop to wait on (or let go meanwhile, under a question).
+        letTheKeyboardGo();
+    } else if (reading.started) {
+        // A window of ours that the press showed gets the keys typed after it once it has the
+        // keyboard; otherwise they go on at once, to where the press left the keyboard (given
+        // back by a hiding, say).
+        bool awaited = false;
+        RunLoop::run_guarded("hot key keyboard", [&] { awaited = reading.pressed && m_hooks.keyboardAwaited && m_hooks.keyboardAwaited(); });
+        if (!awaited || !m_patience.is_valid()) {
+            letTheKeyboardGo();
+        } else if (RunLoop* loop = RunLoop::main()) {
+            // The keys go on once the window has the keyboard. GTK learns of it only from an
+            // event the server holds back with the keys: the server is asked.
+            m_look = loop->schedule_repeating(keyboardLook, [this] {
+                bool arrived = false;
+                RunLoop::run_guarded("hot key keyboard", [&] { arrived = m_hooks.keyboardArrived && m_hooks.keyboardArrived(); });
+                if (arrived)
+                    letTheKeyboardGo();
+            }, RunLoop::Modes::DefaultAndModal);
+        }
     }
-    return false;
+    return reading.usedUp;
 }
 
 } // namespace qw::platform::desktop

@@ -88,6 +88,7 @@ void Application::activateIgnoringOtherApps(bool)
 {
     bool wasHidden = m_hidden;
     m_hidden = false;
+    m_keyboardGivenUp = false;
     if (wasHidden) {
         for (auto& w : orderedWindows())
             w->invalidateRect({0, 0, w->frame().width(), w->frame().height()});
@@ -113,7 +114,17 @@ void Application::deactivate()
     if (!m_active)
         return;
     m_active = false;
+    m_keyboardGivenUp = true;
     inputRecordBroken();
+    // No key held in a window of ours is let go there any more.
+    prune();
+    const auto windows = m_order;
+    for (auto& weak : windows)
+        if (auto w = weak.lock()) {
+            w->keyboardLeft();
+            if (w->m_host)
+                w->m_host->keyboardGivenUp(*w);
+        }
     tellDelegate(&ApplicationDelegate::applicationDidResignActive, "applicationDidResignActive:");
 }
 
@@ -164,10 +175,13 @@ void Application::sendEvent(const Event& event)
     // pointer gets it too.
     if (event.type() != Event::Type::MouseEntered && event.type() != Event::Type::MouseExited)
         m_lastInputAt = Clock::current().elapsed();
-    // A key goes through the key window's record of held keys before anything acts on it.
+    if (event.isKeyEvent() && m_keyboardGivenUp)
+        return;
+    // A key goes through the record of held keys of the window it came to (the key window's,
+    // when it names none) before anything acts on it.
     if (event.type() == Event::Type::KeyDown || event.type() == Event::Type::KeyUp) {
-        if (auto key = keyWindow()) {
-            key->takeKey(event, [this](const Event& taken) { handOn(taken); });
+        if (auto window = event.window() ? event.window() : keyWindow()) {
+            window->takeKey(event, [this](const Event& taken) { handOn(taken); });
             return;
         }
     }

@@ -47,8 +47,14 @@ public:
     // Makes the application active (and shows it when hidden); the delegate hears
     // about it when the state changes.
     void activateIgnoringOtherApps(bool ignoreOthers = true);
-    // Another application took the focus.
+    // The application is no longer the one the person works in: another took the focus, or
+    // it gives the keyboard up itself (its window going away). Its windows take no key from
+    // now until it is active again, and where one of them has the keyboard, their host hands
+    // it back to where it was before (WindowHost::keyboardGivenUp).
     void deactivate();
+    // Whether key events reach the windows: not after the application deactivated, until it
+    // is active again.
+    bool takesKeys() const { return !m_keyboardGivenUp; }
     // Hides every window and gives up being active; unhide shows them again.
     void hide();
     void unhide();
@@ -116,6 +122,7 @@ private:
     bool m_launched = false;
     bool m_active = false;
     bool m_hidden = false;
+    bool m_keyboardGivenUp = false;
     bool m_terminated = false;
     std::function<void()> m_terminateHandler;
     SendEventHook m_hook;

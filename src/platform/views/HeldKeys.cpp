@@ -75,6 +75,12 @@ const HeldKeys::Press* HeldKeys::find(std::uint32_t physicalKey) const
     return it == m_held.end() ? nullptr : &it->second;
 }
 
+void HeldKeys::mark(std::uint32_t physicalKey, std::uint32_t marks)
+{
+    if (const auto it = m_held.find(physicalKey); it != m_held.end())
+        it->second.marks |= marks;
+}
+
 std::vector<const HeldKeys::Press*> HeldKeys::inOrder() const
 {
     std::vector<const Press*> presses;

@@ -29,6 +29,9 @@ public:
         Event event;
         // Presses are numbered in the order they came: a press's identity, never reused.
         std::uint64_t order = 0;
+        // Where the press acted, in the window's own terms (set with `mark`): it goes with the
+        // key's release.
+        std::uint32_t marks = 0;
     };
 
     // What a key event becomes here, or nothing; keeps a press and forgets a released key.
@@ -51,6 +54,8 @@ public:
 
     // The press of a key held here; null when its press went elsewhere or it is let go.
     const Press* find(std::uint32_t physicalKey) const;
+    // Adds marks to the press of a key held here (nothing when there is none).
+    void mark(std::uint32_t physicalKey, std::uint32_t marks);
     // The keys held here, in the order they were pressed.
     std::vector<const Press*> inOrder() const;
 

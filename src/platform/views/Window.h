@@ -128,17 +128,18 @@ public:
     // release the press's key and drops one whose press went elsewhere; what is left is
     // handed to `handOn`.
     void takeKey(const Event& event, const std::function<void(const Event&)>& handOn);
-    // The keys held down in this window, as far as its key events tell.
+    // The keys held down in this window, as far as its key events tell; the desktop host
+    // tells the record what it learns of the keyboard.
     const HeldKeys& heldKeys() const { return m_heldKeys; }
+    HeldKeys& keyRecord() { return m_heldKeys; }
     // The keyboard left the window (another window became key, the desktop took the focus
     // elsewhere, a dialog or another program grabbed it): the keys held here are let go
     // there.
     void keyboardLeft() { m_heldKeys.keyboardLeft(); }
-    // The keyboard came to the window with these keys (physical keys) down; a key went down
-    // elsewhere, or was let go there (see HeldKeys).
+    // The keyboard came to the window with these keys (physical keys) down (see HeldKeys).
     void keyboardCame(const std::vector<std::uint32_t>& downNow) { m_heldKeys.keyboardCame(downNow); }
-    void keyDownElsewhere(std::uint32_t key) { m_heldKeys.downElsewhere(key); }
-    void keyLetGoElsewhere(std::uint32_t key) { m_heldKeys.letGoElsewhere(key); }
+    // Marks where the press of a key held here acted (see HeldKeys::Press::marks).
+    void markHeldKey(std::uint32_t key, std::uint32_t marks) { m_heldKeys.mark(key, marks); }
     void keyDown(const Event& event) override;
     std::optional<Point> lastMouseLocation() const { return m_mouseLocation; }
     Cursor currentCursor() const { return m_cursor; }

@@ -16,6 +16,9 @@ public:
     virtual void levelChanged(Window&) {}
     virtual void orderChanged(Window&) {}
     virtual void becameKey(Window&) {}
+    // The application gave the keyboard up (see Application::deactivate): where the native
+    // window has it, it goes back to where it was before.
+    virtual void keyboardGivenUp(Window&) {}
     // Whether the native window has the keyboard focus; asked only of the key window of
     // the active application.
     virtual bool hasKeyboardFocus(const Window&) const { return true; }

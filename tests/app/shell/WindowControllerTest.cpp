@@ -88,6 +88,9 @@ TEST_F(WindowControllerTest, HidingFadesOutAndHidesTheApplication200msLaterAndTh
     EXPECT_FALSE(controller_->activated());
     EXPECT_EQ(controller_->lastDeactivated(), clock_->elapsed_seconds());
     EXPECT_EQ(toggleTitle(), "Hide Quindleway") << "the entry changes when the hiding is done";
+    // The keyboard leaves with the hiding's start, while the overlay fades.
+    EXPECT_FALSE(Application::shared().isActive());
+    EXPECT_FALSE(Application::shared().takesKeys());
     loop_.advance(199ms);
     EXPECT_FALSE(Application::shared().isHidden());
     EXPECT_GT(alpha(), 0.0);
@@ -102,6 +105,7 @@ TEST_F(WindowControllerTest, HidingFadesOutAndHidesTheApplication200msLaterAndTh
     pressSuperEscape();
     EXPECT_TRUE(controller_->activated());
     EXPECT_FALSE(Application::shared().isHidden());
+    EXPECT_TRUE(Application::shared().takesKeys());
     EXPECT_EQ(toggleTitle(), "Hide Quindleway");
     loop_.advance(167ms);
     EXPECT_EQ(alpha(), 1.0);

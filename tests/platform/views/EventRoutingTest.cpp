@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -225,6 +227,57 @@ TEST_F(EventRouting, TheSendEventHookSeesEveryEventAndMayPassItOn)
     EXPECT_EQ(hooked, (std::vector<std::string>{"swallowed", "swallowed", "passed", "passed"}));
     EXPECT_EQ(log.back(), "field keyUp passed");
     EXPECT_EQ(std::count(log.begin(), log.end(), "field keyUp swallowed"), 0);
+}
+
+// Once the application gives the keyboard up (its window going away), no key reaches its
+// windows and the hosts hand the keyboard back; a key held across it is let go. Active again,
+// the keys come back.
+TEST_F(EventRouting, AfterTheApplicationGivesTheKeyboardUpNoKeyReachesItsWindows)
+{
+    struct GivingHost : WindowHost {
+        int givenUp = 0;
+        void keyboardGivenUp(Window&) override { ++givenUp; }
+    };
+    auto host = std::make_shared<GivingHost>();
+    window->setHost(host);
+    auto& root = *window->contentView();
+    auto field = probe("field", {0, 0, 100, 100}, root, true);
+    window->makeFirstResponder(field.get());
+    auto key = [](Event::Type type, const char* characters) {
+        Event e = Event::key(type, characters, characters, 0);
+        e.setPhysicalKey(0x10000u | static_cast<std::uint32_t>(characters[0]));
+        return e;
+    };
+    send(key(Event::Type::KeyDown, "h"));
+    Application::shared().deactivate();
+    EXPECT_FALSE(Application::shared().takesKeys());
+    EXPECT_EQ(host->givenUp, 1);
+    send(key(Event::Type::KeyUp, "h"));
+    send(key(Event::Type::KeyDown, "x"));
+    send(key(Event::Type::KeyUp, "x"));
+    EXPECT_EQ(std::count(log.begin(), log.end(), "field keyUp x"), 0);
+    EXPECT_EQ(window->heldKeys().find(0x10000u | 'h'), nullptr) << "h stays held";
+
+    Application::shared().activateIgnoringOtherApps(true);
+    EXPECT_TRUE(Application::shared().takesKeys());
+    send(key(Event::Type::KeyDown, "y"));
+    send(key(Event::Type::KeyUp, "y"));
+    EXPECT_EQ(log.back(), "field keyUp y");
+    window->setHost(nullptr);
+}
+
+// A key goes through the record of the window it came to, key window or not: its release
+// there finds its press.
+TEST_F(EventRouting, AKeyIsKeptInTheRecordOfTheWindowItCameTo)
+{
+    auto other = std::make_shared<Window>(Rect{0, 0, 100, 100});
+    other->orderFront();
+    Event press = Event::key(Event::Type::KeyDown, "h", "h", 4);
+    press.setPhysicalKey(0x10000u | 43);
+    press.setWindow(other);
+    Application::shared().sendEvent(press);
+    EXPECT_NE(other->heldKeys().find(0x10000u | 43), nullptr);
+    EXPECT_EQ(window->heldKeys().find(0x10000u | 43), nullptr);
 }
 
 TEST_F(EventRouting, CursorRectsFollowThePointer)
