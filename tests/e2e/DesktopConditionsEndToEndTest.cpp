@@ -469,6 +469,32 @@ TEST_P(LeavingEndToEnd, KeysTypedAsTheOverlayHidesReachTheProgramBeneath)
         ASSERT_TRUE(eventually([&] { return !rows("SELECT task FROM tasks").empty(); }));
         EXPECT_EQ(rows("SELECT task FROM tasks"), (std::vector<std::string> { "Draft" }));
     }
+
+    // A hiding that a click begins gives the keyboard back too: "I'm Done for the Day!" on the
+    // all-done screen (the right half of its footer), "hello" typed right after the click.
+    ASSERT_TRUE(endProcess(pid_));
+    pid_ = -1;
+    const std::string done = launchAndWait();
+    ASSERT_FALSE(done.empty()) << "no window of the screen's size";
+    // The one task ticked off on today's list: all done.
+    ASSERT_TRUE(panelBoxAt(home_list.top() + 4, 500, 2)) << "not today's list";
+    ASSERT_TRUE(click(home_list.x(26), home_list.y(94)));
+    const PanelPlace allDone { 280 };
+    ASSERT_TRUE(panelBoxAt(allDone.top() + 4, 500, 2)) << "not the all-done screen";
+    hideByTheHotKey(done);
+    ASSERT_TRUE(eventually([&] {
+        runCommand({ "xdotool", "windowactivate", editor.id() });
+        return editor.hasTheKeyboard();
+    })) << "the editor does not get the keyboard";
+    ASSERT_TRUE(pressKeys("super+Escape"));
+    ASSERT_TRUE(eventually([&] { return takesKeys(done); })) << "the hot key did not show the overlay";
+    ASSERT_TRUE(panelBoxAt(allDone.top() + 4, 500, 2)) << "not the all-done screen";
+    const std::string before = editor.typed();
+    ASSERT_EQ(runCommand({ "xdotool", "mousemove", "662", std::to_string(static_cast<int>(allDone.top() + 280 - 4 - 27)), "click", "1",
+                  "type", "--delay", "30", "hello" }),
+        0);
+    ASSERT_TRUE(eventually([&] { return !mapped(done); })) << "I'm Done for the Day! did not hide the overlay";
+    EXPECT_TRUE(eventually([&] { return editor.typed().substr(before.size()) == "hello"; })) << editor.typed().substr(before.size());
 }
 
 // Keys typed as the hot key shows the overlay reach it, however late the window manager gives
