@@ -265,6 +265,26 @@ protected:
         });
     }
 
+    // Gives another program's window the keyboard, as a click on it would.
+    static void giveTheKeyboardTo(TypingWindow& editor)
+    {
+        ASSERT_TRUE(eventually([&] {
+            runCommand({ "xdotool", "windowactivate", editor.id() });
+            return editor.hasTheKeyboard();
+        })) << "the editor does not get the keyboard";
+    }
+
+    // Hides the overlay by the hot key, gives the editor the keyboard, and shows the overlay
+    // over it again, with `screen` up and the keyboard.
+    static void showOverTheEditor(const std::string& id, TypingWindow& editor, const PanelPlace& screen)
+    {
+        hideByTheHotKey(id);
+        ASSERT_NO_FATAL_FAILURE(giveTheKeyboardTo(editor));
+        ASSERT_TRUE(pressKeys("super+Escape"));
+        ASSERT_TRUE(eventually([&] { return takesKeys(id); })) << "the hot key did not show the overlay";
+        ASSERT_TRUE(panelBoxAt(screen.top() + 4, 500, 2)) << "not the screen it had";
+    }
+
     // Four desktops, the first one shown, once the window manager has made them.
     static bool fourDesktops()
     {
@@ -392,20 +412,6 @@ TEST_P(LeavingEndToEnd, KeysTypedAsTheOverlayHidesReachTheProgramBeneath)
     const std::string id = launchOnTodaysList();
     ASSERT_FALSE(id.empty()) << "no window of the screen's size";
     const KeysLetGoAfter letGoAfter { { "h", "e", "Escape", "super" } };
-    // Shows the overlay over the editor, which has the keyboard meanwhile, with `screen` up.
-    const auto overTheEditor = [&](const PanelPlace& screen) {
-        hideByTheHotKey(id);
-        if (::testing::Test::HasFatalFailure())
-            return;
-        ASSERT_TRUE(eventually([&] {
-            runCommand({ "xdotool", "windowactivate", editor.id() });
-            return editor.hasTheKeyboard();
-        })) << "the editor does not get the keyboard";
-        editor.typed();
-        ASSERT_TRUE(pressKeys("super+Escape"));
-        ASSERT_TRUE(eventually([&] { return takesKeys(id); })) << "the hot key did not show the overlay";
-        ASSERT_TRUE(panelBoxAt(screen.top() + 4, 500, 2)) << "not the screen it had";
-    };
     struct Way {
         const char* name;
         std::vector<std::string> keys;
@@ -420,9 +426,7 @@ TEST_P(LeavingEndToEnd, KeysTypedAsTheOverlayHidesReachTheProgramBeneath)
     };
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
-        overTheEditor(home_list);
-        if (HasFatalFailure())
-            return;
+        ASSERT_NO_FATAL_FAILURE(showOverTheEditor(id, editor, home_list));
         const std::string before = editor.typed();
         ASSERT_EQ(runCommand(way.keys), 0);
         ASSERT_TRUE(eventually([&] { return !mapped(id); })) << "the hot key did not hide the overlay";
@@ -447,14 +451,7 @@ TEST_P(LeavingEndToEnd, KeysTypedAsTheOverlayHidesReachTheProgramBeneath)
     const auto draftShown = [&] { return taskFieldInkEnd(plan, XSession::shared().capture()); };
     const int draftEnd = draftShown();
     {
-        hideByTheHotKey(planning);
-        ASSERT_TRUE(eventually([&] {
-            runCommand({ "xdotool", "windowactivate", editor.id() });
-            return editor.hasTheKeyboard();
-        })) << "the editor does not get the keyboard";
-        ASSERT_TRUE(pressKeys("super+Escape"));
-        ASSERT_TRUE(eventually([&] { return takesKeys(planning); })) << "the hot key did not show the overlay";
-        ASSERT_TRUE(panelBoxAt(plan.top() + 4, 500, 2)) << "not the plan screen";
+        ASSERT_NO_FATAL_FAILURE(showOverTheEditor(planning, editor, plan));
         const std::string before = editor.typed();
         ASSERT_EQ(runCommand({ "xdotool", "key", "super+Escape", "type", "--delay", "30", "hello" }), 0);
         ASSERT_TRUE(eventually([&] { return !mapped(planning); })) << "the hot key did not hide the overlay";
@@ -481,14 +478,7 @@ TEST_P(LeavingEndToEnd, KeysTypedAsTheOverlayHidesReachTheProgramBeneath)
     ASSERT_TRUE(click(home_list.x(26), home_list.y(94)));
     const PanelPlace allDone { 280 };
     ASSERT_TRUE(panelBoxAt(allDone.top() + 4, 500, 2)) << "not the all-done screen";
-    hideByTheHotKey(done);
-    ASSERT_TRUE(eventually([&] {
-        runCommand({ "xdotool", "windowactivate", editor.id() });
-        return editor.hasTheKeyboard();
-    })) << "the editor does not get the keyboard";
-    ASSERT_TRUE(pressKeys("super+Escape"));
-    ASSERT_TRUE(eventually([&] { return takesKeys(done); })) << "the hot key did not show the overlay";
-    ASSERT_TRUE(panelBoxAt(allDone.top() + 4, 500, 2)) << "not the all-done screen";
+    ASSERT_NO_FATAL_FAILURE(showOverTheEditor(done, editor, allDone));
     const std::string before = editor.typed();
     ASSERT_EQ(runCommand({ "xdotool", "mousemove", "662", std::to_string(static_cast<int>(allDone.top() + 280 - 4 - 27)), "click", "1",
                   "type", "--delay", "30", "hello" }),
@@ -532,10 +522,7 @@ TEST_P(LeavingEndToEnd, KeysTypedAsTheOverlayShowsReachItHoweverLate)
         hideByTheHotKey(id);
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(eventually([&] {
-            runCommand({ "xdotool", "windowactivate", editor.id() });
-            return editor.hasTheKeyboard();
-        })) << "the editor does not get the keyboard";
+        ASSERT_NO_FATAL_FAILURE(giveTheKeyboardTo(editor));
         const std::string before = editor.typed();
         {
             // Every core kept busy while the hot key shows the overlay.
