@@ -16,7 +16,7 @@ TypingWindow::TypingWindow(int x, int y, int width, int height)
     m_window = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), x, y, static_cast<unsigned>(width),
         static_cast<unsigned>(height), 0, 0, 0x3a5a80);
     XStoreName(m_display, m_window, "Typing window");
-    XSelectInput(m_display, m_window, KeyPressMask | StructureNotifyMask);
+    XSelectInput(m_display, m_window, KeyPressMask);
     XWMHints hints {};
     hints.flags = InputHint;
     hints.input = True;

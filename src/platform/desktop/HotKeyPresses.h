@@ -55,7 +55,6 @@ public:
     void remove(std::uint16_t keyCode, std::uint32_t modifiers);
     const std::vector<Combination>& combinations() const { return m_combinations; }
     bool rawKeys() const { return m_xinput >= 0; }
-    void setRawKeys(int xinputOpcode) { m_xinput = xinputOpcode; }
 
     Reading read(const XEvent& event);
 

@@ -18,6 +18,8 @@ namespace qw::platform::desktop {
 namespace {
 Display* xdisplay(GdkDisplay* d) { return GDK_DISPLAY_XDISPLAY(d); }
 ::Window rootOf(GdkDisplay* d) { return DefaultRootWindow(xdisplay(d)); }
+// A modifier's mask as the keyboard map has it, or the usual one where it has none.
+unsigned orElse(unsigned mask, unsigned usual) { return mask ? mask : usual; }
 GdkFilterReturn filter(GdkXEvent* xevent, GdkEvent*, gpointer self)
 {
     return static_cast<X11HotKeyGrabber*>(self)->handleXEvent(xevent) ? GDK_FILTER_REMOVE : GDK_FILTER_CONTINUE;
@@ -25,14 +27,10 @@ GdkFilterReturn filter(GdkXEvent* xevent, GdkEvent*, gpointer self)
 } // namespace
 
 X11HotKeyGrabber::X11HotKeyGrabber(GdkDisplay* display, Hooks hooks)
-    : m_display(display), m_hooks(std::move(hooks)), m_superMask(modifierOf(XK_Super_L)),
-      m_numLockMask(modifierOf(XK_Num_Lock)), m_presses(rootOf(display), -1, 0)
+    : m_display(display), m_hooks(std::move(hooks)), m_superMask(orElse(modifierOf(XK_Super_L), Mod4Mask)),
+      m_numLockMask(orElse(modifierOf(XK_Num_Lock), Mod2Mask)),
+      m_presses(rootOf(display), selectRawKeys(), ShiftMask | ControlMask | Mod1Mask | m_superMask)
 {
-    if (!m_superMask)
-        m_superMask = Mod4Mask;
-    if (!m_numLockMask)
-        m_numLockMask = Mod2Mask;
-    m_presses = HotKeyPresses(rootOf(display), selectRawKeys(), ShiftMask | ControlMask | Mod1Mask | m_superMask);
     gdk_window_add_filter(nullptr, &filter, this);
 }
 
@@ -203,7 +201,7 @@ bool X11HotKeyGrabber::handleXEvent(void* xevent)
         // back by a hiding, say).
         bool awaited = false;
         RunLoop::run_guarded("hot key keyboard", [&] { awaited = reading.pressed && m_hooks.keyboardAwaited && m_hooks.keyboardAwaited(); });
-        if (!awaited || !m_patience.is_valid()) {
+        if (!awaited) {
             letTheKeyboardGo();
         } else if (RunLoop* loop = RunLoop::main()) {
             // The keys go on once the window has the keyboard. GTK learns of it only from an
