@@ -276,7 +276,7 @@ bool WindowController::deactivateQuin()
     m_window->animateAlphaValue(0.0, 0.2);
     // The keyboard leaves with the hiding's start, while the overlay fades: what is typed
     // from now on is for the program beneath.
-    platform::Application::shared().deactivate();
+    platform::Application::shared().deactivateUntilActivated();
     std::weak_ptr<WindowController> weak = std::static_pointer_cast<WindowController>(shared_from_this());
     m_finishDeactivate.cancel();
     if (auto* loop = platform::RunLoop::main()) {

@@ -16,9 +16,7 @@ void FocusTracker::focusEntered()
 {
     m_pending.cancel();
     m_nowhereSince.reset();
-    Application& app = Application::shared();
-    if (!app.isActive())
-        app.activateIgnoringOtherApps(true);
+    Application::shared().focusCame();
 }
 
 void FocusTracker::focusLeft()

@@ -41,7 +41,8 @@ public:
     FocusTracker(const FocusTracker&) = delete;
     FocusTracker& operator=(const FocusTracker&) = delete;
 
-    // A window of ours got the focus: the application becomes active.
+    // A window of ours got the focus: the application becomes active, unless a hiding of
+    // the program's own gave the keyboard up.
     void focusEntered();
     // A window of ours lost it.
     void focusLeft();

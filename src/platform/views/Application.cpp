@@ -89,6 +89,7 @@ void Application::activateIgnoringOtherApps(bool)
     bool wasHidden = m_hidden;
     m_hidden = false;
     m_keyboardGivenUp = false;
+    m_keptAway = false;
     if (wasHidden) {
         for (auto& w : orderedWindows())
             w->invalidateRect({0, 0, w->frame().width(), w->frame().height()});
@@ -128,11 +129,24 @@ void Application::deactivate()
     tellDelegate(&ApplicationDelegate::applicationDidResignActive, "applicationDidResignActive:");
 }
 
+void Application::deactivateUntilActivated()
+{
+    m_keptAway = true;
+    deactivate();
+}
+
+void Application::focusCame()
+{
+    if (!m_active && !m_keptAway)
+        activateIgnoringOtherApps(true);
+}
+
 void Application::hide()
 {
     if (m_hidden)
         return;
     m_hidden = true;
+    m_keptAway = true;
     tellHosts();
     deactivate();
 }

@@ -52,6 +52,13 @@ public:
     // now until it is active again, and where one of them has the keyboard, their host hands
     // it back to where it was before (WindowHost::keyboardGivenUp).
     void deactivate();
+    // The same, for a hiding of the program's own: from now until the program activates it
+    // again, a window of ours getting the focus (as the window manager moves it while the
+    // window fades away) makes it active no more; a hidden application is so too.
+    void deactivateUntilActivated();
+    // A window of ours got the focus: the application becomes active again, unless it gave
+    // the keyboard up until the program activates it.
+    void focusCame();
     // Whether key events reach the windows: not after the application deactivated, until it
     // is active again.
     bool takesKeys() const { return !m_keyboardGivenUp; }
@@ -123,6 +130,8 @@ private:
     bool m_active = false;
     bool m_hidden = false;
     bool m_keyboardGivenUp = false;
+    // Given up by a hiding: only the program activates the application again.
+    bool m_keptAway = false;
     bool m_terminated = false;
     std::function<void()> m_terminateHandler;
     SendEventHook m_hook;

@@ -335,3 +335,32 @@ TEST(SleepMonitor, PrepareForSleepBecomesWillSleepAndDidWake)
 }
 
 } // namespace
+
+// A hiding of the program's own gives the keyboard up until the program shows it again: a
+// window of ours getting the focus meanwhile (the window manager moving it while the window
+// fades, or after it) takes no key. The focus coming back after another program took it
+// makes the application active again, as before.
+TEST_F(FocusTrackerTest, AFocusInAfterAHidingOfOurOwnTakesNoKey)
+{
+    auto& application = p::Application::shared();
+    where = Focus::Ours;
+    tracker.focusEntered();
+    application.deactivateUntilActivated();
+    tracker.focusEntered();
+    EXPECT_FALSE(application.isActive());
+    EXPECT_FALSE(application.takesKeys());
+    application.hide();
+    tracker.focusEntered();
+    EXPECT_FALSE(application.takesKeys());
+
+    application.activateIgnoringOtherApps(true);
+    EXPECT_TRUE(application.takesKeys());
+    where = Focus::Elsewhere;
+    tracker.focusLeft();
+    loop.advance(1s);
+    EXPECT_FALSE(application.takesKeys()) << "another program took the focus";
+    where = Focus::Ours;
+    tracker.focusEntered();
+    EXPECT_TRUE(application.takesKeys()) << "the focus came back";
+    EXPECT_EQ(delegate->events, (std::vector<std::string> { "active", "resigned", "active", "resigned", "active" }));
+}
