@@ -15,7 +15,7 @@ find_package(GTest REQUIRED)
 find_package(benchmark QUIET)
 find_package(Threads REQUIRED)
 if(NOT QW_SANITIZE)
-  pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk+-3.0 x11 x11-xcb xcb xscrnsaver xi)
+  pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk+-3.0 x11 x11-xcb xcb xcb-xinput xscrnsaver xi)
   # The end-to-end tests send keys back to back, as the server's test extension does.
   pkg_check_modules(XTST REQUIRED IMPORTED_TARGET xtst)
   pkg_check_modules(DESKTOP REQUIRED IMPORTED_TARGET ayatana-appindicator3-0.1 libnotify libcanberra uuid)

@@ -48,18 +48,8 @@ std::optional<::Window> windowManagerCheck(GdkDisplay* display)
     return std::nullopt;
 }
 
-// Whether a window was made by the same X client as another: the server hands each client
-// a base for the ids of what it makes, and the client numbers its windows within the
-// bits of the resource mask, the same for every client, which the connection's setup
-// tells.
-bool sameClient(Display* dpy, ::Window a, ::Window b)
-{
-    const XID mask = xcb_get_setup(XGetXCBConnection(dpy))->resource_id_mask;
-    return (a & ~mask) == (b & ~mask);
-}
-
 // The parent of a window, or nothing when the window is gone.
-std::optional<::Window> parentOf(Display* dpy, ::Window window)
+std::optional<unsigned long> parentOf(Display* dpy, unsigned long window)
 {
     ::Window parent = 0, top = 0;
     ::Window* children = nullptr;
@@ -69,22 +59,6 @@ std::optional<::Window> parentOf(Display* dpy, ::Window window)
     if (children)
         XFree(children);
     return parent;
-}
-
-// Whether the window or one of its ancestors is one of ours; nothing when the way up
-// cannot be followed (a window on it is gone).
-std::optional<bool> inOneOfOurs(const DesktopContext& context, Display* dpy, ::Window window)
-{
-    const ::Window root = DefaultRootWindow(dpy);
-    for (::Window w = window; w && w != root;) {
-        if (context.isOurs(w))
-            return true;
-        const std::optional<::Window> parent = parentOf(dpy, w);
-        if (!parent)
-            return std::nullopt;
-        w = *parent;
-    }
-    return false;
 }
 
 } // namespace
@@ -128,19 +102,22 @@ void DesktopContext::removeKeyRecord(HeldKeys& record)
     m_keyRecords.erase(std::remove(m_keyRecords.begin(), m_keyRecords.end(), &record), m_keyRecords.end());
 }
 
+OurWindows::Found DesktopContext::place(Display* dpy, unsigned long focus) const
+{
+    const OurWindows::Desktop desktop { DefaultRootWindow(dpy), windowManagerCheck(m_display),
+        xcb_get_setup(XGetXCBConnection(dpy))->resource_id_mask };
+    return m_ours.place(focus, desktop, [dpy](unsigned long window) { return parentOf(dpy, window); });
+}
+
 void DesktopContext::rememberTheKeyboardsWindow()
 {
     Display* dpy = GDK_DISPLAY_XDISPLAY(m_display);
     gdk_x11_display_error_trap_push(m_display);
-    const ::Window focus = inputFocus(dpy);
+    const OurWindows::Found found = place(dpy, inputFocus(dpy));
     // Moving between our own windows (a question and the window under it) changes nothing.
     // The window manager's own windows and no window at all are nobody's keyboard.
-    if (const std::optional<bool> ours = inOneOfOurs(*this, dpy, focus); !ours || !*ours) {
-        const std::optional<::Window> windowManager = windowManagerCheck(m_display);
-        const bool program = ours && focus > PointerRoot && focus != DefaultRootWindow(dpy)
-            && !(windowManager && sameClient(dpy, focus, *windowManager));
-        m_keyboardsWindow = program ? focus : 0;
-    }
+    if (found.place != OurWindows::Place::Ours)
+        m_keyboardsWindow = found.place == OurWindows::Place::Program ? found.window : 0;
     gdk_x11_display_error_trap_pop_ignored(m_display);
 }
 
@@ -148,16 +125,18 @@ void DesktopContext::giveTheKeyboardBack()
 {
     Display* dpy = GDK_DISPLAY_XDISPLAY(m_display);
     gdk_x11_display_error_trap_push(m_display);
-    const ::Window focus = inputFocus(dpy);
     XWindowAttributes attributes {};
-    if (m_keyboardsWindow && inOneOfOurs(*this, dpy, focus).value_or(false)
+    if (m_keyboardsWindow && place(dpy, inputFocus(dpy)).place == OurWindows::Place::Ours
         && XGetWindowAttributes(dpy, m_keyboardsWindow, &attributes) && attributes.map_state == IsViewable) {
         // The server moves the focus at once: the next key goes there, not to a window of ours
-        // fading away. The window manager learns of it from the window's focus-in.
+        // fading away. The window manager learns of it from the window's focus-in. Made
+        // before the hot key's thread looks where the focus is.
         XSetInputFocus(dpy, m_keyboardsWindow, RevertToParent, CurrentTime);
-        XFlush(dpy);
+        XSync(dpy, False);
     }
     gdk_x11_display_error_trap_pop_ignored(m_display);
+    if (m_hiding)
+        m_hiding();
 }
 
 bool DesktopContext::keyboardAwaited() const
@@ -172,24 +151,52 @@ bool DesktopContext::keyboardAwaited() const
     return false;
 }
 
-bool DesktopContext::keyboardArrived()
+void DesktopContext::keyboardCame(unsigned long xid, const std::vector<unsigned>& keysDown)
 {
-    Display* dpy = GDK_DISPLAY_XDISPLAY(m_display);
-    gdk_x11_display_error_trap_push(m_display);
-    const ::Window root = DefaultRootWindow(dpy);
-    GtkWindowHost* arrived = nullptr;
-    bool ours = false;
-    // The focus may be on a window inside ours (GDK gives the keyboard to a child of its own).
-    for (std::optional<::Window> w = inputFocus(dpy); w && *w > PointerRoot && *w != root && !ours; w = parentOf(dpy, *w)) {
-        for (GtkWindowHost* host : m_hosts)
-            if (host->xid() == *w)
-                arrived = host;
-        ours = arrived || isOurs(*w);
-    }
-    gdk_x11_display_error_trap_pop_ignored(m_display);
-    if (arrived)
-        arrived->keyboardCame();
-    return ours;
+    std::vector<std::uint32_t> down;
+    for (unsigned code : keysDown)
+        down.push_back(KeyMapping::physicalKey(code));
+    for (GtkWindowHost* host : m_hosts)
+        if (host->xid() == xid) {
+            host->keyboardCame(down);
+            return;
+        }
+}
+
+void DesktopContext::keyTyped(unsigned long xid, const HotKeyThread::Key& key)
+{
+    GdkWindow* target = nullptr;
+    for (GtkWindowHost* host : m_hosts)
+        if (host->xid() == xid)
+            target = gtk_widget_get_window(host->widget());
+    for (GtkWidget* dialog : m_dialogs)
+        if (GdkWindow* w = gtk_widget_get_window(dialog); w && GDK_WINDOW_XID(w) == xid)
+            target = w;
+    if (!target)
+        return;
+    // The event GDK makes of a key event of the server.
+    GdkKeymap* keymap = gdk_keymap_get_for_display(m_display);
+    GdkEvent* event = gdk_event_new(key.press ? GDK_KEY_PRESS : GDK_KEY_RELEASE);
+    event->key.window = GDK_WINDOW(g_object_ref(target));
+    event->key.send_event = FALSE;
+    event->key.time = static_cast<guint32>(key.time);
+    event->key.hardware_keycode = static_cast<guint16>(key.keyCode);
+    event->key.group = static_cast<guint8>(gdk_x11_keymap_get_group_for_state(keymap, key.state));
+    auto state = static_cast<GdkModifierType>(key.state);
+    guint keyval = GDK_KEY_VoidSymbol;
+    gdk_keymap_translate_keyboard_state(keymap, key.keyCode, state, event->key.group, &keyval, nullptr, nullptr, nullptr);
+    gdk_keymap_add_virtual_modifiers(keymap, &state);
+    event->key.state = state;
+    event->key.keyval = keyval;
+    event->key.is_modifier = gdk_x11_keymap_key_is_modifier(keymap, key.keyCode) ? 1 : 0;
+    char text[8] = {};
+    if (const gunichar c = gdk_keyval_to_unicode(keyval); c >= 0x20 && c != 0x7f)
+        g_unichar_to_utf8(c, text);
+    event->key.string = g_strdup(text);
+    event->key.length = static_cast<gint>(std::char_traits<char>::length(text));
+    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(m_display)));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
 }
 
 bool DesktopContext::hasCompositor() const
@@ -198,31 +205,36 @@ bool DesktopContext::hasCompositor() const
     return screen && gdk_screen_is_composited(screen) && gdk_screen_get_rgba_visual(screen);
 }
 
-void DesktopContext::addHost(GtkWindowHost* host) { m_hosts.push_back(host); }
+void DesktopContext::addHost(GtkWindowHost* host)
+{
+    m_hosts.push_back(host);
+    m_ours.add(host->xid());
+}
 
 void DesktopContext::removeHost(GtkWindowHost* host)
 {
+    m_ours.remove(host->xid());
     m_hosts.erase(std::remove(m_hosts.begin(), m_hosts.end(), host), m_hosts.end());
 }
 
-void DesktopContext::addDialog(GtkWidget* dialog) { m_dialogs.push_back(dialog); }
+namespace {
+unsigned long xidOf(GtkWidget* widget)
+{
+    GdkWindow* w = gtk_widget_get_window(widget);
+    return w ? GDK_WINDOW_XID(w) : 0;
+}
+} // namespace
+
+void DesktopContext::addDialog(GtkWidget* dialog)
+{
+    m_dialogs.push_back(dialog);
+    m_ours.add(xidOf(dialog));
+}
 
 void DesktopContext::removeDialog(GtkWidget* dialog)
 {
+    m_ours.remove(xidOf(dialog));
     m_dialogs.erase(std::remove(m_dialogs.begin(), m_dialogs.end(), dialog), m_dialogs.end());
-}
-
-bool DesktopContext::isOurs(unsigned long xid) const
-{
-    if (xid == 0)
-        return false;
-    for (GtkWindowHost* host : m_hosts)
-        if (host->xid() == xid)
-            return true;
-    for (GtkWidget* dialog : m_dialogs)
-        if (GdkWindow* w = gtk_widget_get_window(dialog); w && GDK_WINDOW_XID(w) == xid)
-            return true;
-    return false;
 }
 
 void DesktopContext::closeDialogs()
@@ -251,24 +263,19 @@ FocusTracker::Focus DesktopContext::whereIsTheFocus() const
         return FocusTracker::Focus::Ours;
     Display* dpy = GDK_DISPLAY_XDISPLAY(m_display);
     gdk_x11_display_error_trap_push(m_display);
-    const FocusTracker::Focus where = whereIsTheFocus(dpy, inputFocus(dpy));
+    const OurWindows::Found found = place(dpy, inputFocus(dpy));
     gdk_x11_display_error_trap_pop_ignored(m_display);
-    return where;
-}
-
-FocusTracker::Focus DesktopContext::whereIsTheFocus(Display* dpy, unsigned long focus) const
-{
-    if (focus > PointerRoot && focus != DefaultRootWindow(dpy)) {
-        // The window manager's own windows come and go as it moves the focus: one is asked
-        // no more than whose it is.
-        const std::optional<::Window> windowManager = windowManagerCheck(m_display);
-        if (!windowManager || !sameClient(dpy, focus, *windowManager)) {
-            // Any other window is another program's, framed or not (a launcher's or a
-            // pop-up menu's); so is one that cannot be placed, whose keys may well go to a
-            // program hidden behind ours.
-            const std::optional<bool> ours = inOneOfOurs(*this, dpy, focus);
-            return ours && *ours ? FocusTracker::Focus::Ours : FocusTracker::Focus::Elsewhere;
-        }
+    switch (found.place) {
+    case OurWindows::Place::Ours:
+        return FocusTracker::Focus::Ours;
+    case OurWindows::Place::Program:
+    case OurWindows::Place::Gone:
+        // Any other window is another program's, framed or not (a launcher's or a pop-up
+        // menu's); so is one that cannot be placed, whose keys may well go to a program
+        // hidden behind ours.
+        return FocusTracker::Focus::Elsewhere;
+    case OurWindows::Place::NoProgram:
+        break;
     }
     // In no program's window: the window manager moving the focus (a closed window's focus
     // goes to its parent, the window manager's frame, until the window manager gives it to

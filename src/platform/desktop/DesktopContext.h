@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "platform/desktop/DesktopGeometry.h"
 #include "platform/desktop/FocusTracker.h"
+#include "platform/desktop/HotKeyThread.h"
 #include "platform/desktop/KeyMapping.h"
+#include "platform/desktop/OurWindows.h"
 #include "platform/desktop/XInputKeyRepeats.h"
 
 typedef struct _GtkWidget GtkWidget;
@@ -49,15 +52,19 @@ public:
     // window that has it is remembered (another program's; nothing when no program's window
     // has it); when the application gives the keyboard up while one of our windows has it,
     // that window gets it back at once, if it is still on the screen. Otherwise the keyboard
-    // stays where it is, and the window manager moves it when our window goes.
+    // stays where it is, and the window manager moves it when our window goes; `onHiding` is
+    // told either way, so that what is typed meanwhile is kept for the program that gets it.
     void rememberTheKeyboardsWindow();
     void giveTheKeyboardBack();
+    void onHiding(std::function<void()> hiding) { m_hiding = std::move(hiding); }
     // Whether a window of ours waits for the keyboard: shown as the key window of the active
     // application, and not focused yet.
     bool keyboardAwaited() const;
-    // Whether a window of ours has the keyboard now, as the server says (GTK may not have read
-    // it yet); the window is told.
-    bool keyboardArrived();
+    // The server gave the keyboard to our window `xid` (GTK may not have read it yet) while
+    // the keys `keysDown` (X key codes) were down: the window is told.
+    void keyboardCame(unsigned long xid, const std::vector<unsigned>& keysDown);
+    // A key for our window `xid`, typed while a hot key was down, as GTK would have had it.
+    void keyTyped(unsigned long xid, const HotKeyThread::Key& key);
 
     void addHost(GtkWindowHost* host);
     void removeHost(GtkWindowHost* host);
@@ -69,8 +76,10 @@ public:
     // program can end while a question waits (on SIGTERM at logout, say).
     void closeDialogs();
 
+    // Our native windows: the one list of them, asked from any thread.
+    const OurWindows& ours() const { return m_ours; }
     // Whether an X window is one of our native windows.
-    bool isOurs(unsigned long xid) const;
+    bool isOurs(unsigned long xid) const { return m_ours.contains(xid); }
     // Whether one of our native windows has the keyboard focus, as far as GTK has read
     // the server's events.
     bool anyWindowFocused() const;
@@ -88,8 +97,8 @@ public:
     unsigned serverTime() const;
 
 private:
-    // Where the focus is, given the window that has it as the X server says.
-    FocusTracker::Focus whereIsTheFocus(Display* dpy, unsigned long focus) const;
+    // Where the focus window stands, asked through the main connection.
+    OurWindows::Found place(Display* dpy, unsigned long focus) const;
     // Whether a window of ours that we show is still on the screen, as far as GTK has read
     // the server's events: the window manager has neither unmapped nor iconified it.
     bool anyWindowOnTheScreen() const;
@@ -101,6 +110,8 @@ private:
     std::vector<GtkWindowHost*> m_hosts;
     std::vector<GtkWidget*> m_dialogs;
     std::vector<HeldKeys*> m_keyRecords;
+    OurWindows m_ours;
+    std::function<void()> m_hiding;
     // The window of another program that had the keyboard before ours took it (0: none).
     unsigned long m_keyboardsWindow = 0;
     // The server's time as last asked, and our monotonic clock (µs) when the answer came.

@@ -79,15 +79,17 @@ struct DesktopSession::Parts {
         : focus([this] { return context.whereIsTheFocus(); }),
           context(display, focus),
           screens(display, [this](const DesktopGeometry& g) { screensChanged(g); }),
-          grabber(std::make_shared<X11HotKeyGrabber>(display,
+          grabber(std::make_shared<X11HotKeyGrabber>(display, context.ours(),
               X11HotKeyGrabber::Hooks { [this](unsigned key, bool down) { context.hotKeyHeld(key, down); },
-                  [this] { return context.keyboardAwaited(); }, [this] { return context.keyboardArrived(); } })),
+                  [this] { return context.keyboardAwaited(); }, [this](unsigned long window, const std::vector<unsigned>& down) { context.keyboardCame(window, down); },
+                  [this](unsigned long window, const HotKeyThread::Key& key) { context.keyTyped(window, key); } })),
           ewmh(display, spaces, [this](unsigned long xid) { return context.isOurs(xid); }),
           caret(gtk_settings_get_for_screen(gdk_display_get_default_screen(display)))
     {
         context.setGeometry(screens.refresh());
         Window::setHostFactory([this](Window& window) { return std::make_shared<GtkWindowHost>(window, context); });
         HotKeyCenter::shared().setGrabber(grabber);
+        context.onHiding([this] { grabber->hiding(); });
         Workspace::shared().setFullScreenQuery([this] { return spaces.isFullScreenSpaceActive(); });
         // Another desktop shown takes our windows out of sight: the focus is lost.
         spaces.onDesktopChange([this] { focus.windowsTakenAway(); });
@@ -103,6 +105,7 @@ struct DesktopSession::Parts {
         StatusBar::system().setHost(nullptr);
         Alert::setPresenter(previousPresenter);
         HotKeyCenter::shared().setGrabber(nullptr);
+        context.onHiding({});
         Window::setHostFactory({});
         // Windows that outlive the session drop their GTK windows now.
         auto hosts = context.hosts();

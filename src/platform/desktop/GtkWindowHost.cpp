@@ -475,13 +475,19 @@ int GtkWindowHost::onFocusIn(GtkWidget*, GdkEventFocus*, void* data)
 
 void GtkWindowHost::keyboardCame()
 {
+    if (!m_keyboardHere)
+        keyboardCame(m_context.keysDown());
+}
+
+void GtkWindowHost::keyboardCame(const std::vector<std::uint32_t>& downNow)
+{
     if (m_keyboardHere)
         return;
     m_keyboardHere = true;
     // The keys already down were pressed elsewhere: until their release, nothing of them
     // acts here.
     if (auto w = window())
-        w->keyboardCame(m_context.keysDown());
+        w->keyboardCame(downNow);
     gtk_im_context_focus_in(m_im);
     RunLoop::run_guarded("focus in", [&] {
         Application::shared().inputRecordBroken();

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/desktop/KeyMapping.h"
 #include "platform/graphics/Rect.h"
@@ -70,6 +71,8 @@ public:
     // events with them): the keys down now were pressed elsewhere, and the input method and
     // the application hear of it. Once for each arrival.
     void keyboardCame();
+    // The same, with the keys down as the keyboard came, as the server said then.
+    void keyboardCame(const std::vector<std::uint32_t>& downNow);
     // One X event of the native window, as the server sent it (before GDK reads it).
     void xEventArrived(const void* xevent);
 

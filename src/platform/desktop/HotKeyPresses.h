@@ -55,6 +55,8 @@ public:
     void remove(std::uint16_t keyCode, std::uint32_t modifiers);
     const std::vector<Combination>& combinations() const { return m_combinations; }
     bool rawKeys() const { return m_xinput >= 0; }
+    // Whether a hot key's key is held now.
+    bool holding() const { return !m_held.empty(); }
 
     Reading read(const XEvent& event);
 
