@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -12,6 +16,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -161,7 +166,7 @@ protected:
     // step that looks at the screen then waits for what it expects there.
     std::string launchAndWait()
     {
-        pid_ = launchProgram(home_.path());
+        pid_ = launchProgram(home_.path(), std::nullopt, group_);
         const std::string id = overlayWindow(pid_);
         if (!id.empty()) {
             EXPECT_TRUE(eventually([&] { return takesKeys(id); })) << "the overlay does not take the keys";
@@ -222,6 +227,8 @@ protected:
 
     TempFolder home_;
     pid_t pid_ = -1;
+    // The process group the program is started in.
+    ProcessGroup group_ = ProcessGroup::Shared;
 };
 
 // An X server of its own, started without the screen-saver extension, with openbox; gone
@@ -546,6 +553,298 @@ TEST_P(LeavingEndToEnd, KeysTypedAsTheOverlayShowsReachItHoweverLate)
         EXPECT_EQ(noteText("hello"), "hello");
         EXPECT_EQ(editor.typed().substr(before.size()), "");
         backToTodaysList();
+    }
+}
+
+// The state of a process as /proc/<pid>/stat gives it ('R', 'S', 'T' when stopped), or 0 when
+// it is gone.
+char processState(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto name = line.rfind(')');
+    return name == std::string::npos || name + 2 >= line.size() ? 0 : line[name + 2];
+}
+
+// What the stall library preloaded into the program has written down so far (MainThreadStall.c).
+std::string stallMarks(const std::filesystem::path& file)
+{
+    std::ifstream marks(file);
+    std::stringstream text;
+    text << marks.rdbuf();
+    return text.str();
+}
+
+// Super+Escape sent at once, then another program's grab of the keyboard tried every 20 ms
+// until the server grants it (and it is let go at once): a grab is refused while the server
+// holds the keyboard for the hot key's owner. Answers how long after the press it was
+// granted, or nothing within `limit`.
+std::optional<std::chrono::milliseconds> keyboardGrantedAfterTheHotKey(UnframedWindow& other, std::chrono::milliseconds limit)
+{
+    const auto pressed = std::chrono::steady_clock::now();
+    if (!sendKeysAtOnce({ "+super", "+Escape", "-Escape", "-super" }))
+        return std::nullopt;
+    while (std::chrono::steady_clock::now() < pressed + limit) {
+        if (other.grabKeyboard()) {
+            const auto granted = std::chrono::steady_clock::now();
+            other.ungrabKeyboard();
+            return std::chrono::duration_cast<std::chrono::milliseconds>(granted - pressed);
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return std::nullopt;
+}
+
+std::string withoutEscapes(std::string text)
+{
+    text.erase(std::remove(text.begin(), text.end(), '\x1b'), text.end());
+    return text;
+}
+
+// A stopped process sent SIGCONT when the object goes, whatever happened meanwhile.
+struct ContinuedAfter {
+    pid_t pid;
+    ~ContinuedAfter() { kill(pid, SIGCONT); }
+};
+
+// Today's list once the shown overlay has it up, and no note: a note means that keys typed
+// while the overlay could not take them reached it. The note is left for today's list then,
+// so that the next case starts from it.
+void expectTodaysListWithoutANote(const PanelPlace& list, const PanelPlace& note, const std::string& why)
+{
+    const auto top = foundOnScreen("today's list or a note", [&](const ScreenCapture& shot) -> std::optional<double> {
+        const int box = panelBoxTop(shot, 500);
+        for (const PanelPlace& place : { list, note })
+            if (std::abs(box - (place.top() + 4)) <= 2)
+                return place.top();
+        return std::nullopt;
+    });
+    ASSERT_TRUE(top) << "neither today's list nor a note";
+    if (*top == list.top())
+        return;
+    pressKeys("ctrl+a");
+    pressKeys("ctrl+c");
+    ADD_FAILURE() << why << ": a note opened, holding \"" << clipboardText() << "\"";
+    ASSERT_TRUE(pressKeys("Escape"));
+    ASSERT_TRUE(panelBoxAt(list.top() + 4, 500, 2)) << "not today's list after the note";
+}
+
+// The hot key holds the keyboard for half a second at most, whatever the program's main thread
+// does: stalled for three seconds as Super+Escape shows the overlay or hides it, or the whole
+// program stopped by SIGTSTP. Another program's grab of the keyboard is granted within 0.6 s
+// of the press, and "hello" typed then reaches the window that has the keyboard, not the
+// overlay. Once the main thread runs again the press acts, once: the overlay shows today's
+// list, or hides and shows today's list at the next press, with no note. The stopped program
+// takes its hot key back when it is continued, and the next press shows the overlay.
+TEST_P(LeavingEndToEnd, TheHotKeyHoldsTheKeyboardBrieflyWhileTheProgramCannotAnswer)
+{
+    ASSERT_TRUE(startDisplay()) << XSession::shared().failure();
+    TypingWindow editor(100, 100, 400, 300);
+    ASSERT_TRUE(editor.open()) << "no window of another program";
+    const std::filesystem::path marks = home_.path() / "stall-marks";
+    std::string id;
+    {
+        ScopedEnvironment preload("LD_PRELOAD", mainThreadStallLibrary());
+        ScopedEnvironment marker("QW_STALL_MARKER", marks.string());
+        group_ = ProcessGroup::Own;
+        id = launchOnTodaysList();
+    }
+    ASSERT_FALSE(id.empty()) << "no window of the screen's size";
+    UnframedWindow other(0, 0, 1, 1, 0x202020);
+    ASSERT_TRUE(other.open());
+    const KeysLetGoAfter letGoAfter { { "Escape", "super" } };
+    const auto stallTheMainThread = [&] {
+        std::filesystem::remove(marks);
+        ASSERT_EQ(syscall(SYS_tgkill, pid_, pid_, SIGUSR2), 0);
+        ASSERT_TRUE(eventually([&] { return stallMarks(marks) == "stalled\n"; })) << "the main thread did not stall";
+    };
+    const auto grantedInTime = [&](std::chrono::milliseconds limit) {
+        const auto granted = keyboardGrantedAfterTheHotKey(other, limit);
+        EXPECT_TRUE(granted && *granted <= 600ms) << "another program had the keyboard "
+                                                  << (granted ? std::to_string(granted->count()) + " ms" : "not within " + std::to_string(limit.count()) + " ms")
+                                                  << " after the hot key's press";
+        if (granted)
+            std::cout << "the keyboard granted " << granted->count() << " ms after the press\n";
+    };
+
+    {
+        SCOPED_TRACE("the main thread stalled as the hot key shows the overlay");
+        ASSERT_NO_FATAL_FAILURE(hideByTheHotKey(id));
+        ASSERT_NO_FATAL_FAILURE(giveTheKeyboardTo(editor));
+        const std::string before = editor.typed();
+        ASSERT_NO_FATAL_FAILURE(stallTheMainThread());
+        grantedInTime(5s);
+        ASSERT_TRUE(typeText("hello", 30ms));
+        EXPECT_EQ(stallMarks(marks), "stalled\n") << "the stall ended before \"hello\" was typed";
+        EXPECT_TRUE(eventually([&] { return editor.typed().size() >= before.size() + 5; }));
+        EXPECT_EQ(editor.typed().substr(before.size()), "hello");
+        ASSERT_TRUE(eventually([&] { return stallMarks(marks) == "stalled\nresumed\n"; })) << "the stall did not end";
+        ASSERT_TRUE(eventually([&] { return takesKeys(id); })) << "the press did not show the overlay once the main thread ran";
+        ASSERT_NO_FATAL_FAILURE(expectTodaysListWithoutANote(home_list, note_panel, "keys typed in the stall"));
+        EXPECT_TRUE(takesKeys(id)) << "the press acted again";
+    }
+    {
+        SCOPED_TRACE("the main thread stalled as the hot key hides the overlay");
+        ASSERT_NO_FATAL_FAILURE(showOverTheEditor(id, editor, home_list));
+        ASSERT_NO_FATAL_FAILURE(stallTheMainThread());
+        grantedInTime(5s);
+        ASSERT_TRUE(typeText("hello", 30ms));
+        EXPECT_EQ(stallMarks(marks), "stalled\n") << "the stall ended before \"hello\" was typed";
+        ASSERT_TRUE(eventually([&] { return stallMarks(marks) == "stalled\nresumed\n"; })) << "the stall did not end";
+        ASSERT_TRUE(eventually([&] { return !mapped(id); })) << "the press did not hide the overlay once the main thread ran";
+        ASSERT_TRUE(pressKeys("super+Escape"));
+        ASSERT_TRUE(eventually([&] { return takesKeys(id); })) << "the hot key did not show the overlay";
+        ASSERT_NO_FATAL_FAILURE(expectTodaysListWithoutANote(home_list, note_panel, "keys typed as the overlay hid"));
+    }
+    {
+        SCOPED_TRACE("the program stopped by SIGTSTP, then continued");
+        ASSERT_NO_FATAL_FAILURE(hideByTheHotKey(id));
+        ASSERT_NO_FATAL_FAILURE(giveTheKeyboardTo(editor));
+        const std::string before = editor.typed();
+        const ContinuedAfter continuedAfter { pid_ };
+        ASSERT_EQ(kill(pid_, SIGTSTP), 0);
+        ASSERT_TRUE(eventually([&] { return processState(pid_) == 'T'; })) << "SIGTSTP did not stop the program";
+        grantedInTime(3s);
+        ASSERT_TRUE(typeText("hello", 30ms));
+        // The hot key's Escape reaches the editor too when nothing holds the hot key.
+        EXPECT_TRUE(eventually([&] { return withoutEscapes(editor.typed().substr(before.size())) == "hello"; }))
+            << "the editor has \"" << editor.typed().substr(before.size()) << "\"";
+        ASSERT_EQ(kill(pid_, SIGCONT), 0);
+        ASSERT_TRUE(eventually([&] { return processState(pid_) != 'T'; })) << "SIGCONT did not continue the program";
+        // The program takes its hot key back once it runs: a press before that reaches the
+        // editor as an Escape, and is made again.
+        for (int press = 0; press < 10 && !mapped(id); ++press) {
+            const std::string typed = editor.typed();
+            ASSERT_TRUE(pressKeys("super+Escape"));
+            ASSERT_TRUE(eventually([&] { return mapped(id) || editor.typed() != typed; })) << "the press went nowhere";
+        }
+        ASSERT_TRUE(eventually([&] { return takesKeys(id); })) << "the hot key did not show the overlay";
+        ASSERT_NO_FATAL_FAILURE(expectTodaysListWithoutANote(home_list, note_panel, "keys typed while the program was stopped"));
+    }
+}
+
+// A hiding overlay takes no key when no window takes the keyboard back: the window that had it
+// when Super+Escape showed the overlay was closed while the overlay was up, or iconified, or
+// there was none (shown from the bare desktop), or it was closed over a second window. The
+// overlay is hidden by Super+Escape with "hello" typed at once, by xdotool or back to back
+// with the hot key. Its next showing is the screen it had, as it was: today's list with no
+// note, a note being written with its text, the plan form's draft, which Return then stores
+// alone. The second window gets "hello" whole once the window manager gives it the keyboard.
+TEST_P(LeavingEndToEnd, AHidingOverlayTakesNoKeyWhenNoWindowTakesTheKeyboardBack)
+{
+    ASSERT_TRUE(startDisplay()) << XSession::shared().failure();
+    // Only the hot key shows the overlay here, not the idle time (6 s with the usual settings).
+    writeSettings(15);
+    const std::string id = launchAndWait();
+    ASSERT_FALSE(id.empty()) << "no window of the screen's size";
+    const KeysLetGoAfter letGoAfter { { "h", "e", "l", "o", "Escape", "super" } };
+
+    enum class Before { Closed, Iconified, None, ClosedOverAnother };
+    // The overlay, up with `screen` and the keyboard, hidden and shown again by Super+Escape
+    // from the window `before` names, which then goes while the overlay is up. The windows are
+    // the case's, made while the overlay is hidden (a window manager gives a new window the
+    // keyboard): a second one beneath, given the keyboard before the first, is the one the
+    // window manager turns to next.
+    const auto showOver = [&](Before before, const PanelPlace& screen, std::unique_ptr<TypingWindow>& editor,
+                              std::unique_ptr<TypingWindow>& beneath) {
+        ASSERT_NO_FATAL_FAILURE(hideByTheHotKey(id));
+        if (before == Before::ClosedOverAnother) {
+            beneath = std::make_unique<TypingWindow>(520, 360, 400, 300);
+            ASSERT_TRUE(beneath->open()) << "no second window of another program";
+            ASSERT_NO_FATAL_FAILURE(giveTheKeyboardTo(*beneath));
+        }
+        if (before != Before::None) {
+            editor = std::make_unique<TypingWindow>(100, 100, 400, 300);
+            ASSERT_TRUE(editor->open()) << "no window of another program";
+            ASSERT_NO_FATAL_FAILURE(giveTheKeyboardTo(*editor));
+        }
+        ASSERT_TRUE(pressKeys("super+Escape"));
+        ASSERT_TRUE(eventually([&] { return takesKeys(id); })) << "the hot key did not show the overlay";
+        ASSERT_TRUE(panelBoxAt(screen.top() + 4, 500, 2)) << "not the screen it had";
+        if (before == Before::Iconified) {
+            ASSERT_EQ(runCommand({ "xdotool", "windowminimize", editor->id() }), 0);
+            ASSERT_TRUE(eventually([&] { return !mapped(editor->id()); })) << "the editor was not iconified";
+        } else {
+            editor.reset();
+        }
+        ASSERT_TRUE(eventually([&] { return takesKeys(id); })) << "the overlay lost the keyboard";
+    };
+    const auto typedAtOnce = [] { return runCommand({ "xdotool", "key", "super+Escape", "type", "--delay", "30", "hello" }) == 0; };
+    const auto backToBack = [] {
+        return sendKeysAtOnce({ "+super", "+Escape", "-Escape", "-super", "+h", "-h", "+e", "-e", "+l", "-l", "+l", "-l", "+o", "-o" });
+    };
+    const auto hideTyping = [&](const std::function<bool()>& keys) {
+        ASSERT_TRUE(keys());
+        ASSERT_TRUE(eventually([&] { return !mapped(id); })) << "the hot key did not hide the overlay";
+    };
+    const auto showAgain = [&] {
+        ASSERT_TRUE(pressKeys("super+Escape"));
+        ASSERT_TRUE(eventually([&] { return takesKeys(id); })) << "the hot key did not show the overlay";
+    };
+
+    {
+        SCOPED_TRACE("the plan form's draft, the editor closed");
+        const PanelPlace plan { 290 };
+        ASSERT_TRUE(panelBoxAt(plan.top() + 4, 500, 2)) << "not the plan screen";
+        ASSERT_TRUE(typeText("Draft", 30ms));
+        int draftEnd = -1;
+        ASSERT_TRUE(screenShowing("the draft in the task field", [&](const ScreenCapture& s) { return (draftEnd = taskFieldInkEnd(plan, s)) > plan.x(20 + 20); }));
+        std::unique_ptr<TypingWindow> editor, beneath;
+        ASSERT_NO_FATAL_FAILURE(showOver(Before::Closed, plan, editor, beneath));
+        ASSERT_NO_FATAL_FAILURE(hideTyping(typedAtOnce));
+        ASSERT_NO_FATAL_FAILURE(showAgain());
+        ASSERT_TRUE(panelBoxAt(plan.top() + 4, 500, 2)) << "not the plan screen";
+        EXPECT_TRUE(screenShowing("the draft as it was", [&](const ScreenCapture& s) { return taskFieldInkEnd(plan, s) == draftEnd; }))
+            << "the draft's ink ends at " << taskFieldInkEnd(plan, XSession::shared().capture()) << ", was " << draftEnd;
+        ASSERT_TRUE(pressKeys("Return"));
+        ASSERT_TRUE(eventually([&] { return !rows("SELECT task FROM tasks").empty(); }));
+        EXPECT_EQ(rows("SELECT task FROM tasks"), (std::vector<std::string> { "Draft" }));
+        // The form stays, the stored task listed under it: "Done Adding Tasks", the right half
+        // of its footer, leads to today's list.
+        ASSERT_TRUE(panelBoxAt(plan.top() + 4, 500, 2)) << "not the plan screen";
+        ASSERT_TRUE(click(plan.x(440), plan.y(290 - 8 - 27)));
+        ASSERT_TRUE(panelBoxAt(home_list.top() + 4, 500, 2)) << "not today's list with the draft stored";
+    }
+
+    struct Case {
+        const char* name;
+        Before before;
+        bool backToBack;
+    };
+    const Case cases[] = {
+        { "the editor closed, hello typed at once", Before::Closed, false },
+        { "the editor closed, hello back to back", Before::Closed, true },
+        { "the editor iconified, hello typed at once", Before::Iconified, false },
+        { "shown from the bare desktop, hello back to back", Before::None, true },
+        { "the editor closed over a second one, hello typed at once", Before::ClosedOverAnother, false },
+        { "the editor closed over a second one, hello back to back", Before::ClosedOverAnother, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<TypingWindow> editor, beneath;
+        ASSERT_NO_FATAL_FAILURE(showOver(c.before, home_list, editor, beneath));
+        const std::string before = beneath ? beneath->typed() : "";
+        ASSERT_NO_FATAL_FAILURE(hideTyping(c.backToBack ? std::function<bool()>(backToBack) : typedAtOnce));
+        if (beneath) {
+            EXPECT_TRUE(eventually([&] { return beneath->typed().size() >= before.size() + 5; }));
+            EXPECT_EQ(beneath->typed().substr(before.size()), "hello");
+        }
+        ASSERT_NO_FATAL_FAILURE(showAgain());
+        ASSERT_NO_FATAL_FAILURE(expectTodaysListWithoutANote(home_list, note_panel, "keys typed as the overlay hid"));
+    }
+
+    {
+        SCOPED_TRACE("a note being written, the editor iconified");
+        ASSERT_TRUE(typeText("Some", 30ms));
+        ASSERT_TRUE(panelBoxAt(note_panel.top() + 4, 500, 2)) << "typing opened no note";
+        ASSERT_EQ(noteText("Some"), "Some");
+        std::unique_ptr<TypingWindow> editor, beneath;
+        ASSERT_NO_FATAL_FAILURE(showOver(Before::Iconified, note_panel, editor, beneath));
+        ASSERT_NO_FATAL_FAILURE(hideTyping(backToBack));
+        ASSERT_NO_FATAL_FAILURE(showAgain());
+        ASSERT_TRUE(panelBoxAt(note_panel.top() + 4, 500, 2)) << "not the note";
+        EXPECT_EQ(noteText("Some"), "Some");
     }
 }
 

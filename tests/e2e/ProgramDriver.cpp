@@ -30,15 +30,17 @@ std::string programPath()
     return QW_PROGRAM;
 }
 
-pid_t launchProgram(const std::filesystem::path& home, const std::optional<std::string>& zone)
+pid_t launchProgram(const std::filesystem::path& home, const std::optional<std::string>& zone, ProcessGroup group)
 {
     // The test's own session bus and folders stay out.
     std::vector<std::string> changes = homeEnvironment(home);
     changes.push_back("DBUS_SESSION_BUS_ADDRESS");
     if (zone)
         changes.push_back("TZ=" + *zone);
-    return startProcess({ programPath() }, changes, home / "program.log");
+    return startProcess({ programPath() }, changes, home / "program.log", -1, group);
 }
+
+std::string mainThreadStallLibrary() { return QW_MAIN_THREAD_STALL; }
 
 std::string programLog(const std::filesystem::path& home)
 {

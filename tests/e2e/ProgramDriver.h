@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "XSession.h"
+#include "common/display/Processes.h"
 
 // Starting the real program on the private display and driving it as a person would:
 // windows found and watched with xwininfo, the mouse and the keyboard through xdotool.
@@ -27,7 +28,11 @@ std::string programPath();
 // Starts the program in a home of its own: HOME and the XDG folders point into `home`
 // and, when a zone is given, TZ names it (otherwise the program keeps the test's TZ).
 // What it writes goes to program.log in the home. Answers its process id.
-pid_t launchProgram(const std::filesystem::path& home, const std::optional<std::string>& zone = std::nullopt);
+pid_t launchProgram(const std::filesystem::path& home, const std::optional<std::string>& zone = std::nullopt,
+    ProcessGroup group = ProcessGroup::Shared);
+// The library that, preloaded into the program (LD_PRELOAD), stalls the thread that gets
+// SIGUSR2 for three seconds (MainThreadStall.c).
+std::string mainThreadStallLibrary();
 // What the programs started in `home` wrote so far.
 std::string programLog(const std::filesystem::path& home);
 // Ends a process that still runs: SIGTERM, then SIGKILL when it has not ended within

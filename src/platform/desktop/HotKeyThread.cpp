@@ -29,6 +29,7 @@ namespace {
 // The thread's wake-up, for SIGTSTP's handler: it may only write there.
 std::atomic<int> suspendWake { -1 };
 std::atomic<bool> suspendAsked { false };
+std::atomic<bool> continued { false };
 
 void onSuspend(int)
 {
@@ -40,6 +41,17 @@ void onSuspend(int)
         [[maybe_unused]] const ssize_t written = write(fd, &one, sizeof one);
     } else {
         kill(getpid(), SIGSTOP);
+    }
+    errno = saved;
+}
+
+void onContinue(int)
+{
+    const int saved = errno;
+    continued = true;
+    if (const int fd = suspendWake.load(); fd >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = write(fd, &one, sizeof one);
     }
     errno = saved;
 }
@@ -141,6 +153,8 @@ HotKeyThread::HotKeyThread(const std::string& displayName, const OurWindows& our
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
     sigaction(SIGTSTP, &action, nullptr);
+    action.sa_handler = onContinue;
+    sigaction(SIGCONT, &action, nullptr);
 }
 
 HotKeyThread::~HotKeyThread()
@@ -154,6 +168,7 @@ HotKeyThread::~HotKeyThread()
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
     sigaction(SIGTSTP, &action, nullptr);
+    sigaction(SIGCONT, &action, nullptr);
     suspendWake = -1;
     if (m_wake >= 0)
         close(m_wake);
@@ -458,6 +473,7 @@ void HotKeyThread::allowSync()
 
 void HotKeyThread::suspend()
 {
+    Log::write("hot key: stopped (SIGTSTP): Super+Escape belongs to the other programs until this one goes on");
     m_hold = KeyboardHold {};
     if (m_keyboardGrabbed) {
         xcb_ungrab_keyboard(m_connection, XCB_CURRENT_TIME);
@@ -468,7 +484,20 @@ void HotKeyThread::suspend()
         ungrabNow(combination, locks);
     // Once the server has done all of it, nothing of ours holds the keyboard while we stand.
     std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    continued = false;
     kill(getpid(), SIGSTOP);
+    // The stop reaches this thread only at one of its next system calls: the grabs are taken
+    // again once the process has been continued, not before.
+    while (!continued) {
+        pollfd wakeUp { m_wake, POLLIN, 0 };
+        if (poll(&wakeUp, 1, 1000) > 0) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const ssize_t got = read(m_wake, &count, sizeof count);
+        }
+        std::lock_guard lock(m_commandsMutex);
+        if (std::any_of(m_commands.begin(), m_commands.end(), [](const Command& c) { return c.kind == Command::Kind::Stop; }))
+            return;
+    }
     // Going on.
     for (const auto& [combination, locks] : m_grabs)
         if (!grabNow(combination, locks))

@@ -50,7 +50,7 @@ void endWithStarter() { endWithParent(getppid()); }
 void endWithParentSetup(void* parent) { endWithParent(*static_cast<const pid_t*>(parent)); }
 
 pid_t startProcess(const std::vector<std::string>& argv, const std::vector<std::string>& changes,
-    const std::filesystem::path& log, int keep)
+    const std::filesystem::path& log, int keep, ProcessGroup group)
 {
     std::vector<std::string> env = changedEnvironment(changes);
     std::vector<char*> envp;
@@ -67,6 +67,8 @@ pid_t startProcess(const std::vector<std::string>& argv, const std::vector<std::
     const pid_t pid = fork();
     if (pid == 0) {
         endWithParent(parent);
+        if (group == ProcessGroup::Own)
+            setpgid(0, 0);
         const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
         dup2(fd, STDOUT_FILENO);
         dup2(fd, STDERR_FILENO);

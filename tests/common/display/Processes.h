@@ -36,12 +36,19 @@ void endWithStarter();
 // an intermediate process that ends at once.
 void endWithParentSetup(void* parent);
 
+// The process group a started process runs in: this process's, or one of its own. The kernel
+// throws away SIGTSTP sent to a process whose group is orphaned (no member has its parent in
+// another group of the session), as a test's group is when whatever started the tests runs in
+// a session of its own. A group of its own has its parent, this process, in another group of
+// the same session: SIGTSTP stops the process as a shell's job control does.
+enum class ProcessGroup { Shared, Own };
+
 // Starts argv[0] (searched in PATH) with its output and errors appended to `log` (thrown
 // away when empty); it ends with this process. The process gets this one's environment
 // changed by `changes`: "NAME=value" sets a variable, a bare "NAME" removes it. Every
 // descriptor above the standard three is closed in it except `keep`.
 pid_t startProcess(const std::vector<std::string>& argv, const std::vector<std::string>& changes = {},
-    const std::filesystem::path& log = {}, int keep = -1);
+    const std::filesystem::path& log = {}, int keep = -1, ProcessGroup group = ProcessGroup::Shared);
 // Runs a command to its end, its output thrown away; answers its exit status (-1 when it
 // could not run or a signal ended it).
 int runProcess(const std::vector<std::string>& argv, const std::vector<std::string>& changes = {});
