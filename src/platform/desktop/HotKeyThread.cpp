@@ -31,14 +31,27 @@ std::atomic<int> suspendWake { -1 };
 std::atomic<bool> suspendAsked { false };
 std::atomic<bool> continued { false };
 
+// Safe in a signal handler.
+void wake(int fd)
+{
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = write(fd, &one, sizeof one);
+}
+
+void drain(int fd)
+{
+    std::uint64_t count = 0;
+    [[maybe_unused]] const ssize_t got = read(fd, &count, sizeof count);
+}
+
+// SIGTSTP: the thread lets go of the grabs and stops the process; without a thread to do it
+// (none started, or its connection broke), the process stops at once, as it would by default.
 void onSuspend(int)
 {
     const int saved = errno;
-    const int fd = suspendWake.load();
-    if (fd >= 0) {
+    if (const int fd = suspendWake.load(); fd >= 0) {
         suspendAsked = true;
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = write(fd, &one, sizeof one);
+        wake(fd);
     } else {
         kill(getpid(), SIGSTOP);
     }
@@ -49,17 +62,9 @@ void onContinue(int)
 {
     const int saved = errno;
     continued = true;
-    if (const int fd = suspendWake.load(); fd >= 0) {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = write(fd, &one, sizeof one);
-    }
+    if (const int fd = suspendWake.load(); fd >= 0)
+        wake(fd);
     errno = saved;
-}
-
-void wake(int fd)
-{
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = write(fd, &one, sizeof one);
 }
 
 // Asks the server for raw key events on the root window, where it has them; answers the
@@ -140,14 +145,15 @@ HotKeyThread::HotKeyThread(const std::string& displayName, const OurWindows& our
         return;
     }
     m_alive = true;
+    suspendWake = m_wake;
     try {
         m_thread = std::thread([this] { run(); });
     } catch (const std::system_error& e) {
         m_alive = false;
+        suspendWake = -1;
         Log::write(std::string("hot key: no thread for it (") + e.what() + "); Super+Escape does nothing");
         return;
     }
-    suspendWake = m_wake;
     struct sigaction action {};
     action.sa_handler = onSuspend;
     action.sa_flags = SA_RESTART;
@@ -248,6 +254,10 @@ HotKeyThread::Time HotKeyThread::now() const
 void HotKeyThread::run()
 {
     xcb_connection_t* c = m_connection;
+    // However the thread ends, SIGTSTP no longer waits for it.
+    struct Ended {
+        ~Ended() { suspendWake = -1; }
+    } ended;
     for (;;) {
         std::deque<Command> commands;
         {
@@ -256,7 +266,7 @@ void HotKeyThread::run()
         }
         for (Command& command : commands) {
             if (command.kind == Command::Kind::Stop) {
-                letGo();
+                goOn();
                 m_alive = false;
                 return;
             }
@@ -288,10 +298,8 @@ void HotKeyThread::run()
         if (const std::optional<Time> due = m_hold.due(now()))
             timeout = static_cast<int>(std::max<std::int64_t>(0, (*due - now()).count()));
         pollfd fds[] = { { xcb_get_file_descriptor(c), POLLIN, 0 }, { m_wake, POLLIN, 0 } };
-        if (poll(fds, 2, timeout) > 0 && (fds[1].revents & POLLIN)) {
-            std::uint64_t count = 0;
-            [[maybe_unused]] const ssize_t got = read(m_wake, &count, sizeof count);
-        }
+        if (poll(fds, 2, timeout) > 0 && (fds[1].revents & POLLIN))
+            drain(m_wake);
     }
 }
 
@@ -426,11 +434,11 @@ void HotKeyThread::stepTheHold()
             std::free(keymap);
         }
         mail(came);
-        letGo();
+        goOn();
         return;
     }
     case KeyboardHold::Step::LetGo:
-        letGo();
+        goOn();
         return;
     }
 }
@@ -446,8 +454,6 @@ bool HotKeyThread::grabTheKeyboard()
     std::free(reply);
     return m_keyboardGrabbed;
 }
-
-void HotKeyThread::letGo() { goOn(); }
 
 void HotKeyThread::goOn()
 {
@@ -490,10 +496,8 @@ void HotKeyThread::suspend()
     // again once the process has been continued, not before.
     while (!continued) {
         pollfd wakeUp { m_wake, POLLIN, 0 };
-        if (poll(&wakeUp, 1, 1000) > 0) {
-            std::uint64_t count = 0;
-            [[maybe_unused]] const ssize_t got = read(m_wake, &count, sizeof count);
-        }
+        if (poll(&wakeUp, 1, 1000) > 0)
+            drain(m_wake);
         std::lock_guard lock(m_commandsMutex);
         if (std::any_of(m_commands.begin(), m_commands.end(), [](const Command& c) { return c.kind == Command::Kind::Stop; }))
             return;

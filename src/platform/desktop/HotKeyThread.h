@@ -108,9 +108,8 @@ private:
     // One event of the connection (an xcb_generic_event_t).
     void handle(const void* event);
     void stepTheHold();
-    void letGo();
-    // The keyboard goes on after an event of a grab of ours: the next event, while a hot key
-    // is down; all of them once none is.
+    // The keyboard goes on after an event of a grab of ours, or at the end of a hold: the next
+    // event, while a hot key is down; all of them once none is.
     void goOn();
     bool grabTheKeyboard();
     void suspend();
